@@ -1,0 +1,122 @@
+#include "Cmdln.h"
+
+#include "platform/Files.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include <unistd.h>
+
+namespace common {
+
+namespace {
+
+bool IsSeparator(char c) { return c == ':' || c == '=' || c == '?'; }
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The process's argv as the kernel keeps it: NUL-terminated strings one after another.
+std::vector<std::string> ProcessArguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return args;
+}
+
+std::string RunningProgramPath(const std::vector<std::string>& args) {
+  std::string buffer(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (n > 0 && static_cast<std::size_t>(n) < buffer.size()) return buffer.substr(0, static_cast<std::size_t>(n));
+  return args.empty() ? std::string() : platform::ExpandFileName(args.front());
+}
+
+// An argument as it would be typed: quoted when it holds a blank or is empty.
+std::string QuoteArgument(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t") == std::string::npos) return argument;
+  return "\"" + argument + "\"";
+}
+
+}  // namespace
+
+std::int32_t SwitchSeparatorPos(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (IsSeparator(text[i])) return static_cast<std::int32_t>(i + 1);
+  return 0;
+}
+
+TCommandLine::TCommandLine() {
+  std::vector<std::string> args = ProcessArguments();
+  std::string exe = RunningProgramPath(args);
+  if (!args.empty()) args.erase(args.begin());
+  Fill(std::move(exe), std::move(args));
+}
+
+TCommandLine::TCommandLine(std::string exeName, std::vector<std::string> params) {
+  Fill(std::move(exeName), std::move(params));
+}
+
+void TCommandLine::Fill(std::string exeName, std::vector<std::string> params) {
+  exeName_ = std::move(exeName);
+  params_ = std::move(params);
+  exeDir_ = platform::ExtractFileDir(exeName_);
+  exePath_ = platform::IncludeTrailingPathDelimiter(exeDir_);
+  exeFileName_ = platform::ExtractFileName(exeName_);
+  cmdLine_ = QuoteArgument(exeName_);
+  for (const auto& param : params_) cmdLine_ += " " + QuoteArgument(param);
+}
+
+std::string TCommandLine::GetParam(std::int32_t index) const {
+  if (index < 0 || index >= ParamCount()) return {};
+  return params_[static_cast<std::size_t>(index)];
+}
+
+std::string TCommandLine::ExtractSwitchName(const std::string& argument) {
+  if (argument.size() < 2) return argument;
+  if ((argument[0] == '-' || argument[0] == '/') && IsSeparator(argument[1])) return argument.substr(0, 2);
+  if (IsSeparator(argument[0])) return {};
+  const std::int32_t pos = SwitchSeparatorPos(argument);
+  return pos == 0 ? argument : argument.substr(0, static_cast<std::size_t>(pos - 1));
+}
+
+bool TCommandLine::IsSwitch(const std::string& argument, const std::string& name, bool ignoreCase) {
+  const std::string switchName = ExtractSwitchName(argument);
+  if (switchName.empty() || name.empty()) return false;
+  if (switchName[0] != '-' && switchName[0] != '/') return false;
+  const std::string bare = switchName.substr(1);
+  return ignoreCase ? AsciiLower(bare) == AsciiLower(name) : bare == name;
+}
+
+std::int32_t TCommandLine::IndexOfSwitch(const std::string& name, bool ignoreCase) const {
+  for (std::size_t i = 0; i < params_.size(); ++i)
+    if (IsSwitch(params_[i], name, ignoreCase)) return static_cast<std::int32_t>(i);
+  return -1;
+}
+
+bool TCommandLine::HasSwitch(const std::string& name, bool ignoreCase) const {
+  return IndexOfSwitch(name, ignoreCase) != -1;
+}
+
+bool TCommandLine::HasAnySwitch(std::initializer_list<std::string_view> names, bool ignoreCase) const {
+  for (const auto name : names)
+    if (HasSwitch(std::string(name), ignoreCase)) return true;
+  return false;
+}
+
+TCommandLine& CommandLine() {
+  static const std::unique_ptr<TCommandLine> instance = std::make_unique<TCommandLine>();
+  return *instance;
+}
+
+}  // namespace common

@@ -1,0 +1,132 @@
+// Seekable byte streams over memory and files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class SeekOrigin { Beginning, Current, End };
+
+// A seekable stream of bytes. Read and Write move as many bytes as they can and say how many;
+// ReadBuffer and WriteBuffer move exactly the count or raise EReadError / EWriteError.
+class TStream {
+public:
+  TStream() = default;
+  TStream(const TStream&) = delete;
+  TStream& operator=(const TStream&) = delete;
+  virtual ~TStream() = default;
+
+  virtual std::int64_t Read(void* buffer, std::int64_t count) = 0;
+  virtual std::int64_t Write(const void* buffer, std::int64_t count) = 0;
+  virtual std::int64_t Seek(std::int64_t offset, SeekOrigin origin) = 0;
+  virtual std::int64_t Size();
+  virtual void SetSize(std::int64_t size) = 0;
+
+  std::int64_t Position() { return Seek(0, SeekOrigin::Current); }
+  void SetPosition(std::int64_t position) { Seek(position, SeekOrigin::Beginning); }
+
+  void ReadBuffer(void* buffer, std::int64_t count);
+  void WriteBuffer(const void* buffer, std::int64_t count);
+
+  // Copies exactly `count` bytes from the source's current position to this stream's current
+  // position, through a buffer; a count of 0 copies nothing. Raises EReadError when the source
+  // holds fewer bytes. Returns the count.
+  std::int64_t CopyFrom(TStream& source, std::int64_t count);
+};
+
+// A stream held in memory; it grows as it is written.
+class TMemoryStream : public TStream {
+public:
+  TMemoryStream() = default;
+
+  std::int64_t Read(void* buffer, std::int64_t count) override;
+  std::int64_t Write(const void* buffer, std::int64_t count) override;
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  std::int64_t Size() override { return static_cast<std::int64_t>(data_.size()); }
+  void SetSize(std::int64_t size) override;
+
+  void Clear();
+  void LoadFromStream(TStream& source);
+  void LoadFromFile(const std::string& fileName);
+  void SaveToStream(TStream& target);
+  void SaveToFile(const std::string& fileName);
+
+  std::uint8_t* Memory() { return data_.data(); }
+  const std::uint8_t* Memory() const { return data_.data(); }
+  const std::vector<std::uint8_t>& Bytes() const { return data_; }
+
+private:
+  std::vector<std::uint8_t> data_;
+  std::int64_t position_ = 0;
+};
+
+// Open modes of TFileStream: one access mode combined with one share mode, or fmCreate.
+enum : std::uint32_t {
+  fmOpenRead = 0x0000,
+  fmOpenWrite = 0x0001,
+  fmOpenReadWrite = 0x0002,
+  fmShareExclusive = 0x0010,
+  fmShareDenyWrite = 0x0020,
+  fmShareDenyRead = 0x0030,
+  fmShareDenyNone = 0x0040,
+  fmCreate = 0xFF00,
+};
+
+// A stream over a file. The share modes are advisory locks (flock) taken without waiting, so two
+// processes of ours see the conflicts that share modes give: "read-only, deny write" takes a shared
+// lock, "exclusive" an exclusive one. fmCreate creates or empties the file for exclusive writing;
+// the file is emptied only once the lock is held, so a file held open elsewhere is left intact.
+class TFileStream : public TStream {
+public:
+  TFileStream(const std::string& fileName, std::uint32_t mode);
+  ~TFileStream() override;
+
+  std::int64_t Read(void* buffer, std::int64_t count) override;
+  std::int64_t Write(const void* buffer, std::int64_t count) override;
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  std::int64_t Size() override;
+  void SetSize(std::int64_t size) override;
+
+  const std::string& FileName() const { return fileName_; }
+  int Handle() const { return fd_; }
+
+private:
+  std::string fileName_;
+  int fd_ = -1;
+};
+
+// A file written in full before it replaces its target: the bytes go into a temporary file beside
+// the target, and Commit renames it into place. Until Commit, the target is untouched; destroying
+// the stream without Commit removes the temporary file. An existing target is held with an
+// exclusive lock from the start, so a target that another process of ours holds open is refused
+// like a file that cannot be created.
+class TAtomicFileStream : public TStream {
+public:
+  explicit TAtomicFileStream(const std::string& fileName);
+  ~TAtomicFileStream() override;
+
+  std::int64_t Read(void* buffer, std::int64_t count) override;
+  std::int64_t Write(const void* buffer, std::int64_t count) override;
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  std::int64_t Size() override;
+  void SetSize(std::int64_t size) override;
+
+  // Puts the written bytes in place of the target. Raises EWriteError when that fails.
+  void Commit();
+
+  const std::string& FileName() const { return fileName_; }
+
+private:
+  void Discard() noexcept;
+
+  std::string fileName_;
+  std::string tempName_;
+  int fd_ = -1;
+  int guardFd_ = -1;
+  bool committed_ = false;
+};
+
+}  // namespace platform

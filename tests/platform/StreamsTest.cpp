@@ -1,0 +1,201 @@
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/Streams.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace platform;
+using testsupport::Bytes;
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+Bytes Pattern(std::size_t size) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + (i >> 11));
+  return bytes;
+}
+
+// Runs `body` in a child process and returns its exit code.
+template <typename F>
+int InChild(F body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(MemoryStream, ReadWriteSeekAndSize) {
+  TMemoryStream s;
+  s.WriteBuffer("abcdef", 6);
+  EXPECT_EQ(s.Size(), 6);
+  EXPECT_EQ(s.Position(), 6);
+  s.SetPosition(2);
+  char buf[8] = {};
+  EXPECT_EQ(s.Read(buf, 8), 4);
+  EXPECT_EQ(std::string(buf, 4), "cdef");
+  EXPECT_EQ(s.Read(buf, 1), 0);
+  // Writing past the end leaves no gap unaccounted for.
+  s.SetPosition(10);
+  s.WriteBuffer("z", 1);
+  EXPECT_EQ(s.Size(), 11);
+  s.SetSize(3);
+  EXPECT_EQ(s.Position(), 3);
+  EXPECT_THROW(s.Seek(-1, SeekOrigin::Beginning), EStreamError);
+}
+
+TEST(MemoryStream, ReadBufferRaisesReadErrorWhenShort) {
+  TMemoryStream s;
+  s.WriteBuffer("abc", 3);
+  s.SetPosition(1);
+  char buf[4];
+  EXPECT_THROW(s.ReadBuffer(buf, 3), EReadError);
+}
+
+TEST(Stream, CopyFromCopiesExactCountAcrossBufferBoundaries) {
+  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{(1 << 20) - 1}, std::size_t{1 << 20},
+                           std::size_t{(1 << 20) * 2 + 5}}) {
+    const Bytes data = Pattern(size + 10);
+    TMemoryStream src;
+    src.WriteBuffer(data.data(), static_cast<std::int64_t>(data.size()));
+    src.SetPosition(10);
+    TMemoryStream dst;
+    EXPECT_EQ(dst.CopyFrom(src, static_cast<std::int64_t>(size)), static_cast<std::int64_t>(size));
+    ASSERT_EQ(dst.Size(), static_cast<std::int64_t>(size));
+    EXPECT_TRUE(std::equal(dst.Bytes().begin(), dst.Bytes().end(), data.begin() + 10)) << size;
+  }
+}
+
+TEST(Stream, CopyFromMoreThanTheSourceHoldsRaisesReadError) {
+  TMemoryStream src;
+  src.WriteBuffer("abc", 3);
+  src.SetPosition(0);
+  TMemoryStream dst;
+  EXPECT_THROW(dst.CopyFrom(src, 4), EReadError);
+  EXPECT_THROW(dst.CopyFrom(src, -1), EReadError);
+}
+
+TEST(FileStream, OpenErrorsNameTheFile) {
+  TempDir dir;
+  try {
+    TFileStream s(dir.File("missing"), fmOpenRead | fmShareDenyWrite);
+    FAIL() << "opened a missing file";
+  } catch (const EFOpenError& e) {
+    EXPECT_NE(e.Message().find("missing"), std::string::npos);
+    EXPECT_STREQ(e.ClassName(), "EFOpenError");
+  }
+  EXPECT_THROW(TFileStream(dir.Path(), fmOpenRead), EFOpenError);
+  EXPECT_THROW(TFileStream(dir.File("no/such/folder"), fmCreate), EFCreateError);
+}
+
+TEST(FileStream, WritesAndReadsBack) {
+  TempDir dir;
+  const Bytes data = Pattern(300000);
+  {
+    TFileStream out(dir.File("f"), fmCreate);
+    out.WriteBuffer(data.data(), static_cast<std::int64_t>(data.size()));
+  }
+  TFileStream in(dir.File("f"), fmOpenRead | fmShareDenyWrite);
+  EXPECT_EQ(in.Size(), 300000);
+  in.SetPosition(299990);
+  Bytes tail(10);
+  in.ReadBuffer(tail.data(), 10);
+  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), data.end() - 10));
+  EXPECT_THROW(in.ReadBuffer(tail.data(), 1), EReadError);
+}
+
+// The share modes hold between processes: readers that deny writing share the file, and a file
+// held by such a reader can be neither created over nor opened exclusively.
+TEST(FileStream, ShareModesConflictAcrossProcesses) {
+  TempDir dir;
+  const std::string name = dir.File("shared");
+  WriteFileBytes(name, {1, 2, 3});
+  TFileStream reader(name, fmOpenRead | fmShareDenyWrite);
+  EXPECT_EQ(InChild([&] {
+              try {
+                TFileStream second(name, fmOpenRead | fmShareDenyWrite);
+                return 0;
+              } catch (const EFOpenError&) {
+                return 1;
+              }
+            }),
+            0);
+  EXPECT_EQ(InChild([&] {
+              try {
+                TFileStream writer(name, fmCreate);
+                return 0;
+              } catch (const EFCreateError&) {
+                return 1;
+              }
+            }),
+            1);
+  // The refused creation did not empty the file.
+  EXPECT_EQ(ReadFileBytes(name), (Bytes{1, 2, 3}));
+}
+
+TEST(FileStream, ExclusiveHolderBlocksReaders) {
+  TempDir dir;
+  const std::string name = dir.File("held");
+  WriteFileBytes(name, {1});
+  TFileStream holder(name, fmOpenReadWrite | fmShareExclusive);
+  EXPECT_EQ(InChild([&] {
+              try {
+                TFileStream reader(name, fmOpenRead | fmShareDenyWrite);
+                return 0;
+              } catch (const EFOpenError&) {
+                return 1;
+              }
+            }),
+            1);
+}
+
+TEST(AtomicFileStream, ReplacesTargetOnlyOnCommit) {
+  TempDir dir;
+  const std::string name = dir.File("target");
+  WriteFileBytes(name, {9, 9});
+  {
+    TAtomicFileStream out(name);
+    out.WriteBuffer("new", 3);
+    EXPECT_EQ(ReadFileBytes(name), (Bytes{9, 9}));
+  }
+  // Dropped without Commit: the old file stays and no temporary file is left.
+  EXPECT_EQ(ReadFileBytes(name), (Bytes{9, 9}));
+  {
+    TAtomicFileStream out(name);
+    out.WriteBuffer("new", 3);
+    out.Commit();
+  }
+  EXPECT_EQ(ReadFileBytes(name), testsupport::ToBytes("new"));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST(AtomicFileStream, RefusesTargetHeldByAReader) {
+  TempDir dir;
+  const std::string name = dir.File("busy");
+  WriteFileBytes(name, {5});
+  TFileStream reader(name, fmOpenRead | fmShareDenyWrite);
+  EXPECT_EQ(InChild([&] {
+              try {
+                TAtomicFileStream out(name);
+                return 0;
+              } catch (const EFCreateError&) {
+                return 1;
+              }
+            }),
+            1);
+  EXPECT_THROW(TAtomicFileStream(dir.Path()), EFCreateError);
+}

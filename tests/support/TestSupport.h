@@ -1,0 +1,49 @@
+// Helpers shared by the tests: temporary folders, byte files and child processes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A folder that exists for the life of the object and is removed with everything in it.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+  std::string path_;
+};
+
+void WriteFileBytes(const std::string& fileName, const Bytes& bytes);
+Bytes ReadFileBytes(const std::string& fileName);
+Bytes ToBytes(const std::string& text);
+Bytes Concat(std::initializer_list<Bytes> parts);
+// Bytes from a text of hexadecimal pairs, blanks ignored: "46 57 53".
+Bytes Hex(const std::string& text);
+// Four little-endian bytes.
+Bytes LE32(std::uint32_t value);
+
+// What a finished child process left.
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program with arguments in a folder (empty: the current one) and waits for it.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& workDir = {});
+
+// The folder of the shared sample movies, or an empty string when it is not there.
+std::string CorpusDir();
+
+}  // namespace testsupport
