@@ -74,14 +74,21 @@ int main(int argc, char** argv) {
     if (::write(fd, trailer, 8) != 8) return 2;
     ::close(fd);
   }
+  // A file of exactly the movie's bytes, for the plain copy to compare with.
+  const std::string movieFile = (dir / "movie.swf").string();
+  {
+    const int fd = ::open(movieFile.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    WriteChunked(fd, kMovieSize, 2, "FWS");
+    ::close(fd);
+  }
   const int rounds = 5;
   double tarnilBest = 1e9, cpBest = 1e9;
   long tarnilRss = 0, cpRss = 0;
   for (int i = 0; i < rounds; ++i) {
     std::filesystem::remove(dir / "out.swf");
-    std::filesystem::remove(dir / "copy.exe");
+    std::filesystem::remove(dir / "copy.swf");
     const Measure t = Run({TARNIL_PATH, projector, (dir / "out.swf").string()});
-    const Measure c = Run({"cp", projector, (dir / "copy.exe").string()});
+    const Measure c = Run({"cp", movieFile, (dir / "copy.swf").string()});
     if (t.status != 0 || c.status != 0) return 3;
     tarnilBest = std::min(tarnilBest, t.seconds);
     cpBest = std::min(cpBest, c.seconds);
@@ -92,9 +99,8 @@ int main(int argc, char** argv) {
   const double fileMb = static_cast<double>(kPlayerSize + kMovieSize + 8) / (1 << 20);
   std::printf("projector %.0f MB, movie %.0f MB, best of %d\n", fileMb, movieMb, rounds);
   std::printf("tarnil restore: %.3f s, peak resident %ld KB\n", tarnilBest, tarnilRss);
-  std::printf("cp of the movie's size (scaled from the whole file): %.3f s, peak resident %ld KB\n",
-              cpBest * movieMb / fileMb, cpRss);
-  std::printf("cp of the whole projector: %.3f s\n", cpBest);
+  std::printf("cp of a file of the movie's bytes: %.3f s, peak resident %ld KB\n", cpBest, cpRss);
+  std::printf("ratio: %.2f\n", tarnilBest / cpBest);
   std::filesystem::remove_all(dir);
   return 0;
 }
