@@ -1,4 +1,5 @@
 // The built tarnil program driven as a user would, in a temporary folder.
+#include "cli/Restore.h"
 #include "common/SWFMedia.h"
 #include "platform/Streams.h"
 
@@ -187,4 +188,15 @@ TEST(Tarnil, InputsOfTwoGigabytesAreRefused) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, "Input is too large! Projectors of 2 GiB or more are not supported.\n");
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.swf")));
+}
+
+TEST(RestoreMovieFile, FalseForANonProjectorAndNoOutputLeft) {
+  TempDir dir;
+  WriteFileBytes(dir.File("movie.swf"), Movie());
+  EXPECT_FALSE(tarnil::RestoreMovieFile(dir.File("movie.swf"), dir.File("out.swf")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out.swf")));
+  EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+  WriteFileBytes(dir.File("p.exe"), Projector(Movie()));
+  EXPECT_TRUE(tarnil::RestoreMovieFile(dir.File("p.exe"), dir.File("out.swf")));
+  EXPECT_EQ(ReadFileBytes(dir.File("out.swf")), Movie());
 }
