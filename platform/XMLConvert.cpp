@@ -1,0 +1,131 @@
+#include "XMLConvert.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace platform {
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+[[noreturn]] void ThrowNotA(std::string_view what, std::string_view text) {
+  throw EConvertError("'" + std::string(text) + "' is not a valid " + std::string(what));
+}
+
+template <class F>
+std::string FormatFloating(F value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+template <class F>
+F ParseFloating(std::string_view text) {
+  const std::string_view t = TrimBlanks(text);
+  std::string_view body = t;
+  bool negative = false;
+  if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
+    negative = body.front() == '-';
+    body.remove_prefix(1);
+  }
+  if (EqualsNoCase(body, "INF") || EqualsNoCase(body, "INFINITY"))
+    return negative ? -std::numeric_limits<F>::infinity() : std::numeric_limits<F>::infinity();
+  if (EqualsNoCase(body, "NAN")) return std::numeric_limits<F>::quiet_NaN();
+  // Only digits, one separator and an exponent; from_chars would also take "inf" and "nan"
+  // spellings and hexadecimal digits, which are no numbers here.
+  std::string number;
+  int separators = 0;
+  for (const char c : body) {
+    if (c == '.' || c == ',') {
+      if (++separators > 1) ThrowNotA("floating point value", text);
+      number += '.';
+    } else if ((c >= '0' && c <= '9') || c == 'e' || c == 'E' || c == '+' || c == '-') {
+      number += c;
+    } else {
+      ThrowNotA("floating point value", text);
+    }
+  }
+  if (number.empty() || number.front() == '+' || number.front() == '-')
+    ThrowNotA("floating point value", text);
+  F value{};
+  const auto result =
+      std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
+  if (result.ec != std::errc() || result.ptr != number.data() + number.size())
+    ThrowNotA("floating point value", text);
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+std::string FormatBool(bool value) { return value ? "true" : "false"; }
+
+bool ParseBool(std::string_view text) {
+  const std::string_view t = TrimBlanks(text);
+  if (EqualsNoCase(t, "true")) return true;
+  if (EqualsNoCase(t, "false")) return false;
+  try {
+    const double number = ParseDouble(t);
+    if (std::isnan(number)) ThrowNotA("boolean value", text);
+    return number != 0;
+  } catch (const EConvertError&) {
+  }
+  try {
+    return detail::ParseIntegerText(t).magnitude != 0;
+  } catch (const EConvertError&) {
+    ThrowNotA("boolean value", text);
+  }
+}
+
+std::string FormatFloat(double value) { return FormatFloating(value); }
+std::string FormatFloat(float value) { return FormatFloating(value); }
+double ParseDouble(std::string_view text) { return ParseFloating<double>(text); }
+float ParseSingle(std::string_view text) { return ParseFloating<float>(text); }
+
+namespace detail {
+
+IntegerText ParseIntegerText(std::string_view text) {
+  std::string_view t = TrimBlanks(text);
+  IntegerText result;
+  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+    result.negative = t.front() == '-';
+    t.remove_prefix(1);
+  }
+  if (!t.empty() && t.front() == '$') {
+    result.hex = true;
+    t.remove_prefix(1);
+  } else if (t.size() > 1 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+    result.hex = true;
+    t.remove_prefix(2);
+  }
+  if (t.empty()) ThrowNotA("integer value", text);
+  const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), result.magnitude, result.hex ? 16 : 10);
+  if (ec == std::errc::result_out_of_range) ThrowIntegerRange(text);
+  if (ec != std::errc() || ptr != t.data() + t.size()) ThrowNotA("integer value", text);
+  return result;
+}
+
+void ThrowIntegerRange(std::string_view text) {
+  throw EConvertError("'" + std::string(text) + "' is out of the integer range");
+}
+
+}  // namespace detail
+}  // namespace platform

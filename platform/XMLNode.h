@@ -1,0 +1,208 @@
+// The XML document, element and child-list interfaces of the object model.
+//
+// IXMLNode and IXMLNodeList are handles: cheap to copy, and every copy refers to the same element
+// of the same document, which stays alive while any handle to it exists. A default-made IXMLNode
+// is the null node (FindNode's answer when nothing matches).
+//
+// Every text that passes this interface (attribute values, element text, CDATA sections) is a
+// string of the programs: any bytes. It is stored in the document through EncodeXMLText and read
+// back through DecodeXMLText, so every string comes back byte for byte and every document written
+// is well-formed UTF-8. Element and attribute names must be ASCII XML names.
+//
+// The child list of an element holds its element children only: text, CDATA sections, comments
+// and processing instructions are never children. The text of an element is the text of its text
+// and CDATA children, kept exactly (blanks and line breaks included). Documents are parsed without
+// DTDs (a document that has one is refused), without entity expansion and without any access to
+// other files or the network.
+#pragma once
+
+#include "platform/Exceptions.h"
+#include "platform/XMLConvert.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pugi {
+struct xml_node_struct;
+}
+
+namespace platform {
+
+class TStream;
+
+// A document that cannot be parsed, or a name that XML cannot hold.
+QUILLON_DECLARE_EXCEPTION(EXMLDocError, Exception);
+
+// The first line of every XML file the programs write, followed by CR LF.
+inline constexpr std::string_view XMLDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+namespace detail {
+struct XMLDocumentState;
+}  // namespace detail
+
+class IXMLNodeList;
+
+class IXMLNode {
+public:
+  IXMLNode() = default;
+
+  bool IsNull() const { return state_ == nullptr || node_ == nullptr; }
+  explicit operator bool() const { return !IsNull(); }
+  // True when both handles refer to the same node.
+  bool operator==(const IXMLNode& other) const { return node_ == other.node_; }
+
+  // The element's name with its namespace prefix ("ns:Tag"), the prefix ("ns", or empty) and the
+  // name without it ("Tag").
+  std::string NodeName() const;
+  std::string Prefix() const;
+  std::string LocalName() const;
+
+  bool HasAttribute(std::string_view name) const;
+  // The attribute's value; EVariantError when the element has no such attribute.
+  std::string Attribute(std::string_view name) const;
+  // The attribute's value converted to T (text, bool, integers, float, double); EVariantError when
+  // the attribute is absent or its text is no value of T.
+  template <class T>
+  T AttributeAs(std::string_view name) const {
+    const std::string text = Attribute(name);
+    try {
+      return ParseValue<T>(text);
+    } catch (const EConvertError& e) {
+      ThrowBadAttribute(name, e.Message());
+    }
+  }
+
+  // Sets an attribute, adding it after the existing ones when the element does not have it yet.
+  void SetAttribute(std::string_view name, std::string_view value) const;
+  void SetAttribute(std::string_view name, const std::string& value) const {
+    SetAttribute(name, std::string_view(value));
+  }
+  void SetAttribute(std::string_view name, const char* value) const {
+    SetAttribute(name, std::string_view(value));
+  }
+  void SetAttribute(std::string_view name, bool value) const { SetAttribute(name, FormatBool(value)); }
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  void SetAttribute(std::string_view name, T value) const {
+    SetAttribute(name, FormatInteger(value));
+  }
+  template <std::floating_point T>
+  void SetAttribute(std::string_view name, T value) const {
+    SetAttribute(name, FormatFloat(value));
+  }
+  void RemoveAttribute(std::string_view name) const;
+
+  // Appends a child element with the name and returns it.
+  IXMLNode AddChild(std::string_view name) const;
+  // The element children.
+  IXMLNodeList ChildNodes() const;
+  // True when the element has element children or text.
+  bool HasChildNodes() const;
+  // True when the element has text or CDATA content and no element children.
+  bool IsTextElement() const;
+
+  // The element's text: its text and CDATA children joined in document order.
+  std::string Text() const;
+  // Replaces the element's text and CDATA children by one text child (none for an empty text).
+  void SetText(std::string_view text) const;
+  // Appends a CDATA section holding the text (a text holding "]]>" is split over two sections,
+  // which read back as one text).
+  void AddCDataSection(std::string_view text) const;
+
+  // The element written as XML: UTF-8, no declaration, no added blanks or line breaks.
+  std::string XML() const;
+
+private:
+  friend class IXMLNodeList;
+  friend class TXMLDocument;
+  IXMLNode(std::shared_ptr<detail::XMLDocumentState> state, pugi::xml_node_struct* node)
+      : state_(std::move(state)), node_(node) {}
+  [[noreturn]] void ThrowBadAttribute(std::string_view name, const std::string& reason) const;
+  void RequireElement() const;
+
+  std::shared_ptr<detail::XMLDocumentState> state_;
+  pugi::xml_node_struct* node_ = nullptr;
+};
+
+// The element children of one element (or of the document), in document order. The list follows
+// changes made to the document through any handle.
+class IXMLNodeList {
+public:
+  int Count() const;
+  // The child at the index; EListError when the index is out of bounds.
+  IXMLNode Item(int index) const;
+  IXMLNode operator[](int index) const { return Item(index); }
+  // The first child element with exactly this name, or the null node.
+  IXMLNode FindNode(std::string_view name) const;
+  // Removes every child of the element: elements, text and CDATA alike.
+  void Clear() const;
+
+  std::vector<IXMLNode>::const_iterator begin() const;
+  std::vector<IXMLNode>::const_iterator end() const;
+
+private:
+  friend class IXMLNode;
+  friend class TXMLDocument;
+  IXMLNodeList(std::shared_ptr<detail::XMLDocumentState> state, pugi::xml_node_struct* parent)
+      : state_(std::move(state)), parent_(parent) {}
+  const std::vector<IXMLNode>& Items() const;
+
+  std::shared_ptr<detail::XMLDocumentState> state_;
+  pugi::xml_node_struct* parent_ = nullptr;
+  mutable std::vector<IXMLNode> items_;
+  mutable std::uint64_t itemsVersion_ = 0;
+  mutable bool itemsValid_ = false;
+};
+
+// An XML document in memory: loaded from a file, a stream or a text, or built through its nodes.
+class TXMLDocument {
+public:
+  TXMLDocument();
+
+  // Replaces the content by the parsed document. EFOpenError when the file cannot be opened,
+  // EReadError when it is not a regular file below 2 GiB, EXMLDocError when it is no well-formed
+  // document with one root element (the message says where parsing stopped).
+  void LoadFromFile(const std::string& fileName);
+  void LoadFromStream(TStream& stream);
+  void LoadFromXML(std::string_view text);
+
+  // The root element, or the null node for an empty document.
+  IXMLNode DocumentElement() const;
+  // Empties the document and gives it a new root element of the name.
+  IXMLNode CreateDocumentElement(std::string_view name);
+  // The top-level elements (the root, or nothing).
+  IXMLNodeList ChildNodes() const;
+
+  // The declaration line, CR LF, then the root element's XML text.
+  std::string SaveToXML() const;
+  void SaveToStream(TStream& stream) const;
+  // Writes the whole file before it replaces an existing one.
+  void SaveToFile(const std::string& fileName) const;
+
+  // The file the document was last loaded from.
+  const std::string& FileName() const { return fileName_; }
+
+private:
+  std::shared_ptr<detail::XMLDocumentState> state_;
+  std::string fileName_;
+};
+
+// The text of an XML file holding the element: the declaration line, CR LF, the element's XML text.
+std::string XMLFileText(const IXMLNode& element);
+// Writes XMLFileText of the element into a file (replacing an existing one once written in full).
+void SaveNodeToFile(const IXMLNode& element, const std::string& fileName);
+
+// The attribute's value converted to the type of the default when the node has the attribute,
+// else the default. A present attribute whose text is no such value raises EVariantError.
+template <class T>
+T ReadAttribute(const IXMLNode& node, std::string_view name, T defaultValue) {
+  return node.HasAttribute(name) ? node.AttributeAs<T>(name) : defaultValue;
+}
+inline std::string ReadAttribute(const IXMLNode& node, std::string_view name, const char* defaultValue) {
+  return node.HasAttribute(name) ? node.Attribute(name) : std::string(defaultValue);
+}
+
+}  // namespace platform

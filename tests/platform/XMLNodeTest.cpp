@@ -1,0 +1,320 @@
+#include "platform/XMLNode.h"
+
+#include "platform/Files.h"
+#include "platform/Streams.h"
+#include "platform/XMLText.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include <unistd.h>
+
+using namespace platform;
+using testsupport::TempDir;
+
+namespace {
+
+IXMLNode Parse(TXMLDocument& doc, const std::string& text) {
+  doc.LoadFromXML(text);
+  return doc.DocumentElement();
+}
+
+std::string FileText(const std::string& fileName) {
+  const auto bytes = testsupport::ReadFileBytes(fileName);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+TEST(XMLNode, AttributesReadWrittenAndTested) {
+  TXMLDocument doc;
+  IXMLNode e = doc.CreateDocumentElement("Tag");
+  e.SetAttribute("ID", 7);
+  e.SetAttribute("Name", "abc");
+  e.SetAttribute("On", true);
+  e.SetAttribute("Scale", 1.5f);
+  e.SetAttribute("Byte", std::uint8_t{200});
+  e.SetAttribute("ID", std::string("8"));  // an existing attribute keeps its place
+  EXPECT_EQ(e.XML(), R"(<Tag ID="8" Name="abc" On="true" Scale="1.5" Byte="200"/>)");
+
+  EXPECT_TRUE(e.HasAttribute("Name"));
+  EXPECT_FALSE(e.HasAttribute("name"));
+  EXPECT_EQ(e.AttributeAs<int>("ID"), 8);
+  EXPECT_TRUE(e.AttributeAs<bool>("On"));
+  EXPECT_EQ(e.AttributeAs<float>("Scale"), 1.5f);
+  EXPECT_EQ(e.Attribute("Name"), "abc");
+
+  e.RemoveAttribute("Byte");
+  EXPECT_FALSE(e.HasAttribute("Byte"));
+
+  // A required attribute that is absent, or whose text is no value of the type, is a variant
+  // conversion error that names the element and the attribute.
+  try {
+    (void)e.AttributeAs<int>("Depth");
+    FAIL() << "no error";
+  } catch (const EVariantError& error) {
+    EXPECT_NE(error.Message().find("\"Tag\""), std::string::npos) << error.Message();
+    EXPECT_NE(error.Message().find("\"Depth\""), std::string::npos) << error.Message();
+  }
+  EXPECT_THROW((void)e.Attribute("Depth"), EVariantError);
+  EXPECT_THROW((void)e.AttributeAs<int>("Name"), EVariantError);
+  EXPECT_THROW((void)e.AttributeAs<std::uint8_t>("Scale"), EVariantError);
+  e.SetAttribute("Big", 300);
+  EXPECT_THROW((void)e.AttributeAs<std::uint8_t>("Big"), EVariantError);
+}
+
+TEST(XMLNode, ReadAttributeWithDefaults) {
+  TXMLDocument doc;
+  const IXMLNode e = Parse(doc, R"(<a n="5" b="0" s="x" f="2,5" bad="q"/>)");
+  EXPECT_EQ(ReadAttribute(e, "n", 1), 5);
+  EXPECT_EQ(ReadAttribute(e, "missing", 1), 1);
+  EXPECT_FALSE(ReadAttribute(e, "b", true));
+  EXPECT_TRUE(ReadAttribute(e, "missing", true));
+  EXPECT_EQ(ReadAttribute(e, "s", ""), "x");
+  EXPECT_EQ(ReadAttribute(e, "missing", "def"), "def");
+  EXPECT_EQ(ReadAttribute(e, "f", 0.0), 2.5);
+  EXPECT_THROW(ReadAttribute(e, "bad", 0), EVariantError);
+}
+
+TEST(XMLNode, ChildrenAreElementsOnly) {
+  TXMLDocument doc;
+  const IXMLNode root = Parse(doc,
+                              "<r>\n  <!-- a comment -->\n  <a/>\n  text\n  <?pi x?>\n  <b>1</b>\r\n"
+                              "  <![CDATA[cd]]>\n  <a k=\"2\"/>\n</r>");
+  const IXMLNodeList children = root.ChildNodes();
+  ASSERT_EQ(children.Count(), 3);
+  EXPECT_EQ(children.Item(0).NodeName(), "a");
+  EXPECT_EQ(children[1].NodeName(), "b");
+  EXPECT_EQ(children.Item(2).Attribute("k"), "2");
+  EXPECT_THROW(children.Item(3), EListError);
+  EXPECT_THROW(children.Item(-1), EListError);
+
+  // FindNode: the first child of exactly that name.
+  EXPECT_FALSE(children.FindNode("a").HasAttribute("k"));
+  EXPECT_TRUE(children.FindNode("B").IsNull());
+  EXPECT_EQ(children.FindNode("b").Text(), "1");
+
+  int seen = 0;
+  for (const IXMLNode& child : root.ChildNodes()) seen += child.NodeName().size() == 1 ? 1 : 0;
+  EXPECT_EQ(seen, 3);
+
+  // The list follows changes made through other handles.
+  root.AddChild("c");
+  EXPECT_EQ(children.Count(), 4);
+  EXPECT_EQ(children.Item(3).NodeName(), "c");
+  root.ChildNodes().Clear();
+  EXPECT_EQ(children.Count(), 0);
+  EXPECT_FALSE(root.HasChildNodes());
+  EXPECT_EQ(root.XML(), "<r/>");
+}
+
+TEST(XMLNode, TextOfLeafElementsIsKeptExactly) {
+  struct Row {
+    const char* what;
+    std::string xml;
+    std::string text;
+    bool isText;
+  };
+  const Row rows[] = {
+      {"blanks only", "<v>   </v>", "   ", true},
+      {"blanks around", "<v>  a b  </v>", "  a b  ", true},
+      {"line ends as written", "<v>a\r\nb\rc\n</v>", "a\r\nb\rc\n", true},
+      {"escapes", "<v>&lt;&amp;&gt;&quot;&apos;&#65;&#x42;</v>", "<&>\"'AB", true},
+      {"CDATA", "<v><![CDATA[ <x>&amp; ]]></v>", " <x>&amp; ", true},
+      {"CDATA between blanks", "<v>\n  <![CDATA[abc]]>\n</v>", "abc", true},
+      {"text split by a comment", "<v>a<!--c-->b</v>", "ab", true},
+      {"empty element", "<v/>", "", false},
+      {"empty CDATA", "<v><![CDATA[]]></v>", "", true},
+      {"container", "<v>\n  <w>x</w>\n</v>", "", false},
+  };
+  for (const auto& r : rows) {
+    TXMLDocument doc;
+    const IXMLNode v = Parse(doc, r.xml);
+    EXPECT_EQ(v.Text(), r.text) << r.what;
+    EXPECT_EQ(v.IsTextElement(), r.isText) << r.what;
+  }
+}
+
+TEST(XMLNode, TextAndCDataWriteAndReadBack) {
+  TXMLDocument doc;
+  const IXMLNode root = doc.CreateDocumentElement("r");
+  const IXMLNode t = root.AddChild("t");
+  t.SetText("old");
+  t.SetText("a\r\n <b> & \"c\"\t");
+  const IXMLNode c = root.AddChild("c");
+  c.AddCDataSection("x]]>y\r\n");
+  root.AddChild("e").AddCDataSection("");
+  EXPECT_TRUE(t.HasChildNodes());
+  EXPECT_EQ(t.XML(), "<t>a\r\n &lt;b&gt; &amp; \"c\"\t</t>");
+
+  TXMLDocument back;
+  back.LoadFromXML(doc.SaveToXML());
+  const IXMLNodeList children = back.DocumentElement().ChildNodes();
+  EXPECT_EQ(children.Item(0).Text(), "a\r\n <b> & \"c\"\t");
+  EXPECT_EQ(children.Item(1).Text(), "x]]>y\r\n");
+  EXPECT_TRUE(children.Item(2).IsTextElement());
+  EXPECT_EQ(children.Item(2).Text(), "");
+}
+
+TEST(XMLNode, AnyBytesGoThroughXMLAndBack) {
+  // Bytes 0x01 and 0xE9 are no XML text as they stand (a control character, and a Latin-1 byte
+  // that is not UTF-8); they must come back exactly, and the document must stay well-formed.
+  const std::string value = std::string("A\x01", 2) + "\xE9" + std::string("\0Z\r\n\t", 5);
+  TempDir dir;
+  const std::string fileName = dir.File("bytes.xml");
+  {
+    TXMLDocument doc;
+    const IXMLNode root = doc.CreateDocumentElement("SWF");
+    root.SetAttribute("Name", value);
+    root.AddChild("Text").SetText(value);
+    root.AddChild("Data").AddCDataSection(value);
+    doc.SaveToFile(fileName);
+  }
+  const std::string text = FileText(fileName);
+  EXPECT_TRUE(IsXMLSafeText(text));
+  EXPECT_EQ(text.find('\x01'), std::string::npos);
+
+  TXMLDocument doc;
+  doc.LoadFromFile(fileName);
+  const IXMLNode root = doc.DocumentElement();
+  EXPECT_EQ(root.Attribute("Name"), value);
+  EXPECT_EQ(root.ChildNodes().FindNode("Text").Text(), value);
+  EXPECT_EQ(root.ChildNodes().FindNode("Data").Text(), value);
+
+  // An independent parser agrees that the file is well-formed.
+  if (FileExists("/usr/bin/xmllint")) {
+    const auto run = testsupport::RunProgram("/usr/bin/xmllint", {"--noout", fileName});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+  }
+}
+
+TEST(XMLNode, DocumentFileHasTheFixedFirstLine) {
+  TempDir dir;
+  TXMLDocument doc;
+  const IXMLNode root = doc.CreateDocumentElement("SWF");
+  root.SetAttribute("Version", 8);
+  root.AddChild("ShowFrame");
+  doc.SaveToFile(dir.File("m.xml"));
+  EXPECT_EQ(FileText(dir.File("m.xml")),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SWF Version=\"8\"><ShowFrame/></SWF>");
+
+  // An element alone, as the external code and glyph files hold it.
+  SaveNodeToFile(root.ChildNodes().Item(0), dir.File("e.xml"));
+  EXPECT_EQ(FileText(dir.File("e.xml")), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ShowFrame/>");
+
+  TXMLDocument back;
+  back.LoadFromFile(dir.File("m.xml"));
+  EXPECT_EQ(back.FileName(), dir.File("m.xml"));
+  EXPECT_EQ(back.DocumentElement().NodeName(), "SWF");
+  EXPECT_EQ(back.ChildNodes().Count(), 1);
+
+  TMemoryStream stream;
+  back.SaveToStream(stream);
+  stream.SetPosition(0);
+  TXMLDocument fromStream;
+  fromStream.LoadFromStream(stream);
+  EXPECT_EQ(fromStream.DocumentElement().ChildNodes().Item(0).NodeName(), "ShowFrame");
+}
+
+TEST(XMLNode, OtherEncodingsAreReadAsUTF8) {
+  TXMLDocument doc;
+  const IXMLNode root = Parse(doc, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a b=\"\xE9\">\xE9</a>");
+  EXPECT_EQ(root.Attribute("b"), "\xC3\xA9");
+  EXPECT_EQ(root.Text(), "\xC3\xA9");
+}
+
+TEST(XMLNode, MalformedDocumentsAreRefused) {
+  struct Row {
+    const char* what;
+    std::string xml;
+  };
+  const Row rows[] = {
+      {"empty", ""},
+      {"no root, only text", "hello"},
+      {"truncated start tag", "<SWF Version=\"8\""},
+      {"truncated document", "<SWF><ShowFrame/>"},
+      {"mismatched end tag", "<SWF></FWS>"},
+      {"unquoted attribute", "<SWF a=2/>"},
+      {"two roots", "<a/><b/>"},
+      {"text after the root", "<a/>junk"},
+      {"garbage bytes", std::string("\x00\xFF\x13<", 4)},
+      // No DTD at all: internal entities, external entities and parameter entities alike.
+      {"billion laughs", "<!DOCTYPE r [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><r>&b;</r>"},
+      {"external entity", "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>"},
+      {"external DTD", "<!DOCTYPE r SYSTEM \"http://example.invalid/r.dtd\"><r/>"},
+  };
+  for (const auto& r : rows) {
+    TXMLDocument doc;
+    EXPECT_THROW(doc.LoadFromXML(r.xml), EXMLDocError) << r.what;
+  }
+  // The message tells where parsing stopped.
+  TXMLDocument doc;
+  try {
+    doc.LoadFromXML("<SWF>\n  <A></B>\n</SWF>");
+    FAIL() << "no error";
+  } catch (const EXMLDocError& error) {
+    EXPECT_NE(error.Message().find("line 2"), std::string::npos) << error.Message();
+  }
+  // Without a DTD an unknown entity reference is only text.
+  EXPECT_EQ(Parse(doc, "<r>&x;</r>").Text(), "&x;");
+}
+
+TEST(XMLNode, DeepNestingNeitherCrashesNorRecurses) {
+  std::string xml;
+  for (int i = 0; i < 200000; ++i) xml += "<a>";
+  for (int i = 0; i < 200000; ++i) xml += "</a>";
+  TXMLDocument doc;
+  doc.LoadFromXML(xml);
+  EXPECT_EQ(doc.DocumentElement().XML().size(), 199999u * 7 + 4);
+}
+
+TEST(XMLNode, FilesThatCannotBeRead) {
+  TempDir dir;
+  TXMLDocument doc;
+  EXPECT_THROW(doc.LoadFromFile(dir.File("missing.xml")), EFOpenError);
+  EXPECT_THROW(doc.LoadFromFile(dir.Path()), EFOpenError);
+  testsupport::WriteFileBytes(dir.File("bad.xml"), testsupport::ToBytes("<a>"));
+  try {
+    doc.LoadFromFile(dir.File("bad.xml"));
+    FAIL() << "no error";
+  } catch (const EXMLDocError& error) {
+    EXPECT_NE(error.Message().find("bad.xml"), std::string::npos) << error.Message();
+  }
+}
+
+TEST(XMLNode, NamesAndNullNodes) {
+  TXMLDocument doc;
+  const IXMLNode root = doc.CreateDocumentElement("ns:Root");
+  EXPECT_EQ(root.Prefix(), "ns");
+  EXPECT_EQ(root.LocalName(), "Root");
+  EXPECT_EQ(root.AddChild("Plain").Prefix(), "");
+  for (const char* bad : {"", "1a", "a b", "a<b", "a\"", "\xC3\xA9"}) {
+    EXPECT_THROW(root.AddChild(bad), EXMLDocError) << bad;
+    EXPECT_THROW(root.SetAttribute(bad, 1), EXMLDocError) << bad;
+  }
+  EXPECT_THROW(doc.CreateDocumentElement("a b"), EXMLDocError);
+
+  const IXMLNode null;
+  EXPECT_TRUE(null.IsNull());
+  EXPECT_FALSE(static_cast<bool>(null));
+  EXPECT_THROW((void)null.NodeName(), EXMLDocError);
+  EXPECT_THROW((void)null.HasAttribute("a"), EXMLDocError);
+  EXPECT_TRUE(TXMLDocument().DocumentElement().IsNull());
+  EXPECT_EQ(TXMLDocument().SaveToXML(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+}
+
+TEST(XMLNode, HandlesKeepTheirDocumentAlive) {
+  IXMLNode kept;
+  {
+    TXMLDocument doc;
+    kept = Parse(doc, "<a x=\"1\"><b/></a>");
+    doc.LoadFromXML("<c/>");  // the old content lives on in the handle
+    EXPECT_EQ(doc.DocumentElement().NodeName(), "c");
+  }
+  EXPECT_EQ(kept.Attribute("x"), "1");
+  EXPECT_EQ(kept.ChildNodes().Count(), 1);
+  EXPECT_TRUE(kept.ChildNodes().Item(0) == kept.ChildNodes().FindNode("b"));
+}
