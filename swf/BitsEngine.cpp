@@ -1,0 +1,651 @@
+#include "swf/BitsEngine.h"
+
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+namespace swf {
+
+namespace {
+
+// A bit count read from or written into a count field of `fieldBits` bits must fit it: a count
+// that does not would be written as a different, corrupt count.
+void RequireCount(unsigned count, unsigned fieldBits, const char* what) {
+  if (count > (1u << fieldBits) - 1u)
+    throw platform::ERangeError(std::string(what) + ": values need " + std::to_string(count) +
+                                " bits, more than a " + std::to_string(fieldBits) +
+                                "-bit count can announce");
+}
+
+void RequireBitCount(unsigned n) {
+  if (n > 32) throw platform::ERangeError("Bit field of " + std::to_string(n) + " bits: at most 32");
+}
+
+}  // namespace
+
+// ---- Construction ------------------------------------------------------------------------------
+
+TBitsEngine::TBitsEngine() : sink_(&ownSink_), mode_(Mode::Writing) {}
+
+TBitsEngine::TBitsEngine(const std::uint8_t* data, std::size_t size, std::int64_t origin)
+    : data_(data), end_(size), origin_(origin), mode_(Mode::Reading) {}
+
+TBitsEngine::TBitsEngine(std::span<const std::uint8_t> bytes, std::int64_t origin)
+    : TBitsEngine(bytes.data(), bytes.size(), origin) {}
+
+TBitsEngine::TBitsEngine(std::vector<std::uint8_t>* sink)
+    : sink_(sink), writePos_(sink->size()), mode_(Mode::Writing) {}
+
+TBitsEngine TBitsEngine::AppendTo(std::vector<std::uint8_t>& sink) {
+  return TBitsEngine(&sink);
+}
+
+TBitsEngine::TBitsEngine(platform::TStream& stream) : stream_(&stream) {}
+
+TBitsEngine::TBitsEngine(TBitsEngine&& other) noexcept { MoveFrom(other); }
+
+TBitsEngine& TBitsEngine::operator=(TBitsEngine&& other) noexcept {
+  if (this != &other) {
+    if (stream_ && mode_ == Mode::Reading) {
+      try {
+        SyncStream();
+      } catch (...) {
+      }
+    }
+    MoveFrom(other);
+  }
+  return *this;
+}
+
+TBitsEngine::~TBitsEngine() {
+  if (stream_ && mode_ == Mode::Reading) {
+    // A destructor cannot report; a stream that cannot seek to a position it held is broken
+    // beyond what this engine could mend.
+    try {
+      SyncStream();
+    } catch (...) {
+    }
+  }
+}
+
+void TBitsEngine::MoveFrom(TBitsEngine& other) noexcept {
+  data_ = other.data_;
+  begin_ = other.begin_;
+  pos_ = other.pos_;
+  end_ = other.end_;
+  origin_ = other.origin_;
+  loaded_ = std::move(other.loaded_);
+  bitBuffer_ = other.bitBuffer_;
+  bitCount_ = other.bitCount_;
+  ownSink_ = std::move(other.ownSink_);
+  sink_ = other.sink_ == &other.ownSink_ ? &ownSink_ : other.sink_;
+  writePos_ = other.writePos_;
+  stream_ = other.stream_;
+  mode_ = other.mode_;
+  // The moved-from engine is an empty reader that owns nothing and touches no stream.
+  other.data_ = nullptr;
+  other.begin_ = other.pos_ = other.end_ = 0;
+  other.bitBuffer_ = other.bitCount_ = 0;
+  other.sink_ = nullptr;
+  other.writePos_ = 0;
+  other.stream_ = nullptr;
+  other.mode_ = Mode::Reading;
+}
+
+// ---- Modes -------------------------------------------------------------------------------------
+
+void TBitsEngine::PrepareRead() {
+  if (mode_ == Mode::Reading) return;
+  if (mode_ == Mode::Writing || stream_ == nullptr)
+    throw platform::EStreamError("This bit engine writes; it cannot read");
+  if (auto* memory = dynamic_cast<platform::TMemoryStream*>(stream_)) {
+    const auto size = static_cast<std::size_t>(memory->Size());
+    data_ = memory->Memory();
+    origin_ = 0;
+    end_ = size;
+    begin_ = pos_ = static_cast<std::size_t>(std::clamp<std::int64_t>(memory->Position(), 0, memory->Size()));
+  } else {
+    const std::int64_t start = stream_->Position();
+    const std::int64_t count = std::max<std::int64_t>(stream_->Size() - start, 0);
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(count));
+    stream_->ReadBuffer(bytes->data(), count);
+    loaded_ = std::move(bytes);
+    data_ = loaded_->data();
+    origin_ = start;
+    begin_ = pos_ = 0;
+    end_ = loaded_->size();
+  }
+  mode_ = Mode::Reading;
+}
+
+void TBitsEngine::PrepareWrite() {
+  if (mode_ == Mode::Writing) return;
+  if (mode_ == Mode::Reading || stream_ == nullptr)
+    throw platform::EStreamError("This bit engine reads; it cannot write");
+  mode_ = Mode::Writing;
+}
+
+void TBitsEngine::EnsureBytes(std::size_t n) {
+  if (mode_ != Mode::Reading) PrepareRead();
+  if (end_ - pos_ < n) RaiseReadPastEnd(n);
+}
+
+void TBitsEngine::RaiseReadPastEnd(std::size_t n) const {
+  throw platform::EReadError("Stream read error: " + std::to_string(n) + " bytes wanted at position " +
+                             std::to_string(origin_ + static_cast<std::int64_t>(pos_)) + ", " +
+                             std::to_string(end_ - pos_) + " left");
+}
+
+// ---- Position and views ------------------------------------------------------------------------
+
+std::int64_t TBitsEngine::Position() {
+  if (sink_) return static_cast<std::int64_t>(writePos_);
+  if (mode_ == Mode::Reading) return origin_ + static_cast<std::int64_t>(pos_);
+  if (stream_) return stream_->Position();
+  return 0;
+}
+
+void TBitsEngine::SetPosition(std::int64_t position) {
+  if (sink_) {
+    FlushBits(true);
+    if (position < 0 || static_cast<std::uint64_t>(position) > sink_->size())
+      throw platform::EWriteError("Stream write error: position " + std::to_string(position) +
+                                  " outside 0.." + std::to_string(sink_->size()));
+    writePos_ = static_cast<std::size_t>(position);
+    return;
+  }
+  if (stream_ && mode_ != Mode::Reading) {
+    FlushBits(true);
+    stream_->SetPosition(position);
+    return;
+  }
+  PrepareRead();
+  const std::int64_t begin = origin_ + static_cast<std::int64_t>(begin_);
+  const std::int64_t end = origin_ + static_cast<std::int64_t>(end_);
+  if (position < begin || position > end)
+    throw platform::EReadError("Stream read error: position " + std::to_string(position) + " outside " +
+                               std::to_string(begin) + ".." + std::to_string(end));
+  pos_ = static_cast<std::size_t>(position - origin_);
+  bitBuffer_ = bitCount_ = 0;
+}
+
+void TBitsEngine::SyncStream() {
+  if (stream_ && mode_ == Mode::Reading) stream_->SetPosition(origin_ + static_cast<std::int64_t>(pos_));
+}
+
+std::int64_t TBitsEngine::BeginPosition() {
+  PrepareRead();
+  return origin_ + static_cast<std::int64_t>(begin_);
+}
+
+std::int64_t TBitsEngine::EndPosition() {
+  PrepareRead();
+  return origin_ + static_cast<std::int64_t>(end_);
+}
+
+std::size_t TBitsEngine::BytesLeft() {
+  PrepareRead();
+  return end_ - pos_;
+}
+
+std::span<const std::uint8_t> TBitsEngine::ViewBytes() {
+  PrepareRead();
+  if (end_ == begin_) return {};
+  return {data_ + begin_, end_ - begin_};
+}
+
+std::span<const std::uint8_t> TBitsEngine::RemainingBytes() {
+  PrepareRead();
+  if (end_ == pos_) return {};
+  return {data_ + pos_, end_ - pos_};
+}
+
+TBitsEngine TBitsEngine::ReadView(std::size_t count) {
+  EnsureBytes(count);
+  TBitsEngine view(data_, pos_ + count, origin_);
+  view.begin_ = view.pos_ = pos_;
+  view.loaded_ = loaded_;
+  pos_ += count;
+  return view;
+}
+
+void TBitsEngine::Skip(std::size_t count) {
+  EnsureBytes(count);
+  pos_ += count;
+}
+
+void TBitsEngine::SkipToEnd() {
+  PrepareRead();
+  pos_ = end_;
+}
+
+// ---- Reading -----------------------------------------------------------------------------------
+
+std::uint32_t TBitsEngine::GetBits(unsigned n) {
+  if (n == 0) return 0;
+  RequireBitCount(n);
+  if (n <= bitCount_) {
+    bitCount_ = static_cast<std::uint8_t>(bitCount_ - n);
+    const std::uint32_t result = static_cast<std::uint32_t>(bitBuffer_ >> bitCount_);
+    bitBuffer_ = static_cast<std::uint8_t>(bitBuffer_ & ((1u << bitCount_) - 1u));
+    return result;
+  }
+  // The pending bits come first, then whole bytes, then the top of one more byte.
+  std::uint64_t result = bitBuffer_;
+  unsigned need = n - bitCount_;
+  const std::size_t whole = need / 8;
+  const unsigned part = need % 8;
+  const std::uint8_t* p = Take(whole + (part ? 1 : 0));
+  for (std::size_t i = 0; i < whole; ++i) result = (result << 8) | p[i];
+  if (part) {
+    const std::uint8_t last = p[whole];
+    result = (result << part) | static_cast<std::uint64_t>(last >> (8 - part));
+    bitCount_ = static_cast<std::uint8_t>(8 - part);
+    bitBuffer_ = static_cast<std::uint8_t>(last & ((1u << bitCount_) - 1u));
+  } else {
+    bitBuffer_ = bitCount_ = 0;
+  }
+  return static_cast<std::uint32_t>(result);
+}
+
+std::int32_t TBitsEngine::GetSBits(unsigned n) {
+  const std::uint32_t value = GetBits(n);
+  if (n == 0 || n >= 32) return static_cast<std::int32_t>(value);
+  const std::int64_t sign = std::int64_t{1} << (n - 1);
+  // (value xor sign) - sign sign-extends from bit n - 1.
+  return static_cast<std::int32_t>((static_cast<std::int64_t>(value) ^ sign) - sign);
+}
+
+std::uint8_t TBitsEngine::ReadByte() {
+  return *Take(1);
+}
+
+std::uint16_t TBitsEngine::ReadWord() {
+  const std::uint8_t* p = Take(2);
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+std::uint16_t TBitsEngine::ReadSwappedWord() {
+  const std::uint8_t* p = Take(2);
+  return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
+
+std::uint32_t TBitsEngine::ReadDWord() {
+  const std::uint8_t* p = Take(4);
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::uint32_t TBitsEngine::ReadEncodedU32() {
+  std::uint32_t result = 0;
+  for (unsigned i = 0; i < 5; ++i) {
+    const std::uint8_t byte = ReadByte();
+    // The fifth byte brings bits 28..34; those above bit 31 do not exist in the value.
+    result |= static_cast<std::uint32_t>(byte & 0x7F) << (7 * i);
+    if ((byte & 0x80) == 0) break;
+  }
+  return result;
+}
+
+float TBitsEngine::ReadFixed() {
+  return FixedToFloat(static_cast<std::int32_t>(ReadDWord()));
+}
+
+float TBitsEngine::ReadSingle() {
+  return std::bit_cast<float>(ReadDWord());
+}
+
+double TBitsEngine::ReadDouble() {
+  const std::uint8_t* p = Take(8);
+  std::uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
+  return std::bit_cast<double>(bits);
+}
+
+TSWFRGBRec TBitsEngine::ReadRGB() {
+  const std::uint8_t* p = Take(3);
+  return TSWFRGBRec{p[0], p[1], p[2]};
+}
+
+TPackedColor TBitsEngine::ReadRGBA() {
+  const std::uint8_t* p = Take(4);
+  return PackRGBA(p[0], p[1], p[2], p[3]);
+}
+
+void TBitsEngine::ReadBytes(void* buffer, std::size_t count) {
+  const std::uint8_t* p = Take(count);
+  if (count > 0) std::memcpy(buffer, p, count);
+}
+
+std::vector<std::uint8_t> TBitsEngine::ReadByteVector(std::size_t count) {
+  const std::uint8_t* p = Take(count);
+  return count > 0 ? std::vector<std::uint8_t>(p, p + count) : std::vector<std::uint8_t>();
+}
+
+std::string TBitsEngine::ReadString() {
+  PrepareRead();
+  const void* zero = pos_ < end_ ? std::memchr(data_ + pos_, 0, end_ - pos_) : nullptr;
+  if (zero == nullptr)
+    throw platform::EReadError("Stream read error: string at position " +
+                               std::to_string(origin_ + static_cast<std::int64_t>(pos_)) +
+                               " has no terminating 0 byte");
+  const auto* start = reinterpret_cast<const char*>(data_ + pos_);
+  const auto length = static_cast<std::size_t>(static_cast<const char*>(zero) - start);
+  pos_ += length + 1;
+  return std::string(start, length);
+}
+
+std::string TBitsEngine::ReadFixedString(std::size_t count) {
+  const std::uint8_t* p = Take(count);
+  if (count == 0) return {};
+  const void* zero = std::memchr(p, 0, count);
+  const std::size_t length = zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - p) : count;
+  return std::string(reinterpret_cast<const char*>(p), length);
+}
+
+std::string TBitsEngine::ReadLengthString(bool encoded) {
+  std::size_t length = 0;
+  if (encoded) {
+    length = ReadEncodedU32();
+  } else {
+    length = ReadSwappedWord();
+    if (length <= 255) return ReadFixedString(length);
+  }
+  const std::uint8_t* p = Take(length);
+  if (length == 0) return {};
+  return std::string(reinterpret_cast<const char*>(p), length);
+}
+
+TRect TBitsEngine::ReadRect() {
+  const unsigned n = GetBits(5);
+  TRect rect;
+  rect.Left = GetSBits(n);
+  rect.Right = GetSBits(n);
+  rect.Top = GetSBits(n);
+  rect.Bottom = GetSBits(n);
+  FlushBits(false);
+  return rect;
+}
+
+TSWFMatrixRec TBitsEngine::ReadMatrix() {
+  TSWFMatrixRec m;
+  m.HasScale = ReadBit();
+  if (m.HasScale) {
+    const unsigned n = GetBits(5);
+    m.ScaleX = GetSBits(n);
+    m.ScaleY = GetSBits(n);
+  }
+  m.HasSkew = ReadBit();
+  if (m.HasSkew) {
+    const unsigned n = GetBits(5);
+    m.SkewY = GetSBits(n);
+    m.SkewX = GetSBits(n);
+  }
+  const unsigned n = GetBits(5);
+  m.TranslateX = GetSBits(n);
+  m.TranslateY = GetSBits(n);
+  FlushBits(false);
+  return m;
+}
+
+void TBitsEngine::ReadColorTransform(TSWFColorTransformRec& rec, bool hasAlpha) {
+  rec.HasAdd = ReadBit();
+  rec.HasMult = ReadBit();
+  rec.HasAlpha = hasAlpha;
+  if (rec.HasAdd || rec.HasMult) {
+    // At most 15 bits: every term fits its 16-bit field.
+    const unsigned n = GetBits(4);
+    auto term = [&] { return static_cast<std::int16_t>(GetSBits(n)); };
+    if (rec.HasMult) {
+      rec.MultR = term();
+      rec.MultG = term();
+      rec.MultB = term();
+      if (hasAlpha) rec.MultA = term();
+    }
+    if (rec.HasAdd) {
+      rec.AddR = term();
+      rec.AddG = term();
+      rec.AddB = term();
+      if (hasAlpha) rec.AddA = term();
+    }
+  }
+  FlushBits(false);
+}
+
+TSWFColorTransformRec TBitsEngine::ReadColorTransform(bool hasAlpha) {
+  TSWFColorTransformRec rec;
+  ReadColorTransform(rec, hasAlpha);
+  return rec;
+}
+
+// ---- Writing -----------------------------------------------------------------------------------
+
+void TBitsEngine::Emit(const std::uint8_t* bytes, std::size_t n) {
+  if (n == 0) return;
+  if (sink_) [[likely]] {
+    std::vector<std::uint8_t>& out = *sink_;
+    if (writePos_ == out.size()) {
+      out.insert(out.end(), bytes, bytes + n);
+    } else {
+      // Overwrite what lies behind the position, then extend.
+      const std::size_t inside = std::min(n, out.size() - writePos_);
+      std::memcpy(out.data() + writePos_, bytes, inside);
+      out.insert(out.end(), bytes + inside, bytes + n);
+    }
+    writePos_ += n;
+    return;
+  }
+  PrepareWrite();
+  stream_->WriteBuffer(bytes, static_cast<std::int64_t>(n));
+}
+
+void TBitsEngine::EmitBitBytes(std::uint64_t bits, unsigned byteCount) {
+  std::uint8_t bytes[8];
+  for (unsigned i = 0; i < byteCount; ++i)
+    bytes[i] = static_cast<std::uint8_t>(bits >> (8 * (byteCount - 1 - i)));
+  Emit(bytes, byteCount);
+}
+
+void TBitsEngine::WriteBits(std::uint32_t value, unsigned n) {
+  RequireBitCount(n);
+  if (n < 32 && (value >> n) != 0) RaiseFieldRange("Bit field", value, n);
+  if (n == 0) return;
+  // At most 7 pending and 32 new bits: the concatenation fits 64 bits and gives up to 4 bytes.
+  const std::uint64_t all = (static_cast<std::uint64_t>(bitBuffer_) << n) | value;
+  const unsigned total = bitCount_ + n;
+  const unsigned rest = total % 8;
+  if (total >= 8) EmitBitBytes(all >> rest, total / 8);
+  bitBuffer_ = static_cast<std::uint8_t>(all & ((1u << rest) - 1u));
+  bitCount_ = static_cast<std::uint8_t>(rest);
+}
+
+void TBitsEngine::WriteSBits(std::int32_t value, unsigned n) {
+  RequireBitCount(n);
+  if (n == 0) {
+    if (value != 0) RaiseFieldRange("Signed bit field", value, 0);
+    return;
+  }
+  const std::int64_t half = std::int64_t{1} << (n - 1);
+  if (value < -half || value >= half) RaiseFieldRange("Signed bit field", value, n);
+  const std::uint64_t mask = (std::uint64_t{1} << n) - 1;
+  WriteBits(static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(value)) & mask), n);
+}
+
+void TBitsEngine::FlushBits(bool pad) {
+  if (bitCount_ > 0 && pad && mode_ != Mode::Reading) {
+    const auto byte = static_cast<std::uint8_t>(bitBuffer_ << (8 - bitCount_));
+    bitBuffer_ = bitCount_ = 0;
+    Emit(&byte, 1);
+  }
+  bitBuffer_ = bitCount_ = 0;
+}
+
+void TBitsEngine::WriteByte(std::uint8_t value) {
+  if (bitCount_ > 0)
+    WriteBits(value, 8);
+  else
+    Emit(&value, 1);
+}
+
+void TBitsEngine::WriteWord(std::uint16_t value) {
+  FlushBits(true);
+  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+  Emit(bytes, 2);
+}
+
+void TBitsEngine::WriteDWord(std::uint32_t value) {
+  FlushBits(true);
+  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                                 static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+  Emit(bytes, 4);
+}
+
+void TBitsEngine::WriteFixed(float value) {
+  const std::int32_t fixed = FloatToFixed(value);
+  WriteDWord(static_cast<std::uint32_t>(fixed));
+}
+
+void TBitsEngine::WriteSingle(float value) {
+  WriteDWord(std::bit_cast<std::uint32_t>(value));
+}
+
+void TBitsEngine::WriteDouble(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  std::uint8_t bytes[8];
+  for (unsigned i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  Emit(bytes, 8);
+}
+
+void TBitsEngine::WriteRGB(const TSWFRGBRec& color) {
+  const std::uint8_t bytes[3] = {color.R, color.G, color.B};
+  Emit(bytes, 3);
+}
+
+void TBitsEngine::WriteRGBA(TPackedColor color) {
+  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(color), static_cast<std::uint8_t>(color >> 8),
+                                 static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 24)};
+  Emit(bytes, 4);
+}
+
+void TBitsEngine::WriteBytes(const void* buffer, std::size_t count, bool addZero) {
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  if (bitCount_ == 0) {
+    Emit(bytes, count);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) WriteBits(bytes[i], 8);
+  }
+  if (addZero) WriteByte(0);
+}
+
+void TBitsEngine::WriteString(std::string_view text, bool addZero, bool /*asUTF8*/) {
+  WriteBytes(text.data(), text.size(), addZero);
+}
+
+void TBitsEngine::WriteEncodedU32(std::uint32_t value) {
+  std::uint8_t bytes[5];
+  unsigned count = 0;
+  do {
+    auto byte = static_cast<std::uint8_t>(value & 0x7F);
+    value >>= 7;
+    if (value != 0) byte = static_cast<std::uint8_t>(byte | 0x80);
+    bytes[count++] = byte;
+  } while (value != 0);
+  WriteBytes(bytes, count);
+}
+
+void TBitsEngine::WriteEncodedString(std::string_view text) {
+  WriteEncodedU32(CheckedCast<std::uint32_t>(text.size(), "Encoded string length"));
+  WriteBytes(text.data(), text.size());
+}
+
+void TBitsEngine::WriteRect(const TSWFRectRec& rect) {
+  const unsigned n = GetSignedBitsCount(MaxAbs4(rect.Xmin, rect.Xmax, rect.Ymin, rect.Ymax), 1);
+  RequireCount(n, 5, "RECT");
+  WriteBits(n, 5);
+  WriteSBits(rect.Xmin, n);
+  WriteSBits(rect.Xmax, n);
+  WriteSBits(rect.Ymin, n);
+  WriteSBits(rect.Ymax, n);
+  FlushBits(true);
+}
+
+void TBitsEngine::WriteTRect(const TRect& rect) {
+  WriteRect(NormalizeRect(rect, false));
+}
+
+void TBitsEngine::WriteMatrix(const TSWFMatrixRec& matrix) {
+  // Check every count before the first bit goes out, so a refused matrix writes nothing.
+  const unsigned scaleBits = matrix.HasScale ? GetSignedBitsCount(MaxAbs2(matrix.ScaleX, matrix.ScaleY), 1) : 0;
+  const unsigned skewBits = matrix.HasSkew ? GetSignedBitsCount(MaxAbs2(matrix.SkewX, matrix.SkewY), 1) : 0;
+  const unsigned moveBits = GetSignedBitsCount(MaxAbs2(matrix.TranslateX, matrix.TranslateY), 1);
+  RequireCount(scaleBits, 5, "MATRIX scale");
+  RequireCount(skewBits, 5, "MATRIX rotate/skew");
+  RequireCount(moveBits, 5, "MATRIX translate");
+  WriteBit(matrix.HasScale);
+  if (matrix.HasScale) {
+    WriteBits(scaleBits, 5);
+    WriteSBits(matrix.ScaleX, scaleBits);
+    WriteSBits(matrix.ScaleY, scaleBits);
+  }
+  WriteBit(matrix.HasSkew);
+  if (matrix.HasSkew) {
+    WriteBits(skewBits, 5);
+    WriteSBits(matrix.SkewY, skewBits);
+    WriteSBits(matrix.SkewX, skewBits);
+  }
+  WriteBits(moveBits, 5);
+  if (moveBits > 0) {
+    WriteSBits(matrix.TranslateX, moveBits);
+    WriteSBits(matrix.TranslateY, moveBits);
+  }
+  FlushBits(true);
+}
+
+void TBitsEngine::WriteColorTransform(const TSWFColorTransformRec& rec) {
+  const std::int32_t alphaAdd = rec.HasAlpha ? rec.AddA : 0;
+  const std::int32_t alphaMult = rec.HasAlpha ? rec.MultA : 0;
+  const unsigned addBits = rec.HasAdd ? GetSignedBitsCount(MaxAbs4(rec.AddR, rec.AddG, rec.AddB, alphaAdd), 1) : 0;
+  const unsigned multBits =
+      rec.HasMult ? GetSignedBitsCount(MaxAbs4(rec.MultR, rec.MultG, rec.MultB, alphaMult), 1) : 0;
+  const unsigned n = std::max(addBits, multBits);
+  RequireCount(n, 4, rec.HasAlpha ? "CXFORMWITHALPHA" : "CXFORM");
+  WriteBit(rec.HasAdd);
+  WriteBit(rec.HasMult);
+  if (rec.HasAdd || rec.HasMult) {
+    WriteBits(n, 4);
+    if (rec.HasMult) {
+      WriteSBits(rec.MultR, n);
+      WriteSBits(rec.MultG, n);
+      WriteSBits(rec.MultB, n);
+      if (rec.HasAlpha) WriteSBits(rec.MultA, n);
+    }
+    if (rec.HasAdd) {
+      WriteSBits(rec.AddR, n);
+      WriteSBits(rec.AddG, n);
+      WriteSBits(rec.AddB, n);
+      if (rec.HasAlpha) WriteSBits(rec.AddA, n);
+    }
+  }
+  FlushBits(true);
+}
+
+// ---- Output ------------------------------------------------------------------------------------
+
+std::span<const std::uint8_t> TBitsEngine::Written() const {
+  if (sink_ == nullptr) return {};
+  return {sink_->data(), sink_->size()};
+}
+
+std::vector<std::uint8_t> TBitsEngine::TakeBytes() {
+  if (sink_ != &ownSink_) throw platform::EStreamError("This bit engine has no byte vector of its own");
+  std::vector<std::uint8_t> bytes = std::move(ownSink_);
+  ownSink_.clear();
+  writePos_ = 0;
+  bitBuffer_ = bitCount_ = 0;
+  return bytes;
+}
+
+}  // namespace swf

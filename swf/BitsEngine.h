@@ -1,0 +1,241 @@
+// The bit-level reader and writer of the SWF encodings: bit fields (most significant bit first),
+// little-endian integers, EncodedU32, strings, fixed-point and IEEE values, and the records RECT,
+// MATRIX, CXFORM(WITHALPHA), RGB and RGBA.
+#pragma once
+
+#include "swf/SWFRecords.h"
+
+#include "platform/Streams.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace swf {
+
+// One engine either reads or writes.
+//
+// Reading works on a bounded view of bytes in memory: a memory block, a sub-view of another
+// engine, or a stream (a TMemoryStream is read in place; any other stream is loaded from its
+// position to its end on the first read). Reads never go through a virtual call per byte, and a
+// read past the view's end raises platform::EReadError, leaving nothing half-read behind that
+// matters. Positions are those of the underlying block or stream, so a sub-view reports the same
+// positions as the engine it came from.
+//
+// Writing goes to a byte vector (the engine's own or the caller's) or to a stream at its
+// position. A value that does not fit its field raises platform::ERangeError; nothing is cut to
+// fit.
+//
+// Alignment: bit fields are gathered in one pending byte. The record writers end aligned;
+// WriteWord, WriteDWord, WriteFixed and WriteSingle pad pending bits away first; WriteByte and
+// everything built on it continue the bit stream when bits are pending; WriteRGB, WriteRGBA and
+// WriteDouble ignore pending bits (use them at a byte boundary). Byte readers ignore pending bits;
+// only the record readers align, at their end.
+class TBitsEngine {
+public:
+  // A writer into the engine's own byte vector (see Written and TakeBytes).
+  TBitsEngine();
+  // A reader over `size` bytes at `data`, positions counted from data[0] plus `origin`. The bytes
+  // must outlive the engine and every sub-view taken from it.
+  TBitsEngine(const std::uint8_t* data, std::size_t size, std::int64_t origin = 0);
+  explicit TBitsEngine(std::span<const std::uint8_t> bytes, std::int64_t origin = 0);
+  // A writer into the caller's vector, from its end on (SetPosition may move back to patch).
+  static TBitsEngine AppendTo(std::vector<std::uint8_t>& sink);
+  // An engine over a stream, for reading or for writing from the stream's position; the first
+  // read or write decides, and the other direction then raises EStreamError. Reading views the
+  // stream's bytes and moves the stream's position to the engine's when the engine is destroyed
+  // (or at SyncStream); the stream must not be changed by others while the engine reads it.
+  explicit TBitsEngine(platform::TStream& stream);
+
+  TBitsEngine(TBitsEngine&& other) noexcept;
+  TBitsEngine& operator=(TBitsEngine&& other) noexcept;
+  TBitsEngine(const TBitsEngine&) = delete;
+  TBitsEngine& operator=(const TBitsEngine&) = delete;
+  ~TBitsEngine();
+
+  // ---- Position and views (both directions) ----
+
+  // The current position: of the view when reading, of the output when writing.
+  std::int64_t Position();
+  // Moves to a position. Reading: within the view (EReadError outside), pending bits dropped.
+  // Writing: pending bits are padded out first, then the output moves (vector: 0..size), and
+  // later writes overwrite what is there and extend it at the end.
+  void SetPosition(std::int64_t position);
+  // Moves the stream of a reading stream engine to the engine's position.
+  void SyncStream();
+
+  // ---- Reading: the view ----
+
+  // First and end position of the view.
+  std::int64_t BeginPosition();
+  std::int64_t EndPosition();
+  // Bytes from the position to the view's end.
+  std::size_t BytesLeft();
+  bool AtEnd() { return BytesLeft() == 0; }
+  // The view's bytes, all of them, and those from the position on.
+  std::span<const std::uint8_t> ViewBytes();
+  std::span<const std::uint8_t> RemainingBytes();
+  // A reader over the next `count` bytes, which this engine then skips; it keeps this engine's
+  // positions and starts with no pending bits. EReadError when fewer bytes are left. The sub-view
+  // must not outlive this engine's bytes.
+  TBitsEngine ReadView(std::size_t count);
+  // Skips `count` bytes (EReadError when fewer are left) or to the view's end.
+  void Skip(std::size_t count);
+  void SkipToEnd();
+
+  // ---- Reading: bits ----
+
+  // The next n bits (0..32) as an unsigned value, most significant first; 0 bits give 0.
+  std::uint32_t GetBits(unsigned n);
+  // The next n bits sign-extended from bit n - 1.
+  std::int32_t GetSBits(unsigned n);
+  // One bit: true for 1.
+  bool ReadBit() { return GetBits(1) != 0; }
+
+  // ---- Reading: bytes (pending bits are ignored) ----
+
+  std::uint8_t ReadByte();
+  std::uint16_t ReadWord();
+  // A big-endian UI16.
+  std::uint16_t ReadSwappedWord();
+  std::uint32_t ReadDWord();
+  // The ABC variable-length integer: up to five bytes of seven bits each, least significant
+  // group first; stops after a byte without 0x80 and always after the fifth byte.
+  std::uint32_t ReadEncodedU32();
+  // A 16.16 fixed value as a float.
+  float ReadFixed();
+  float ReadSingle();
+  double ReadDouble();
+  TSWFRGBRec ReadRGB();
+  // Four bytes R, G, B, A as a packed colour.
+  TPackedColor ReadRGBA();
+  // Copies `count` bytes (one block copy).
+  void ReadBytes(void* buffer, std::size_t count);
+  // The next `count` bytes as a vector, checked against the bytes left before allocating.
+  std::vector<std::uint8_t> ReadByteVector(std::size_t count);
+  // Bytes up to a 0 byte, which is consumed. EReadError when the view ends before a 0 byte.
+  std::string ReadString();
+  // Exactly `count` bytes; the text is those bytes up to the first 0 byte among them.
+  std::string ReadFixedString(std::size_t count);
+  // Encoded: an EncodedU32 length L (32-bit, checked against the bytes left), then L bytes kept
+  // whole, 0 bytes included. Not encoded: a big-endian UI16 length L; up to 255 bytes are read as
+  // ReadFixedString, longer texts whole.
+  std::string ReadLengthString(bool encoded);
+  // A RECT as TRect: Left Xmin, Top Ymin, Right Xmax, Bottom Ymax. Aligns at the end.
+  TRect ReadRect();
+  // A MATRIX; absent parts are 0. Aligns at the end.
+  TSWFMatrixRec ReadMatrix();
+  // A CXFORM (hasAlpha false) or CXFORMWITHALPHA into rec: the flags and the terms present are
+  // read, HasAlpha is set from the argument, absent terms keep rec's values. Aligns at the end.
+  void ReadColorTransform(TSWFColorTransformRec& rec, bool hasAlpha);
+  // The same into a record that starts all zero.
+  TSWFColorTransformRec ReadColorTransform(bool hasAlpha);
+
+  // ---- Writing: bits ----
+
+  // Appends the low n bits (0..32) of value, most significant first. ERangeError when value does
+  // not fit in n bits.
+  void WriteBits(std::uint32_t value, unsigned n);
+  // Appends value as n-bit two's complement. ERangeError when value does not fit in n bits.
+  void WriteSBits(std::int32_t value, unsigned n);
+  void WriteBit(bool bit) { WriteBits(bit ? 1u : 0u, 1); }
+  // When bits are pending: with pad, zero bits complete the byte, which is emitted; then the
+  // pending bits are cleared either way. Readers call it with pad false to skip to the next byte.
+  void FlushBits(bool pad);
+
+  // ---- Writing: bytes ----
+
+  // One byte; continues the bit stream when bits are pending.
+  void WriteByte(std::uint8_t value);
+  // Little-endian UI16 and UI32, after padding pending bits.
+  void WriteWord(std::uint16_t value);
+  void WriteDWord(std::uint32_t value);
+  // A float as 16.16 fixed (FloatToFixed), after padding.
+  void WriteFixed(float value);
+  // The IEEE single bits, little-endian, after padding.
+  void WriteSingle(float value);
+  // The IEEE double bits, little-endian, ignoring pending bits.
+  void WriteDouble(double value);
+  // R, G, B, ignoring pending bits.
+  void WriteRGB(const TSWFRGBRec& color);
+  // Bytes 0..3 of a packed colour (R, G, B, A), ignoring pending bits.
+  void WriteRGBA(TPackedColor color);
+  // The bytes, then a 0 byte when addZero; through the bit stream (one block when aligned).
+  void WriteBytes(const void* buffer, std::size_t count, bool addZero = false);
+  void WriteBytes(std::span<const std::uint8_t> bytes, bool addZero = false) {
+    WriteBytes(bytes.data(), bytes.size(), addZero);
+  }
+  // The text's bytes, then a 0 byte when addZero. Texts are UTF-8 throughout, so asUTF8 (convert
+  // from the ANSI code page) changes nothing.
+  void WriteString(std::string_view text, bool addZero = true, bool asUTF8 = false);
+  // The ABC variable-length integer, 1 to 5 bytes, through the bit stream.
+  void WriteEncodedU32(std::uint32_t value);
+  // EncodedU32 of the byte length (ERangeError above 32 bits), then the bytes.
+  void WriteEncodedString(std::string_view text);
+  // A RECT sized by GetSignedBitsCount; ends aligned. ERangeError when a value needs more bits
+  // than the 5-bit count can announce (|value| of 2^30 or more).
+  void WriteRect(const TSWFRectRec& rect);
+  // NormalizeRect without scaling, then WriteRect.
+  void WriteTRect(const TRect& rect);
+  // A MATRIX; ends aligned. ERangeError as for WriteRect.
+  void WriteMatrix(const TSWFMatrixRec& matrix);
+  // A CXFORM, or a CXFORMWITHALPHA when rec.HasAlpha; ends aligned. ERangeError when a term needs
+  // more bits than the 4-bit count can announce.
+  void WriteColorTransform(const TSWFColorTransformRec& rec);
+
+  // ---- Writing: output ----
+
+  // The bytes of a vector writer (own or caller's).
+  std::span<const std::uint8_t> Written() const;
+  // Moves the own vector out; the engine is then empty.
+  std::vector<std::uint8_t> TakeBytes();
+
+private:
+  enum class Mode : std::uint8_t { Unset, Reading, Writing };
+
+  explicit TBitsEngine(std::vector<std::uint8_t>* sink);
+
+  // Returns n bytes from the view and moves past them, or raises EReadError.
+  const std::uint8_t* Take(std::size_t n) {
+    if (end_ - pos_ < n) [[unlikely]]
+      EnsureBytes(n);
+    const std::uint8_t* p = data_ + pos_;
+    pos_ += n;
+    return p;
+  }
+  void EnsureBytes(std::size_t n);
+  void PrepareRead();
+  void PrepareWrite();
+  [[noreturn]] void RaiseReadPastEnd(std::size_t n) const;
+  void Emit(const std::uint8_t* bytes, std::size_t n);
+  void EmitBitBytes(std::uint64_t bits, unsigned byteCount);
+  void MoveFrom(TBitsEngine& other) noexcept;
+
+  // Reading: data_[i] is at position origin_ + i; the view is [begin_, end_).
+  const std::uint8_t* data_ = nullptr;
+  std::size_t begin_ = 0;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  std::int64_t origin_ = 0;
+  // Bytes of a stream that is not a memory stream, loaded on the first read; shared with
+  // sub-views.
+  std::shared_ptr<const std::vector<std::uint8_t>> loaded_;
+
+  // Pending bits in the low bitCount_ bits of bitBuffer_.
+  std::uint8_t bitBuffer_ = 0;
+  std::uint8_t bitCount_ = 0;
+
+  // Writing: into *sink_ at writePos_, or to stream_.
+  std::vector<std::uint8_t> ownSink_;
+  std::vector<std::uint8_t>* sink_ = nullptr;
+  std::size_t writePos_ = 0;
+
+  platform::TStream* stream_ = nullptr;
+  Mode mode_ = Mode::Unset;
+};
+
+}  // namespace swf

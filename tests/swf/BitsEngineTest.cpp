@@ -1,0 +1,723 @@
+#include "swf/BitsEngine.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Streams.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+
+using namespace swf;
+using platform::EReadError;
+using platform::ERangeError;
+using platform::EStreamError;
+using testsupport::Bytes;
+using testsupport::Hex;
+
+namespace {
+
+using WriteOps = std::function<void(TBitsEngine&)>;
+
+// The bytes a sequence of writes produces.
+Bytes Write(const WriteOps& ops) {
+  TBitsEngine engine;
+  ops(engine);
+  return engine.TakeBytes();
+}
+
+Bytes BytesOf(std::span<const std::uint8_t> span) { return Bytes(span.begin(), span.end()); }
+
+}  // namespace
+
+// ---- Bit fields -----------------------------------------------------------------------------------
+
+TEST(BitsEngine, BitFieldsRoundTrip) {
+  struct Field {
+    std::uint32_t value;
+    unsigned bits;
+  };
+  struct Row {
+    const char* what;
+    std::vector<Field> fields;
+    const char* bytes;
+  };
+  const Row rows[] = {
+      {"3 then 5 bits fill one byte", {{5, 3}, {17, 5}}, "B1"},
+      {"12 bits cross a byte boundary", {{0xABC, 12}}, "AB C0"},
+      {"5, 9 and 2 bits end on a boundary", {{0x1F, 5}, {0x155, 9}, {2, 2}}, "FD 56"},
+      {"32 bits after one pending bit", {{1, 1}, {0xFFFFFFFF, 32}}, "FF FF FF FF 80"},
+      {"32 bits after seven pending bits", {{0x7F, 7}, {0x80000001, 32}}, "FF 00 00 00 02"},
+      {"zero-width fields write nothing", {{0, 0}, {1, 1}, {0, 0}}, "80"},
+      {"single bits", {{1, 1}, {0, 1}, {1, 1}, {1, 1}, {0, 1}, {0, 1}, {0, 1}, {1, 1}, {1, 1}}, "B1 80"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Bytes bytes = Write([&](TBitsEngine& e) {
+      for (const Field& f : row.fields) e.WriteBits(f.value, f.bits);
+      e.FlushBits(true);
+    });
+    EXPECT_EQ(bytes, Hex(row.bytes));
+    TBitsEngine reader(bytes);
+    for (const Field& f : row.fields) EXPECT_EQ(reader.GetBits(f.bits), f.value);
+  }
+}
+
+TEST(BitsEngine, SignedBitFieldsRoundTrip) {
+  struct Row {
+    std::int32_t value;
+    unsigned bits;
+    const char* bytes;
+  };
+  const Row rows[] = {
+      {-1, 1, "80"},
+      {-4, 3, "80"},
+      {3, 3, "60"},
+      {-100, 8, "9C"},
+      {-256, 10, "C0 00"},
+      {std::numeric_limits<std::int32_t>::min(), 32, "80 00 00 00"},
+      {std::numeric_limits<std::int32_t>::max(), 32, "7F FF FF FF"},
+      {-2, 32, "FF FF FF FE"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value);
+    const Bytes bytes = Write([&](TBitsEngine& e) {
+      e.WriteSBits(row.value, row.bits);
+      e.FlushBits(true);
+    });
+    EXPECT_EQ(bytes, Hex(row.bytes));
+    TBitsEngine reader(bytes);
+    EXPECT_EQ(reader.GetSBits(row.bits), row.value);
+  }
+}
+
+TEST(BitsEngine, ValuesThatDoNotFitTheirFieldAreRefused) {
+  struct Row {
+    const char* what;
+    WriteOps op;
+  };
+  const Row rows[] = {
+      {"8 in 3 unsigned bits", [](TBitsEngine& e) { e.WriteBits(8, 3); }},
+      {"1 in 0 bits", [](TBitsEngine& e) { e.WriteBits(1, 0); }},
+      {"a 33-bit field", [](TBitsEngine& e) { e.WriteBits(0, 33); }},
+      {"4 in 3 signed bits", [](TBitsEngine& e) { e.WriteSBits(4, 3); }},
+      {"-5 in 3 signed bits", [](TBitsEngine& e) { e.WriteSBits(-5, 3); }},
+      {"-1 in 0 signed bits", [](TBitsEngine& e) { e.WriteSBits(-1, 0); }},
+      {"a 33-bit read", [](TBitsEngine& e) { e.GetBits(33); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TBitsEngine engine;
+    EXPECT_THROW(row.op(engine), ERangeError);
+    EXPECT_TRUE(engine.Written().empty());
+  }
+}
+
+TEST(BitsEngine, GetBitsOfZeroConsumesNothing) {
+  const Bytes bytes = Hex("A5");
+  TBitsEngine reader(bytes);
+  EXPECT_EQ(reader.GetBits(0), 0u);
+  EXPECT_EQ(reader.GetSBits(0), 0);
+  EXPECT_EQ(reader.BytesLeft(), 1u);
+  EXPECT_EQ(reader.GetBits(8), 0xA5u);
+}
+
+// ---- Alignment of the byte writers ----------------------------------------------------------------
+
+TEST(BitsEngine, AlignmentRulesOfTheWriters) {
+  struct Row {
+    const char* what;
+    WriteOps ops;
+    const char* bytes;
+  };
+  auto three = [](TBitsEngine& e) { e.WriteBits(0b101, 3); };
+  const Row rows[] = {
+      {"WriteByte continues an unaligned bit stream",
+       [&](TBitsEngine& e) { three(e); e.WriteByte(0xFF); e.FlushBits(true); }, "BF E0"},
+      {"WriteByte at a boundary", [](TBitsEngine& e) { e.WriteByte(0x5A); }, "5A"},
+      {"WriteWord pads first", [&](TBitsEngine& e) { three(e); e.WriteWord(0x1234); }, "A0 34 12"},
+      {"WriteDWord pads first", [&](TBitsEngine& e) { three(e); e.WriteDWord(0x12345678); }, "A0 78 56 34 12"},
+      {"WriteFixed pads first", [&](TBitsEngine& e) { three(e); e.WriteFixed(1.5f); }, "A0 00 80 01 00"},
+      {"WriteSingle pads first", [&](TBitsEngine& e) { three(e); e.WriteSingle(1.0f); }, "A0 00 00 80 3F"},
+      {"WriteRGB ignores pending bits",
+       [&](TBitsEngine& e) { three(e); e.WriteRGB({1, 2, 3}); e.FlushBits(true); }, "01 02 03 A0"},
+      {"WriteRGBA ignores pending bits",
+       [&](TBitsEngine& e) { three(e); e.WriteRGBA(0x44332211); e.FlushBits(true); }, "11 22 33 44 A0"},
+      {"WriteDouble ignores pending bits",
+       [&](TBitsEngine& e) { three(e); e.WriteDouble(1.0); e.FlushBits(true); }, "00 00 00 00 00 00 F0 3F A0"},
+      {"WriteBytes goes through the bit stream",
+       [](TBitsEngine& e) { e.WriteBit(true); e.WriteBytes(Hex("FF 00"), false); e.FlushBits(true); }, "FF 80 00"},
+      {"WriteString with its terminator", [](TBitsEngine& e) { e.WriteString("ab"); }, "61 62 00"},
+      {"WriteString without terminator keeps inner 0 bytes",
+       [](TBitsEngine& e) { e.WriteString(std::string_view("a\0b", 3), false); }, "61 00 62"},
+      {"WriteEncodedU32 goes through the bit stream",
+       [](TBitsEngine& e) { e.WriteBit(true); e.WriteEncodedU32(128); e.FlushBits(true); }, "C0 00 80"},
+      {"FlushBits without pad drops pending bits",
+       [&](TBitsEngine& e) { three(e); e.FlushBits(false); e.WriteByte(0x11); }, "11"},
+      {"FlushBits with nothing pending writes nothing", [](TBitsEngine& e) { e.FlushBits(true); }, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(Write(row.ops), Hex(row.bytes));
+  }
+}
+
+TEST(BitsEngine, ByteReadersIgnorePendingBits) {
+  // Three bits of 0xE8 are taken; ReadByte then reads the next byte, and the five pending bits
+  // stay for the next bit read until the record readers or FlushBits align.
+  const Bytes bytes = Hex("E8 42 00");
+  TBitsEngine reader(bytes);
+  EXPECT_EQ(reader.GetBits(3), 0b111u);
+  EXPECT_EQ(reader.ReadByte(), 0x42);
+  EXPECT_EQ(reader.GetBits(5), 0b01000u);
+  reader.FlushBits(false);
+  EXPECT_EQ(reader.ReadByte(), 0x00);
+}
+
+TEST(BitsEngine, LittleAndBigEndianIntegers) {
+  const Bytes bytes = Hex("34 12 12 34 78 56 34 12 00 00 80 3F 00 00 00 00 00 00 F0 BF 00 80 FF FF 01 02 03 0A 0B 0C 0D");
+  TBitsEngine reader(bytes);
+  EXPECT_EQ(reader.ReadWord(), 0x1234);
+  EXPECT_EQ(reader.ReadSwappedWord(), 0x1234);
+  EXPECT_EQ(reader.ReadDWord(), 0x12345678u);
+  EXPECT_EQ(reader.ReadSingle(), 1.0f);
+  EXPECT_EQ(reader.ReadDouble(), -1.0);
+  EXPECT_EQ(reader.ReadFixed(), -0.5f);
+  EXPECT_EQ(reader.ReadRGB(), (TSWFRGBRec{1, 2, 3}));
+  EXPECT_EQ(reader.ReadRGBA(), 0x0D0C0B0Au);
+  EXPECT_TRUE(reader.AtEnd());
+}
+
+// ---- EncodedU32 -----------------------------------------------------------------------------------
+
+TEST(BitsEngine, EncodedU32RoundTrip) {
+  struct Row {
+    std::uint32_t value;
+    const char* bytes;
+  };
+  const Row rows[] = {
+      {0, "00"},
+      {127, "7F"},
+      {128, "80 01"},
+      {8192, "80 40"},
+      {16383, "FF 7F"},
+      {16384, "80 80 01"},
+      {1u << 21, "80 80 80 01"},
+      {1u << 28, "80 80 80 80 01"},
+      {0xFFFFFFFF, "FF FF FF FF 0F"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value);
+    EXPECT_EQ(Write([&](TBitsEngine& e) { e.WriteEncodedU32(row.value); }), Hex(row.bytes));
+    const Bytes bytes = Hex(row.bytes);
+    TBitsEngine reader(bytes);
+    EXPECT_EQ(reader.ReadEncodedU32(), row.value);
+    EXPECT_TRUE(reader.AtEnd());
+  }
+}
+
+TEST(BitsEngine, EncodedU32ReadsAtMostFiveBytes) {
+  // Every byte asks for more; the fifth ends the value anyway and the sixth stays unread.
+  const Bytes bytes = Hex("81 80 80 80 80 01");
+  TBitsEngine reader(bytes);
+  EXPECT_EQ(reader.ReadEncodedU32(), 1u);
+  EXPECT_EQ(reader.ReadByte(), 0x01);
+  // Bits of the fifth byte above bit 31 do not exist in a 32-bit value.
+  const Bytes wide = Hex("FF FF FF FF 7F");
+  TBitsEngine wideReader(wide);
+  EXPECT_EQ(wideReader.ReadEncodedU32(), 0xFFFFFFFFu);
+}
+
+// ---- Fixed point and bit counts -------------------------------------------------------------------
+
+TEST(BitsEngine, FloatToFixed8RoundsTiesToEven) {
+  struct Row {
+    float value;
+    std::uint16_t fixed;
+  };
+  const Row rows[] = {
+      {12.5f, 0x0C80},
+      {1.001953125f, 0x0100},  // fraction * 256 = 0.5: to the even 0
+      {1.005859375f, 0x0102},  // fraction * 256 = 1.5: to the even 2
+      {12.999f, 0x0D00},       // the fraction rounds to 256 and carries
+      {29.97f, 0x1DF8},
+      {0.0f, 0x0000},
+      {255.99f, 0xFFFD},
+      {-1.5f, 0xFE80},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value);
+    EXPECT_EQ(FloatToFixed8(row.value), row.fixed);
+  }
+  EXPECT_EQ(Fixed8ToFloat(0x0C80), 12.5f);
+  EXPECT_EQ(Fixed8ToFloat(0xFF80), 255.5f);  // the high byte is unsigned
+  for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity(), 256.0f, -129.0f}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(FloatToFixed8(bad), ERangeError);
+  }
+}
+
+TEST(BitsEngine, FloatToFixedTruncatesASinglePrecisionValue) {
+  EXPECT_EQ(FloatToFixed(1.5f), 0x18000);
+  EXPECT_EQ(FloatToFixed(-1.5f), -0x18000);
+  EXPECT_EQ(FloatToFixed(-0.00001f), 0);  // toward zero
+  // 0.99999999 is 1.0 as a single: the conversion sees the single, not the double.
+  EXPECT_EQ(FloatToFixed(static_cast<float>(0.99999999)), 0x10000);
+  EXPECT_EQ(FloatToFixed(0.1f), 6553);
+  EXPECT_EQ(FixedToFloat(0x18000), 1.5f);
+  EXPECT_EQ(FixedToFloat(-0x8000), -0.5f);
+  for (float bad : {std::nanf(""), -std::numeric_limits<float>::infinity(), 32768.0f, -32769.0f}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(FloatToFixed(bad), ERangeError);
+  }
+  EXPECT_EQ(FloatToFixed(-32768.0f), std::numeric_limits<std::int32_t>::min());
+}
+
+TEST(BitsEngine, BitCounts) {
+  struct Row {
+    std::uint32_t value;
+    std::uint8_t bits;
+  };
+  for (const Row row : {Row{0, 0}, Row{1, 1}, Row{255, 8}, Row{256, 9}, Row{0x7FFFFFFF, 31}, Row{0x80000000, 32}}) {
+    SCOPED_TRACE(row.value);
+    EXPECT_EQ(GetBitsCount(row.value), row.bits);
+  }
+  struct SignedRow {
+    std::int64_t value;
+    std::uint8_t bits;
+  };
+  const SignedRow signedRows[] = {
+      {0, 0}, {-4, 4}, {3, 3}, {-1, 2}, {0x3FFFFFFF, 31},
+      {std::numeric_limits<std::int32_t>::max(), 32},
+      {std::numeric_limits<std::int32_t>::min(), 33},
+  };
+  for (const SignedRow row : signedRows) {
+    SCOPED_TRACE(row.value);
+    EXPECT_EQ(GetSignedBitsCount(row.value, 1), row.bits);
+  }
+  EXPECT_EQ(MaxAbs2(-7, 5), 7);
+  EXPECT_EQ(MaxAbs4(1, -2, 3, std::numeric_limits<std::int32_t>::min()), 2147483648LL);
+  EXPECT_TRUE(CheckBit(0x0001, 1));
+  EXPECT_TRUE(CheckBit(0x8000, 16));
+  EXPECT_FALSE(CheckBit(0x8000, 15));
+  EXPECT_FALSE(CheckBit(0xFFFF, 0));
+  EXPECT_FALSE(CheckBit(0xFFFF, 17));
+}
+
+TEST(BitsEngine, RecordHelpers) {
+  EXPECT_EQ(NormalizeRect(TRect{100, 50, 10, 5}, true), (TSWFRectRec{200, 2000, 100, 1000}));
+  EXPECT_EQ(NormalizeRect(TRect{100, 50, 10, 5}, false), (TSWFRectRec{10, 100, 5, 50}));
+  EXPECT_THROW(NormalizeRect(TRect{0, 0, 200000000, 0}, true), ERangeError);
+  EXPECT_EQ(PackRGBA(0x11, 0x22, 0x33, 0x44), 0x44332211u);
+  EXPECT_EQ(UnpackRGB(0x44332211), (TSWFRGBRec{0x11, 0x22, 0x33}));
+  EXPECT_EQ(MakeMatrixRec(true, false, 1, 2, 3, 4, 5, 6), (TSWFMatrixRec{true, false, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(CheckedCast<std::uint8_t>(255, "count"), 255);
+  EXPECT_THROW(CheckedCast<std::uint8_t>(256, "count"), ERangeError);
+  EXPECT_THROW(CheckedCast<std::uint16_t>(-1, "length"), ERangeError);
+}
+
+// ---- Records --------------------------------------------------------------------------------------
+
+TEST(BitsEngine, RectRoundTrip) {
+  struct Row {
+    const char* what;
+    TSWFRectRec rect;
+    const char* bytes;
+  };
+  const Row rows[] = {
+      {"a 550 x 400 stage", {0, 11000, 0, 8000}, "78 00 05 5F 00 00 0F A0 00"},
+      {"negative minimums", {-4, 4, -4, 4}, "26 26 20"},
+      {"all zero", {0, 0, 0, 0}, "00"},
+      {"the widest a 5-bit count allows", {-0x3FFFFFFF, 0x3FFFFFFF, 0, 1},
+       "FC 00 00 00 17 FF FF FF E0 00 00 00 00 00 00 00 80"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Bytes bytes = Write([&](TBitsEngine& e) { e.WriteRect(row.rect); });
+    EXPECT_EQ(bytes, Hex(row.bytes));
+    TBitsEngine reader(bytes);
+    EXPECT_EQ(reader.ReadRect(), (TRect{row.rect.Xmin, row.rect.Ymin, row.rect.Xmax, row.rect.Ymax}));
+    EXPECT_TRUE(reader.AtEnd());
+  }
+  // WriteTRect orders the corners first.
+  EXPECT_EQ(Write([](TBitsEngine& e) { e.WriteTRect(TRect{4, 4, -4, -4}); }), Hex("26 26 20"));
+}
+
+TEST(BitsEngine, RecordValuesBeyondTheirBitCountAreRefused) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  struct Row {
+    const char* what;
+    WriteOps op;
+  };
+  const Row rows[] = {
+      {"RECT with 2^30", [](TBitsEngine& e) { e.WriteRect({0, 1 << 30, 0, 0}); }},
+      {"RECT with the smallest integer", [](TBitsEngine& e) { e.WriteRect({kMin, 0, 0, 0}); }},
+      {"MATRIX scale", [](TBitsEngine& e) { e.WriteMatrix({true, false, 1 << 30, 0, 0, 0, 0, 0}); }},
+      {"MATRIX skew", [](TBitsEngine& e) { e.WriteMatrix({false, true, 0, 0, kMin, 0, 0, 0}); }},
+      {"MATRIX translate", [](TBitsEngine& e) { e.WriteMatrix({false, false, 0, 0, 0, 0, 0, -(1 << 30)}); }},
+      {"CXFORM term of 16 bits",
+       [](TBitsEngine& e) { e.WriteColorTransform({20000, 0, 0, 0, 0, 0, 0, 0, true, false, false}); }},
+      {"CXFORMWITHALPHA alpha term",
+       [](TBitsEngine& e) { e.WriteColorTransform({0, 0, 0, 0, 0, 0, 0, -16384, false, true, true}); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TBitsEngine engine;
+    EXPECT_THROW(row.op(engine), ERangeError);
+    EXPECT_TRUE(engine.Written().empty()) << "a refused record writes nothing";
+  }
+  // A term that only counts with alpha is ignored without it.
+  EXPECT_EQ(Write([](TBitsEngine& e) { e.WriteColorTransform({0, 0, 0, 20000, 0, 0, 0, 0, true, false, false}); }),
+            Hex("80"));
+}
+
+TEST(BitsEngine, MatrixRoundTrip) {
+  struct Row {
+    const char* what;
+    TSWFMatrixRec matrix;
+    const char* bytes;
+  };
+  const Row rows[] = {
+      {"translate only", {false, false, 0, 0, 0, 0, 100, -100}, "10 C9 38"},
+      {"scale 1.0 without translate", {true, false, 0x10000, 0x10000, 0, 0, 0, 0}, "C9 00 00 40 00 00"},
+      {"identity", {}, "00"},
+      {"skew: the first value is SkewY", {false, true, 0, 0, -1, 1, 0, 0}, "44 E0"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Bytes bytes = Write([&](TBitsEngine& e) { e.WriteMatrix(row.matrix); });
+    EXPECT_EQ(bytes, Hex(row.bytes));
+    TBitsEngine reader(bytes);
+    EXPECT_EQ(reader.ReadMatrix(), row.matrix);
+    EXPECT_TRUE(reader.AtEnd());
+  }
+  // Everything at once survives a round trip.
+  const TSWFMatrixRec full{true, true, -0x8000, 0x28000, 0x1234, -0x4321, -20000, 1};
+  const Bytes bytes = Write([&](TBitsEngine& e) { e.WriteMatrix(full); });
+  TBitsEngine reader(bytes);
+  EXPECT_EQ(reader.ReadMatrix(), full);
+}
+
+TEST(BitsEngine, ColorTransformRoundTrip) {
+  struct Row {
+    const char* what;
+    TSWFColorTransformRec rec;
+    const char* bytes;
+  };
+  const Row rows[] = {
+      {"multiply terms only", {0, 0, 0, 0, 128, 256, 256, 0, false, true, false}, "68 80 40 10 00"},
+      {"add terms only", {10, -10, 0, 0, 0, 0, 0, 0, true, false, false}, "95 56 00"},
+      {"no terms", {}, "00"},
+      {"no terms with alpha", {0, 0, 0, 0, 0, 0, 0, 0, false, false, true}, "00"},
+      {"both sides with alpha", {-255, 0, 255, 1, 256, 0, 128, 64, true, true, true},
+       "E9 00 00 08 01 03 01 00 0F F0 04"},
+      {"a multiplier of -256", {0, 0, 0, 0, -256, 256, 0, 0, false, true, false}, "6B 00 40 00 00"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Bytes bytes = Write([&](TBitsEngine& e) { e.WriteColorTransform(row.rec); });
+    EXPECT_EQ(bytes, Hex(row.bytes));
+    TBitsEngine reader(bytes);
+    EXPECT_EQ(reader.ReadColorTransform(row.rec.HasAlpha), row.rec);
+    EXPECT_TRUE(reader.AtEnd());
+  }
+}
+
+TEST(BitsEngine, ColorTransformReaderKeepsAbsentTerms) {
+  const Bytes bytes = Hex("95 56 00");  // add terms only, no alpha
+  TSWFColorTransformRec rec{1, 2, 3, 4, 5, 6, 7, 8, false, true, true};
+  TBitsEngine reader(bytes);
+  reader.ReadColorTransform(rec, false);
+  EXPECT_EQ(rec, (TSWFColorTransformRec{10, -10, 0, 4, 5, 6, 7, 8, true, false, false}));
+}
+
+// ---- Strings --------------------------------------------------------------------------------------
+
+TEST(BitsEngine, StringReaders) {
+  {
+    const Bytes bytes = Hex("61 62 00 63");
+    TBitsEngine reader(bytes);
+    EXPECT_EQ(reader.ReadString(), "ab");
+    EXPECT_EQ(reader.Position(), 3);
+  }
+  {
+    const Bytes bytes = Hex("61 62 00 63 64 65");
+    TBitsEngine reader(bytes);
+    EXPECT_EQ(reader.ReadFixedString(5), "ab");
+    EXPECT_EQ(reader.Position(), 5);
+    EXPECT_EQ(reader.ReadFixedString(0), "");
+  }
+  {
+    // A big-endian length up to 255 stops at a 0 byte; a longer one keeps every byte.
+    const Bytes shortText = Hex("00 03 61 00 62");
+    TBitsEngine reader(shortText);
+    EXPECT_EQ(reader.ReadLengthString(false), "a");
+    EXPECT_TRUE(reader.AtEnd());
+    Bytes longText = Hex("01 2C");
+    for (int i = 0; i < 300; ++i) longText.push_back(static_cast<std::uint8_t>(i % 3 == 0 ? 0 : 'x'));
+    TBitsEngine longReader(longText);
+    EXPECT_EQ(longReader.ReadLengthString(false).size(), 300u);
+  }
+}
+
+TEST(BitsEngine, EncodedStringsKeepEveryByte) {
+  struct Row {
+    const char* what;
+    std::string text;
+  };
+  std::string long300(300, 'x');
+  long300[10] = '\0';
+  const Row rows[] = {
+      {"empty", ""},
+      {"with 0 bytes", std::string("a\0b\0", 4)},
+      {"300 bytes, one of them 0", long300},
+      {"above 65535 bytes", std::string(70000, 'y')},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Bytes bytes = Write([&](TBitsEngine& e) { e.WriteEncodedString(row.text); });
+    TBitsEngine reader(bytes);
+    EXPECT_EQ(reader.ReadEncodedU32(), row.text.size());
+    reader.SetPosition(0);
+    EXPECT_EQ(reader.ReadLengthString(true), row.text);
+    EXPECT_TRUE(reader.AtEnd());
+  }
+}
+
+// ---- Malformed input ------------------------------------------------------------------------------
+
+TEST(BitsEngine, ReadsPastTheEndRaiseTheReadError) {
+  struct Row {
+    const char* what;
+    const char* bytes;
+    std::function<void(TBitsEngine&)> read;
+  };
+  const Row rows[] = {
+      {"ReadByte on nothing", "", [](TBitsEngine& e) { e.ReadByte(); }},
+      {"ReadWord on one byte", "01", [](TBitsEngine& e) { e.ReadWord(); }},
+      {"ReadDWord on three bytes", "01 02 03", [](TBitsEngine& e) { e.ReadDWord(); }},
+      {"ReadDouble on seven bytes", "01 02 03 04 05 06 07", [](TBitsEngine& e) { e.ReadDouble(); }},
+      {"ReadRGBA on three bytes", "01 02 03", [](TBitsEngine& e) { e.ReadRGBA(); }},
+      {"GetBits(9) on one byte", "FF", [](TBitsEngine& e) { e.GetBits(9); }},
+      {"RECT announcing 15-bit values in two bytes", "78 00", [](TBitsEngine& e) { e.ReadRect(); }},
+      {"MATRIX cut in its scale", "C9 00", [](TBitsEngine& e) { e.ReadMatrix(); }},
+      {"CXFORM cut in its terms", "68 80", [](TBitsEngine& e) { e.ReadColorTransform(false); }},
+      {"EncodedU32 whose last byte asks for more", "80 80", [](TBitsEngine& e) { e.ReadEncodedU32(); }},
+      {"string without its 0 byte", "61 62", [](TBitsEngine& e) { e.ReadString(); }},
+      {"string on nothing", "", [](TBitsEngine& e) { e.ReadString(); }},
+      {"fixed string longer than the data", "61 62 63 64", [](TBitsEngine& e) { e.ReadFixedString(5); }},
+      {"length string longer than the data", "01 2C 61", [](TBitsEngine& e) { e.ReadLengthString(false); }},
+      {"encoded length of 4 GiB", "FF FF FF FF 0F 61", [](TBitsEngine& e) { e.ReadLengthString(true); }},
+      {"byte vector of the largest size", "01", [](TBitsEngine& e) { e.ReadByteVector(SIZE_MAX); }},
+      {"block read past the end", "01 02", [](TBitsEngine& e) { std::uint8_t b[3]; e.ReadBytes(b, 3); }},
+      {"view past the end", "01 02", [](TBitsEngine& e) { e.ReadView(3); }},
+      {"skip past the end", "01 02", [](TBitsEngine& e) { e.Skip(3); }},
+      {"seek past the end", "01 02", [](TBitsEngine& e) { e.SetPosition(3); }},
+      {"seek before the start", "01 02", [](TBitsEngine& e) { e.SetPosition(-1); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Bytes bytes = Hex(row.bytes);
+    TBitsEngine reader(bytes);
+    EXPECT_THROW(row.read(reader), EReadError);
+  }
+}
+
+TEST(BitsEngine, ReadErrorNamesPositionAndCounts) {
+  const Bytes bytes = Hex("01 02 03");
+  TBitsEngine reader(bytes.data(), bytes.size(), 100);
+  reader.ReadByte();
+  try {
+    reader.ReadDWord();
+    FAIL() << "no error";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), "Stream read error: 4 bytes wanted at position 101, 2 left");
+  }
+}
+
+// ---- Views ----------------------------------------------------------------------------------------
+
+TEST(BitsEngine, SubViewsAreBoundedAndKeepPositions) {
+  const Bytes bytes = Hex("AA 01 02 03 04 05 BB");
+  TBitsEngine body(bytes);
+  EXPECT_EQ(body.ReadByte(), 0xAA);
+  TBitsEngine tag = body.ReadView(5);
+  EXPECT_EQ(body.Position(), 6) << "the parent skips the view";
+  EXPECT_EQ(tag.BeginPosition(), 1);
+  EXPECT_EQ(tag.EndPosition(), 6);
+  EXPECT_EQ(BytesOf(tag.ViewBytes()), Hex("01 02 03 04 05"));
+  EXPECT_EQ(tag.ReadWord(), 0x0201);
+  EXPECT_EQ(tag.Position(), 3);
+  TBitsEngine inner = tag.ReadView(2);
+  EXPECT_EQ(inner.ReadByte(), 0x03);
+  EXPECT_EQ(inner.ReadByte(), 0x04);
+  EXPECT_THROW(inner.ReadByte(), EReadError) << "a view ends at its own end, not its parent's";
+  EXPECT_EQ(BytesOf(tag.RemainingBytes()), Hex("05"));
+  EXPECT_THROW(tag.ReadWord(), EReadError);
+  tag.SetPosition(1);
+  EXPECT_EQ(tag.ReadByte(), 0x01);
+  EXPECT_THROW(tag.SetPosition(0), EReadError) << "a view cannot seek before its start";
+  tag.SkipToEnd();
+  EXPECT_TRUE(tag.AtEnd());
+  EXPECT_EQ(body.ReadByte(), 0xBB);
+}
+
+TEST(BitsEngine, SeekingDropsPendingBits) {
+  const Bytes bytes = Hex("FF 00");
+  TBitsEngine reader(bytes);
+  reader.GetBits(3);
+  reader.SetPosition(1);
+  EXPECT_EQ(reader.GetBits(8), 0u);
+}
+
+// ---- Stream engines and writers -------------------------------------------------------------------
+
+TEST(BitsEngine, ReadsAMemoryStreamFromItsPosition) {
+  platform::TMemoryStream stream;
+  const Bytes bytes = Hex("01 02 03 04");
+  stream.WriteBuffer(bytes.data(), 4);
+  stream.SetPosition(1);
+  {
+    TBitsEngine reader(stream);
+    EXPECT_EQ(reader.Position(), 1);
+    EXPECT_EQ(reader.ReadWord(), 0x0302);
+    EXPECT_EQ(reader.EndPosition(), 4);
+  }
+  EXPECT_EQ(stream.Position(), 3) << "the stream follows the engine";
+}
+
+TEST(BitsEngine, ReadsAFileStream) {
+  testsupport::TempDir dir;
+  testsupport::WriteFileBytes(dir.File("data"), Hex("00 61 62 00 05"));
+  platform::TFileStream stream(dir.File("data"), platform::fmOpenRead | platform::fmShareDenyWrite);
+  stream.SetPosition(1);
+  {
+    TBitsEngine reader(stream);
+    EXPECT_EQ(reader.ReadString(), "ab");
+    EXPECT_EQ(reader.Position(), 4);
+    EXPECT_THROW(reader.ReadWord(), EReadError);
+  }
+  EXPECT_EQ(stream.Position(), 4);
+}
+
+TEST(BitsEngine, WritesAStreamAtItsPosition) {
+  platform::TMemoryStream stream;
+  const Bytes start = Hex("AA BB CC");
+  stream.WriteBuffer(start.data(), 3);
+  stream.SetPosition(1);
+  TBitsEngine writer(stream);
+  writer.WriteBits(1, 1);
+  writer.WriteWord(0x1234);
+  EXPECT_EQ(writer.Position(), 4);
+  EXPECT_THROW(writer.ReadByte(), EStreamError) << "one engine, one direction";
+  EXPECT_EQ(stream.Bytes(), Hex("AA 80 34 12"));
+}
+
+TEST(BitsEngine, ReadersDoNotWrite) {
+  const Bytes bytes = Hex("01");
+  TBitsEngine reader(bytes);
+  EXPECT_THROW(reader.WriteByte(1), EStreamError);
+  platform::TMemoryStream stream;
+  stream.WriteBuffer(bytes.data(), 1);
+  stream.SetPosition(0);
+  TBitsEngine streamReader(stream);
+  streamReader.ReadByte();
+  EXPECT_THROW(streamReader.WriteByte(1), EStreamError);
+}
+
+TEST(BitsEngine, WritersPatchBackwards) {
+  std::vector<std::uint8_t> out = Hex("EE");
+  TBitsEngine writer = TBitsEngine::AppendTo(out);
+  EXPECT_EQ(writer.Position(), 1) << "a caller's vector is appended to";
+  writer.WriteWord(0);  // placeholder
+  writer.WriteDWord(0x44332211);
+  const std::int64_t end = writer.Position();
+  writer.SetPosition(1);
+  writer.WriteWord(0xBEEF);
+  writer.SetPosition(end);
+  writer.WriteBits(1, 1);
+  writer.SetPosition(end + 1);  // pads the pending bit before it moves
+  writer.WriteByte(0x55);
+  EXPECT_EQ(out, Hex("EE EF BE 11 22 33 44 80 55"));
+  EXPECT_THROW(writer.SetPosition(100), platform::EWriteError);
+}
+
+TEST(BitsEngine, MixedSequencesRoundTrip) {
+  // Random sequences of every kind of field, written and read back in the same order.
+  std::mt19937 random(12345);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    struct Op {
+      int kind;
+      std::uint32_t value;
+      unsigned bits;
+    };
+    std::vector<Op> ops;
+    for (int i = 0; i < 40; ++i) {
+      Op op{static_cast<int>(random() % 6), static_cast<std::uint32_t>(random()), 0};
+      op.bits = static_cast<unsigned>(random() % 33);
+      if (op.bits < 32) op.value &= (std::uint32_t{1} << op.bits) - 1;
+      ops.push_back(op);
+    }
+    TBitsEngine writer;
+    for (const Op& op : ops) {
+      switch (op.kind) {
+        case 0: writer.WriteBits(op.value, op.bits); break;
+        case 1: writer.WriteByte(static_cast<std::uint8_t>(op.value)); break;
+        case 2: writer.WriteWord(static_cast<std::uint16_t>(op.value)); break;
+        case 3: writer.WriteEncodedU32(op.value); break;
+        case 4: writer.WriteDWord(op.value); break;
+        case 5: writer.FlushBits(true); break;
+      }
+    }
+    writer.FlushBits(true);
+    const Bytes bytes = writer.TakeBytes();
+    TBitsEngine reader(bytes);
+    // WriteByte and WriteEncodedU32 continue the bit stream when bits are pending: the reader then
+    // takes their bytes as 8-bit fields. `phase` counts the pending bits.
+    unsigned phase = 0;
+    auto readByte = [&] { return phase != 0 ? reader.GetBits(8) : reader.ReadByte(); };
+    for (const Op& op : ops) {
+      switch (op.kind) {
+        case 0:
+          EXPECT_EQ(reader.GetBits(op.bits), op.value);
+          phase = (phase + op.bits) % 8;
+          break;
+        case 1:
+          EXPECT_EQ(readByte(), op.value & 0xFF);
+          break;
+        case 3: {
+          std::uint32_t value = 0;
+          for (unsigned i = 0; i < 5; ++i) {
+            const std::uint32_t byte = readByte();
+            value |= (byte & 0x7F) << (7 * i);
+            if ((byte & 0x80) == 0) break;
+          }
+          EXPECT_EQ(value, op.value);
+          break;
+        }
+        case 2:
+          reader.FlushBits(false);
+          phase = 0;
+          EXPECT_EQ(reader.ReadWord(), op.value & 0xFFFF);
+          break;
+        case 4:
+          reader.FlushBits(false);
+          phase = 0;
+          EXPECT_EQ(reader.ReadDWord(), op.value);
+          break;
+        case 5:
+          reader.FlushBits(false);
+          phase = 0;
+          break;
+      }
+    }
+    reader.FlushBits(false);
+    EXPECT_TRUE(reader.AtEnd());
+  }
+}
