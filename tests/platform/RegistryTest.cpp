@@ -1,0 +1,474 @@
+#include "platform/Exceptions.h"
+#include "platform/Registry.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace platform;
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+using testsupport::ToBytes;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+// Points the registry at a fresh folder for one test and puts the environment back afterwards.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) ::setenv(name, value->c_str(), 1);
+    else ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class RegistryTest : public ::testing::Test {
+protected:
+  std::string HiveText(TRootKey root = TRootKey::HKEY_CURRENT_USER) {
+    const auto bytes = ReadFileBytes(HiveFileName(root));
+    return std::string(bytes.begin(), bytes.end());
+  }
+  void WriteHive(const std::string& text, TRootKey root = TRootKey::HKEY_CURRENT_USER) {
+    WriteFileBytes(dir_.File(RootKeyName(root) + ".reg"), ToBytes(text));
+  }
+
+  TempDir dir_;
+  ScopedEnv env_{"QUILLON_REGISTRY_DIR", dir_.Path()};
+};
+
+// Runs `body` in a child process and returns its exit code (or 128 + the signal).
+template <typename F>
+int InChild(F body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+TEST_F(RegistryTest, ValuesOfEachKindReadBack) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Korvish\\Quillon", true));
+    reg.WriteString("LastOpenFlashDir", "/home/me/movies");
+    reg.WriteInteger("WindowWidth", -640);
+    reg.WriteBool("Mute", true);
+    reg.WriteString("", "default");
+    reg.WriteExpandString("Module", "%HOME%/player.so");
+  }
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\Korvish\\Quillon", false));
+  EXPECT_EQ(reg.ReadString("LastOpenFlashDir"), "/home/me/movies");
+  EXPECT_EQ(reg.ReadInteger("WindowWidth"), -640);
+  EXPECT_TRUE(reg.ReadBool("Mute"));
+  EXPECT_EQ(reg.ReadInteger("Mute"), 1);
+  EXPECT_EQ(reg.ReadString(""), "default");
+  EXPECT_EQ(reg.ReadString("Module"), "%HOME%/player.so");
+  EXPECT_EQ(reg.GetDataType("Module"), TRegDataType::rdExpandString);
+  EXPECT_EQ(reg.GetDataType("Mute"), TRegDataType::rdInteger);
+  EXPECT_EQ(reg.GetDataType("Missing"), TRegDataType::rdUnknown);
+  EXPECT_EQ(reg.ReadString("Missing"), "");
+}
+
+TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirSpelling) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\MixedCase", true));
+  reg.WriteString("Zeta", "1");
+  reg.WriteString("alpha", "2");
+  reg.WriteString("Mid", "3");
+  reg.WriteString("ZETA", "4");  // the same value: its place and spelling stay
+  reg.CloseKey();
+  ASSERT_TRUE(reg.OpenKey("SOFTWARE\\mixedcase", false));
+  EXPECT_EQ(reg.GetValueNames(), (std::vector<std::string>{"Zeta", "alpha", "Mid"}));
+  EXPECT_EQ(reg.ReadString("zeta"), "4");
+  EXPECT_TRUE(reg.ValueExists("ALPHA"));
+  EXPECT_EQ(reg.CurrentPath(), "SOFTWARE\\mixedcase");
+  reg.CloseKey();
+  ASSERT_TRUE(reg.OpenKey("Software", false));
+  EXPECT_EQ(reg.GetKeyNames(), (std::vector<std::string>{"MixedCase"}));
+}
+
+TEST_F(RegistryTest, ReadingAnotherKindRaises) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("K", true));
+  reg.WriteString("Text", "12");
+  reg.WriteInteger("Number", 12);
+  EXPECT_THROW(reg.ReadInteger("Text"), ERegistryException);
+  EXPECT_THROW(reg.ReadBool("Text"), ERegistryException);
+  EXPECT_THROW(reg.ReadString("Number"), ERegistryException);
+  EXPECT_THROW(reg.ReadInteger("Missing"), ERegistryException);
+  try {
+    reg.ReadInteger("Text");
+  } catch (const ERegistryException& e) {
+    EXPECT_EQ(e.Message(), "Invalid data type for 'Text'");
+  }
+}
+
+TEST_F(RegistryTest, KeysOpenRelativeToTheOpenKey) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("A", true));
+  ASSERT_TRUE(reg.OpenKey("B", true));
+  EXPECT_EQ(reg.CurrentPath(), "A\\B");
+  ASSERT_TRUE(reg.OpenKey("\\C\\", true));
+  EXPECT_EQ(reg.CurrentPath(), "C");
+  EXPECT_TRUE(reg.KeyExists("\\A\\B"));
+  reg.CloseKey();
+  EXPECT_TRUE(reg.KeyExists("A\\B"));
+  EXPECT_FALSE(reg.OpenKey("A\\Missing", false));
+  EXPECT_FALSE(reg.HasCurrentKey());
+  EXPECT_FALSE(reg.OpenKey("A\\\\B", true));
+  EXPECT_FALSE(reg.OpenKey("A\nB", true));
+}
+
+TEST_F(RegistryTest, DeletingAKeyDeletesItsSubkeys) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("App\\One\\Deep", true));
+  reg.WriteString("x", "y");
+  ASSERT_TRUE(reg.OpenKey("\\App\\Other", true));
+  ASSERT_TRUE(reg.OpenKey("\\Apple", true));
+  reg.CloseKey();
+  EXPECT_TRUE(reg.DeleteKey("app\\one"));
+  EXPECT_FALSE(reg.KeyExists("App\\One"));
+  EXPECT_FALSE(reg.KeyExists("App\\One\\Deep"));
+  EXPECT_TRUE(reg.KeyExists("App\\Other"));
+  EXPECT_TRUE(reg.KeyExists("Apple"));
+  EXPECT_FALSE(reg.DeleteKey("App\\One"));
+  EXPECT_FALSE(reg.DeleteKey(""));
+  EXPECT_EQ(HiveText().find("Deep"), std::string::npos);
+}
+
+TEST_F(RegistryTest, WritesNeedAWritableOpenKey) {
+  TRegistry reg;
+  EXPECT_THROW(reg.WriteString("x", "y"), ERegistryException);
+  ASSERT_TRUE(reg.OpenKey("K", true));
+  reg.CloseKey();
+  ASSERT_TRUE(reg.OpenKeyReadOnly("K"));
+  EXPECT_THROW(reg.WriteInteger("x", 1), ERegistryException);
+  EXPECT_FALSE(reg.DeleteValue("x"));
+  EXPECT_FALSE(reg.OpenKeyReadOnly("Missing"));
+  // A key deleted while it is open takes no more values.
+  ASSERT_TRUE(reg.OpenKey("\\Gone", true));
+  TRegistry().DeleteKey("Gone");
+  EXPECT_THROW(reg.WriteString("x", "y"), ERegistryException);
+  EXPECT_FALSE(TRegistry().KeyExists("Gone"));
+}
+
+TEST_F(RegistryTest, AFolderThatCannotBeMadeRefusesNewKeys) {
+  WriteFileBytes(dir_.File("blocker"), ToBytes("a file where the folder should be"));
+  ScopedEnv env("QUILLON_REGISTRY_DIR", dir_.File("blocker") + "/registry");
+  TRegistry reg;
+  EXPECT_FALSE(reg.OpenKey("Software\\X", true));
+  EXPECT_FALSE(reg.CreateKey("Software\\X"));
+  EXPECT_THROW(reg.WriteString("x", "y"), ERegistryException);
+}
+
+TEST_F(RegistryTest, TheFileIsInRegeditFormat) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Korvish\\Quillon", true));
+    reg.WriteInteger("WindowHeight", 480);
+    reg.WriteString("LastOpenFlashDir", "C:\\Movies \"new\"");
+    reg.WriteBool("Mute", false);
+    reg.WriteString("", "x");
+    ASSERT_TRUE(reg.OpenKey("Recent", true));
+    reg.WriteString("File1", "/a.swf");
+  }
+  EXPECT_EQ(HiveText(),
+            "Windows Registry Editor Version 5.00\r\n"
+            "\r\n"
+            "[HKEY_CURRENT_USER\\Software]\r\n"
+            "\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Korvish]\r\n"
+            "\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Korvish\\Quillon]\r\n"
+            "\"WindowHeight\"=dword:000001e0\r\n"
+            "\"LastOpenFlashDir\"=\"C:\\\\Movies \\\"new\\\"\"\r\n"
+            "\"Mute\"=dword:00000000\r\n"
+            "@=\"x\"\r\n"
+            "\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Korvish\\Quillon\\Recent]\r\n"
+            "\"File1\"=\"/a.swf\"\r\n"
+            "\r\n");
+}
+
+TEST_F(RegistryTest, TextsOfEveryKindSurviveTheFile) {
+  const std::string texts[] = {
+      "two\r\nlines", "tab\there", "caf\xC3\xA9 \xF0\x9F\x8E\x9E", "bad \xFF\xC3 bytes", "quote \" and \\",
+      std::string("nul\0inside", 10), "",
+  };
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("T", true));
+    for (std::size_t i = 0; i < std::size(texts); ++i) reg.WriteString("v" + std::to_string(i), texts[i]);
+  }
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("T", false));
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    // A string ends at its first null character, as registry strings do.
+    const std::string expected = texts[i].substr(0, texts[i].find('\0'));
+    EXPECT_EQ(reg.ReadString("v" + std::to_string(i)), expected) << i;
+  }
+  // The file stays one value per line.
+  EXPECT_NE(HiveText().find("\"v0\"=hex(1):74,00,77,00,6f,00,0d,00,0a,00"), std::string::npos);
+}
+
+TEST_F(RegistryTest, ReadsHandWrittenFiles) {
+  WriteHive(
+      "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n"
+      "\n"
+      "; a comment\n"
+      "[HKEY_CURRENT_USER\\Software\\Hand]\n"
+      "\"Bin\"=hex:01,02,\\\n"
+      "  03,ff\n"
+      "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\n"
+      "\"Q\"=hex(b):01,00,00,00,00,00,00,00\n"
+      "\"Dw\"=dword:7FFFFFFF\n"
+      "\"Gone\"=\"x\"\n"
+      "\"Gone\"=-\n"
+      "@=\"default\"\n"
+      "[hkey_current_user\\Software\\Hand\\Sub]\n"
+      "[-HKEY_CURRENT_USER\\Software\\Hand\\Sub]\n");
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\Hand", false));
+  EXPECT_EQ(reg.GetValueNames(), (std::vector<std::string>{"Bin", "Expand", "Q", "Dw", ""}));
+  EXPECT_EQ(reg.GetDataType("Bin"), TRegDataType::rdBinary);
+  EXPECT_EQ(reg.ReadString("Expand"), "%A%");
+  EXPECT_EQ(reg.ReadInteger("Dw"), 0x7FFFFFFF);
+  EXPECT_EQ(reg.ReadString(""), "default");
+  EXPECT_THROW(reg.ReadString("Q"), ERegistryException);
+  EXPECT_FALSE(reg.KeyExists("Sub"));
+  // Data of kinds this layer does not read is written back as it was found.
+  reg.WriteInteger("New", 2);
+  const std::string text = HiveText();
+  EXPECT_NE(text.find("\"Bin\"=hex:01,02,03,ff\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\"Q\"=hex(b):01,00,00,00,00,00,00,00\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\"Expand\"=hex(2):25,00,41,00,25,00,00,00\r\n"), std::string::npos);
+}
+
+TEST_F(RegistryTest, ReadsUtf16Files) {
+  const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\W]\r\n\"A\"=\"\xC3\xA9\"\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\xC3\xA9") == 0) {
+      utf16 += std::string("\xE9\0", 2);
+      ++i;
+    } else {
+      utf16 += text[i];
+      utf16 += '\0';
+    }
+  }
+  WriteHive(utf16);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("W", false));
+  EXPECT_EQ(reg.ReadString("A"), "\xC3\xA9");
+}
+
+TEST_F(RegistryTest, ADamagedFileIsReportedAndLeftAsItIs) {
+  struct Row {
+    const char* name;
+    std::string text;
+    int line;
+  };
+  const std::string header = "Windows Registry Editor Version 5.00\n\n";
+  const Row rows[] = {
+      {"no header", "[HKEY_CURRENT_USER\\A]\n", 1},
+      {"older format", "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n", 1},
+      {"binary garbage", std::string("\x7F" "ELF\x01\x02\x00\x00", 8), 1},
+      {"value outside a key", header + "\"A\"=\"b\"\n", 3},
+      {"other root", header + "[HKEY_LOCAL_MACHINE\\A]\n", 3},
+      {"key line without bracket", header + "[HKEY_CURRENT_USER\\A\n", 3},
+      {"empty key name", header + "[HKEY_CURRENT_USER\\A\\\\B]\n", 3},
+      {"unterminated string", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=\"abc\n", 4},
+      {"junk after string", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=\"abc\" junk\n", 4},
+      {"no equals", header + "[HKEY_CURRENT_USER\\A]\n\"x\" \"abc\"\n", 4},
+      {"long dword", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=dword:123456789\n", 4},
+      {"bad dword digit", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=dword:0000000g\n", 4},
+      {"bad hex byte", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=hex:01,zz\n", 4},
+      {"hex ends in a comma", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=hex:01,\n", 4},
+      {"unknown data", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=qword:1\n", 4},
+      {"stray text", header + "[HKEY_CURRENT_USER\\A]\nnonsense\n", 4},
+  };
+  for (const Row& row : rows) {
+    WriteHive(row.text);
+    const auto before = ReadFileBytes(HiveFileName(TRootKey::HKEY_CURRENT_USER));
+    TRegistry reg;
+    try {
+      reg.OpenKey("A", true);
+      ADD_FAILURE() << row.name << ": no error";
+    } catch (const ERegistryException& e) {
+      EXPECT_NE(e.Message().find(HiveFileName(TRootKey::HKEY_CURRENT_USER)), std::string::npos) << row.name;
+      EXPECT_NE(e.Message().find("line " + std::to_string(row.line)), std::string::npos) << row.name << ": " << e.Message();
+    }
+    EXPECT_THROW(reg.KeyExists("A"), ERegistryException) << row.name;
+    EXPECT_THROW(reg.DeleteKey("A"), ERegistryException) << row.name;
+    EXPECT_THROW(reg.BeginUpdate(), ERegistryException) << row.name;
+    EXPECT_EQ(ReadFileBytes(HiveFileName(TRootKey::HKEY_CURRENT_USER)), before) << row.name;
+  }
+  // The other hives are not affected.
+  TRegistry machine(TRootKey::HKEY_LOCAL_MACHINE);
+  EXPECT_TRUE(machine.OpenKey("A", true));
+}
+
+TEST_F(RegistryTest, ABatchIsWrittenAsOneChange) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("S", true));
+    reg.WriteInteger("A", 1);
+  }
+  const std::string before = HiveText();
+  TRegistry reg;
+  reg.BeginUpdate();
+  ASSERT_TRUE(reg.OpenKey("S", true));
+  reg.WriteInteger("A", 2);
+  reg.WriteInteger("B", 3);
+  // Other objects of this process see the batch; the file does not yet.
+  TRegistry other;
+  ASSERT_TRUE(other.OpenKey("S", false));
+  EXPECT_EQ(other.ReadInteger("B"), 3);
+  EXPECT_EQ(HiveText(), before);
+  reg.EndUpdate();
+  EXPECT_NE(HiveText().find("\"B\"=dword:00000003"), std::string::npos);
+  EXPECT_EQ(other.ReadInteger("A"), 2);
+}
+
+TEST_F(RegistryTest, ABatchLeftByAnExceptionIsDropped) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("S", true));
+    reg.WriteInteger("A", 1);
+  }
+  const std::string before = HiveText();
+  try {
+    TRegistry reg;
+    reg.BeginUpdate();
+    ASSERT_TRUE(reg.OpenKey("S", true));
+    reg.WriteInteger("A", 2);
+    reg.ReadString("A");  // raises: A is an integer
+  } catch (const ERegistryException&) {
+  }
+  EXPECT_EQ(HiveText(), before);
+  // Cancelling a nested batch gives back what it started from; the outer one still writes.
+  TRegistry reg;
+  reg.BeginUpdate();
+  ASSERT_TRUE(reg.OpenKey("S", true));
+  reg.WriteInteger("Outer", 1);
+  reg.BeginUpdate();
+  reg.WriteInteger("Inner", 1);
+  reg.CancelUpdate();
+  EXPECT_FALSE(reg.ValueExists("Inner"));
+  reg.EndUpdate();
+  TRegistry check;
+  ASSERT_TRUE(check.OpenKey("S", false));
+  EXPECT_EQ(check.GetValueNames(), (std::vector<std::string>{"A", "Outer"}));
+}
+
+TEST_F(RegistryTest, AValueWrittenByOneProcessIsReadByAnother) {
+  const int code = InChild([] {
+    TRegistry reg;
+    if (!reg.OpenKey("Shared", true)) return 1;
+    reg.WriteString("From", "child");
+    return 0;
+  });
+  ASSERT_EQ(code, 0);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Shared", false));
+  EXPECT_EQ(reg.ReadString("From"), "child");
+  reg.WriteString("Back", "parent");
+  EXPECT_EQ(InChild([] {
+              TRegistry child;
+              return child.OpenKey("Shared", false) && child.ReadString("Back") == "parent" ? 0 : 1;
+            }),
+            0);
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
+  constexpr int kValues = 40;
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = ::fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      ::close(gate[1]);
+      char byte = 0;
+      // Both start writing when the parent closes the gate.
+      if (::read(gate[0], &byte, 1) < 0) ::_exit(2);
+      TRegistry reg;
+      for (int i = 0; i < kValues; ++i) {
+        if (!reg.OpenKey("\\Race", true)) ::_exit(1);
+        reg.WriteInteger("P" + std::to_string(c) + "_" + std::to_string(i), i);
+        reg.CloseKey();
+      }
+      ::_exit(0);
+    }
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);
+  for (const pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Race", false));
+  EXPECT_EQ(reg.GetValueNames().size(), 2u * kValues);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < kValues; ++i)
+      EXPECT_EQ(reg.ReadInteger("P" + std::to_string(c) + "_" + std::to_string(i)), i);
+}
+
+TEST_F(RegistryTest, ACrashWhileWritingLeavesThePreviousFile) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Keep", true));
+    reg.WriteString("Value", "old");
+  }
+  const std::string before = HiveText();
+  const int code = InChild([] {
+    // The process dies after the new contents are in the temporary file, before the rename.
+    SetRegistryWriteHook([](const std::string&) { ::_exit(42); });
+    TRegistry reg;
+    reg.OpenKey("Keep", true);
+    reg.WriteString("Value", "new");
+    return 0;
+  });
+  EXPECT_EQ(code, 42);
+  EXPECT_EQ(HiveText(), before);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Keep", true));
+  EXPECT_EQ(reg.ReadString("Value"), "old");
+  // The lock died with the process: the next change goes through.
+  reg.WriteString("Value", "newer");
+  EXPECT_EQ(reg.ReadString("Value"), "newer");
+}
+
+TEST(RegistryFolder, MovedByTheEnvironment) {
+  ScopedEnv dir("QUILLON_REGISTRY_DIR", "/tmp/somewhere/");
+  EXPECT_EQ(RegistryDir(), "/tmp/somewhere");
+  EXPECT_EQ(HiveFileName(TRootKey::HKEY_CLASSES_ROOT), "/tmp/somewhere/HKEY_CLASSES_ROOT.reg");
+  ScopedEnv unset("QUILLON_REGISTRY_DIR", std::nullopt);
+  ScopedEnv xdg("XDG_CONFIG_HOME", "/cfg");
+  EXPECT_EQ(RegistryDir(), "/cfg/quillon/registry");
+  ScopedEnv noXdg("XDG_CONFIG_HOME", std::nullopt);
+  ScopedEnv home("HOME", "/home/user");
+  EXPECT_EQ(RegistryDir(), "/home/user/.config/quillon/registry");
+}
