@@ -34,6 +34,9 @@ QUILLON_DECLARE_EXCEPTION(EFCreateError, EFileStreamError);
 QUILLON_DECLARE_EXCEPTION(EReadError, EStreamError);
 QUILLON_DECLARE_EXCEPTION(EWriteError, EStreamError);
 
+// A named resource that the program does not carry.
+QUILLON_DECLARE_EXCEPTION(EResNotFound, Exception);
+
 // Conversions of text to numbers and of missing or mistyped values.
 QUILLON_DECLARE_EXCEPTION(EConvertError, Exception);
 QUILLON_DECLARE_EXCEPTION(EVariantError, Exception);
