@@ -8,7 +8,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
 
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-          libpugixml-dev qt6-base-dev qt6-webengine-dev xvfb xauth)
+          libpugixml-dev libcrypt-dev qt6-base-dev qt6-webengine-dev xvfb xauth)
 
 install_missing() {
   local missing=()

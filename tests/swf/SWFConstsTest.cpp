@@ -1,0 +1,142 @@
+#include "swf/SWFConsts.h"
+
+#include "platform/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace swf;
+
+namespace {
+
+// The tag codes that have a class of their own in the tag factory.
+constexpr std::uint16_t kFactoryCodes[] = {
+    0,  1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22,
+    23, 24, 26, 28, 32, 33, 34, 35, 36, 37, 39, 41, 43, 45, 46, 48, 56, 57, 58, 59, 60,
+    61, 62, 64, 65, 66, 69, 70, 71, 73, 74, 75, 76, 77, 78, 82, 83, 84, 86, 87, 88, 89,
+};
+
+}  // namespace
+
+TEST(TagNames, TableShape) {
+  EXPECT_EQ(TagNames().size(), 65u);
+  EXPECT_EQ(ActionNames().size(), 102u);
+  std::set<std::uint16_t> tagCodes, actionCodes;
+  for (const TCodeName& entry : TagNames()) EXPECT_TRUE(tagCodes.insert(entry.Code).second) << entry.Code;
+  for (const TCodeName& entry : ActionNames()) EXPECT_TRUE(actionCodes.insert(entry.Code).second) << entry.Code;
+  // Every factory class has a name; the table adds only NameCharacter and the raw tag.
+  for (std::uint16_t code : kFactoryCodes) EXPECT_EQ(tagCodes.erase(code), 1u) << code;
+  EXPECT_EQ(tagCodes, (std::set<std::uint16_t>{40, 240}));
+}
+
+TEST(TagNames, EveryNamedTagRoundTrips) {
+  for (const TCodeName& entry : TagNames()) {
+    SCOPED_TRACE(entry.Name);
+    EXPECT_EQ(TagCodeToName(entry.Code), entry.Name);
+    const std::int32_t expected = entry.Code == 240 ? -1 : entry.Code;
+    EXPECT_EQ(TagNameToCode(entry.Name), expected);
+    std::string upper(entry.Name);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(TagNameToCode(upper), expected);
+  }
+}
+
+TEST(TagNames, RawTagNamesRoundTrip) {
+  // Raw tags are written as "tag" and their code; every code a header can hold reads back, except
+  // the internal raw-tag code.
+  for (std::int32_t code = 0; code <= 1023; ++code) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(TagNameToCode("tag" + std::to_string(code)), code == 240 ? -1 : code);
+  }
+}
+
+TEST(TagNames, Lookups) {
+  struct Row {
+    const char* text;
+    std::int32_t code;
+  };
+  const Row rows[] = {
+      {"DEFINESPRITE", 39}, {"placeobject2", 26}, {"DoABC", 82},     {"tag100", 100},
+      {"tag007", 7},        {"Tag100", -1},       {"TAG100", -1},    {"tag", -1},
+      {"taga", -1},         {"tag5x", -1},        {"tag 5", -1},     {"tag-0", -1},
+      {"tag+5", -1},        {"tag1024", -1},      {"tag99999999999", -1},
+      {"Error Tag", -1},    {"error tag", -1},    {"tag240", -1},    {"", -1},
+      {"ShowFrame ", -1},   {"Unknown 100", -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(TagNameToCode(row.text), row.code);
+  }
+  EXPECT_EQ(TagCodeToName(40), "NameCharacter");
+  EXPECT_EQ(TagCodeToName(100), "Unknown 100");
+  EXPECT_EQ(TagCodeToName(240), "Error Tag");
+}
+
+TEST(ActionNames, EveryActionRoundTrips) {
+  for (const TCodeName& entry : ActionNames()) {
+    SCOPED_TRACE(entry.Name);
+    const auto code = static_cast<std::uint8_t>(entry.Code);
+    EXPECT_EQ(ActionCodeToName(code, false), entry.Name);
+    EXPECT_EQ(ActionNameToCode(ActionCodeToName(code, false)), entry.Code);
+    const std::string prefixed = ActionCodeToName(code, true);
+    EXPECT_EQ(prefixed, code == 0xFF ? std::string(entry.Name) : "Action" + std::string(entry.Name));
+  }
+}
+
+TEST(ActionNames, Lookups) {
+  EXPECT_EQ(ActionCodeToName(0x83, true), "ActionGetURL");
+  EXPECT_EQ(ActionCodeToName(0xFF, true), "Offset marker (only for work)");
+  EXPECT_EQ(ActionCodeToName(0x70, true), "Unknown 112");
+  EXPECT_EQ(ActionCodeToName(0x70, false), "Unknown 112");
+  struct Row {
+    const char* text;
+    std::int32_t code;
+  };
+  const Row rows[] = {
+      {"offset", 255}, {"OFFSET", 255}, {"Offset marker", -1}, {"getURL", 0x83},
+      {"ActionGetURL", -1}, {"bytecode", 0xFE}, {"", -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(ActionNameToCode(row.text), row.code);
+  }
+}
+
+TEST(Names, CaseFoldingIsAsciiOnly) {
+  EXPECT_TRUE(SameText("DefineShape", "dEFINEsHAPE"));
+  EXPECT_FALSE(SameText("\xC3\x84", "\xC3\xA4"));  // Ä and ä in UTF-8 stay different
+  EXPECT_FALSE(SameText("Play", "Pla"));
+  EXPECT_FALSE(SameText("[", "{"));  // folding touches letters only
+}
+
+TEST(FilterAndFillNames, Lookups) {
+  for (std::size_t id = 0; id < FilterNames().size(); ++id) EXPECT_EQ(FilterNameToID(FilterNames()[id]), id);
+  EXPECT_EQ(FilterNames().size(), 8u);
+  EXPECT_EQ(FilterNameToID("bevel"), 3);
+  EXPECT_EQ(FilterNameToID("Shine"), 0);
+
+  for (const TCodeName& entry : FillNames()) {
+    SCOPED_TRACE(entry.Name);
+    const auto type = static_cast<std::uint8_t>(entry.Code);
+    EXPECT_EQ(FillNameToType(FillTypeToName(type, false)), type);
+    EXPECT_EQ(FillTypeToName(type, true), "SWFFill" + std::string(entry.Name));
+  }
+  EXPECT_EQ(FillTypeToName(0x92, false), "RadialGradient");  // only the low 7 bits count
+  EXPECT_EQ(FillTypeToName(0x05, false), "");
+  EXPECT_EQ(FillTypeToName(0x05, true), "SWFFill");
+  EXPECT_EQ(FillNameToType("radialgradient"), 0x12);
+  EXPECT_EQ(FillNameToType("SWFFillRadialGradient"), 0);
+  EXPECT_EQ(FillNameToType("Stripes"), 0);
+}
+
+TEST(StringArrays, Lookups) {
+  constexpr std::string_view texts[] = {"None", "Left", "Right"};
+  EXPECT_EQ(StrFromArray(1, texts), "Left");
+  EXPECT_THROW(StrFromArray(3, texts), platform::EListError);
+  EXPECT_EQ(IndexOfStr("right", texts), 2);
+  EXPECT_EQ(IndexOfStr("Up", texts), -1);
+  const char* const pchars[] = {"alpha", nullptr, "Beta"};
+  EXPECT_EQ(IndexOfPChar("BETA", pchars), 2);
+  EXPECT_EQ(IndexOfPChar("", pchars), -1);
+}
