@@ -184,7 +184,7 @@ TEST(ZLibStreams, CutStreamGivesShortReadsAndReadError) {
 TEST(ZLibStreams, CorruptDataRaisesDecompressionError) {
   const Bytes packed = Deflate(Pattern(5000));
   Bytes badChecksum = packed;
-  badChecksum.back() ^= 0x01;
+  badChecksum.at(badChecksum.size() - 1) ^= 0x01;
   Bytes badBlock = packed;
   badBlock[2] = 0xFF;  // block type 3 does not exist
   struct Row {
