@@ -1,0 +1,334 @@
+#include "XMLValues.h"
+
+#include "platform/Exceptions.h"
+#include "platform/XMLConvert.h"
+
+#include <cmath>
+#include <limits>
+
+namespace swf {
+namespace {
+
+constexpr char HexDigits[] = "0123456789ABCDEF";
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+void AppendHex(std::string& out, std::uint8_t byte) {
+  out += HexDigits[byte >> 4];
+  out += HexDigits[byte & 0x0F];
+}
+
+// The byte of the hex pair at `pos` of the text; EConvertError when it is no pair of hex digits.
+std::uint8_t HexPair(std::string_view text, std::size_t pos, std::string_view whole) {
+  const int high = pos < text.size() ? HexValue(text[pos]) : -1;
+  const int low = pos + 1 < text.size() ? HexValue(text[pos + 1]) : -1;
+  if (high < 0 || low < 0)
+    throw platform::EConvertError("'" + std::string(whole) + "' is not a valid hexadecimal text");
+  return static_cast<std::uint8_t>(high << 4 | low);
+}
+
+int Factor() { return CoordFactor == 0 ? 1 : CoordFactor; }
+
+// The text of an attribute that may be absent (then empty).
+std::string OptionalText(const IXMLNode& node, std::string_view name) {
+  return ReadAttribute(node, name, "");
+}
+
+// Runs a conversion of an attribute's text and names the element and attribute in its error.
+template <class F>
+auto WithAttributeContext(const IXMLNode& node, std::string_view name, F convert) {
+  try {
+    return convert();
+  } catch (const platform::EConvertError& e) {
+    throw platform::EConvertError("Element \"" + node.NodeName() + "\", attribute \"" + std::string(name) +
+                                  "\": " + e.Message());
+  }
+}
+
+// The colour of a "#" text: A, R, G, B from eight digits, else alpha 255 and R, G, B from the
+// first three pairs. Only the first eight digits count.
+TPackedColor ParseHashColor(std::string_view text) {
+  const std::string_view digits = text.substr(1, 8);
+  if (digits.size() < 6)
+    throw platform::EConvertError("'" + std::string(text) + "' is not a valid colour: too few digits");
+  if (digits.size() == 8)
+    return PackRGBA(HexPair(digits, 2, text), HexPair(digits, 4, text), HexPair(digits, 6, text),
+                    HexPair(digits, 0, text));
+  return PackRGBA(HexPair(digits, 0, text), HexPair(digits, 2, text), HexPair(digits, 4, text), 255);
+}
+
+// An integer colour text: signed or unsigned 32-bit.
+TPackedColor ParseIntegerColor(std::string_view text) {
+  const auto value = platform::ParseInteger<std::int64_t>(text);
+  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::uint32_t>::max())
+    throw platform::EConvertError("'" + std::string(text) + "' is out of the range of a colour");
+  return static_cast<TPackedColor>(value);
+}
+
+bool IsDecimalText(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  if (text.empty()) return false;
+  for (const char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+std::int32_t CoordToXML(std::int32_t twips) { return twips / Factor(); }
+
+std::int32_t CoordFromXML(std::int32_t value, const char* what) {
+  return CheckedCast<std::int32_t>(static_cast<std::int64_t>(value) * Factor(), what);
+}
+
+// ---- Colours ----
+
+std::string FormatRGB(const TSWFRGBRec& color, int notation) {
+  std::string out;
+  switch (notation) {
+    case ColorNotationDecimal:
+      return std::to_string(color.R + color.G * 256 + color.B * 65536);
+    case ColorNotationDollar:
+      out = "$";
+      AppendHex(out, color.B), AppendHex(out, color.G), AppendHex(out, color.R);
+      return out;
+    case ColorNotationHash:
+      out = "#";
+      AppendHex(out, color.R), AppendHex(out, color.G), AppendHex(out, color.B);
+      return out;
+    default:
+      return out;
+  }
+}
+
+std::string FormatRGBA(TPackedColor color, int notation) {
+  const auto r = static_cast<std::uint8_t>(color), g = static_cast<std::uint8_t>(color >> 8),
+             b = static_cast<std::uint8_t>(color >> 16), a = static_cast<std::uint8_t>(color >> 24);
+  std::string out;
+  switch (notation) {
+    case ColorNotationDecimal:
+      return std::to_string(static_cast<std::int32_t>(color));
+    case ColorNotationDollar:
+      out = "$";
+      AppendHex(out, a), AppendHex(out, b), AppendHex(out, g), AppendHex(out, r);
+      return out;
+    case ColorNotationHash:
+      out = "#";
+      AppendHex(out, a), AppendHex(out, r), AppendHex(out, g), AppendHex(out, b);
+      return out;
+    default:
+      return out;
+  }
+}
+
+TPackedColor ParseRGBA(std::string_view text) {
+  if (text.empty()) return 0;
+  if (text.front() == '#') return ParseHashColor(text);
+  if (!IsDecimalText(text)) throw platform::EConvertError("'" + std::string(text) + "' is not a valid colour");
+  return ParseIntegerColor(text);
+}
+
+void WriteRGBAttr(const IXMLNode& node, int notation, std::string_view name, const TSWFRGBRec& color) {
+  node.SetAttribute(name, FormatRGB(color, notation));
+}
+
+void WriteRGBAAttr(const IXMLNode& node, TPackedColor color, int notation, std::string_view name) {
+  node.SetAttribute(name, FormatRGBA(color, notation));
+}
+
+TSWFRGBRec ReadRGBAttr(const IXMLNode& node, std::string_view name) {
+  const std::string text = OptionalText(node, name);
+  return WithAttributeContext(node, name, [&] {
+    if (text.empty()) return TSWFRGBRec{};
+    if (text.front() == '#') {
+      const std::string_view digits = std::string_view(text).substr(1);
+      return MakeRGBRec(HexPair(digits, 0, text), HexPair(digits, 2, text), HexPair(digits, 4, text));
+    }
+    return UnpackRGB(ParseIntegerColor(text));
+  });
+}
+
+TPackedColor ReadRGBAAttr(const IXMLNode& node, std::string_view name) {
+  const std::string text = OptionalText(node, name);
+  return WithAttributeContext(node, name, [&] {
+    if (text.empty()) return TPackedColor{0};
+    if (text.front() == '#') return ParseHashColor(text);
+    return ParseIntegerColor(text);
+  });
+}
+
+// ---- Rectangles ----
+
+void WriteRectAttrs(const IXMLNode& node, const TRect& rect, std::string_view prefix) {
+  const std::string p(prefix);
+  if (rect.Left != 0) node.SetAttribute(p + "XMin", CoordToXML(rect.Left));
+  if (rect.Top != 0) node.SetAttribute(p + "YMin", CoordToXML(rect.Top));
+  node.SetAttribute(p + "XMax", CoordToXML(rect.Right));
+  node.SetAttribute(p + "YMax", CoordToXML(rect.Bottom));
+}
+
+TRect ReadRectAttrs(const IXMLNode& node, std::string_view prefix) {
+  const std::string p(prefix);
+  TRect rect;
+  rect.Left = CoordFromXML(ReadAttribute(node, p + "XMin", std::int32_t{0}), "XMin");
+  rect.Top = CoordFromXML(ReadAttribute(node, p + "YMin", std::int32_t{0}), "YMin");
+  rect.Right = CoordFromXML(node.AttributeAs<std::int32_t>(p + "XMax"), "XMax");
+  rect.Bottom = CoordFromXML(node.AttributeAs<std::int32_t>(p + "YMax"), "YMax");
+  return rect;
+}
+
+// ---- Matrix and colour transform ----
+
+std::string FixedToXML(std::int32_t value) {
+  constexpr std::int32_t singleLimit = 1 << 24;
+  if (value > -singleLimit && value < singleLimit) return platform::FormatFloat(FixedToFloat(value));
+  return platform::FormatFloat(static_cast<double>(value) / 65536.0);
+}
+
+std::int32_t FixedFromXML(std::string_view text) {
+  const double value = platform::ParseDouble(text);
+  if (std::isfinite(value) && std::fabs(value) < 256.0) return FloatToFixed(static_cast<float>(value));
+  const double scaled = std::trunc(value * 65536.0);
+  if (!std::isfinite(scaled) || scaled < -2147483648.0 || scaled > 2147483647.0)
+    throw platform::ERangeError("16.16 fixed value out of range: " + std::string(text));
+  return static_cast<std::int32_t>(scaled);
+}
+
+void WriteMatrixNode(const IXMLNode& node, const TSWFMatrixRec& matrix, std::string_view name) {
+  const IXMLNode child = node.AddChild(name);
+  if (matrix.TranslateX != 0) child.SetAttribute("X", CoordToXML(matrix.TranslateX));
+  if (matrix.TranslateY != 0) child.SetAttribute("Y", CoordToXML(matrix.TranslateY));
+  if (matrix.HasScale) {
+    child.SetAttribute("ScaleX", FixedToXML(matrix.ScaleX));
+    child.SetAttribute("ScaleY", FixedToXML(matrix.ScaleY));
+  }
+  if (matrix.HasSkew) {
+    child.SetAttribute("SkewX", FixedToXML(matrix.SkewX));
+    child.SetAttribute("SkewY", FixedToXML(matrix.SkewY));
+  }
+}
+
+TSWFMatrixRec ReadMatrixNode(const IXMLNode& node, std::string_view name) {
+  TSWFMatrixRec matrix;
+  const IXMLNode child = node.ChildNodes().FindNode(name);
+  if (child.IsNull()) return matrix;
+  auto fixed = [&](const char* attribute) {
+    const std::string text = child.Attribute(attribute);
+    return WithAttributeContext(child, attribute, [&] { return FixedFromXML(text); });
+  };
+  if (child.HasAttribute("ScaleX")) {
+    matrix.HasScale = true;
+    matrix.ScaleX = fixed("ScaleX");
+    matrix.ScaleY = fixed("ScaleY");
+  }
+  if (child.HasAttribute("SkewX")) {
+    matrix.HasSkew = true;
+    matrix.SkewX = fixed("SkewX");
+    matrix.SkewY = fixed("SkewY");
+  }
+  if (child.HasAttribute("X")) matrix.TranslateX = CoordFromXML(child.AttributeAs<std::int32_t>("X"), "X");
+  if (child.HasAttribute("Y")) matrix.TranslateY = CoordFromXML(child.AttributeAs<std::int32_t>("Y"), "Y");
+  return matrix;
+}
+
+void WriteColorTransformNode(const IXMLNode& node, const TSWFColorTransformRec& transform) {
+  const IXMLNode child = node.AddChild("ColorTransform");
+  child.SetAttribute("Alpha", transform.HasAlpha);
+  if (transform.HasAdd) {
+    child.SetAttribute("AddR", transform.AddR);
+    child.SetAttribute("AddG", transform.AddG);
+    child.SetAttribute("AddB", transform.AddB);
+    if (transform.HasAlpha) child.SetAttribute("AddA", transform.AddA);
+  }
+  if (transform.HasMult) {
+    child.SetAttribute("MultR", transform.MultR);
+    child.SetAttribute("MultG", transform.MultG);
+    child.SetAttribute("MultB", transform.MultB);
+    if (transform.HasAlpha) child.SetAttribute("MultA", transform.MultA);
+  }
+}
+
+TSWFColorTransformRec ReadColorTransformNode(const IXMLNode& node) {
+  TSWFColorTransformRec transform;
+  const IXMLNode child = node.ChildNodes().FindNode("ColorTransform");
+  if (child.IsNull()) return transform;
+  transform.HasAlpha = ReadAttribute(child, "Alpha", true);
+  const bool alpha = transform.HasAlpha;
+  auto has = [&](const char* name) { return child.HasAttribute(name); };
+  auto term = [&](const char* name, std::int16_t absent) { return ReadAttribute(child, name, absent); };
+
+  if (has("AddR") || has("AddG") || has("AddB") || (alpha && has("AddA"))) {
+    transform.HasAdd = true;
+    transform.AddR = term("AddR", 0);
+    transform.AddG = term("AddG", 0);
+    transform.AddB = term("AddB", 0);
+    transform.AddA = alpha ? term("AddA", 0) : std::int16_t{0};
+  }
+  if (has("MultR") || has("MultG") || has("MultB") || (alpha && has("MultA"))) {
+    transform.HasMult = true;
+    transform.MultR = term("MultR", 256);
+    transform.MultG = term("MultG", 256);
+    transform.MultB = term("MultB", 256);
+    // 256 when absent like the other multipliers: a transform written by hand with only "MultR"
+    // must not make the object invisible.
+    transform.MultA = alpha ? term("MultA", 256) : std::int16_t{256};
+  }
+  return transform;
+}
+
+// ---- Payloads and escapes ----
+
+std::string BytesToHex(const void* buffer, std::size_t count) {
+  std::string out;
+  if (buffer == nullptr || count == 0) return out;
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  out.reserve(count * 2);
+  for (std::size_t i = 0; i < count; ++i) AppendHex(out, bytes[i]);
+  return out;
+}
+
+std::string BytesToHex(const std::vector<std::uint8_t>& bytes) { return BytesToHex(bytes.data(), bytes.size()); }
+
+std::vector<std::uint8_t> HexToBytes(std::string_view text) {
+  std::vector<std::uint8_t> bytes(text.size() / 2);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = HexPair(text, i * 2, text.substr(0, 40));
+  return bytes;
+}
+
+std::string EscapeControlChars(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b < 0x20 || c == '%') {
+      out += '%';
+      AppendHex(out, b);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string UnescapeControlChars(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    out += static_cast<char>(HexPair(text, i + 1, text));
+    i += 2;
+  }
+  return out;
+}
+
+}  // namespace swf

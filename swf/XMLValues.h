@@ -1,0 +1,109 @@
+// The XML forms of the values that many tags share: coordinates, colours in three notations,
+// rectangles as four attributes, the matrix and colour-transform child elements, byte payloads as
+// hexadecimal text and control characters escaped as %XX.
+#pragma once
+
+#include "platform/XMLNode.h"
+#include "swf/SWFRecords.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace swf {
+
+using platform::IXMLNode;
+using platform::IXMLNodeList;
+using platform::ReadAttribute;
+using platform::TXMLDocument;
+
+// The factor between twips and the coordinates in XML attributes for the whole object model:
+// 1 (twips, the value at start-up) or 20 (pixels). Set from a movie's "SystemCoord" when it is
+// read from XML. One movie is read or written at a time.
+inline std::uint8_t CoordFactor = 1;
+
+// Twips as written to XML: divided by CoordFactor, truncated toward zero.
+std::int32_t CoordToXML(std::int32_t twips);
+// An XML coordinate as twips: multiplied by CoordFactor; ERangeError naming `what` when the
+// product leaves the 32-bit range.
+std::int32_t CoordFromXML(std::int32_t value, const char* what);
+
+// ---- Colours ----------------------------------------------------------------------------------
+
+// Notations of colour texts: 0 decimal, 1 "$" with the bytes high to low, 2 "#" with red first.
+// Every writer of the object model uses notation 2.
+inline constexpr int ColorNotationDecimal = 0;
+inline constexpr int ColorNotationDollar = 1;
+inline constexpr int ColorNotationHash = 2;
+
+// Notation 0: decimal R + G * 256 + B * 65536; 1: "$" then B, G, R; 2: "#" then R, G, B (two
+// upper-case hex digits each). Any other notation gives the empty text.
+std::string FormatRGB(const TSWFRGBRec& color, int notation);
+// Notation 0: the packed colour in decimal as a signed 32-bit number; 1: "$" then A, B, G, R;
+// 2: "#" then A, R, G, B.
+std::string FormatRGBA(TPackedColor color, int notation);
+// A packed colour from a text: empty is 0; "#" and eight hex digits give A, R, G, B; "#" and six
+// or seven give R, G, B with alpha 255 (only the first eight digits count); any other text must
+// be a decimal integer. EConvertError for anything else.
+TPackedColor ParseRGBA(std::string_view text);
+
+void WriteRGBAttr(const IXMLNode& node, int notation, std::string_view name, const TSWFRGBRec& color);
+void WriteRGBAAttr(const IXMLNode& node, TPackedColor color, int notation, std::string_view name);
+// The colour of an attribute in any notation: absent or empty is black; "#" takes R, G, B from
+// the first three hex pairs; otherwise an integer (decimal or "$" hexadecimal) with red in its
+// low byte. EConvertError for a text that is none of these.
+TSWFRGBRec ReadRGBAttr(const IXMLNode& node, std::string_view name);
+// As ParseRGBA, and the integer form may also be "$" hexadecimal.
+TPackedColor ReadRGBAAttr(const IXMLNode& node, std::string_view name);
+
+// ---- Rectangles -------------------------------------------------------------------------------
+
+// prefix + "XMin" and prefix + "YMin" (each only when not 0), prefix + "XMax", prefix + "YMax",
+// each through CoordToXML.
+void WriteRectAttrs(const IXMLNode& node, const TRect& rect, std::string_view prefix = {});
+// The four attributes times CoordFactor: the minima 0 when absent, the maxima required.
+TRect ReadRectAttrs(const IXMLNode& node, std::string_view prefix = {});
+
+// ---- Matrix and colour transform --------------------------------------------------------------
+
+// Adds a child element of that name: "X" and "Y" (the translation, each only when not 0),
+// "ScaleX" and "ScaleY" when HasScale, "SkewX" and "SkewY" when HasSkew, the 16.16 values as
+// floating-point numbers that read back exactly.
+void WriteMatrixNode(const IXMLNode& node, const TSWFMatrixRec& matrix, std::string_view name);
+// The matrix of the child element of that name; all zero (no scale, no skew) without it.
+// "ScaleX" present sets HasScale and needs "ScaleY"; "SkewX" present sets HasSkew and needs
+// "SkewY".
+TSWFMatrixRec ReadMatrixNode(const IXMLNode& node, std::string_view name);
+
+// Adds a child "ColorTransform": "Alpha", then the add terms when HasAdd and the multiply terms
+// when HasMult, each side with its alpha term only when HasAlpha.
+void WriteColorTransformNode(const IXMLNode& node, const TSWFColorTransformRec& transform);
+// The transform of the child "ColorTransform"; all zero without it. "Alpha" defaults to true. A
+// side is present when any of its terms is; its absent terms are 0 for adding and 256 (1.0) for
+// multiplying, the alpha multiplier included.
+TSWFColorTransformRec ReadColorTransformNode(const IXMLNode& node);
+
+// The 16.16 fixed value as it is written in XML, and back. Values below 256 in magnitude go
+// through single precision (the texts are short, and 15-digit texts of other writers snap to the
+// intended value); larger ones through double precision, so every value reads back exactly.
+std::string FixedToXML(std::int32_t value);
+std::int32_t FixedFromXML(std::string_view text);
+
+// ---- Payloads and escapes ---------------------------------------------------------------------
+
+// Two upper-case hex digits per byte; the empty text for a count of 0 or no buffer.
+std::string BytesToHex(const void* buffer, std::size_t count);
+std::string BytesToHex(const std::vector<std::uint8_t>& bytes);
+// One byte per pair of hex digits (length div 2 bytes; a last odd character is not read).
+// EConvertError for a character of a pair that is no hex digit.
+std::vector<std::uint8_t> HexToBytes(std::string_view text);
+
+// Every byte below 0x20 and every "%" become "%" and two upper-case hex digits.
+std::string EscapeControlChars(std::string_view text);
+// Every "%" and the two hex digits after it become the byte of that code. EConvertError for a "%"
+// not followed by two hex digits.
+std::string UnescapeControlChars(std::string_view text);
+
+}  // namespace swf
