@@ -1,8 +1,171 @@
 #include "AppSettings.h"
 
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/Registry.h"
+
 #include <cwctype>
 
 namespace common {
+
+using platform::TRegistry;
+using platform::TRootKey;
+
+// ---- settings ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr char kRecentValueFormat[] = "File";
+
+// Reads an integer value only when it is there.
+void ReadIfExists(TRegistry& reg, const char* name, std::int32_t& field) {
+  if (reg.ValueExists(name)) field = reg.ReadInteger(name);
+}
+
+void ReadIfExists(TRegistry& reg, const char* name, std::string& field) {
+  if (reg.ValueExists(name)) field = reg.ReadString(name);
+}
+
+void ReadIfExists(TRegistry& reg, const char* name, bool& field) {
+  if (reg.ValueExists(name)) field = reg.ReadBool(name);
+}
+
+std::string RecentValueName(std::size_t index) {
+  return kRecentValueFormat + std::to_string(index + 1);
+}
+
+}  // namespace
+
+TSettings::TSettings(TWorkArea workArea) : workArea_(workArea) {
+  WindowLeft = workArea_.Width / 2 - WindowWidth / 2;
+  WindowTop = workArea_.Height / 2 - WindowHeight / 2;
+}
+
+void TSettings::Load() {
+  TRegistry reg(TRootKey::HKEY_CURRENT_USER);
+  if (reg.OpenKey(SettingsKey, true)) {
+    ReadIfExists(reg, "WindowHeight", WindowHeight);
+    ReadIfExists(reg, "WindowWidth", WindowWidth);
+    ReadIfExists(reg, "WindowLeft", WindowLeft);
+    ReadIfExists(reg, "WindowTop", WindowTop);
+    if (reg.ValueExists("WindowState"))
+      WindowState = static_cast<TWindowState>(static_cast<std::uint8_t>(reg.ReadInteger("WindowState")));
+    ReadIfExists(reg, "LastOpenFlashDir", LastOpenFlashDir);
+    ReadIfExists(reg, "LastSaveFlashDir", LastSaveFlashDir);
+    ReadIfExists(reg, "FitContent", FitContent);
+    ReadIfExists(reg, "Mute", Mute);
+    reg.CloseKey();
+  }
+
+  // Keep the window on the work area: a size not below the area's becomes the area's, a position
+  // not below it is centred again. Negative positions stay.
+  if (WindowWidth >= workArea_.Width) WindowWidth = workArea_.Width;
+  if (WindowHeight >= workArea_.Height) WindowHeight = workArea_.Height;
+  if (WindowLeft >= workArea_.Width) WindowLeft = workArea_.Width / 2 - WindowWidth / 2;
+  if (WindowTop >= workArea_.Height) WindowTop = workArea_.Height / 2 - WindowHeight / 2;
+  // A window is never restored minimized.
+  if (WindowState == TWindowState::wsMinimized) WindowState = TWindowState::wsMaximized;
+
+  if (reg.OpenKey(RecentFilesKey, false)) {
+    std::vector<std::string> names = reg.GetValueNames();
+    if (names.size() > MaxRecent) names.resize(MaxRecent);
+    // A name counts only at the place its number gives: the n-th name must be "File<n>".
+    for (std::size_t i = names.size(); i-- > 0;) {
+      if (names[i] != RecentValueName(i)) names.erase(names.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    // The list changes only once every path has been read.
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    for (const std::string& name : names) paths.push_back(reg.ReadString(name));
+    Recent = std::move(paths);
+    reg.CloseKey();
+  }
+}
+
+void TSettings::Save() {
+  TRegistry reg(TRootKey::HKEY_CURRENT_USER);
+  try {
+    reg.BeginUpdate();
+  } catch (const platform::ERegistryFileError&) {
+    throw;
+  } catch (const platform::ERegistryException&) {
+    // The hive cannot be locked for writing (no folder can be made for it): no key can be
+    // created, so there is nothing to save.
+    return;
+  }
+  if (reg.OpenKey(SettingsKey, true)) {
+    reg.WriteInteger("WindowHeight", WindowHeight);
+    reg.WriteInteger("WindowWidth", WindowWidth);
+    reg.WriteInteger("WindowLeft", WindowLeft);
+    reg.WriteInteger("WindowTop", WindowTop);
+    reg.WriteInteger("WindowState", static_cast<std::int32_t>(WindowState));
+    reg.WriteString("LastOpenFlashDir", LastOpenFlashDir);
+    reg.WriteString("LastSaveFlashDir", LastSaveFlashDir);
+    reg.WriteBool("FitContent", FitContent);
+    reg.WriteBool("Mute", Mute);
+    reg.CloseKey();
+  }
+  if (reg.OpenKey(RecentFilesKey, true)) {
+    for (const std::string& name : reg.GetValueNames()) reg.DeleteValue(name);
+    for (std::size_t i = 0; i < Recent.size(); ++i) reg.WriteString(RecentValueName(i), Recent[i]);
+    reg.CloseKey();
+  }
+  reg.EndUpdate();
+}
+
+// ---- shell registration -----------------------------------------------------------------------
+
+void RegisterApplication(const std::string& programPath, bool inLocalMachine, bool useUrl, std::uint16_t iconIndex,
+                         const std::string& iconFile, bool withIcon) {
+  const std::string name = platform::ExtractFileName(programPath);
+  TRegistry reg(inLocalMachine ? TRootKey::HKEY_LOCAL_MACHINE : TRootKey::HKEY_CURRENT_USER);
+  const std::string appPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + name;
+  if (reg.KeyExists(appPath)) reg.DeleteKey(appPath);
+  // The open's result is not looked at: a key that could not be created makes the write raise.
+  reg.OpenKey(appPath, true);
+  reg.WriteString("", programPath);
+  reg.WriteString("Path", platform::ExtractFilePath(programPath));
+  if (useUrl) reg.WriteInteger("UseUrl", 1);
+  reg.CloseKey();
+
+  reg.SetRootKey(TRootKey::HKEY_CLASSES_ROOT);
+  const std::string application = "Applications\\" + name;
+  if (reg.KeyExists(application)) reg.DeleteKey(application);
+  reg.OpenKey(application, true);
+  reg.CloseKey();
+  if (withIcon) {
+    reg.OpenKey(application + "\\DefaultIcon", true);
+    reg.WriteString("", "\"" + iconFile + "\"," + std::to_string(iconIndex));
+    reg.CloseKey();
+  }
+  reg.OpenKey(application + "\\shell\\open\\command", true);
+  reg.WriteString("", "\"" + programPath + "\" \"%1\"");
+  reg.CloseKey();
+}
+
+void AddOpenWith(const std::string& extension, bool useClassList, const std::string& className) {
+  {
+    TRegistry reg(TRootKey::HKEY_CLASSES_ROOT);
+    if (reg.OpenKey("." + extension, true) && reg.OpenKey(useClassList ? "OpenWithProgids" : "OpenWithList", true))
+      reg.WriteString(className, "");
+  }
+  // On Windows the shell is told here that associations changed; the desktops this program runs
+  // on notice such changes by themselves, so no notice is sent.
+}
+
+void AddShellVerb(const std::string& className, const std::string& verbKey, const std::string& caption,
+                  const std::string& commandLine) {
+  TRegistry reg(TRootKey::HKEY_CLASSES_ROOT);
+  if (!reg.OpenKey(className + "\\shell\\" + verbKey, true)) return;
+  reg.WriteString("", caption);
+  if (reg.OpenKey("command", true)) reg.WriteString("", commandLine);
+}
+
+void RegisterShellAssociations(const std::string& exeName) {
+  RegisterApplication(exeName, true, false, 0, "", false);
+  for (const char* extension : {"swf", "swt", "spl"}) AddOpenWith(extension, true, FlashFileClass);
+  AddShellVerb(FlashFileClass, QuillonVerbKey, QuillonVerbCaption, "\"" + exeName + "\" \"%1\"");
+}
 
 // ---- text helpers -----------------------------------------------------------------------------
 

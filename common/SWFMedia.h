@@ -2,6 +2,7 @@
 // projector, and building a projector from a player part and a movie.
 #pragma once
 
+#include "common/VerInfo.h"
 #include "platform/Exceptions.h"
 #include "platform/Rect.h"
 #include "platform/Streams.h"
@@ -166,5 +167,18 @@ TMovieRect RectToSWFRect(const platform::TRect& rect, bool toTwips);
 // 0xFFFFFF.
 std::int32_t BGRToRGB(std::int32_t color);
 std::int32_t RGBToBGR(std::int32_t color);
+
+// ---- the installed Flash player ----
+
+// The class ID of the Flash player ActiveX control.
+inline constexpr char FlashPlayerClassId[] = "{D27CDB6E-AE6D-11CF-96B8-444553540000}";
+
+// True when an object of the player's class can be created (a registered server module exists).
+bool IsFlashInstalled();
+// The default value of "CLSID\{class id}\InprocServer32" under the classes root; empty when the
+// key cannot be opened or holds no string.
+std::string GetFlashModulePath();
+// The file version of that module; zero when there is none or it carries no version.
+TModuleVersion GetInstalledFlashVersion();
 
 }  // namespace common

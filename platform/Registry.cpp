@@ -313,12 +313,6 @@ std::string FormatHive(const Hive& hive, const std::string& rootName) {
   return out;
 }
 
-// A hive file that cannot be used: it is never written over.
-class EHiveUnusable : public ERegistryException {
-public:
-  using ERegistryException::ERegistryException;
-};
-
 struct ParseError {
   std::size_t line;
   std::string what;
@@ -537,7 +531,7 @@ std::string UnusableMessage(const std::string& file, const std::string& reason) 
 std::string ReadHiveText(const std::string& file) {
   TFileStream stream(file, fmOpenRead | fmShareDenyNone);
   const std::int64_t size = stream.Size();
-  if (size > kMaxHiveFileSize) throw EHiveUnusable(UnusableMessage(file, "larger than 64 MiB"));
+  if (size > kMaxHiveFileSize) throw ERegistryFileError(UnusableMessage(file, "larger than 64 MiB"));
   std::string text(static_cast<std::size_t>(size), '\0');
   stream.ReadBuffer(text.data(), size);
   return text;
@@ -563,15 +557,15 @@ Hive LoadHive(const std::string& file, const std::string& rootName) {
   std::string text;
   try {
     text = ReadHiveText(file);
-  } catch (const EHiveUnusable&) {
+  } catch (const ERegistryFileError&) {
     throw;
   } catch (const Exception& e) {
-    throw EHiveUnusable(UnusableMessage(file, e.Message()));
+    throw ERegistryFileError(UnusableMessage(file, e.Message()));
   }
   try {
     return HiveParser(DecodeHiveText(std::move(text)), rootName).Parse();
   } catch (const ParseError& e) {
-    throw EHiveUnusable(UnusableMessage(file, "damaged at line " + std::to_string(e.line) + ": " + e.what));
+    throw ERegistryFileError(UnusableMessage(file, "damaged at line " + std::to_string(e.line) + ": " + e.what));
   }
 }
 
@@ -755,7 +749,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
         changed = EnsureKey(hive, path);
         return true;
       });
-    } catch (const EHiveUnusable&) {
+    } catch (const ERegistryFileError&) {
       throw;
     } catch (const ERegistryException&) {
       // The key could not be created: the hive's folder or file is not writable.
@@ -799,7 +793,7 @@ bool TRegistry::CreateKey(const std::string& key) {
       changed = EnsureKey(hive, path);
       return true;
     });
-  } catch (const EHiveUnusable&) {
+  } catch (const ERegistryFileError&) {
     throw;
   } catch (const ERegistryException&) {
     return false;
@@ -814,7 +808,7 @@ bool TRegistry::DeleteKey(const std::string& key) {
       changed = RemoveKey(hive, path);
       return changed;
     });
-  } catch (const EHiveUnusable&) {
+  } catch (const ERegistryFileError&) {
     throw;
   } catch (const ERegistryException&) {
     return false;
@@ -838,7 +832,7 @@ bool TRegistry::DeleteValue(const std::string& name) {
       changed = std::erase_if(key->values, [&](const Value& v) { return SameName(v.name, name); }) > 0;
       return changed;
     });
-  } catch (const EHiveUnusable&) {
+  } catch (const ERegistryFileError&) {
     throw;
   } catch (const ERegistryException&) {
     return false;
@@ -928,7 +922,7 @@ void WriteValue(TRootKey root, const std::string& path, Value value) {
       changed = SetValue(*key, std::move(value));
       return true;
     });
-  } catch (const EHiveUnusable&) {
+  } catch (const ERegistryFileError&) {
     throw;
   } catch (const ERegistryException& e) {
     throw ERegistryException(SetErrorMessage(name) + ": " + e.Message());

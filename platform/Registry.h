@@ -10,8 +10,10 @@
 // temporary file that is then renamed over it, all under an exclusive lock of the hive, so two
 // processes never lose each other's changes and a crash leaves the previous file. A batch
 // (BeginUpdate ... EndUpdate) makes many changes one. A hive file that cannot be parsed is never
-// written over: every access to it raises ERegistryException naming the file and the line.
+// written over: every access to it raises ERegistryFileError naming the file and the line.
 #pragma once
+
+#include "platform/Exceptions.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +21,10 @@
 #include <vector>
 
 namespace platform {
+
+// A hive file that cannot be read or parsed. It is never written over, so every access to its
+// hive raises this error until the file is mended or removed.
+QUILLON_DECLARE_EXCEPTION(ERegistryFileError, ERegistryException);
 
 enum class TRootKey { HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE };
 
@@ -56,7 +62,7 @@ public:
 
   // Opens a key, creating it and its missing parents when `canCreate` is set. False when it
   // does not exist (and may not be created), its name is not usable, or it cannot be created.
-  // Raises ERegistryException for a damaged hive file.
+  // Raises ERegistryFileError for a damaged hive file.
   bool OpenKey(const std::string& key, bool canCreate);
   // Opens an existing key for reading only; the writers then raise their write error.
   bool OpenKeyReadOnly(const std::string& key);

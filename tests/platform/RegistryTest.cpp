@@ -1,11 +1,11 @@
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
 
+#include "ScopedRegistry.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -14,29 +14,12 @@
 
 using namespace platform;
 using testsupport::ReadFileBytes;
+using testsupport::ScopedEnv;
 using testsupport::TempDir;
 using testsupport::ToBytes;
 using testsupport::WriteFileBytes;
 
 namespace {
-
-// Points the registry at a fresh folder for one test and puts the environment back afterwards.
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
-private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class RegistryTest : public ::testing::Test {
 protected:

@@ -1,0 +1,267 @@
+#include "common/AppSettings.h"
+#include "platform/Exceptions.h"
+#include "platform/Registry.h"
+
+#include "platform/ScopedRegistry.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace common;
+using platform::TRegistry;
+using platform::TRootKey;
+using testsupport::ScopedRegistry;
+
+namespace {
+
+constexpr TWorkArea kScreen{1920, 1040};
+
+// Stores values under the settings key before a test loads them.
+class Stored {
+public:
+  explicit Stored(const std::string& key = SettingsKey) { EXPECT_TRUE(reg_.OpenKey(key, true)); }
+  Stored& Int(const std::string& name, std::int32_t value) {
+    reg_.WriteInteger(name, value);
+    return *this;
+  }
+  Stored& Text(const std::string& name, const std::string& value) {
+    reg_.WriteString(name, value);
+    return *this;
+  }
+
+private:
+  TRegistry reg_;
+};
+
+std::vector<std::string> ValueNames(const std::string& key) {
+  TRegistry reg;
+  if (!reg.OpenKey(key, false)) return {};
+  return reg.GetValueNames();
+}
+
+std::unique_ptr<TSettings> Loaded() {
+  auto settings = std::make_unique<TSettings>(kScreen);
+  settings->Load();
+  return settings;
+}
+
+}  // namespace
+
+TEST(Settings, DefaultsAndTheKeyCreated) {
+  ScopedRegistry registry;
+  TSettings settings(kScreen);
+  EXPECT_EQ(settings.WindowWidth, 640);
+  EXPECT_EQ(settings.WindowHeight, 480);
+  EXPECT_EQ(settings.WindowLeft, 1920 / 2 - 640 / 2);
+  EXPECT_EQ(settings.WindowTop, 1040 / 2 - 480 / 2);
+  EXPECT_EQ(settings.WindowState, TWindowState::wsNormal);
+  EXPECT_EQ(settings.MaxRecent, 15);
+  EXPECT_FALSE(settings.FitContent);
+  EXPECT_FALSE(settings.Mute);
+  EXPECT_TRUE(settings.LastOpenFlashDir.empty());
+  EXPECT_TRUE(settings.Recent.empty());
+  settings.Load();
+  EXPECT_EQ(settings.WindowWidth, 640);
+  EXPECT_EQ(settings.WindowLeft, 640);
+  EXPECT_TRUE(settings.Recent.empty());
+  EXPECT_TRUE(TRegistry().KeyExists(SettingsKey));
+  EXPECT_FALSE(TRegistry().KeyExists(RecentFilesKey));
+  // An odd work area centres with truncating division.
+  const TSettings odd(TWorkArea{1023, 767});
+  EXPECT_EQ(odd.WindowLeft, 511 - 320);
+  EXPECT_EQ(odd.WindowTop, 383 - 240);
+}
+
+TEST(Settings, WindowPlacementIsKeptOnTheWorkArea) {
+  struct Row {
+    const char* name;
+    std::int32_t width, height, left, top;
+    std::int32_t wantWidth, wantHeight, wantLeft, wantTop;
+  };
+  const Row rows[] = {
+      {"inside", 800, 600, 10, 20, 800, 600, 10, 20},
+      {"too wide, re-centred", 5000, 600, 3000, 20, 1920, 600, 0, 20},
+      {"left kept below the width", 5000, 600, 1919, 20, 1920, 600, 1919, 20},
+      {"negative left kept", 800, 600, -200, -5, 800, 600, -200, -5},
+      {"exactly the area", 1920, 1040, 1920, 1040, 1920, 1040, 0, 0},
+      {"too high, top re-centred", 800, 2000, 10, 1500, 800, 1040, 10, 0},
+      {"top re-centred with its height", 800, 600, 10, 1040, 800, 600, 10, 520 - 300},
+  };
+  for (const Row& r : rows) {
+    ScopedRegistry registry;
+    Stored().Int("WindowWidth", r.width).Int("WindowHeight", r.height).Int("WindowLeft", r.left).Int("WindowTop", r.top);
+    const auto s = Loaded();
+    EXPECT_EQ(s->WindowWidth, r.wantWidth) << r.name;
+    EXPECT_EQ(s->WindowHeight, r.wantHeight) << r.name;
+    EXPECT_EQ(s->WindowLeft, r.wantLeft) << r.name;
+    EXPECT_EQ(s->WindowTop, r.wantTop) << r.name;
+  }
+}
+
+TEST(Settings, AMinimizedWindowLoadsMaximized) {
+  for (const auto& [stored, loaded] : {std::pair{0, TWindowState::wsNormal}, std::pair{1, TWindowState::wsMaximized},
+                                       std::pair{2, TWindowState::wsMaximized}}) {
+    ScopedRegistry registry;
+    Stored().Int("WindowState", stored);
+    EXPECT_EQ(Loaded()->WindowState, loaded) << stored;
+  }
+}
+
+TEST(Settings, FoldersAndToggles) {
+  ScopedRegistry registry;
+  Stored()
+      .Text("LastOpenFlashDir", "/home/me/in")
+      .Text("LastSaveFlashDir", "/home/me/out")
+      .Int("FitContent", 1)
+      .Int("Mute", 7);
+  const auto s = Loaded();
+  EXPECT_EQ(s->LastOpenFlashDir, "/home/me/in");
+  EXPECT_EQ(s->LastSaveFlashDir, "/home/me/out");
+  EXPECT_TRUE(s->FitContent);
+  EXPECT_TRUE(s->Mute);
+}
+
+TEST(Settings, RecentFilesCountOnlyAtTheirOwnPlace) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> names;
+    std::vector<std::string> paths;
+  };
+  std::vector<std::string> twenty;
+  std::vector<std::string> fifteen;
+  for (int i = 1; i <= 20; ++i) twenty.push_back("File" + std::to_string(i));
+  for (int i = 1; i <= 15; ++i) fifteen.push_back("/p/File" + std::to_string(i));
+  const Row rows[] = {
+      {"in order", {"File1", "File2", "File3"}, {"/p/File1", "/p/File2", "/p/File3"}},
+      {"a number missing", {"File1", "File2", "File4"}, {"/p/File1", "/p/File2"}},
+      {"another name between", {"File1", "X", "File3"}, {"/p/File1", "/p/File3"}},
+      {"out of order", {"File2", "File1"}, {}},
+      {"lower case", {"file1", "File2"}, {"/p/File2"}},
+      {"twenty", twenty, fifteen},
+      {"none", {}, {}},
+  };
+  for (const Row& row : rows) {
+    ScopedRegistry registry;
+    Stored recent(RecentFilesKey);
+    for (const std::string& name : row.names) recent.Text(name, "/p/" + name);
+    TSettings s(kScreen);
+    s.Recent = {"earlier"};
+    s.Load();
+    EXPECT_EQ(s.Recent, row.paths) << row.name;
+  }
+}
+
+TEST(Settings, AValueOfAnotherKindEndsTheLoad) {
+  ScopedRegistry registry;
+  Stored().Int("WindowHeight", 600).Text("WindowWidth", "800").Text("LastOpenFlashDir", "/never/read");
+  TSettings s(kScreen);
+  EXPECT_THROW(s.Load(), platform::ERegistryException);
+  EXPECT_EQ(s.WindowHeight, 600);
+  EXPECT_EQ(s.WindowWidth, 640);
+  EXPECT_EQ(s.LastOpenFlashDir, "");
+  // A recent file stored as an integer leaves the list as it was.
+  ScopedRegistry other;
+  Stored(RecentFilesKey).Text("File1", "/a").Int("File2", 5);
+  TSettings t(kScreen);
+  t.Recent = {"/kept"};
+  EXPECT_THROW(t.Load(), platform::ERegistryException);
+  EXPECT_EQ(t.Recent, std::vector<std::string>{"/kept"});
+}
+
+TEST(Settings, SaveWritesEveryValueAndReplacesTheRecentFiles) {
+  ScopedRegistry registry;
+  Stored recent(RecentFilesKey);
+  for (const char* name : {"File1", "File2", "File3", "File4", "File5", "X"}) recent.Text(name, "/old");
+  TSettings s(kScreen);
+  s.WindowHeight = 700;
+  s.WindowWidth = 900;
+  s.WindowLeft = -20;
+  s.WindowTop = 30;
+  s.WindowState = TWindowState::wsMaximized;
+  s.LastOpenFlashDir = "/in";
+  s.LastSaveFlashDir = "/out";
+  s.FitContent = true;
+  s.Recent = {"/c.swf", "/b.swf", "/a.swf"};
+  s.Save();
+  EXPECT_EQ(ValueNames(RecentFilesKey), (std::vector<std::string>{"File1", "File2", "File3"}));
+  EXPECT_EQ(ValueNames(SettingsKey),
+            (std::vector<std::string>{"WindowHeight", "WindowWidth", "WindowLeft", "WindowTop", "WindowState",
+                                      "LastOpenFlashDir", "LastSaveFlashDir", "FitContent", "Mute"}));
+  const auto back = Loaded();
+  EXPECT_EQ(back->WindowHeight, 700);
+  EXPECT_EQ(back->WindowWidth, 900);
+  EXPECT_EQ(back->WindowLeft, -20);
+  EXPECT_EQ(back->WindowTop, 30);
+  EXPECT_EQ(back->WindowState, TWindowState::wsMaximized);
+  EXPECT_EQ(back->LastOpenFlashDir, "/in");
+  EXPECT_EQ(back->LastSaveFlashDir, "/out");
+  EXPECT_TRUE(back->FitContent);
+  EXPECT_FALSE(back->Mute);
+  EXPECT_EQ(back->Recent, s.Recent);
+  const std::string text = registry.HiveText(TRootKey::HKEY_CURRENT_USER);
+  EXPECT_NE(text.find("\"FitContent\"=dword:00000001"), std::string::npos);
+  EXPECT_NE(text.find("\"WindowLeft\"=dword:ffffffec"), std::string::npos);
+}
+
+TEST(Settings, SaveIsOneChange) {
+  ScopedRegistry registry;
+  TSettings first(kScreen);
+  first.WindowWidth = 1000;
+  first.Recent = {"/one", "/two"};
+  first.Save();
+  const std::string before = registry.HiveText(TRootKey::HKEY_CURRENT_USER);
+
+  int writes = 0;
+  platform::SetRegistryWriteHook([&](const std::string&) { ++writes; });
+  TSettings second(kScreen);
+  second.Recent = {"/three"};
+  second.Save();
+  platform::SetRegistryWriteHook(nullptr);
+  EXPECT_EQ(writes, 1);
+
+  // A process that dies while Save writes leaves the settings of the Save before it.
+  platform::SetRegistryWriteHook(nullptr);
+  first.Save();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    platform::SetRegistryWriteHook([](const std::string&) { ::_exit(42); });
+    second.Save();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 42);
+  EXPECT_EQ(registry.HiveText(TRootKey::HKEY_CURRENT_USER), before);
+  const auto back = Loaded();
+  EXPECT_EQ(back->WindowWidth, 1000);
+  EXPECT_EQ(back->Recent, (std::vector<std::string>{"/one", "/two"}));
+}
+
+TEST(Settings, ADamagedRegistryFileIsReportedAndKept) {
+  ScopedRegistry registry;
+  registry.WriteHive(TRootKey::HKEY_CURRENT_USER, "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\n");
+  const std::string before = registry.HiveText(TRootKey::HKEY_CURRENT_USER);
+  TSettings s(kScreen);
+  EXPECT_THROW(s.Load(), platform::ERegistryFileError);
+  EXPECT_THROW(s.Save(), platform::ERegistryFileError);
+  EXPECT_EQ(registry.HiveText(TRootKey::HKEY_CURRENT_USER), before);
+}
+
+TEST(Settings, ARegistryThatCannotBeWrittenIsSkipped) {
+  ScopedRegistry registry;
+  testsupport::WriteFileBytes(registry.Dir().File("file"), testsupport::ToBytes("x"));
+  testsupport::ScopedEnv env("QUILLON_REGISTRY_DIR", registry.Dir().File("file") + "/registry");
+  TSettings s(kScreen);
+  s.WindowWidth = 700;
+  EXPECT_NO_THROW(s.Load());
+  EXPECT_EQ(s.WindowWidth, 700);
+  EXPECT_NO_THROW(s.Save());
+}
