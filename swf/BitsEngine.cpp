@@ -259,26 +259,6 @@ std::int32_t TBitsEngine::GetSBits(unsigned n) {
   return static_cast<std::int32_t>((static_cast<std::int64_t>(value) ^ sign) - sign);
 }
 
-std::uint8_t TBitsEngine::ReadByte() {
-  return *Take(1);
-}
-
-std::uint16_t TBitsEngine::ReadWord() {
-  const std::uint8_t* p = Take(2);
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint16_t TBitsEngine::ReadSwappedWord() {
-  const std::uint8_t* p = Take(2);
-  return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
-}
-
-std::uint32_t TBitsEngine::ReadDWord() {
-  const std::uint8_t* p = Take(4);
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 std::uint32_t TBitsEngine::ReadEncodedU32() {
   std::uint32_t result = 0;
   for (unsigned i = 0; i < 5; ++i) {

@@ -22,8 +22,8 @@ namespace swf {
 // Reading works on a bounded view of bytes in memory: a memory block, a sub-view of another
 // engine, or a stream (a TMemoryStream is read in place; any other stream is loaded from its
 // position to its end on the first read). Reads never go through a virtual call per byte, and a
-// read past the view's end raises platform::EReadError, leaving nothing half-read behind that
-// matters. Positions are those of the underlying block or stream, so a sub-view reports the same
+// read past the view's end raises platform::EReadError before any byte of that value is taken.
+// Positions are those of the underlying block or stream, so a sub-view reports the same
 // positions as the engine it came from.
 //
 // Writing goes to a byte vector (the engine's own or the caller's) or to a stream at its
@@ -98,11 +98,21 @@ public:
 
   // ---- Reading: bytes (pending bits are ignored) ----
 
-  std::uint8_t ReadByte();
-  std::uint16_t ReadWord();
+  std::uint8_t ReadByte() { return *Take(1); }
+  std::uint16_t ReadWord() {
+    const std::uint8_t* p = Take(2);
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+  }
   // A big-endian UI16.
-  std::uint16_t ReadSwappedWord();
-  std::uint32_t ReadDWord();
+  std::uint16_t ReadSwappedWord() {
+    const std::uint8_t* p = Take(2);
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+  }
+  std::uint32_t ReadDWord() {
+    const std::uint8_t* p = Take(4);
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+  }
   // The ABC variable-length integer: up to five bytes of seven bits each, least significant
   // group first; stops after a byte without 0x80 and always after the fifth byte.
   std::uint32_t ReadEncodedU32();
