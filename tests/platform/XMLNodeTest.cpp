@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include <unistd.h>
@@ -260,6 +261,33 @@ TEST(XMLNode, MalformedDocumentsAreRefused) {
   }
   // Without a DTD an unknown entity reference is only text.
   EXPECT_EQ(Parse(doc, "<r>&x;</r>").Text(), "&x;");
+}
+
+TEST(XMLNode, DamagedDocumentsParseOrRaiseTheDocumentError) {
+  const std::string good =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SWF Version=\"8\" XMax=\"550\"><ShowFrame/>"
+      "<Tag a=\"&amp;&#65;\"><![CDATA[x]]>text</Tag><!-- c --><End/></SWF>";
+  const char inserts[] = {'<', '>', '&', '"', '/', '!', '?', '[', ']', '\0', '\xFF', '\xEF', ';', '#'};
+  std::mt19937 random(2024);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = good;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < edits; ++i) {
+      const std::size_t pos = random() % text.size();
+      switch (random() % 3) {
+        case 0: text.erase(pos, 1 + random() % 8); break;
+        case 1: text.insert(pos, 1, inserts[random() % sizeof inserts]); break;
+        default: text.resize(pos); break;
+      }
+      if (text.empty()) text = "<";
+    }
+    TXMLDocument doc;
+    try {
+      doc.LoadFromXML(text);
+      (void)doc.DocumentElement().XML();
+    } catch (const EXMLDocError&) {
+    }
+  }
 }
 
 TEST(XMLNode, DeepNestingNeitherCrashesNorRecurses) {
