@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <random>
@@ -720,4 +724,52 @@ TEST(BitsEngine, MixedSequencesRoundTrip) {
     reader.FlushBits(false);
     EXPECT_TRUE(reader.AtEnd());
   }
+}
+
+// ---- Sample movies --------------------------------------------------------------------------------
+
+namespace {
+
+// The first bytes of a movie's body (behind the 8-byte header start), inflated for "CWS"; empty
+// for other signatures or a body that does not inflate.
+Bytes MovieBodyStart(const Bytes& file, std::size_t count) {
+  if (file.size() < 8) return {};
+  if (file[0] == 'F' && file[1] == 'W' && file[2] == 'S')
+    return Bytes(file.begin() + 8, file.begin() + static_cast<std::ptrdiff_t>(std::min(file.size(), 8 + count)));
+  if (file[0] != 'C' || file[1] != 'W' || file[2] != 'S') return {};
+  Bytes out(count);
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return {};
+  z.next_in = const_cast<Bytef*>(file.data() + 8);
+  z.avail_in = static_cast<uInt>(file.size() - 8);
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(count);
+  const int result = inflate(&z, Z_SYNC_FLUSH);
+  const std::size_t produced = count - z.avail_out;
+  inflateEnd(&z);
+  if (result != Z_OK && result != Z_STREAM_END) return {};
+  out.resize(produced);
+  return out;
+}
+
+}  // namespace
+
+TEST(BitsEngine, SampleMovieFrameRectsRewriteByteForByte) {
+  const std::string corpus = testsupport::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no sample movies";
+  int checked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus + "/swf-format-tests")) {
+    if (entry.path().extension() != ".swf") continue;
+    const Bytes body = MovieBodyStart(testsupport::ReadFileBytes(entry.path().string()), 64);
+    if (body.size() < 21) continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    TBitsEngine reader(body);
+    const TRect rect = reader.ReadRect();
+    const auto rectSize = static_cast<std::size_t>(reader.Position());
+    TBitsEngine writer;
+    writer.WriteTRect(rect);
+    EXPECT_EQ(writer.TakeBytes(), Bytes(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(rectSize)));
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }
