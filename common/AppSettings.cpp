@@ -30,9 +30,7 @@ void ReadIfExists(TRegistry& reg, const char* name, bool& field) {
   if (reg.ValueExists(name)) field = reg.ReadBool(name);
 }
 
-std::string RecentValueName(std::size_t index) {
-  return kRecentValueFormat + std::to_string(index + 1);
-}
+std::string RecentValueName(std::size_t index) { return kRecentValueFormat + std::to_string(index + 1); }
 
 }  // namespace
 
@@ -115,8 +113,8 @@ void TSettings::Save() {
 
 // ---- shell registration -----------------------------------------------------------------------
 
-void RegisterApplication(const std::string& programPath, bool inLocalMachine, bool useUrl, std::uint16_t iconIndex,
-                         const std::string& iconFile, bool withIcon) {
+void RegisterApplication(const std::string& programPath, bool inLocalMachine, bool useUrl,
+                         std::uint16_t iconIndex, const std::string& iconFile, bool withIcon) {
   const std::string name = platform::ExtractFileName(programPath);
   TRegistry reg(inLocalMachine ? TRootKey::HKEY_LOCAL_MACHINE : TRootKey::HKEY_CURRENT_USER);
   const std::string appPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + name;
@@ -146,7 +144,8 @@ void RegisterApplication(const std::string& programPath, bool inLocalMachine, bo
 void AddOpenWith(const std::string& extension, bool useClassList, const std::string& className) {
   {
     TRegistry reg(TRootKey::HKEY_CLASSES_ROOT);
-    if (reg.OpenKey("." + extension, true) && reg.OpenKey(useClassList ? "OpenWithProgids" : "OpenWithList", true))
+    if (reg.OpenKey("." + extension, true) &&
+        reg.OpenKey(useClassList ? "OpenWithProgids" : "OpenWithList", true))
       reg.WriteString(className, "");
   }
   // On Windows the shell is told here that associations changed; the desktops this program runs
@@ -206,9 +205,7 @@ char32_t NextChar(const std::string& text, std::size_t& i) {
   return value;
 }
 
-char32_t FoldCase(char32_t c) {
-  return static_cast<char32_t>(std::towlower(static_cast<std::wint_t>(c)));
-}
+char32_t FoldCase(char32_t c) { return static_cast<char32_t>(std::towlower(static_cast<std::wint_t>(c))); }
 
 }  // namespace
 

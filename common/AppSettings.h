@@ -75,11 +75,11 @@ private:
 // current user) with the program's path as default value, "Path" its folder with a trailing
 // separator and "UseUrl" 1 when asked; then "Applications\<file name>" under the classes root,
 // with "DefaultIcon" (the icon file in double quotes, a comma and the index) when asked, and
-// "shell\open\command" (the program in double quotes, a blank and %1 in double quotes). Both keys are deleted with their subkeys first, so nothing of an earlier registration
-// survives. A key that cannot be created makes the value written next raise ERegistryException;
-// what was written before stays.
-void RegisterApplication(const std::string& programPath, bool inLocalMachine, bool useUrl, std::uint16_t iconIndex,
-                         const std::string& iconFile, bool withIcon);
+// "shell\open\command" (the program in double quotes, a blank and %1 in double quotes). Both keys are deleted
+// with their subkeys first, so nothing of an earlier registration survives. A key that cannot be created
+// makes the value written next raise ERegistryException; what was written before stays.
+void RegisterApplication(const std::string& programPath, bool inLocalMachine, bool useUrl,
+                         std::uint16_t iconIndex, const std::string& iconFile, bool withIcon);
 
 // Adds a class to the open-with choices of a file extension (given without its dot): a value
 // named after the class, holding an empty string, under ".<ext>\OpenWithProgids" (or

@@ -7,9 +7,7 @@
 
 namespace common {
 
-bool IsFlashInstalled() {
-  return platform::CanCreateComObject(FlashPlayerClassId);
-}
+bool IsFlashInstalled() { return platform::CanCreateComObject(FlashPlayerClassId); }
 
 std::string GetFlashModulePath() {
   try {

@@ -26,9 +26,12 @@ bool ReadTable(platform::TStream& file, TFlashPackage& package) {
   const std::int64_t size = file.Size();
   char signature[kSignatureSize];
   file.ReadBuffer(signature, kSignatureSize);
-  if (std::memcmp(signature, "FPC", 3) == 0) package.Kind = TPackageKind::pkPlayerControl;
-  else if (std::memcmp(signature, "FPS", 3) == 0) package.Kind = TPackageKind::pkProjector;
-  else return false;
+  if (std::memcmp(signature, "FPC", 3) == 0)
+    package.Kind = TPackageKind::pkPlayerControl;
+  else if (std::memcmp(signature, "FPS", 3) == 0)
+    package.Kind = TPackageKind::pkProjector;
+  else
+    return false;
 
   std::uint8_t countBytes[kCountSize];
   file.ReadBuffer(countBytes, kCountSize);
@@ -72,7 +75,8 @@ bool ReadFlashPackage(const std::string& fileName, TFlashPackage& package) {
   return false;
 }
 
-bool ExtractPackageEntry(const std::string& fileName, const TFlashPackageEntry& entry, platform::TStream& output) {
+bool ExtractPackageEntry(const std::string& fileName, const TFlashPackageEntry& entry,
+                         platform::TStream& output) {
   try {
     platform::TFileStream file(fileName, platform::fmOpenRead | platform::fmShareDenyWrite);
     const std::int64_t size = file.Size();

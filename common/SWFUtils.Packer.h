@@ -36,6 +36,7 @@ bool ReadFlashPackage(const std::string& fileName, TFlashPackage& package);
 // Copies exactly the entry's DataSize bytes from DataOffset of the package file to Output's
 // current position. False, with nothing written, when the file cannot be opened or does not
 // hold all of the entry's data; False also when Output refuses the bytes. Raises nothing.
-bool ExtractPackageEntry(const std::string& fileName, const TFlashPackageEntry& entry, platform::TStream& output);
+bool ExtractPackageEntry(const std::string& fileName, const TFlashPackageEntry& entry,
+                         platform::TStream& output);
 
 }  // namespace common

@@ -50,14 +50,17 @@ std::int32_t VersionToInt(const TModuleVersion& version) {
   std::uint16_t major = 0, minor = 0, release = 0, build = 0;
   DecodeVersion(version, major, minor, release, build);
   // Unsigned arithmetic wraps where the signed form would overflow.
-  const std::uint32_t value = ((static_cast<std::uint32_t>(major) * 256u + minor) * 256u + release) * 256u + build;
+  const std::uint32_t value =
+      ((static_cast<std::uint32_t>(major) * 256u + minor) * 256u + release) * 256u + build;
   return static_cast<std::int32_t>(value);
 }
 
 TModuleVersion IntToVersion(std::int32_t packed) {
   const auto bits = static_cast<std::uint32_t>(packed);
-  return EncodeVersion(static_cast<std::uint16_t>(bits >> 24 & 0xFF), static_cast<std::uint16_t>(bits >> 16 & 0xFF),
-                       static_cast<std::uint16_t>(bits >> 8 & 0xFF), static_cast<std::uint16_t>(bits & 0xFF));
+  return EncodeVersion(static_cast<std::uint16_t>(bits >> 24 & 0xFF),
+                       static_cast<std::uint16_t>(bits >> 16 & 0xFF),
+                       static_cast<std::uint16_t>(bits >> 8 & 0xFF),
+                       static_cast<std::uint16_t>(bits & 0xFF));
 }
 
 std::string VersionToStr(const TModuleVersion& version) {
@@ -95,7 +98,8 @@ std::int64_t TextToInt64(std::string_view text) {
     i += 2;
   }
   // The magnitude is kept at most one above INT64_MAX, the size of INT64_MIN.
-  const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
+  const std::uint64_t limit =
+      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
   std::uint64_t magnitude = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];

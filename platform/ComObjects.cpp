@@ -10,9 +10,12 @@ namespace {
 
 const char* ServerKeyName(TComServerKind kind) {
   switch (kind) {
-    case TComServerKind::InprocHandler: return "InprocHandler32";
-    case TComServerKind::LocalServer: return "LocalServer32";
-    case TComServerKind::InprocServer: break;
+    case TComServerKind::InprocHandler:
+      return "InprocHandler32";
+    case TComServerKind::LocalServer:
+      return "LocalServer32";
+    case TComServerKind::InprocServer:
+      break;
   }
   return "InprocServer32";
 }

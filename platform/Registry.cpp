@@ -35,9 +35,9 @@ enum class Kind { String, ExpandString, Integer, Raw };
 struct Value {
   std::string name;
   Kind kind = Kind::String;
-  std::string text;               // strings and expandable strings
-  std::uint32_t number = 0;       // integers
-  std::uint32_t rawType = 0;      // any other data: its type number and its bytes, kept as found
+  std::string text;           // strings and expandable strings
+  std::uint32_t number = 0;   // integers
+  std::uint32_t rawType = 0;  // any other data: its type number and its bytes, kept as found
   std::vector<std::uint8_t> raw;
 
   bool operator==(const Value&) const = default;
@@ -134,11 +134,25 @@ bool SetValue(Key& key, Value value) {
 bool DecodeUtf8(const std::string& text, std::size_t i, std::uint32_t& cp, std::size_t& length) {
   const auto lead = static_cast<unsigned char>(text[i]);
   std::uint32_t min = 0;
-  if (lead < 0x80) { cp = lead; length = 1; return true; }
-  if ((lead & 0xE0) == 0xC0) { length = 2; cp = lead & 0x1Fu; min = 0x80; }
-  else if ((lead & 0xF0) == 0xE0) { length = 3; cp = lead & 0x0Fu; min = 0x800; }
-  else if ((lead & 0xF8) == 0xF0) { length = 4; cp = lead & 0x07u; min = 0x10000; }
-  else return false;
+  if (lead < 0x80) {
+    cp = lead;
+    length = 1;
+    return true;
+  }
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    cp = lead & 0x1Fu;
+    min = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    cp = lead & 0x0Fu;
+    min = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    cp = lead & 0x07u;
+    min = 0x10000;
+  } else
+    return false;
   if (i + length > text.size()) return false;
   for (std::size_t k = 1; k < length; ++k) {
     const auto next = static_cast<unsigned char>(text[i + k]);
@@ -195,7 +209,8 @@ std::string Utf16ToUtf8(const std::vector<std::uint16_t>& units) {
   std::string out;
   for (std::size_t i = 0; i < units.size(); ++i) {
     const std::uint32_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
       AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00u));
       ++i;
     } else if (u >= 0xDC80 && u <= 0xDCFF) {
@@ -283,8 +298,10 @@ std::string FormatValue(const Value& v) {
   switch (v.kind) {
     case Kind::String:
       // Text on more than one line, or not UTF-8, goes as UTF-16 data like any other string.
-      if (IsPlainText(v.text)) line += Quote(v.text);
-      else line += HexPrefix(kTypeString) + HexData(StringData(v.text));
+      if (IsPlainText(v.text))
+        line += Quote(v.text);
+      else
+        line += HexPrefix(kTypeString) + HexData(StringData(v.text));
       break;
     case Kind::ExpandString:
       line += HexPrefix(kTypeExpandString) + HexData(StringData(v.text));
@@ -318,9 +335,7 @@ struct ParseError {
   std::string what;
 };
 
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 unsigned HexValue(char c) {
   if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
@@ -374,14 +389,16 @@ bool IsValidValueName(const std::string& name) {
 
 class HiveParser {
 public:
-  HiveParser(std::string text, std::string rootName) : text_(std::move(text)), rootName_(std::move(rootName)) {}
+  HiveParser(std::string text, std::string rootName)
+      : text_(std::move(text)), rootName_(std::move(rootName)) {}
 
   Hive Parse() {
     SplitLines();
     Hive hive;
     std::size_t i = 0;
     while (i < lines_.size() && Trim(lines_[i]).empty()) ++i;
-    if (i >= lines_.size() || Trim(lines_[i]) != kHeader) throw ParseError{i + 1, "the first line is not \"" + std::string(kHeader) + "\""};
+    if (i >= lines_.size() || Trim(lines_[i]) != kHeader)
+      throw ParseError{i + 1, "the first line is not \"" + std::string(kHeader) + "\""};
     Key* current = nullptr;
     for (++i; i < lines_.size(); ++i) {
       const std::size_t lineNo = i + 1;
@@ -476,7 +493,8 @@ private:
     std::uint32_t type = kTypeBinary;
     if (at < data.size() && data[at] == '(') {
       const std::size_t close = data.find(')', at);
-      const std::string digits = close == std::string::npos ? std::string() : data.substr(at + 1, close - at - 1);
+      const std::string digits =
+          close == std::string::npos ? std::string() : data.substr(at + 1, close - at - 1);
       if (digits.empty() || digits.size() > 8 || !std::all_of(digits.begin(), digits.end(), IsHexDigit))
         throw ParseError{lineNo, "a data type that is not hexadecimal"};
       type = 0;
@@ -489,11 +507,12 @@ private:
     std::size_t pos = 0;
     while (pos < rest.size()) {
       const std::size_t comma = rest.find(',', pos);
-      const std::string item = Trim(rest.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+      const std::string item =
+          Trim(rest.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
       if (item.empty() || item.size() > 2 || !std::all_of(item.begin(), item.end(), IsHexDigit))
         throw ParseError{lineNo, "a byte that is not two hexadecimal digits"};
-      bytes.push_back(static_cast<std::uint8_t>(item.size() == 1 ? HexValue(item[0])
-                                                                 : HexValue(item[0]) << 4 | HexValue(item[1])));
+      bytes.push_back(static_cast<std::uint8_t>(
+          item.size() == 1 ? HexValue(item[0]) : HexValue(item[0]) << 4 | HexValue(item[1])));
       if (comma == std::string::npos) break;
       pos = comma + 1;
       if (pos >= rest.size()) throw ParseError{lineNo, "a list of bytes that ends in \",\""};
@@ -541,11 +560,13 @@ std::string ReadHiveText(const std::string& file) {
 // is usually exported) is converted.
 std::string DecodeHiveText(std::string text) {
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) return text.substr(3);
-  if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE) {
+  if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF &&
+      static_cast<unsigned char>(text[1]) == 0xFE) {
     std::vector<std::uint8_t> bytes(text.begin() + 2, text.end());
     if (bytes.size() % 2 != 0) bytes.pop_back();
     std::vector<std::uint16_t> units;
-    for (std::size_t i = 0; i < bytes.size(); i += 2) units.push_back(static_cast<std::uint16_t>(bytes[i] | bytes[i + 1] << 8));
+    for (std::size_t i = 0; i < bytes.size(); i += 2)
+      units.push_back(static_cast<std::uint16_t>(bytes[i] | bytes[i + 1] << 8));
     return Utf16ToUtf8(units);
   }
   return text;
@@ -565,7 +586,8 @@ Hive LoadHive(const std::string& file, const std::string& rootName) {
   try {
     return HiveParser(DecodeHiveText(std::move(text)), rootName).Parse();
   } catch (const ParseError& e) {
-    throw ERegistryFileError(UnusableMessage(file, "damaged at line " + std::to_string(e.line) + ": " + e.what));
+    throw ERegistryFileError(
+        UnusableMessage(file, "damaged at line " + std::to_string(e.line) + ": " + e.what));
   }
 }
 
@@ -602,8 +624,7 @@ class HiveFileLock {
 public:
   explicit HiveFileLock(const std::string& lockFile) {
     const std::string dir = ExtractFileDir(lockFile);
-    if (!ForceDirectories(dir))
-      throw ERegistryException("Cannot create the registry folder \"" + dir + "\"");
+    if (!ForceDirectories(dir)) throw ERegistryException("Cannot create the registry folder \"" + dir + "\"");
     fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ < 0) throw ERegistryException("Cannot open \"" + lockFile + "\": " + SysErrorMessage(errno));
     while (::flock(fd_, LOCK_EX) != 0) {
@@ -686,9 +707,12 @@ std::string SetErrorMessage(const std::string& name) { return "Failed to set dat
 
 std::string RootKeyName(TRootKey root) {
   switch (root) {
-    case TRootKey::HKEY_CLASSES_ROOT: return "HKEY_CLASSES_ROOT";
-    case TRootKey::HKEY_LOCAL_MACHINE: return "HKEY_LOCAL_MACHINE";
-    case TRootKey::HKEY_CURRENT_USER: break;
+    case TRootKey::HKEY_CLASSES_ROOT:
+      return "HKEY_CLASSES_ROOT";
+    case TRootKey::HKEY_LOCAL_MACHINE:
+      return "HKEY_LOCAL_MACHINE";
+    case TRootKey::HKEY_CURRENT_USER:
+      break;
   }
   return "HKEY_CURRENT_USER";
 }
@@ -701,8 +725,10 @@ std::string RegistryDir() {
     config = xdg;
   } else {
     std::string home;
-    if (const char* h = std::getenv("HOME"); h != nullptr && *h != 0) home = h;
-    else if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) home = pw->pw_dir;
+    if (const char* h = std::getenv("HOME"); h != nullptr && *h != 0)
+      home = h;
+    else if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr)
+      home = pw->pw_dir;
     config = ExcludeTrailingPathDelimiter(home) + "/.config";
   }
   return ExcludeTrailingPathDelimiter(config) + "/quillon/registry";
@@ -732,9 +758,12 @@ void TRegistry::SetRootKey(TRootKey root) {
 
 std::string TRegistry::Resolve(const std::string& key) const {
   std::string path;
-  if (!key.empty() && key.front() == '\\') path = key.substr(1);
-  else if (open_ && !currentPath_.empty()) path = key.empty() ? currentPath_ : currentPath_ + "\\" + key;
-  else path = key;
+  if (!key.empty() && key.front() == '\\')
+    path = key.substr(1);
+  else if (open_ && !currentPath_.empty())
+    path = key.empty() ? currentPath_ : currentPath_ + "\\" + key;
+  else
+    path = key;
   if (!path.empty() && path.back() == '\\') path.pop_back();
   return path;
 }
@@ -869,10 +898,14 @@ TRegDataType TRegistry::GetDataType(const std::string& name) {
     const Value* v = key == nullptr ? nullptr : FindValue(*key, name);
     if (v == nullptr) return TRegDataType::rdUnknown;
     switch (v->kind) {
-      case Kind::String: return TRegDataType::rdString;
-      case Kind::ExpandString: return TRegDataType::rdExpandString;
-      case Kind::Integer: return TRegDataType::rdInteger;
-      case Kind::Raw: break;
+      case Kind::String:
+        return TRegDataType::rdString;
+      case Kind::ExpandString:
+        return TRegDataType::rdExpandString;
+      case Kind::Integer:
+        return TRegDataType::rdInteger;
+      case Kind::Raw:
+        break;
     }
     return v->rawType == kTypeBinary ? TRegDataType::rdBinary : TRegDataType::rdUnknown;
   });
@@ -884,7 +917,8 @@ std::string TRegistry::ReadString(const std::string& name) {
     Key* key = FindKey(hive, currentPath_);
     const Value* v = key == nullptr ? nullptr : FindValue(*key, name);
     if (v == nullptr) return std::string();
-    if (v->kind != Kind::String && v->kind != Kind::ExpandString) throw ERegistryException(TypeErrorMessage(name));
+    if (v->kind != Kind::String && v->kind != Kind::ExpandString)
+      throw ERegistryException(TypeErrorMessage(name));
     return v->text;
   });
 }
@@ -903,7 +937,8 @@ std::int32_t TRegistry::ReadInteger(const std::string& name) {
 bool TRegistry::ReadBool(const std::string& name) { return ReadInteger(name) != 0; }
 
 void TRegistry::RequireWritableKey(const std::string& valueName) const {
-  if (!open_ || readOnly_ || !IsValidValueName(valueName)) throw ERegistryException(SetErrorMessage(valueName));
+  if (!open_ || readOnly_ || !IsValidValueName(valueName))
+    throw ERegistryException(SetErrorMessage(valueName));
 }
 
 namespace {

@@ -36,9 +36,7 @@ constexpr char kVersionKey[] = "VS_VERSION_INFO";
 constexpr std::uint32_t kFixedInfoOffset = 40;
 constexpr std::uint32_t kFixedInfoSize = 52;
 
-std::uint16_t Get16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 std::uint32_t Get32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -87,7 +85,8 @@ std::optional<Extent> MapAddress(const std::vector<Section>& sections, std::uint
     const std::uint64_t delta = rva - start;
     if (delta >= s.rawSize) continue;
     const std::uint64_t begin = static_cast<std::uint64_t>(s.rawOffset) + delta;
-    const std::uint64_t end = std::min<std::uint64_t>(static_cast<std::uint64_t>(s.rawOffset) + s.rawSize, fileSize);
+    const std::uint64_t end =
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(s.rawOffset) + s.rawSize, fileSize);
     if (begin >= end) return std::nullopt;
     return Extent{begin, end};
   }
@@ -142,13 +141,17 @@ std::optional<TFixedFileVersion> ReadVersion(const std::string& fileName) {
   if (optionalSize < 2 || !image.ReadAt(optionalOffset, optional.data(), optionalSize)) return std::nullopt;
   const std::uint16_t magic = Get16(optional.data());
   std::uint32_t countField = 0;
-  if (magic == kPe32Magic) countField = 92;
-  else if (magic == kPe32PlusMagic) countField = 108;
-  else return std::nullopt;
+  if (magic == kPe32Magic)
+    countField = 92;
+  else if (magic == kPe32PlusMagic)
+    countField = 108;
+  else
+    return std::nullopt;
   const std::uint32_t directoriesField = countField + 4;
   if (optionalSize < directoriesField) return std::nullopt;
   const std::uint32_t directoryCount = Get32(&optional[countField]);
-  const std::uint64_t resourceField = directoriesField + static_cast<std::uint64_t>(kResourceDirectoryIndex) * 8;
+  const std::uint64_t resourceField =
+      directoriesField + static_cast<std::uint64_t>(kResourceDirectoryIndex) * 8;
   if (directoryCount <= kResourceDirectoryIndex || resourceField + 8 > optionalSize) return std::nullopt;
   const std::uint32_t resourceRva = Get32(&optional[resourceField]);
   const std::uint32_t resourceSize = Get32(&optional[resourceField + 4]);
@@ -188,7 +191,8 @@ std::optional<TFixedFileVersion> ReadVersion(const std::string& fileName) {
   const std::uint16_t valueLength = Get16(&info[2]);
   if (length < info.size() || length > dataSize || valueLength < kFixedInfoSize) return std::nullopt;
   for (std::size_t i = 0; i < sizeof kVersionKey; ++i) {
-    if (Get16(&info[kVersionKeyOffset + 2 * i]) != static_cast<std::uint8_t>(kVersionKey[i])) return std::nullopt;
+    if (Get16(&info[kVersionKeyOffset + 2 * i]) != static_cast<std::uint8_t>(kVersionKey[i]))
+      return std::nullopt;
   }
   const std::uint8_t* fixed = &info[kFixedInfoOffset];
   if (Get32(fixed) != FixedFileInfoSignature) return std::nullopt;

@@ -16,7 +16,9 @@ using testsupport::WriteFileBytes;
 
 namespace {
 
-Bytes LE64(std::uint64_t value) { return Concat({LE32(static_cast<std::uint32_t>(value)), LE32(static_cast<std::uint32_t>(value >> 32))}); }
+Bytes LE64(std::uint64_t value) {
+  return Concat({LE32(static_cast<std::uint32_t>(value)), LE32(static_cast<std::uint32_t>(value >> 32))});
+}
 
 // One entry header: VersionMS, VersionLS and the data size.
 Bytes EntryHeader(const TModuleVersion& version, std::int64_t size) {
@@ -87,7 +89,8 @@ TEST_F(PackerTest, BadFilesGiveFalseAndNoEntries) {
   };
   const Bytes two = Concat({EntryHeader(kV11, 2), Data(2, 0), EntryHeader(kV10, 1), Data(1, 0)});
   const Row rows[] = {
-      {"lower-case signature", Concat({ToBytes("fps"), LE32(1), EntryHeader(kV11, 0)}), TPackageKind::pkUnknown},
+      {"lower-case signature", Concat({ToBytes("fps"), LE32(1), EntryHeader(kV11, 0)}),
+       TPackageKind::pkUnknown},
       {"other signature", Concat({ToBytes("FPX"), LE32(1), EntryHeader(kV11, 0)}), TPackageKind::pkUnknown},
       {"shorter than a signature", ToBytes("FP"), TPackageKind::pkUnknown},
       {"empty file", {}, TPackageKind::pkUnknown},
@@ -95,12 +98,14 @@ TEST_F(PackerTest, BadFilesGiveFalseAndNoEntries) {
       {"negative count", Concat({ToBytes("FPC"), LE32(0xFFFFFFFFu), EntryHeader(kV11, 0)}),
        TPackageKind::pkPlayerControl},
       {"no count", ToBytes("FPS\x01"), TPackageKind::pkProjector},
-      {"ends inside the third header", Concat({ToBytes("FPS"), LE32(3), two, Bytes(9, 0)}), TPackageKind::pkProjector},
+      {"ends inside the third header", Concat({ToBytes("FPS"), LE32(3), two, Bytes(9, 0)}),
+       TPackageKind::pkProjector},
       {"count beyond the file", Concat({ToBytes("FPS"), LE32(0x7FFFFFFF), EntryHeader(kV11, 0)}),
        TPackageKind::pkProjector},
       {"data size beyond the file", Concat({ToBytes("FPS"), LE32(1), EntryHeader(kV11, 11), Data(10, 0)}),
        TPackageKind::pkProjector},
-      {"huge data size", Concat({ToBytes("FPS"), LE32(2), EntryHeader(kV11, 0x7FFFFFFFFFFFFFFF), EntryHeader(kV10, 0)}),
+      {"huge data size",
+       Concat({ToBytes("FPS"), LE32(2), EntryHeader(kV11, 0x7FFFFFFFFFFFFFFF), EntryHeader(kV10, 0)}),
        TPackageKind::pkProjector},
       {"negative data size", Concat({ToBytes("FPS"), LE32(2), EntryHeader(kV11, 0), EntryHeader(kV10, -16)}),
        TPackageKind::pkProjector},

@@ -96,7 +96,11 @@ TEST(Settings, WindowPlacementIsKeptOnTheWorkArea) {
   };
   for (const Row& r : rows) {
     ScopedRegistry registry;
-    Stored().Int("WindowWidth", r.width).Int("WindowHeight", r.height).Int("WindowLeft", r.left).Int("WindowTop", r.top);
+    Stored()
+        .Int("WindowWidth", r.width)
+        .Int("WindowHeight", r.height)
+        .Int("WindowLeft", r.left)
+        .Int("WindowTop", r.top);
     const auto s = Loaded();
     EXPECT_EQ(s->WindowWidth, r.wantWidth) << r.name;
     EXPECT_EQ(s->WindowHeight, r.wantHeight) << r.name;
@@ -106,8 +110,9 @@ TEST(Settings, WindowPlacementIsKeptOnTheWorkArea) {
 }
 
 TEST(Settings, AMinimizedWindowLoadsMaximized) {
-  for (const auto& [stored, loaded] : {std::pair{0, TWindowState::wsNormal}, std::pair{1, TWindowState::wsMaximized},
-                                       std::pair{2, TWindowState::wsMaximized}}) {
+  for (const auto& [stored, loaded] :
+       {std::pair{0, TWindowState::wsNormal}, std::pair{1, TWindowState::wsMaximized},
+        std::pair{2, TWindowState::wsMaximized}}) {
     ScopedRegistry registry;
     Stored().Int("WindowState", stored);
     EXPECT_EQ(Loaded()->WindowState, loaded) << stored;
@@ -247,7 +252,8 @@ TEST(Settings, SaveIsOneChange) {
 
 TEST(Settings, ADamagedRegistryFileIsReportedAndKept) {
   ScopedRegistry registry;
-  registry.WriteHive(TRootKey::HKEY_CURRENT_USER, "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\n");
+  registry.WriteHive(TRootKey::HKEY_CURRENT_USER,
+                     "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\n");
   const std::string before = registry.HiveText(TRootKey::HKEY_CURRENT_USER);
   TSettings s(kScreen);
   EXPECT_THROW(s.Load(), platform::ERegistryFileError);

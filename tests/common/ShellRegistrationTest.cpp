@@ -24,7 +24,7 @@ std::string DefaultValue(TRootKey root, const std::string& key, const std::strin
   if (!reg.OpenKeyReadOnly(key)) return "<no key>";
   if (!reg.ValueExists(name)) return "<no value>";
   return reg.GetDataType(name) == platform::TRegDataType::rdInteger ? std::to_string(reg.ReadInteger(name))
-                                                                     : reg.ReadString(name);
+                                                                    : reg.ReadString(name);
 }
 
 }  // namespace
@@ -64,7 +64,8 @@ TEST(ShellRegistration, AKeyThatCannotBeCreatedRaisesTheWriteError) {
   ScopedRegistry registry;
   testsupport::WriteFileBytes(registry.Dir().File("file"), testsupport::ToBytes("x"));
   testsupport::ScopedEnv env("QUILLON_REGISTRY_DIR", registry.Dir().File("file") + "/registry");
-  EXPECT_THROW(RegisterApplication("/opt/Viewer.exe", true, false, 0, "", false), platform::ERegistryException);
+  EXPECT_THROW(RegisterApplication("/opt/Viewer.exe", true, false, 0, "", false),
+               platform::ERegistryException);
   // The other two write only into keys they could open.
   EXPECT_NO_THROW(AddOpenWith("swf", true, FlashFileClass));
   EXPECT_NO_THROW(AddShellVerb(FlashFileClass, QuillonVerbKey, QuillonVerbCaption, "x"));
@@ -97,9 +98,11 @@ TEST(ShellRegistration, WhatTheServiceSwitchRegisters) {
     ASSERT_TRUE(reg.OpenKeyReadOnly(std::string(ext) + "\\OpenWithProgids")) << ext;
     EXPECT_EQ(reg.GetValueNames(), std::vector<std::string>{"ShockwaveFlash.ShockwaveFlash"}) << ext;
   }
-  EXPECT_EQ(DefaultValue(TRootKey::HKEY_CLASSES_ROOT, "ShockwaveFlash.ShockwaveFlash\\shell\\Korvish Quillon"),
-            "Open in Quillon");
-  EXPECT_EQ(DefaultValue(TRootKey::HKEY_CLASSES_ROOT, "ShockwaveFlash.ShockwaveFlash\\shell\\Korvish Quillon\\command"),
+  EXPECT_EQ(
+      DefaultValue(TRootKey::HKEY_CLASSES_ROOT, "ShockwaveFlash.ShockwaveFlash\\shell\\Korvish Quillon"),
+      "Open in Quillon");
+  EXPECT_EQ(DefaultValue(TRootKey::HKEY_CLASSES_ROOT,
+                         "ShockwaveFlash.ShockwaveFlash\\shell\\Korvish Quillon\\command"),
             "\"/opt/quillon/Quillon\" \"%1\"");
 }
 

@@ -11,18 +11,18 @@ namespace testsupport {
 struct PeImage {
   std::vector<std::uint8_t> bytes;
   // File offsets of the parts.
-  std::size_t peHeader = 0;          // "PE\0\0"
-  std::size_t optionalHeader = 0;    // the optional header's magic
-  std::size_t resourceDirectory = 0; // data directory 2: RVA, size
+  std::size_t peHeader = 0;           // "PE\0\0"
+  std::size_t optionalHeader = 0;     // the optional header's magic
+  std::size_t resourceDirectory = 0;  // data directory 2: RVA, size
   std::size_t sectionTable = 0;
-  std::size_t resources = 0;         // the resource section's data: the root directory
-  std::size_t typeEntry = 0;         // the root's entry of type 16
+  std::size_t resources = 0;  // the resource section's data: the root directory
+  std::size_t typeEntry = 0;  // the root's entry of type 16
   std::size_t nameDirectory = 0;
   std::size_t nameEntry = 0;
   std::size_t languageEntry = 0;
   std::size_t dataEntry = 0;
-  std::size_t versionInfo = 0;       // VS_VERSIONINFO
-  std::size_t fixedInfo = 0;         // VS_FIXEDFILEINFO
+  std::size_t versionInfo = 0;  // VS_VERSIONINFO
+  std::size_t fixedInfo = 0;    // VS_FIXEDFILEINFO
   std::size_t versionInfoEnd = 0;
 
   void Put16(std::size_t at, std::uint16_t v) {
@@ -30,13 +30,14 @@ struct PeImage {
     bytes[at + 1] = static_cast<std::uint8_t>(v >> 8);
   }
   void Put32(std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
   }
 };
 
 // An image whose version resource says major.minor.release.build (PE32, or PE32+ when asked).
-inline PeImage BuildPeImage(std::uint16_t major, std::uint16_t minor, std::uint16_t release, std::uint16_t build,
-                            bool pe32Plus = false) {
+inline PeImage BuildPeImage(std::uint16_t major, std::uint16_t minor, std::uint16_t release,
+                            std::uint16_t build, bool pe32Plus = false) {
   constexpr std::uint32_t kSectionRva = 0x1000;
   PeImage image;
   image.bytes.assign(0x400, 0);
@@ -49,9 +50,9 @@ inline PeImage BuildPeImage(std::uint16_t major, std::uint16_t minor, std::uint1
   const std::size_t coff = image.peHeader + 4;
   const std::uint16_t optionalSize = pe32Plus ? 240 : 224;
   image.Put16(coff + 0, pe32Plus ? 0x8664 : 0x14C);  // machine
-  image.Put16(coff + 2, 1);                           // one section
+  image.Put16(coff + 2, 1);                          // one section
   image.Put16(coff + 16, optionalSize);
-  image.Put16(coff + 18, 0x0102);                     // executable image
+  image.Put16(coff + 18, 0x0102);  // executable image
   image.optionalHeader = coff + 20;
   image.Put16(image.optionalHeader, pe32Plus ? 0x20B : 0x10B);
   const std::size_t countField = image.optionalHeader + (pe32Plus ? 108 : 92);
@@ -104,11 +105,11 @@ inline PeImage BuildPeImage(std::uint16_t major, std::uint16_t minor, std::uint1
   // The one section, ".rsrc".
   const std::size_t s = image.sectionTable;
   std::memcpy(&b[s], ".rsrc\0\0\0", 8);
-  image.Put32(s + 8, resourceSize);                   // virtual size
-  image.Put32(s + 12, kSectionRva);                   // virtual address
-  image.Put32(s + 16, 0x200);                         // raw size
-  image.Put32(s + 20, static_cast<std::uint32_t>(r)); // raw offset
-  image.Put32(s + 36, 0x40000040);                    // initialised, readable data
+  image.Put32(s + 8, resourceSize);                    // virtual size
+  image.Put32(s + 12, kSectionRva);                    // virtual address
+  image.Put32(s + 16, 0x200);                          // raw size
+  image.Put32(s + 20, static_cast<std::uint32_t>(r));  // raw offset
+  image.Put32(s + 36, 0x40000040);                     // initialised, readable data
   return image;
 }
 

@@ -194,8 +194,13 @@ TEST_F(RegistryTest, TheFileIsInRegeditFormat) {
 
 TEST_F(RegistryTest, TextsOfEveryKindSurviveTheFile) {
   const std::string texts[] = {
-      "two\r\nlines", "tab\there", "caf\xC3\xA9 \xF0\x9F\x8E\x9E", "bad \xFF\xC3 bytes", "quote \" and \\",
-      std::string("nul\0inside", 10), "",
+      "two\r\nlines",
+      "tab\there",
+      "caf\xC3\xA9 \xF0\x9F\x8E\x9E",
+      "bad \xFF\xC3 bytes",
+      "quote \" and \\",
+      std::string("nul\0inside", 10),
+      "",
   };
   {
     TRegistry reg;
@@ -247,7 +252,8 @@ TEST_F(RegistryTest, ReadsHandWrittenFiles) {
 }
 
 TEST_F(RegistryTest, ReadsUtf16Files) {
-  const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\W]\r\n\"A\"=\"\xC3\xA9\"\r\n";
+  const std::string text =
+      "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\W]\r\n\"A\"=\"\xC3\xA9\"\r\n";
   std::string utf16 = "\xFF\xFE";
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text.compare(i, 2, "\xC3\xA9") == 0) {
@@ -274,7 +280,11 @@ TEST_F(RegistryTest, ADamagedFileIsReportedAndLeftAsItIs) {
   const Row rows[] = {
       {"no header", "[HKEY_CURRENT_USER\\A]\n", 1},
       {"older format", "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n", 1},
-      {"binary garbage", std::string("\x7F" "ELF\x01\x02\x00\x00", 8), 1},
+      {"binary garbage",
+       std::string("\x7F"
+                   "ELF\x01\x02\x00\x00",
+                   8),
+       1},
       {"value outside a key", header + "\"A\"=\"b\"\n", 3},
       {"other root", header + "[HKEY_LOCAL_MACHINE\\A]\n", 3},
       {"key line without bracket", header + "[HKEY_CURRENT_USER\\A\n", 3},
@@ -298,7 +308,8 @@ TEST_F(RegistryTest, ADamagedFileIsReportedAndLeftAsItIs) {
       ADD_FAILURE() << row.name << ": no error";
     } catch (const ERegistryException& e) {
       EXPECT_NE(e.Message().find(HiveFileName(TRootKey::HKEY_CURRENT_USER)), std::string::npos) << row.name;
-      EXPECT_NE(e.Message().find("line " + std::to_string(row.line)), std::string::npos) << row.name << ": " << e.Message();
+      EXPECT_NE(e.Message().find("line " + std::to_string(row.line)), std::string::npos)
+          << row.name << ": " << e.Message();
     }
     EXPECT_THROW(reg.KeyExists("A"), ERegistryException) << row.name;
     EXPECT_THROW(reg.DeleteKey("A"), ERegistryException) << row.name;

@@ -42,7 +42,8 @@ TEST(VersionResource, EveryTruncationGivesZero) {
   // headers, the section table, a directory level, the data entry or the fixed part.
   const std::size_t needed = image.fixedInfo + 16;
   for (std::size_t cut = 0; cut < needed; ++cut) {
-    const std::vector<std::uint8_t> bytes(image.bytes.begin(), image.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+    const std::vector<std::uint8_t> bytes(image.bytes.begin(),
+                                          image.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
     ASSERT_TRUE(IsZero(VersionOf(dir, bytes))) << "cut at " << cut;
   }
 }
