@@ -161,6 +161,9 @@ private:
 class TXMLDocument {
 public:
   TXMLDocument();
+  // One document object per document; its node handles are what is shared.
+  TXMLDocument(const TXMLDocument&) = delete;
+  TXMLDocument& operator=(const TXMLDocument&) = delete;
 
   // Replaces the content by the parsed document. EFOpenError when the file cannot be opened,
   // EReadError when it is not a regular file below 2 GiB, EXMLDocError when it is no well-formed
