@@ -36,6 +36,8 @@ private slots:
   void decimalCommaIsTyped();
   void gaugeSetsTheValue();
   void popupTrackBarFollowsThePointer();
+  void verticalTrackBarCountsFromTheBottom();
+  void trackBarCanBeHidden();
 
 private:
   // A window with the spin edit and a plain edit to move the focus to.
@@ -315,6 +317,45 @@ void SpinEditWidgetTest::popupTrackBarFollowsThePointer() {
   QTest::mouseRelease(drop, Qt::LeftButton, {}, press + QPoint(1000, 0));
   QVERIFY(!popup->isVisible());
   QVERIFY(!drop->isDown());
+}
+
+void SpinEditWidgetTest::verticalTrackBarCountsFromTheBottom() {
+  edit_->SetPrecision(0);
+  edit_->SetMinValue(0);
+  edit_->SetMaxValue(100);
+  edit_->SetValue(25);
+  edit_->SetTrackBarWidth(400);  // kept at 300
+  QCOMPARE(edit_->TrackBarWidth(), 300);
+  edit_->SetTrackBarOrientation(TBMDSpinEdit::TTrackBarOrientation::Vertical);
+  auto* drop = edit_->findChild<QToolButton*>(QStringLiteral("btnDrop"));
+  auto* popup = edit_->findChild<app::TPopupForm*>(QStringLiteral("popup"));
+  QVERIFY(drop && popup);
+  QCOMPARE(popup->TrackBar()->orientation(), Qt::Vertical);
+  QCOMPARE(popup->height(), 300);
+  const QPoint press(drop->width() / 2, drop->height() / 2);
+  QTest::mousePress(drop, Qt::LeftButton, {}, press);
+  QVERIFY(popup->isVisible());
+  QCOMPARE(popup->TrackBar()->value(), 750);
+  // Upward raises the value, downward lowers it.
+  QTest::mouseMove(drop, press - QPoint(0, 1000));
+  QCOMPARE(edit_->Value(), 100.0);
+  QTest::mouseMove(drop, press + QPoint(0, 1000));
+  QCOMPARE(edit_->Value(), 0.0);
+  QTest::mouseRelease(drop, Qt::LeftButton, {}, press + QPoint(0, 1000));
+  QVERIFY(!popup->isVisible());
+}
+
+void SpinEditWidgetTest::trackBarCanBeHidden() {
+  auto* drop = edit_->findChild<QToolButton*>(QStringLiteral("btnDrop"));
+  auto* panel = edit_->findChild<QWidget*>(QStringLiteral("panel"));
+  QVERIFY(drop && panel);
+  const int shownWidth = panel->width();
+  QVERIFY(drop->isVisible());
+  edit_->SetTrackBarEnabled(false);
+  QVERIFY(!drop->isVisible());
+  QCOMPARE(panel->width(), shownWidth - 13);
+  QVERIFY(edit_->minimumHeight() > 0);
+  QVERIFY(edit_->height() >= edit_->minimumHeight());
 }
 
 QTEST_MAIN(SpinEditWidgetTest)
