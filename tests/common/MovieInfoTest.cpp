@@ -381,18 +381,20 @@ TEST(MovieInfo, FormatByteSizeWithEitherSeparator) {
 }
 
 TEST(MovieInfo, DecimalSeparatorFollowsTheProcessLocale) {
-  const char* found = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8"}) {
-    if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-      found = name;
-      break;
-    }
+  // A German locale gives the decimal comma: an installed one, or one compiled for the test.
+  testsupport::TempDir dir;
+  bool found = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  if (!found) {
+    testsupport::RunProgram("/bin/sh", {"-c", "localedef -i de_DE -f UTF-8 \"$0\"", dir.File("de_DE.UTF-8")});
+    ::setenv("LOCPATH", dir.Path().c_str(), 1);
+    found = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
   }
-  if (found == nullptr) GTEST_SKIP() << "no locale with a decimal comma installed";
+  if (!found) GTEST_SKIP() << "no locale with a decimal comma";
   platform::ResetDecimalSeparator();
   EXPECT_EQ(platform::DecimalSeparator(), ",");
   EXPECT_EQ(FormatByteSize(2, 1536), "1,50 KB");
   std::setlocale(LC_NUMERIC, "C");
+  ::unsetenv("LOCPATH");
   EXPECT_EQ(FormatByteSize(2, 1536), "1.50 KB");
 }
 
