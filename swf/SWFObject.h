@@ -1,0 +1,220 @@
+// The contract shared by every tag of the object model (TBasedSWFObject, TSWFObject and its tag
+// header), the payload base TSWFDataObject, the raw tag TSWFByteCodeTag, and the two small tags
+// DefineBinaryData and SetBackgroundColor.
+//
+// How readers and writers use a tag:
+// - Readers create tags only through CreateTagObject, then set the context fields some classes
+//   carry (the movie's version, whether actions are parsed, ...), set BodySize to the length from
+//   the tag header and call ReadData with an engine bounded to exactly the tag's body: a read past
+//   it raises EReadError. After ReadData the reader moves on to the body's declared end, whatever
+//   ReadData consumed.
+// - WriteToStream writes the whole tag: it runs WriteData on a fresh engine, then writes the tag
+//   header with the body's length and the body. WriteData must leave its engine byte-aligned.
+// - The XML form of a tag (ReadFromXML / WriteToXML, with the movie's XML settings) is declared
+//   beside these operations by the XML layer; nothing here depends on it.
+#pragma once
+
+#include "swf/BitsEngine.h"
+#include "swf/SWFTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace swf {
+
+// Tag codes that this layer itself needs to know.
+inline constexpr std::uint16_t tagEnd = 0;
+inline constexpr std::uint16_t tagShowFrame = 1;
+inline constexpr std::uint16_t tagSetBackgroundColor = 9;
+inline constexpr std::uint16_t tagSoundStreamBlock = 19;
+inline constexpr std::uint16_t tagDefineBitsLossless = 20;
+inline constexpr std::uint16_t tagDefineBitsLossless2 = 36;
+inline constexpr std::uint16_t tagDefineSprite = 39;
+inline constexpr std::uint16_t tagDefineVideoStream = 60;
+inline constexpr std::uint16_t tagFileAttributes = 69;
+inline constexpr std::uint16_t tagPlaceObject2 = 26;
+inline constexpr std::uint16_t tagPlaceObject3 = 70;
+inline constexpr std::uint16_t tagDefineBinaryData = 87;
+// The internal code of a raw tag.
+inline constexpr std::uint16_t tagErrorTag = 240;
+
+// The largest tag code a tag header can hold (10 bits).
+inline constexpr std::uint16_t MaxTagCode = 0x3FF;
+// A body length of this value or more needs the long (6-byte) tag header.
+inline constexpr std::int32_t LongTagLength = 63;
+
+// Root of the tags, actions and records that read and write themselves.
+class TBasedSWFObject {
+public:
+  TBasedSWFObject() = default;
+  TBasedSWFObject(const TBasedSWFObject&) = delete;
+  TBasedSWFObject& operator=(const TBasedSWFObject&) = delete;
+  virtual ~TBasedSWFObject() = default;
+
+  // Deep copy from an object of the same class (EConvertError for any other class).
+  virtual void Assign(const TBasedSWFObject& source) = 0;
+  // 0 for tags; other kinds of object return their own level.
+  virtual std::uint8_t ObjectLevel() const = 0;
+  // The lowest SWF version in which the object can appear.
+  virtual std::uint8_t MinVersion() const { return 1; }
+  virtual void WriteToStream(TBitsEngine& be) = 0;
+  // The XML form adds: virtual void ReadFromXML(node, settings) (does nothing here).
+};
+
+// Raises EConvertError "Cannot assign a <source class> to a <target class>".
+[[noreturn]] void RaiseAssignError(const TBasedSWFObject& source, const TBasedSWFObject& target);
+
+// The source of an Assign as the target's class, or EConvertError when it is of another class.
+template <typename T>
+const T& AssignSource(const TBasedSWFObject& source, const T& target) {
+  const T* typed = dynamic_cast<const T*>(&source);
+  if (typed == nullptr) RaiseAssignError(source, target);
+  return *typed;
+}
+
+// A tag: its code and body length, and the tag header that WriteToStream writes.
+class TSWFObject : public TBasedSWFObject {
+public:
+  // Length of the body in bytes: set by the reader before ReadData, and by WriteToStream.
+  std::int32_t BodySize = 0;
+  // The tag code, set by each class's constructor (240 for a raw tag).
+  std::uint16_t TagID = 0;
+
+  // Copies BodySize; every tag class extends it to copy all its fields deeply.
+  void Assign(const TBasedSWFObject& source) override;
+  std::uint8_t ObjectLevel() const override { return 0; }
+  // The whole tag. End (0) and ShowFrame (1) are the header word alone: their body is never
+  // written and BodySize is left as it was. Every other tag: WriteData on a fresh engine, the
+  // header (long when the body has 63 bytes or more, and always for codes 19, 20, 36 and 60),
+  // then the body. ERangeError for a code above 1023 or a body of 2 GiB or more.
+  void WriteToStream(TBitsEngine& be) override;
+  // The body; BodySize holds its length and be is bounded to it.
+  virtual void ReadData(TBitsEngine& be);
+  virtual void WriteData(TBitsEngine& be);
+  // The XML form adds: virtual void WriteToXML(node, settings) (does nothing here).
+
+  // BodySize plus the short header, or plus the long one when the body has 63 bytes or more
+  // (the long header forced for codes 19, 20, 36 and 60 is not counted).
+  std::int32_t GetFullSize() const;
+
+protected:
+  explicit TSWFObject(std::uint16_t tagID) : TagID(tagID) {}
+};
+
+// True for the codes whose tags are always written with the long header.
+bool AlwaysLongHeader(std::uint16_t code);
+// Writes a tag header: UI16 code << 6 + length, or code << 6 + 63 and a UI32 length when longForm.
+// ERangeError for a code above 1023, a negative length, or a short form with a length above 62.
+void WriteTagHeader(TBitsEngine& be, std::uint16_t code, std::int32_t length, bool longForm);
+
+// Where a tag that WriteToStream has just written lies: its body length and header form.
+struct TWrittenTag {
+  std::int32_t Length = 0;
+  bool LongHeader = false;
+};
+// Works out the length and header form of `tag` from the number of bytes its WriteToStream wrote.
+TWrittenTag DescribeWrittenTag(const TSWFObject& tag, std::int64_t written);
+
+// A tag that keeps a block of payload bytes. The payload is either owned by the object
+// (SelfDestroy true: copied in, or allocated with AllocData) or a view of bytes that the caller
+// keeps alive for as long as the object uses them (SetDataRef; SelfDestroy false).
+class TSWFDataObject : public TSWFObject {
+public:
+  // Called by the tags that support it to write the payload instead of Data.
+  using TDataWriteEvent = std::function<void(TSWFDataObject& sender, TBitsEngine& be)>;
+  TDataWriteEvent OnDataWrite;
+
+  const std::uint8_t* Data() const { return data_; }
+  std::int32_t DataSize() const { return dataSize_; }
+  std::span<const std::uint8_t> DataBytes() const {
+    return {data_, static_cast<std::size_t>(dataSize_)};
+  }
+  bool SelfDestroy() const { return selfDestroy_; }
+
+  // A copy of `size` bytes becomes the payload, owned by the object.
+  void SetData(const void* data, std::int32_t size);
+  // An owned payload of `size` bytes whose contents the caller fills in.
+  std::uint8_t* AllocData(std::int32_t size);
+  // The caller's bytes become the payload without a copy; the object does not own them.
+  void SetDataRef(const std::uint8_t* data, std::int32_t size);
+  void ClearData();
+
+  // BodySize; then, when the source has OnDataWrite, only the callback; else, when the source has
+  // a payload, a copy of it that this object owns; a source without payload leaves this object's
+  // payload as it was.
+  void Assign(const TBasedSWFObject& source) override;
+
+protected:
+  explicit TSWFDataObject(std::uint16_t tagID) : TSWFObject(tagID) {}
+
+private:
+  std::unique_ptr<std::uint8_t[]> owned_;
+  const std::uint8_t* data_ = nullptr;
+  std::int32_t dataSize_ = 0;
+  bool selfDestroy_ = true;
+};
+
+// The raw tag: every tag without a class of its own, and every tag whose reading failed. It is
+// written back under its own code with its bytes unchanged.
+class TSWFByteCodeTag : public TSWFDataObject {
+public:
+  TSWFByteCodeTag() : TSWFDataObject(tagErrorTag) {}
+
+  // The tag code of the file.
+  std::uint16_t OriginalCode = 0;
+  // Why the tag is raw.
+  std::string Message;
+  // The tag is written with the long header even when its body is short, as it was in the file.
+  bool LongHeader = false;
+
+  // BodySize, the payload as TSWFDataObject copies it, OriginalCode, Message and LongHeader.
+  void Assign(const TBasedSWFObject& source) override;
+  // The header (under OriginalCode; long as read, or as the length or the code needs) and the
+  // payload bytes, for every code, End and ShowFrame included: the bytes of the file come back
+  // unchanged. BodySize becomes the payload's length.
+  void WriteToStream(TBitsEngine& be) override;
+  // The payload: the next BodySize bytes.
+  void ReadData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) override;
+};
+
+// A raw tag holding a copy of `length` bytes at `body`.
+std::unique_ptr<TSWFByteCodeTag> MakeRawTag(std::uint16_t originalCode, const std::uint8_t* body,
+                                            std::int32_t length, bool longHeader,
+                                            std::string message);
+
+// The tag code an object is written under: OriginalCode for a raw tag, else TagID.
+std::uint16_t WrittenTagCode(const TSWFObject& tag);
+// True when the tag is written as the End header word 00 00.
+bool IsEndTag(const TSWFObject& tag);
+
+// DefineBinaryData (87): UI16 CharacterId, UI32 reserved (written as 0, ignored when read), then
+// the payload to the end of the body.
+class TSWFDefineBinaryData : public TSWFDataObject {
+public:
+  TSWFDefineBinaryData() : TSWFDataObject(tagDefineBinaryData) {}
+
+  std::uint16_t CharacterId = 0;
+
+  void Assign(const TBasedSWFObject& source) override;
+  void ReadData(TBitsEngine& be) override;
+  // CharacterId, 0, then OnDataWrite when it is assigned, else the payload.
+  void WriteData(TBitsEngine& be) override;
+};
+
+// SetBackgroundColor (9): the movie's background colour, an RGB.
+class TSWFSetBackgroundColor : public TSWFObject {
+public:
+  TSWFSetBackgroundColor() : TSWFObject(tagSetBackgroundColor) {}
+
+  TSWFRGB Color;
+
+  void Assign(const TBasedSWFObject& source) override;
+  void ReadData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) override;
+};
+
+}  // namespace swf

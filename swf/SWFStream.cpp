@@ -1,0 +1,172 @@
+#include "swf/SWFStream.h"
+
+#include "swf/BitsEngine.h"
+
+#include "platform/Exceptions.h"
+#include "platform/ZLibStreams.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace swf {
+
+namespace {
+
+std::int32_t ScaleCoordinate(std::int32_t value, std::int32_t factor) {
+  const std::int64_t scaled = static_cast<std::int64_t>(value) * factor;
+  return CheckedCast<std::int32_t>(scaled, "Frame rectangle coordinate");
+}
+
+// Passes the compressor's output on to the target and reports each block it hands over.
+class TReportingTarget final : public platform::TStream {
+public:
+  TReportingTarget(platform::TStream& target, std::function<void()> onBlock)
+      : target_(target), onBlock_(std::move(onBlock)) {}
+
+  std::int64_t Read(void*, std::int64_t) override {
+    throw platform::EStreamError("Stream read error: the movie output is write only");
+  }
+  std::int64_t Write(const void* buffer, std::int64_t count) override {
+    const std::int64_t written = target_.Write(buffer, count);
+    if (onBlock_) onBlock_();
+    return written;
+  }
+  std::int64_t Seek(std::int64_t offset, platform::SeekOrigin origin) override {
+    return target_.Seek(offset, origin);
+  }
+  std::int64_t Size() override { return target_.Size(); }
+  void SetSize(std::int64_t size) override { target_.SetSize(size); }
+
+private:
+  platform::TStream& target_;
+  std::function<void()> onBlock_;
+};
+
+}  // namespace
+
+TBasedSWFStream::TBasedSWFStream() = default;
+
+TBasedSWFStream::TBasedSWFStream(std::int32_t xMin, std::int32_t yMin, std::int32_t xMax,
+                                 std::int32_t yMax, float frameRate, bool inPixels) {
+  SetPixelCoords(inPixels);
+  MovieRect.Left = ScaleCoordinate(xMin, coordFactor_);
+  MovieRect.Top = ScaleCoordinate(yMin, coordFactor_);
+  MovieRect.Right = ScaleCoordinate(xMax, coordFactor_);
+  MovieRect.Bottom = ScaleCoordinate(yMax, coordFactor_);
+  SetFrameRate(frameRate);
+}
+
+TBasedSWFStream::~TBasedSWFStream() = default;
+
+platform::TMemoryStream& TBasedSWFStream::GetBodyStream() {
+  if (body_ == nullptr) {
+    ownedBody_ = std::make_unique<platform::TMemoryStream>();
+    body_ = ownedBody_.get();
+  }
+  return *body_;
+}
+
+void TBasedSWFStream::SetBodyStream(platform::TMemoryStream& stream) {
+  if (&stream == ownedBody_.get()) return;
+  ownedBody_.reset();
+  body_ = &stream;
+}
+
+void TBasedSWFStream::SetBodyStream(std::unique_ptr<platform::TMemoryStream> stream) {
+  ownedBody_ = std::move(stream);
+  body_ = ownedBody_.get();
+}
+
+void TBasedSWFStream::SetCompressed(bool flag) {
+  compressed_ = flag;
+  if (flag && version_ < 6) version_ = 6;
+  Changed();
+}
+
+void TBasedSWFStream::SetVersion(std::uint8_t value) {
+  version_ = compressed_ && value < 6 ? std::uint8_t{6} : value;
+  Changed();
+}
+
+void TBasedSWFStream::SetFrameRate(float rate) {
+  frameRate_ = FloatToFixed8(rate);
+  Changed();
+}
+
+void TBasedSWFStream::SetPixelCoords(bool flag) {
+  coordFactor_ = flag ? 20 : 1;
+  pixelCoords_ = flag;
+}
+
+std::int32_t TBasedSWFStream::GetHeaderSize() const {
+  const std::int32_t bits = GetSignedBitsCount(
+      MaxAbs4(MovieRect.Left, MovieRect.Right, MovieRect.Top, MovieRect.Bottom), 1);
+  return 12 + (5 + 4 * bits + 7) / 8;
+}
+
+void TBasedSWFStream::WriteHeader(platform::TStream& stream, THeaderPart part) {
+  TBitsEngine header;
+  if (part != THeaderPart::Frame) {
+    for (char c : signature_) header.WriteByte(static_cast<std::uint8_t>(c));
+    header.WriteByte(version_);
+    header.WriteDWord(fileLength_);
+  }
+  if (part != THeaderPart::Head) {
+    header.WriteTRect(MovieRect);
+    header.WriteWord(frameRate_);
+    header.WriteWord(FrameCount);
+  }
+  const std::span<const std::uint8_t> bytes = header.Written();
+  stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+void TBasedSWFStream::SaveToStream(platform::TStream& stream) {
+  platform::TMemoryStream& body = GetBodyStream();
+  const std::int64_t bodySize = body.Size();
+  const std::int64_t length = bodySize + GetHeaderSize();
+  if (length > MaxMovieLength)
+    throw platform::EWriteError("Stream write error: a movie of " + std::to_string(length) +
+                                " bytes is 2 GiB or more");
+  fileLength_ = static_cast<std::uint32_t>(length);
+  body.SetPosition(0);
+
+  if (!compressed_) {
+    signature_ = {'F', 'W', 'S'};
+    WriteHeader(stream, THeaderPart::Whole);
+    stream.WriteBuffer(body.Memory(), bodySize);
+    body.SetPosition(bodySize);
+    return;
+  }
+
+  signature_ = {'C', 'W', 'S'};
+  if (version_ < 6) version_ = 6;
+  WriteHeader(stream, THeaderPart::Head);
+  std::int64_t taken = 0;
+  TReportingTarget target(stream, [&] {
+    if (OnProgress) DoProgress(Percent(taken, bodySize - 22), stageCompress);
+  });
+  platform::TCompressionStream zip(target, platform::TCompressionLevel::clDefault);
+  WriteHeader(zip, THeaderPart::Frame);
+  // The body goes in in blocks so that the progress follows the compressor's output.
+  constexpr std::int64_t block = platform::ZLibBufferSize;
+  for (std::int64_t done = 0; done < bodySize; done += block) {
+    const std::int64_t count = std::min(block, bodySize - done);
+    taken = done + count;
+    zip.WriteBuffer(body.Memory() + done, count);
+  }
+  zip.Finish();
+  body.SetPosition(bodySize);
+}
+
+void TBasedSWFStream::DoProgress(int percent, std::uint8_t stage) {
+  if (OnProgress) OnProgress(*this, percent, stage);
+}
+
+int TBasedSWFStream::Percent(std::int64_t done, std::int64_t total) {
+  if (total <= 0) return 100;
+  const double value = std::round(100.0 * static_cast<double>(done) / static_cast<double>(total));
+  return static_cast<int>(std::clamp(value, 0.0, 100.0));
+}
+
+}  // namespace swf

@@ -1,0 +1,124 @@
+// The movie container: the movie header (signature, version, file length, frame rectangle, frame
+// rate, frame count) and the body, the tags that follow the header, in a memory stream. It writes
+// the movie out again, uncompressed ("FWS") or with zlib ("CWS"), and keeps a compressed movie at
+// SWF version 6 or above. TSWFStreamReader fills it from a movie and turns its body into tags.
+#pragma once
+
+#include "swf/SWFRecords.h"
+
+#include "platform/Streams.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace swf {
+
+// Stages reported through OnProgress.
+inline constexpr std::uint8_t stageReadTags = 0;
+inline constexpr std::uint8_t stageRebuildBody = 1;
+inline constexpr std::uint8_t stageCompress = 2;
+inline constexpr std::uint8_t stageReadXML = 4;
+
+// Movies are handled below 2 GiB: their positions and lengths are signed 32-bit.
+inline constexpr std::int64_t MaxMovieLength = 0x7FFFFFFF;
+
+class TBasedSWFStream {
+public:
+  // Progress of long operations: Percent 0..100 and the stage.
+  using TProgressEvent = std::function<void(TBasedSWFStream& sender, int percent, std::uint8_t stage)>;
+
+  // An empty movie: no body, version 5, uncompressed, twips.
+  TBasedSWFStream();
+  // An empty movie with a frame rectangle (XMin, YMin, XMax, YMax, in pixels when inPixels, else
+  // twips) and a frame rate. ERangeError when a coordinate in pixels leaves the 32-bit range as
+  // twips, or for a frame rate that 8.8 fixed point cannot hold.
+  TBasedSWFStream(std::int32_t xMin, std::int32_t yMin, std::int32_t xMax, std::int32_t yMax,
+                  float frameRate, bool inPixels);
+  TBasedSWFStream(const TBasedSWFStream&) = delete;
+  TBasedSWFStream& operator=(const TBasedSWFStream&) = delete;
+  virtual ~TBasedSWFStream();
+
+  // The body: the bytes after the header. A new empty owned stream when there is none.
+  platform::TMemoryStream& GetBodyStream();
+  // The caller's stream becomes the body; the container does not own it.
+  void SetBodyStream(platform::TMemoryStream& stream);
+  // The stream becomes the body, owned by the container.
+  void SetBodyStream(std::unique_ptr<platform::TMemoryStream> stream);
+  bool OwnsBody() const { return ownedBody_ != nullptr; }
+
+  // The frame rectangle in twips: Left Xmin, Top Ymin, Right Xmax, Bottom Ymax.
+  TRect MovieRect;
+  std::uint16_t FrameCount = 0;
+  TProgressEvent OnProgress;
+
+  bool Compressed() const { return compressed_; }
+  std::uint8_t Version() const { return version_; }
+  // 8.8 fixed point.
+  std::uint16_t FrameRate() const { return frameRate_; }
+  // "FWS" or "CWS" once a movie was read or saved.
+  std::string_view Signature() const { return {signature_.data(), signature_.size()}; }
+  // The length of the whole movie uncompressed, header included, as last read or saved.
+  std::uint32_t FileLength() const { return fileLength_; }
+  // 20 when coordinates given to the object are pixels, 1 for twips.
+  std::uint8_t CoordFactor() const { return coordFactor_; }
+  bool PixelCoords() const { return pixelCoords_; }
+
+  // Notification after a header setter; does nothing here.
+  virtual void Changed() {}
+  // Compressed := flag; a compressed movie is raised to version 6 when below. Then Changed.
+  void SetCompressed(bool flag);
+  // The version, but at least 6 while the movie is compressed. Then Changed.
+  void SetVersion(std::uint8_t value);
+  // FrameRate := FloatToFixed8 of the rate (ERangeError for a rate 8.8 cannot hold). Then Changed.
+  void SetFrameRate(float rate);
+  // CoordFactor 20 for pixels, 1 for twips.
+  void SetPixelCoords(bool flag);
+
+  // 12 + ceiling((5 + 4 * Nbits) / 8), Nbits the bits of the largest frame-rectangle value.
+  std::int32_t GetHeaderSize() const;
+  // Header parts written at the stream's position.
+  enum class THeaderPart : std::uint8_t {
+    Whole = 0,  // everything
+    Head = 1,   // the 8-byte head: signature, version, file length
+    Frame = 2,  // frame rectangle, frame rate and frame count
+  };
+  void WriteHeader(platform::TStream& stream, THeaderPart part);
+  // Writes the whole movie at the stream's position: FileLength becomes body + header size; a
+  // compressed movie is "CWS" at version 6 or above with everything after the 8-byte head in one
+  // zlib stream; else "FWS". The body is written as it is: changed tag objects reach it through
+  // RebuildBody. EWriteError for a movie of 2 GiB or more; stream and zlib errors pass through.
+  void SaveToStream(platform::TStream& stream);
+
+  // Implemented by TSWFStreamReader.
+  // The index of the entry of the frame-th ShowFrame (0 for frame 0 or an empty list; the last
+  // index when there are fewer ShowFrames).
+  virtual std::int32_t FrameToTagIndex(std::uint16_t frame) = 0;
+  // A new body from the tag list.
+  virtual void RebuildBody() = 0;
+  // Moves definition tags to an earlier frame.
+  virtual void MoveResourceTags(std::int32_t toFrame, std::int32_t fromFrame, std::int32_t lastFrame) = 0;
+  // The XML form adds: LoadFromXML(document, withHeader) and the movie's XML settings, which are
+  // created with the container and handed to every tag's XML operations.
+
+protected:
+  void DoProgress(int percent, std::uint8_t stage);
+  // The nearest integer to 100 * done / total, kept to 0..100 (100 for a total of 0 or less).
+  static int Percent(std::int64_t done, std::int64_t total);
+
+  std::array<char, 3> signature_{'F', 'W', 'S'};
+  std::uint8_t version_ = 5;
+  std::uint32_t fileLength_ = 0;
+  std::uint16_t frameRate_ = 0;
+  bool compressed_ = false;
+
+private:
+  std::unique_ptr<platform::TMemoryStream> ownedBody_;
+  platform::TMemoryStream* body_ = nullptr;
+  std::uint8_t coordFactor_ = 1;
+  bool pixelCoords_ = false;
+};
+
+}  // namespace swf

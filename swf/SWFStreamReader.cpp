@@ -1,0 +1,376 @@
+#include "swf/SWFStreamReader.h"
+
+#include "swf/BitsEngine.h"
+#include "swf/SWFSprite.h"
+#include "swf/SWFTagFactory.h"
+
+#include "platform/Exceptions.h"
+#include "platform/ZLibStreams.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace swf {
+
+namespace {
+
+// The definition tags that MoveResourceTags moves.
+bool IsResourceTag(std::uint16_t code) {
+  switch (code) {
+    case 6: case 8: case 10: case 14: case 20: case 21: case 35: case 36: case 48: case 75:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The smallest header: the 8-byte head, a RECT of one byte, frame rate and frame count.
+constexpr std::int64_t MinHeaderSize = 13;
+// The largest frame part of a header: a RECT of 5 + 4 * 31 bits (17 bytes), rate and count.
+constexpr std::size_t MaxFramePartSize = 21;
+
+std::string TagLabel(std::uint16_t code, std::int64_t offset) {
+  return "Tag " + std::to_string(code) + " at offset " + std::to_string(offset);
+}
+
+}  // namespace
+
+// ---- TSWFTagInfo -----------------------------------------------------------------------------
+
+TSWFTagInfo::TSWFTagInfo(std::uint16_t code, bool createObject) : TagCode(code) {
+  if (createObject) SetTagObject(CreateTagObject(code));
+}
+
+void TSWFTagInfo::SetTagObject(std::unique_ptr<TSWFObject> object) {
+  owned_ = std::move(object);
+  object_ = owned_.get();
+}
+
+void TSWFTagInfo::SetTagObjectRef(TSWFObject* object) {
+  owned_.reset();
+  object_ = object;
+}
+
+// ---- TSWFStreamReader: loading ---------------------------------------------------------------
+
+TSWFStreamReader::TSWFStreamReader() = default;
+
+TSWFStreamReader::TSWFStreamReader(platform::TStream& stream) { LoadFromStream(stream); }
+
+TSWFStreamReader::~TSWFStreamReader() = default;
+
+TSWFStreamReader::TCreateObjectEvent TSWFStreamReader::CreateOnly(std::initializer_list<std::uint16_t> codes) {
+  std::vector<std::uint16_t> wanted(codes);
+  return [wanted = std::move(wanted)](TSWFTagInfo& info, bool& create) {
+    create = std::find(wanted.begin(), wanted.end(), info.TagCode) != wanted.end();
+  };
+}
+
+bool TSWFStreamReader::CheckSignature(platform::TStream& stream) {
+  ValidSignature = false;
+  if (stream.Size() < 4) return false;
+  std::array<char, 3> signature{};
+  stream.SetPosition(0);
+  stream.ReadBuffer(signature.data(), 3);
+  const std::string_view text(signature.data(), 3);
+  if (text == "FWS" || text == "CWS") {
+    ValidSignature = true;
+    compressed_ = text == "CWS";
+  }
+  return ValidSignature;
+}
+
+std::int64_t TSWFStreamReader::ReadHeader(platform::TStream& stream, THeaderPart part) {
+  std::int64_t consumed = 0;
+  if (part != THeaderPart::Frame) {
+    std::array<std::uint8_t, 8> head{};
+    stream.ReadBuffer(head.data(), 8);
+    signature_ = {static_cast<char>(head[0]), static_cast<char>(head[1]), static_cast<char>(head[2])};
+    version_ = head[3];
+    fileLength_ = static_cast<std::uint32_t>(head[4]) | static_cast<std::uint32_t>(head[5]) << 8 |
+                  static_cast<std::uint32_t>(head[6]) << 16 | static_cast<std::uint32_t>(head[7]) << 24;
+    consumed += 8;
+  }
+  if (part != THeaderPart::Head) {
+    // The RECT's first five bits give its size; read exactly the frame part, no further.
+    std::array<std::uint8_t, MaxFramePartSize> frame{};
+    stream.ReadBuffer(frame.data(), 1);
+    const unsigned bits = frame[0] >> 3;
+    const std::size_t size = (5 + 4 * bits + 7) / 8 + 4;
+    stream.ReadBuffer(frame.data() + 1, static_cast<std::int64_t>(size - 1));
+    TBitsEngine be(frame.data(), size);
+    MovieRect = be.ReadRect();
+    frameRate_ = be.ReadWord();
+    FrameCount = be.ReadWord();
+    consumed += static_cast<std::int64_t>(size);
+  }
+  return consumed;
+}
+
+void TSWFStreamReader::LoadFromStream(platform::TStream& stream) {
+  if (!CheckSignature(stream)) return;
+  stream.SetPosition(0);
+  const std::int64_t size = stream.Size();
+  if (size > MaxMovieLength)
+    throw platform::EReadError("Stream read error: movies of 2 GiB or more are not supported");
+  platform::TMemoryStream& body = GetBodyStream();
+  body.SetSize(0);
+
+  if (!compressed_) {
+    const std::int64_t header = ReadHeader(stream, THeaderPart::Whole);
+    body.SetSize(size - header);
+    stream.ReadBuffer(body.Memory(), size - header);
+    body.SetPosition(0);
+    return;
+  }
+
+  ReadHeader(stream, THeaderPart::Head);
+  const std::int64_t length = fileLength_;
+  if (length >= MaxMovieLength + 1)
+    throw platform::EReadError("Stream read error: the compressed movie claims " + std::to_string(length) +
+                               " bytes, 2 GiB or more");
+  if (length < MinHeaderSize)
+    throw platform::EReadError("Stream read error: the compressed movie claims " + std::to_string(length) +
+                               " bytes, less than a movie header");
+  platform::TDecompressionStream zip(stream);
+  // The frame part of the header, exactly.
+  const std::int64_t frame = ReadHeader(zip, THeaderPart::Frame);
+  if (8 + frame > length)
+    throw platform::EReadError("Stream read error: the compressed movie claims " + std::to_string(length) +
+                               " bytes, less than its header of " + std::to_string(8 + frame));
+  // The body in steps that at most double what has arrived, so a length that the data does not
+  // back allocates little.
+  const std::int64_t wanted = length - 8 - frame;
+  std::int64_t done = 0;
+  while (done < wanted) {
+    const std::int64_t step = std::min(wanted - done, std::max<std::int64_t>(platform::ZLibBufferSize, done));
+    body.SetSize(done + step);
+    const std::int64_t got = zip.Read(body.Memory() + done, step);
+    done += got;
+    if (got < step) {
+      body.SetSize(0);
+      throw platform::EReadError("Stream read error: the compressed movie ends after " +
+                                 std::to_string(8 + frame + done) + " of " + std::to_string(length) +
+                                 " bytes");
+    }
+  }
+  body.SetPosition(0);
+}
+
+// ---- TSWFStreamReader: the tag walk ----------------------------------------------------------
+
+void TSWFStreamReader::ReadTags(bool createObjects, bool parseActions) {
+  TagList.clear();
+  platform::TMemoryStream& bodyStream = GetBodyStream();
+  bodyStream.SetPosition(0);
+  const std::uint8_t* body = bodyStream.Memory();
+  const auto size = static_cast<std::size_t>(bodyStream.Size());
+  TBitsEngine be(body, size);
+  TTagReadContext context;
+  context.Version = version_;
+  context.ParseActions = parseActions;
+  std::uint16_t frame = 1;
+
+  while (!be.AtEnd()) {
+    const std::int64_t offset = be.Position();
+    if (OnProgress) DoProgress(Percent(offset, static_cast<std::int64_t>(size)), stageReadTags);
+    // A header cut by the end of the body ends the walk: there is no tag to keep.
+    if (be.BytesLeft() < 2) break;
+    const std::uint16_t word = be.ReadWord();
+    const auto code = static_cast<std::uint16_t>(word >> 6);
+    std::uint32_t declared = word & 0x3Fu;
+    bool longHeader = false;
+    if (declared == static_cast<std::uint32_t>(LongTagLength)) {
+      if (be.BytesLeft() < 4) break;
+      declared = be.ReadDWord();
+      longHeader = true;
+    }
+    const std::size_t left = be.BytesLeft();
+    const std::int64_t bodyStart = be.Position();
+    auto owned = std::make_unique<TSWFTagInfo>(code, false);
+    TSWFTagInfo& entry = *owned;
+    entry.Offset = static_cast<std::int32_t>(offset);
+    entry.LongHeader = longHeader;
+    entry.Length = static_cast<std::int32_t>(std::min<std::uint64_t>(declared, left));
+    entry.Frame = frame;
+    if (code == tagShowFrame) ++frame;
+    TagList.push_back(std::move(owned));
+
+    if (createObjects) {
+      bool create = true;
+      if (OnCreateObject) OnCreateObject(entry, create);
+      if (create) entry.SetTagObject(CreateTagObject(code));
+    }
+    if (entry.TagObject() != nullptr) ReadTagObject(entry, body, bodyStart, declared, left, context);
+    be.SetPosition(bodyStart + entry.Length);
+  }
+}
+
+void TSWFStreamReader::ReadTagObject(TSWFTagInfo& entry, const std::uint8_t* body,
+                                     std::int64_t bodyStart, std::uint32_t declared, std::size_t left,
+                                     TTagReadContext& context) {
+  const std::uint8_t* bytes = body + bodyStart;
+  const std::int32_t length = entry.Length;
+  const std::uint16_t code = entry.TagCode;
+  // The raw fallback: the tag's own bytes under its code. Should even that fail (no memory for
+  // the copy), the entry keeps no object and its bytes are copied as they are.
+  auto keepRaw = [&](std::string message) noexcept {
+    try {
+      entry.SetTagObject(MakeRawTag(code, bytes, length, entry.LongHeader, std::move(message)));
+    } catch (...) {
+      entry.SetTagObject(nullptr);
+    }
+    entry.TagCode = tagErrorTag;
+  };
+
+  if (declared > left) {
+    keepRaw(TagLabel(code, entry.Offset) + " claims " + std::to_string(declared) + " bytes, " +
+            std::to_string(left) + " left in the movie: kept raw with those");
+    return;
+  }
+  TSWFObject& tag = *entry.TagObject();
+  if (auto* raw = dynamic_cast<TSWFByteCodeTag*>(&tag)) raw->LongHeader = entry.LongHeader;
+  if (length <= 0) return;
+  try {
+    SetTagContext(tag, context, TTagScope::Movie);
+    tag.BodySize = length;
+    TBitsEngine view(bytes, static_cast<std::size_t>(length), bodyStart);
+    tag.ReadData(view);
+    NoteTagRead(tag, context);
+    if (tag.TagID == tagDefineSprite) FillSpriteEntries(entry);
+  } catch (const std::bad_alloc&) {
+    keepRaw(TagLabel(code, entry.Offset) + ": out of memory while reading");
+  } catch (const std::exception& e) {
+    keepRaw(e.what());
+  } catch (...) {
+    keepRaw(TagLabel(code, entry.Offset) + ": unknown error while reading");
+  }
+}
+
+void TSWFStreamReader::FillSpriteEntries(TSWFTagInfo& entry) {
+  entry.SubTags.clear();
+  const auto* sprite = dynamic_cast<const TSWFDefineSprite*>(entry.TagObject());
+  if (sprite == nullptr) return;
+  const auto& places = sprite->SubTagPlaces();
+  const bool placed = places.size() == sprite->Tags.size();
+  // The sub-tags start behind the sprite's header, ID and frame count.
+  const std::int64_t bodyStart = static_cast<std::int64_t>(entry.Offset) + (entry.LongHeader ? 6 : 2);
+  std::int64_t next = bodyStart + 4;
+  entry.SubTags.reserve(sprite->Tags.size());
+  for (std::size_t i = 0; i < sprite->Tags.size(); ++i) {
+    TSWFObject* tag = sprite->Tags[i].get();
+    auto sub = std::make_unique<TSWFTagInfo>(tag->TagID, false);
+    sub->SetTagObjectRef(tag);
+    if (placed) {
+      sub->TagCode = places[i].Code;
+      sub->Offset = static_cast<std::int32_t>(bodyStart + places[i].Offset);
+      sub->Length = places[i].Length;
+      sub->LongHeader = places[i].LongHeader;
+    } else {
+      sub->TagCode = TagListCode(*tag);
+      sub->Offset = static_cast<std::int32_t>(next);
+      sub->Length = tag->BodySize;
+      next += tag->GetFullSize();
+    }
+    entry.SubTags.push_back(std::move(sub));
+  }
+}
+
+// ---- TSWFStreamReader: the list --------------------------------------------------------------
+
+TSWFTagInfo& TSWFStreamReader::GetTagInfo(std::size_t index) {
+  if (index >= TagList.size())
+    throw platform::EListError("List index out of bounds (" + std::to_string(index) + ")");
+  return *TagList[index];
+}
+
+std::int32_t TSWFStreamReader::FrameToTagIndex(std::uint16_t frame) {
+  if (frame == 0 || TagList.empty()) return 0;
+  std::uint32_t shown = 0;
+  for (std::size_t i = 0; i < TagList.size(); ++i) {
+    if (TagList[i]->TagCode == tagShowFrame && ++shown == frame) return static_cast<std::int32_t>(i);
+  }
+  return static_cast<std::int32_t>(TagList.size() - 1);
+}
+
+void TSWFStreamReader::RebuildBody() {
+  platform::TMemoryStream& old = GetBodyStream();
+  const std::uint8_t* oldBytes = old.Memory();
+  const std::int64_t oldSize = old.Size();
+  auto fresh = std::make_unique<platform::TMemoryStream>();
+  {
+    TBitsEngine out(*fresh);
+    const std::size_t count = TagList.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (OnProgress)
+        DoProgress(Percent(static_cast<std::int64_t>(i + 1), static_cast<std::int64_t>(count)), stageRebuildBody);
+      TSWFTagInfo& entry = *TagList[i];
+      const std::int64_t start = out.Position();
+      if (start > MaxMovieLength)
+        throw platform::EWriteError("Stream write error: the movie's body reaches 2 GiB");
+      if (TSWFObject* tag = entry.TagObject()) {
+        tag->WriteToStream(out);
+        const TWrittenTag written = DescribeWrittenTag(*tag, out.Position() - start);
+        entry.Length = written.Length;
+        entry.LongHeader = written.LongHeader;
+      } else {
+        const std::int64_t full = entry.GetFullSize();
+        if (entry.Offset < 0 || entry.Length < 0 || entry.Offset + full > oldSize)
+          throw platform::EReadError("Stream read error: " + TagLabel(entry.TagCode, entry.Offset) +
+                                     " lies outside the body");
+        out.WriteBytes(oldBytes + entry.Offset, static_cast<std::size_t>(full));
+      }
+      entry.Offset = static_cast<std::int32_t>(start);
+      if (entry.TagObject() != nullptr && entry.TagObject()->TagID == tagDefineSprite) FillSpriteEntries(entry);
+    }
+  }
+  if (fresh->Size() > MaxMovieLength)
+    throw platform::EWriteError("Stream write error: the movie's body reaches 2 GiB");
+  fresh->SetPosition(0);
+  SetBodyStream(std::move(fresh));
+}
+
+void TSWFStreamReader::MoveResourceTags(std::int32_t toFrame, std::int32_t fromFrame, std::int32_t lastFrame) {
+  if (TagList.empty()) return;
+  if (fromFrame < toFrame) toFrame = fromFrame;
+  if (lastFrame == -1) lastFrame = FrameCount;
+  if (lastFrame == 0 || lastFrame < fromFrame) lastFrame = fromFrame;
+  if (toFrame < 0) return;
+  const auto frameIndex = [&](std::int64_t frame) -> std::int64_t {
+    return FrameToTagIndex(static_cast<std::uint16_t>(std::clamp<std::int64_t>(frame, 0, 0xFFFF)));
+  };
+  const auto isShowFrame = [&](std::int64_t index) {
+    return index >= 0 && index < static_cast<std::int64_t>(TagList.size()) &&
+           TagList[static_cast<std::size_t>(index)]->TagCode == tagShowFrame;
+  };
+  // Destination: the first entry of the frame behind the ToFrame-th ShowFrame; for frame 0 the
+  // start of the list, behind a leading FileAttributes tag.
+  std::int64_t dest = 0;
+  if (toFrame == 0) {
+    if (TagList.front()->TagCode == tagFileAttributes) dest = 1;
+  } else {
+    dest = frameIndex(toFrame);
+    if (isShowFrame(dest)) ++dest;
+  }
+  const std::int64_t first = fromFrame == toFrame ? dest + 1 : frameIndex(fromFrame) + 1;
+  std::int64_t last = frameIndex(static_cast<std::int64_t>(lastFrame) + 1);
+  if (isShowFrame(last)) --last;
+  last = std::min<std::int64_t>(last, static_cast<std::int64_t>(TagList.size()) - 1);
+  if (last < first || first <= dest) return;
+
+  std::vector<std::unique_ptr<TSWFTagInfo>> moved;
+  auto begin = TagList.begin() + first;
+  auto end = TagList.begin() + last + 1;
+  auto keep = std::stable_partition(begin, end, [](const std::unique_ptr<TSWFTagInfo>& entry) {
+    return !IsResourceTag(entry->TagCode);
+  });
+  moved.insert(moved.end(), std::make_move_iterator(keep), std::make_move_iterator(end));
+  TagList.erase(keep, end);
+  TagList.insert(TagList.begin() + dest, std::make_move_iterator(moved.begin()),
+                 std::make_move_iterator(moved.end()));
+}
+
+}  // namespace swf

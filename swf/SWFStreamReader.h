@@ -1,0 +1,129 @@
+// The tag list reader: loads a movie into the container and turns its body into a list of
+// TSWFTagInfo entries, one per tag in file order, each with its code, length, position and frame
+// and, when asked, a tag object read from the tag's bytes. A tag that cannot be read never stops
+// the walk: it becomes a raw tag holding its bytes. From the list the reader rebuilds the body,
+// moves resource definitions to an earlier frame and finds the tag that ends a frame.
+#pragma once
+
+#include "swf/SWFObject.h"
+#include "swf/SWFStream.h"
+#include "swf/SWFTagContext.h"
+
+#include "platform/Streams.h"
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace swf {
+
+class TSWFDefineSprite;
+
+// One entry of the tag list of a parsed movie.
+class TSWFTagInfo {
+public:
+  // An entry for a tag code, with a new object of its class when createObject is set.
+  TSWFTagInfo(std::uint16_t code, bool createObject);
+  TSWFTagInfo(const TSWFTagInfo&) = delete;
+  TSWFTagInfo& operator=(const TSWFTagInfo&) = delete;
+
+  // Body length from the tag header (cut to the bytes the body holds).
+  std::int32_t Length = 0;
+  // The 1-based frame the tag belongs to (a ShowFrame belongs to the frame it ends).
+  std::uint16_t Frame = 0;
+  // The tag used the 6-byte header.
+  bool LongHeader = false;
+  // Position of the tag header in the body.
+  std::int32_t Offset = 0;
+  // For a DefineSprite: one entry per sub-tag; these entries do not own their objects.
+  std::vector<std::unique_ptr<TSWFTagInfo>> SubTags;
+  // The tag code; 240 after a failed read.
+  std::uint16_t TagCode = 0;
+
+  TSWFObject* TagObject() const { return object_; }
+  // The entry frees its object with itself.
+  bool OwnsObject() const { return owned_ != nullptr; }
+  // The object becomes the entry's and is owned by it (none for nullptr).
+  void SetTagObject(std::unique_ptr<TSWFObject> object);
+  // The entry points to an object that someone else owns.
+  void SetTagObjectRef(TSWFObject* object);
+
+  // Length + 2, + 4 with the long header.
+  std::int32_t GetFullSize() const { return Length + (LongHeader ? 6 : 2); }
+
+private:
+  std::unique_ptr<TSWFObject> owned_;
+  TSWFObject* object_ = nullptr;
+};
+
+class TSWFStreamReader : public TBasedSWFStream {
+public:
+  // Lets the owner decide, per entry, whether an object is created during ReadTags: set Create to
+  // false to keep the entry without one (its bytes are then copied as they are).
+  using TCreateObjectEvent = std::function<void(TSWFTagInfo& info, bool& create)>;
+
+  // An empty reader.
+  TSWFStreamReader();
+  // An empty reader with a frame rectangle and frame rate (see TBasedSWFStream).
+  TSWFStreamReader(std::int32_t xMin, std::int32_t yMin, std::int32_t xMax, std::int32_t yMax,
+                   float frameRate, bool inPixels)
+      : TBasedSWFStream(xMin, yMin, xMax, yMax, frameRate, inPixels) {}
+  // A reader over the movie the stream holds (LoadFromStream). The reader copies what it needs;
+  // the caller keeps the stream.
+  explicit TSWFStreamReader(platform::TStream& stream);
+  ~TSWFStreamReader() override;
+
+  // The result of the last signature check.
+  bool ValidSignature = false;
+  TCreateObjectEvent OnCreateObject;
+  // The entries in file order, owned.
+  std::vector<std::unique_ptr<TSWFTagInfo>> TagList;
+
+  // An OnCreateObject handler that lets objects be created only for the given codes (the desktop
+  // program asks for SetBackgroundColor alone).
+  static TCreateObjectEvent CreateOnly(std::initializer_list<std::uint16_t> codes);
+
+  // False for fewer than 4 bytes; else true for "FWS" (uncompressed) or "CWS" (compressed) at the
+  // start of the stream. Stored in ValidSignature.
+  bool CheckSignature(platform::TStream& stream);
+  // Reads header parts at the stream's position and returns the bytes consumed. EReadError when
+  // the stream ends inside the header.
+  std::int64_t ReadHeader(platform::TStream& stream, THeaderPart part);
+  // Loads header and body. A stream that is not a movie leaves the reader empty. A compressed
+  // body is inflated in steps of growing size, bounded by the header's file length, which must
+  // be at least the header's size and below 2 GiB (EReadError otherwise); a zlib stream that ends
+  // early raises EReadError, corrupt data EDecompressionError.
+  void LoadFromStream(platform::TStream& stream);
+
+  // Builds TagList from the body: with createObjects, each entry gets its object (unless
+  // OnCreateObject vetoes it), which reads the tag's body; parseActions is handed to the tags
+  // with actions. Never fails on the body's contents: a tag whose reader raises anything, or
+  // whose length runs past the body's end (cut to the bytes that are there), becomes a raw tag
+  // with its bytes and a message; an incomplete tag header at the very end ends the walk.
+  // Exceptions of an OnCreateObject handler pass to the caller.
+  void ReadTags(bool createObjects, bool parseActions);
+
+  // The entry at an index; EListError outside the list.
+  TSWFTagInfo& GetTagInfo(std::size_t index);
+
+  std::int32_t FrameToTagIndex(std::uint16_t frame) override;
+  // Writes each entry in list order into a new body: its object through WriteToStream, or, for
+  // an entry without object, its bytes from the old body. Each entry then describes its place in
+  // the new body (Offset, Length, LongHeader, and its sprite's sub-entries), so a second rebuild
+  // is right too.
+  void RebuildBody() override;
+  // Moves the definition tags (6, 8, 10, 14, 20, 21, 35, 36, 48, 75) of frames FromFrame ..
+  // LastFrame (0-based; LastFrame -1 for the last frame) to the start of frame ToFrame, in their
+  // order; to frame 0 they go behind a leading FileAttributes tag, which must stay first. The
+  // body is unchanged until RebuildBody.
+  void MoveResourceTags(std::int32_t toFrame, std::int32_t fromFrame, std::int32_t lastFrame) override;
+
+private:
+  void ReadTagObject(TSWFTagInfo& entry, const std::uint8_t* body, std::int64_t bodyStart,
+                     std::uint32_t declared, std::size_t left, TTagReadContext& context);
+  void FillSpriteEntries(TSWFTagInfo& entry);
+};
+
+}  // namespace swf

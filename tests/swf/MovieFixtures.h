@@ -1,0 +1,83 @@
+// Small movies built in the tests: tags with short or long headers, movie headers around a body,
+// and the compressed form.
+#pragma once
+
+#include "support/TestSupport.h"
+
+#include "platform/Streams.h"
+#include "platform/ZLibStreams.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace swftest {
+
+using testsupport::Bytes;
+
+// A tag: short header unless longForm or the body needs the long one.
+inline Bytes Tag(std::uint16_t code, const Bytes& body = {}, bool longForm = false) {
+  Bytes out;
+  const bool isLong = longForm || body.size() >= 63;
+  const auto word = static_cast<std::uint16_t>(code << 6 | (isLong ? 63 : body.size()));
+  out.push_back(static_cast<std::uint8_t>(word));
+  out.push_back(static_cast<std::uint8_t>(word >> 8));
+  if (isLong) {
+    const Bytes length = testsupport::LE32(static_cast<std::uint32_t>(body.size()));
+    out.insert(out.end(), length.begin(), length.end());
+  }
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+// A long tag header that claims `length` bytes, without the bytes.
+inline Bytes LongHeader(std::uint16_t code, std::uint32_t length) {
+  return testsupport::Concat({Bytes{static_cast<std::uint8_t>(code << 6 | 63), static_cast<std::uint8_t>(code >> 2)},
+                              testsupport::LE32(length)});
+}
+
+// The frame part of a header: an empty RECT (one byte 0x00), frame rate 12, frame count 1.
+inline Bytes EmptyFramePart() { return {0x00, 0x00, 0x0C, 0x01, 0x00}; }
+
+// An uncompressed movie: "FWS", version, the length of the whole, the frame part and the body.
+inline Bytes Movie(const Bytes& body, std::uint8_t version = 8, const Bytes& framePart = EmptyFramePart()) {
+  const auto length = static_cast<std::uint32_t>(8 + framePart.size() + body.size());
+  return testsupport::Concat({Bytes{'F', 'W', 'S', version}, testsupport::LE32(length), framePart, body});
+}
+
+// zlib data of the bytes.
+inline Bytes Deflate(const Bytes& bytes) {
+  platform::TMemoryStream out;
+  {
+    platform::TCompressionStream zip(out);
+    zip.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    zip.Finish();
+  }
+  return out.Bytes();
+}
+
+// The compressed form of an uncompressed movie: "CWS", the same head, then zlib of the rest.
+inline Bytes Compress(const Bytes& movie) {
+  Bytes head(movie.begin(), movie.begin() + 8);
+  head[0] = 'C';
+  return testsupport::Concat({head, Deflate(Bytes(movie.begin() + 8, movie.end()))});
+}
+
+// The uncompressed form of a compressed movie ("FWS" and the inflated rest).
+inline Bytes Uncompress(const Bytes& movie) {
+  Bytes out(movie.begin(), movie.begin() + 8);
+  out[0] = 'F';
+  const auto rest = platform::InflateBytes(movie.data() + 8, movie.size() - 8, 0x7FFFFFFF);
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
+}
+
+// A memory stream holding the bytes, positioned at 0.
+inline std::unique_ptr<platform::TMemoryStream> StreamOf(const Bytes& bytes) {
+  auto stream = std::make_unique<platform::TMemoryStream>();
+  stream->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  stream->SetPosition(0);
+  return stream;
+}
+
+}  // namespace swftest

@@ -1,0 +1,275 @@
+// The tag contract: tag headers, raw tags, the payload base, DefineBinaryData, SetBackgroundColor
+// and the tag factory.
+#include "swf/SWFObject.h"
+#include "swf/SWFSprite.h"
+#include "swf/SWFTagFactory.h"
+
+#include "platform/Exceptions.h"
+
+#include "MovieFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace swf;
+using swftest::Bytes;
+using testsupport::Hex;
+
+namespace {
+
+Bytes Written(TSWFObject& tag) {
+  TBitsEngine out;
+  tag.WriteToStream(out);
+  return out.TakeBytes();
+}
+
+std::unique_ptr<TSWFByteCodeTag> Raw(std::uint16_t code, const Bytes& payload, bool longHeader = false) {
+  return MakeRawTag(code, payload.data(), static_cast<std::int32_t>(payload.size()), longHeader, "test");
+}
+
+// Reads a tag of the class of `code` from a body, as the readers do.
+std::unique_ptr<TSWFObject> ReadBody(std::uint16_t code, const Bytes& body) {
+  std::unique_ptr<TSWFObject> tag = CreateTagObject(code);
+  tag->BodySize = static_cast<std::int32_t>(body.size());
+  TBitsEngine view(body.data(), body.size());
+  tag->ReadData(view);
+  return tag;
+}
+
+}  // namespace
+
+// ---- Tag header ------------------------------------------------------------------------------
+
+TEST(TagHeader, ShortAndLongForms) {
+  struct Row {
+    const char* name;
+    std::uint16_t code;
+    std::size_t bodySize;
+    std::size_t headerSize;
+  };
+  const Row rows[] = {
+      {"empty body, short", 100, 0, 2},
+      {"62 bytes still short", 100, 62, 2},
+      {"63 bytes need the long form", 100, 63, 6},
+      {"SoundStreamBlock always long", 19, 10, 6},
+      {"DefineBitsLossless always long", 20, 1, 6},
+      {"DefineBitsLossless2 always long", 36, 1, 6},
+      {"DefineVideoStream always long", 60, 1, 6},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Bytes payload(row.bodySize, 0xAB);
+    auto raw = Raw(row.code, payload);
+    const Bytes out = Written(*raw);
+    ASSERT_EQ(out.size(), row.headerSize + row.bodySize);
+    TBitsEngine in(out.data(), out.size());
+    const std::uint16_t word = in.ReadWord();
+    EXPECT_EQ(word >> 6, row.code);
+    if (row.headerSize == 6) {
+      EXPECT_EQ(word & 63, 63);
+      EXPECT_EQ(in.ReadDWord(), row.bodySize);
+    } else {
+      EXPECT_EQ(word & 63u, row.bodySize);
+    }
+    EXPECT_EQ(raw->BodySize, static_cast<std::int32_t>(row.bodySize));
+  }
+}
+
+TEST(TagHeader, FullSizeCountsOnlyTheLengthNotTheForcedLongForm) {
+  auto block = Raw(19, Bytes(10, 0));
+  block->BodySize = 10;
+  EXPECT_EQ(block->GetFullSize(), 12);
+  block->BodySize = 62;
+  EXPECT_EQ(block->GetFullSize(), 64);
+  block->BodySize = 63;
+  EXPECT_EQ(block->GetFullSize(), 69);
+}
+
+TEST(TagHeader, RefusesWhatTheHeaderCannotHold) {
+  TBitsEngine out;
+  EXPECT_THROW(WriteTagHeader(out, 1024, 0, false), platform::ERangeError);
+  EXPECT_THROW(WriteTagHeader(out, 2, 63, false), platform::ERangeError);
+  EXPECT_THROW(WriteTagHeader(out, 2, -1, true), platform::ERangeError);
+  // A raw tag made for a code above 10 bits cannot be written under it.
+  std::unique_ptr<TSWFObject> big = CreateTagObject(1500);
+  EXPECT_THROW(Written(*big), platform::ERangeError);
+}
+
+TEST(TagHeader, DescribeWrittenTagTellsTheForm) {
+  auto raw = Raw(100, Bytes(5, 0));
+  const Bytes shortForm = Written(*raw);
+  EXPECT_EQ(DescribeWrittenTag(*raw, static_cast<std::int64_t>(shortForm.size())).LongHeader, false);
+  EXPECT_EQ(DescribeWrittenTag(*raw, static_cast<std::int64_t>(shortForm.size())).Length, 5);
+  raw->LongHeader = true;
+  const Bytes longForm = Written(*raw);
+  EXPECT_EQ(longForm.size(), 11u);
+  EXPECT_EQ(DescribeWrittenTag(*raw, static_cast<std::int64_t>(longForm.size())).LongHeader, true);
+  EXPECT_EQ(DescribeWrittenTag(*raw, static_cast<std::int64_t>(longForm.size())).Length, 5);
+}
+
+// ---- Raw tags --------------------------------------------------------------------------------
+
+TEST(RawTag, WritesUnderItsOwnCodeWithItsBytes) {
+  auto raw = Raw(100, Hex("01 02 03"));
+  EXPECT_EQ(raw->TagID, tagErrorTag);
+  EXPECT_EQ(Written(*raw), Hex("03 19 01 02 03"));
+  // A second write gives the same bytes, still under code 100.
+  EXPECT_EQ(Written(*raw), Hex("03 19 01 02 03"));
+  EXPECT_EQ(raw->TagID, tagErrorTag);
+  EXPECT_EQ(raw->OriginalCode, 100);
+}
+
+TEST(RawTag, KeepsTheLongFormOfTheFile) {
+  auto raw = Raw(100, Hex("01 02 03"), true);
+  EXPECT_EQ(Written(*raw), Hex("3F 19 03 00 00 00 01 02 03"));
+}
+
+TEST(RawTag, EndAndShowFrameKeepTheirBodies) {
+  // Without classes of their own, End and ShowFrame are raw tags and come back byte for byte,
+  // even with a body they should not have.
+  EXPECT_EQ(Written(*Raw(tagShowFrame, {})), Hex("40 00"));
+  EXPECT_EQ(Written(*Raw(tagEnd, {})), Hex("00 00"));
+  EXPECT_EQ(Written(*Raw(tagShowFrame, Hex("AA"))), Hex("41 00 AA"));
+}
+
+TEST(RawTag, ReadsExactlyItsBodyAndRefusesAShortView) {
+  const Bytes body = Hex("0A 0B 0C");
+  auto tag = ReadBody(100, body);
+  auto* raw = dynamic_cast<TSWFByteCodeTag*>(tag.get());
+  ASSERT_NE(raw, nullptr);
+  EXPECT_EQ(Bytes(raw->DataBytes().begin(), raw->DataBytes().end()), body);
+  EXPECT_TRUE(raw->SelfDestroy());
+
+  TSWFByteCodeTag shortView;
+  shortView.BodySize = 1000;
+  TBitsEngine view(body.data(), body.size());
+  EXPECT_THROW(shortView.ReadData(view), platform::EReadError);
+  EXPECT_EQ(shortView.DataSize(), 0);
+}
+
+TEST(RawTag, AssignCopiesCodeMessageAndPayload) {
+  auto source = Raw(50, Hex("01 02"), true);
+  source->Message = "why";
+  source->BodySize = 2;
+  TSWFByteCodeTag copy;
+  copy.Assign(*source);
+  EXPECT_EQ(copy.OriginalCode, 50);
+  EXPECT_EQ(copy.Message, "why");
+  EXPECT_TRUE(copy.LongHeader);
+  EXPECT_EQ(copy.BodySize, 2);
+  ASSERT_EQ(copy.DataSize(), 2);
+  EXPECT_NE(copy.Data(), source->Data());
+  EXPECT_EQ(Written(copy), Written(*source));
+}
+
+TEST(RawTag, AssignFromAnotherClassIsRefused) {
+  TSWFByteCodeTag raw;
+  TSWFSetBackgroundColor color;
+  EXPECT_THROW(raw.Assign(color), platform::EConvertError);
+  EXPECT_THROW(color.Assign(raw), platform::EConvertError);
+}
+
+// ---- The payload base ------------------------------------------------------------------------
+
+TEST(DataObject, PayloadOwnershipAndAssign) {
+  const Bytes bytes = Hex("01 02 03");
+  TSWFDefineBinaryData borrowed;
+  borrowed.SetDataRef(bytes.data(), 3);
+  EXPECT_FALSE(borrowed.SelfDestroy());
+  EXPECT_EQ(borrowed.Data(), bytes.data());
+
+  // Assign copies a payload into a buffer of the target's own.
+  TSWFDefineBinaryData copy;
+  copy.Assign(borrowed);
+  EXPECT_TRUE(copy.SelfDestroy());
+  EXPECT_NE(copy.Data(), bytes.data());
+  EXPECT_EQ(Bytes(copy.DataBytes().begin(), copy.DataBytes().end()), bytes);
+
+  // A source without payload leaves the target's payload as it was.
+  TSWFDefineBinaryData empty;
+  copy.Assign(empty);
+  EXPECT_EQ(copy.DataSize(), 3);
+
+  // A source with a write callback hands on only the callback.
+  TSWFDefineBinaryData withCallback;
+  withCallback.SetData(bytes.data(), 3);
+  withCallback.OnDataWrite = [](TSWFDataObject&, TBitsEngine& be) { be.WriteByte(0x77); };
+  TSWFDefineBinaryData target;
+  target.Assign(withCallback);
+  EXPECT_EQ(target.DataSize(), 0);
+  target.CharacterId = 5;
+  EXPECT_EQ(Written(target), Hex("C7 15 05 00 00 00 00 00 77"));
+}
+
+// ---- DefineBinaryData and SetBackgroundColor -------------------------------------------------
+
+TEST(DefineBinaryData, BodyLayout) {
+  TSWFDefineBinaryData tag;
+  tag.CharacterId = 5;
+  const Bytes payload = Hex("01 02 03");
+  tag.SetData(payload.data(), 3);
+  const Bytes out = Written(tag);
+  EXPECT_EQ(out, Hex("C9 15 05 00 00 00 00 00 01 02 03"));
+
+  auto read = ReadBody(87, Hex("05 00 AA BB CC DD 01 02 03"));
+  auto& data = dynamic_cast<TSWFDefineBinaryData&>(*read);
+  EXPECT_EQ(data.CharacterId, 5);
+  EXPECT_EQ(Bytes(data.DataBytes().begin(), data.DataBytes().end()), payload);
+  // The reserved word is written as 0.
+  EXPECT_EQ(Written(data), out);
+
+  // A body too short for the character ID and the reserved word fails, so the reader keeps the
+  // tag raw with its bytes.
+  EXPECT_THROW(ReadBody(87, Hex("05 00 00")), platform::EReadError);
+}
+
+TEST(SetBackgroundColor, ReadsAndWritesItsRGB) {
+  TSWFSetBackgroundColor tag;
+  tag.Color.SetRec(MakeRGBRec(0x11, 0x22, 0x33));
+  EXPECT_EQ(Written(tag), Hex("43 02 11 22 33"));
+
+  auto read = ReadBody(9, Hex("FF 00 80"));
+  auto& color = dynamic_cast<TSWFSetBackgroundColor&>(*read);
+  EXPECT_EQ(color.Color.R(), 0xFF);
+  EXPECT_EQ(color.Color.G(), 0x00);
+  EXPECT_EQ(color.Color.B(), 0x80);
+
+  TSWFSetBackgroundColor copy;
+  copy.Assign(color);
+  EXPECT_EQ(copy.Color.GetRec(), color.Color.GetRec());
+  EXPECT_EQ(copy.BodySize, 3);
+
+  EXPECT_THROW(ReadBody(9, Hex("FF 00")), platform::EReadError);
+}
+
+// ---- Factory ---------------------------------------------------------------------------------
+
+TEST(TagFactory, EveryCodeGivesAnObjectOfItsClassOrARawTag) {
+  for (std::uint32_t code = 0; code <= 1100; ++code) {
+    SCOPED_TRACE(code);
+    std::unique_ptr<TSWFObject> tag = CreateTagObject(static_cast<std::uint16_t>(code));
+    ASSERT_NE(tag, nullptr);
+    if (TagHasClass(static_cast<std::uint16_t>(code))) {
+      EXPECT_LT(code, 90u);
+      EXPECT_EQ(tag->TagID, code);
+      EXPECT_FALSE(IsUnknownTag(*tag));
+    } else {
+      const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(tag.get());
+      ASSERT_NE(raw, nullptr);
+      EXPECT_EQ(raw->TagID, tagErrorTag);
+      EXPECT_EQ(raw->OriginalCode, code);
+      EXPECT_EQ(raw->Message, "Uniknow tag");
+      EXPECT_TRUE(IsUnknownTag(*tag));
+    }
+  }
+}
+
+TEST(TagFactory, ClassesOfThisLayer) {
+  auto color = CreateTagObject(9);
+  ASSERT_NE(dynamic_cast<TSWFSetBackgroundColor*>(color.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<TSWFSetBackgroundColor&>(*color).Color.GetRec(), MakeRGBRec(0, 0, 0));
+  EXPECT_NE(dynamic_cast<TSWFDefineSprite*>(CreateTagObject(39).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TSWFDefineBinaryData*>(CreateTagObject(87).get()), nullptr);
+  // NameCharacter has a name but no class; 240 is the raw tag's own code.
+  EXPECT_FALSE(TagHasClass(40));
+  EXPECT_FALSE(TagHasClass(240));
+}

@@ -1,0 +1,481 @@
+// The tag list reader: loading plain and compressed movies, the tag walk with its raw fallback,
+// sprite sub-entries, the list operations, and hostile movies.
+#include "swf/SWFStreamReader.h"
+#include "swf/SWFSprite.h"
+#include "swf/SWFTagFactory.h"
+
+#include "platform/Exceptions.h"
+
+#include "MovieFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace swf;
+using swftest::Bytes;
+using swftest::Movie;
+using swftest::Tag;
+using testsupport::Concat;
+using testsupport::Hex;
+using testsupport::ToBytes;
+
+namespace {
+
+// The one-frame movie of 30 bytes: SetBackgroundColor white, ShowFrame, End.
+const Bytes OneFrameMovie =
+    Hex("46 57 53 08 1E 00 00 00 78 00 05 5F 00 00 0F A0 00 00 18 01 00 43 02 FF 00 00 40 00 00 00");
+
+std::unique_ptr<TSWFStreamReader> Load(const Bytes& movie) {
+  auto stream = swftest::StreamOf(movie);
+  return std::make_unique<TSWFStreamReader>(*stream);
+}
+
+std::unique_ptr<TSWFStreamReader> LoadAndRead(const Bytes& movie, bool createObjects = true) {
+  auto reader = Load(movie);
+  reader->ReadTags(createObjects, false);
+  return reader;
+}
+
+Bytes Saved(TBasedSWFStream& movie) {
+  platform::TMemoryStream out;
+  movie.SaveToStream(out);
+  return out.Bytes();
+}
+
+Bytes BodyOf(TSWFStreamReader& reader) { return reader.GetBodyStream().Bytes(); }
+
+std::vector<std::uint16_t> Codes(const TSWFStreamReader& reader) {
+  std::vector<std::uint16_t> codes;
+  for (const auto& entry : reader.TagList) codes.push_back(entry->TagCode);
+  return codes;
+}
+
+TSWFByteCodeTag& RawOf(const TSWFTagInfo& entry) { return dynamic_cast<TSWFByteCodeTag&>(*entry.TagObject()); }
+
+}  // namespace
+
+// ---- Loading ---------------------------------------------------------------------------------
+
+TEST(TagListReader, OneFrameMovieReadsAndSavesBack) {
+  auto reader = LoadAndRead(OneFrameMovie);
+  EXPECT_TRUE(reader->ValidSignature);
+  EXPECT_EQ(reader->Version(), 8);
+  EXPECT_EQ(reader->FileLength(), 30u);
+  EXPECT_EQ(reader->MovieRect, (TRect{0, 0, 11000, 8000}));
+  EXPECT_EQ(reader->FrameRate(), 0x1800);
+  EXPECT_EQ(reader->FrameCount, 1);
+  ASSERT_EQ(Codes(*reader), (std::vector<std::uint16_t>{9, 1, 0}));
+  const auto& list = reader->TagList;
+  EXPECT_EQ(list[0]->Offset, 0);
+  EXPECT_EQ(list[0]->Frame, 1);
+  EXPECT_EQ(list[0]->Length, 3);
+  EXPECT_EQ(list[1]->Offset, 5);
+  EXPECT_EQ(list[1]->Frame, 1);
+  EXPECT_EQ(list[2]->Offset, 7);
+  EXPECT_EQ(list[2]->Frame, 2);
+  const auto& color = dynamic_cast<const TSWFSetBackgroundColor&>(*list[0]->TagObject());
+  EXPECT_EQ(color.Color.GetRec(), MakeRGBRec(0xFF, 0x00, 0x00));
+  EXPECT_TRUE(list[0]->OwnsObject());
+
+  EXPECT_EQ(Saved(*reader), OneFrameMovie);
+  reader->RebuildBody();
+  EXPECT_EQ(Saved(*reader), OneFrameMovie);
+
+  reader->SetCompressed(true);
+  const Bytes compressed = Saved(*reader);
+  EXPECT_EQ(Bytes(compressed.begin(), compressed.begin() + 8), Hex("43 57 53 08 1E 00 00 00"));
+  const auto rest = platform::InflateBytes(compressed.data() + 8, compressed.size() - 8, 1000);
+  EXPECT_EQ(Bytes(rest.begin(), rest.end()), Bytes(OneFrameMovie.begin() + 8, OneFrameMovie.end()));
+
+  // The compressed movie reads back to the same tags.
+  auto again = LoadAndRead(compressed);
+  EXPECT_TRUE(again->Compressed());
+  EXPECT_EQ(Codes(*again), Codes(*reader));
+  EXPECT_EQ(BodyOf(*again), BodyOf(*reader));
+}
+
+TEST(TagListReader, NotAMovieLeavesTheReaderEmpty) {
+  const Bytes rows[] = {Hex(""), Hex("46 57 53"), ToBytes("fws\x08 and more"), ToBytes("GIF89a......"),
+                        ToBytes("ZWS\x0d lzma movies are not read")};
+  for (const Bytes& bytes : rows) {
+    auto reader = LoadAndRead(bytes);
+    EXPECT_FALSE(reader->ValidSignature);
+    EXPECT_TRUE(reader->TagList.empty());
+    EXPECT_EQ(reader->GetBodyStream().Size(), 0);
+  }
+}
+
+TEST(TagListReader, HeaderCutShortRaisesTheReadError) {
+  EXPECT_THROW(Load(Hex("46 57 53 08 1E 00")), platform::EReadError);
+  // The RECT announces 15-bit values: nine bytes, of which three are there.
+  EXPECT_THROW(Load(Hex("46 57 53 08 1E 00 00 00 78 00 05")), platform::EReadError);
+}
+
+TEST(TagListReader, CheckSignatureNeedsFourBytes) {
+  TSWFStreamReader reader;
+  auto three = swftest::StreamOf(Hex("43 57 53"));
+  EXPECT_FALSE(reader.CheckSignature(*three));
+  auto four = swftest::StreamOf(Hex("43 57 53 08"));
+  EXPECT_TRUE(reader.CheckSignature(*four));
+  EXPECT_TRUE(reader.Compressed());
+}
+
+// ---- The walk --------------------------------------------------------------------------------
+
+TEST(TagListReader, FramesAndOffsets) {
+  auto reader = LoadAndRead(Movie(Hex("40 00 00 00")));
+  ASSERT_EQ(Codes(*reader), (std::vector<std::uint16_t>{1, 0}));
+  EXPECT_EQ(reader->TagList[0]->Frame, 1);
+  EXPECT_EQ(reader->TagList[0]->Offset, 0);
+  EXPECT_EQ(reader->TagList[1]->Frame, 2);
+  EXPECT_EQ(reader->TagList[1]->Offset, 2);
+}
+
+TEST(TagListReader, OnlyTheValue63AnnouncesALongLength) {
+  // 0x0093: code 2, length 19, short header.
+  auto reader = LoadAndRead(Movie(Concat({Hex("93 00"), Bytes(19, 0), Tag(100, Bytes(62, 1)), Tag(100, Bytes(3, 2), true)})), false);
+  ASSERT_EQ(reader->TagList.size(), 3u);
+  EXPECT_EQ(reader->TagList[0]->TagCode, 2);
+  EXPECT_EQ(reader->TagList[0]->Length, 19);
+  EXPECT_FALSE(reader->TagList[0]->LongHeader);
+  EXPECT_EQ(reader->TagList[1]->Length, 62);
+  EXPECT_FALSE(reader->TagList[1]->LongHeader);
+  EXPECT_EQ(reader->TagList[2]->Length, 3);
+  EXPECT_TRUE(reader->TagList[2]->LongHeader);
+  EXPECT_EQ(reader->TagList[2]->GetFullSize(), 9);
+}
+
+TEST(TagListReader, AFailedTagBecomesRawAndTheWalkGoesOn) {
+  // A SetBackgroundColor of two bytes cannot be read as a colour.
+  const Bytes body = Concat({Tag(9, Hex("11 22")), Tag(1), Tag(0)});
+  auto reader = LoadAndRead(Movie(body));
+  ASSERT_EQ(Codes(*reader), (std::vector<std::uint16_t>{240, 1, 0}));
+  const TSWFByteCodeTag& raw = RawOf(*reader->TagList[0]);
+  EXPECT_EQ(raw.OriginalCode, 9);
+  EXPECT_FALSE(raw.Message.empty());
+  EXPECT_EQ(Bytes(raw.DataBytes().begin(), raw.DataBytes().end()), Hex("11 22"));
+  EXPECT_EQ(reader->TagList[1]->Offset, 4);
+  reader->RebuildBody();
+  EXPECT_EQ(BodyOf(*reader), body);
+}
+
+TEST(TagListReader, TagsWithoutAClassAreRawUnknownTags) {
+  auto reader = LoadAndRead(Movie(Concat({Tag(100, Hex("01 02 03")), Tag(0)})));
+  ASSERT_EQ(Codes(*reader), (std::vector<std::uint16_t>{100, 0}));
+  EXPECT_TRUE(IsUnknownTag(*reader->TagList[0]->TagObject()));
+  EXPECT_EQ(RawOf(*reader->TagList[0]).OriginalCode, 100);
+}
+
+TEST(TagListReader, TheWalkTakesEveryTagUpToTheBodysEnd) {
+  // No End at all, and tags behind an End.
+  auto noEnd = LoadAndRead(Movie(Concat({Tag(1), Tag(1)})));
+  EXPECT_EQ(Codes(*noEnd), (std::vector<std::uint16_t>{1, 1}));
+  auto behindEnd = LoadAndRead(Movie(Concat({Tag(1), Tag(0), Tag(9, Hex("01 02 03")), Tag(0)})));
+  EXPECT_EQ(Codes(*behindEnd), (std::vector<std::uint16_t>{1, 0, 9, 0}));
+}
+
+TEST(TagListReader, EachTagEndsAtItsDeclaredLength) {
+  const Bytes body = Concat({Tag(9, Hex("11 22 33 44 55")), Tag(1), Tag(0)});
+  auto reader = LoadAndRead(Movie(body));
+  EXPECT_EQ(Codes(*reader), (std::vector<std::uint16_t>{9, 1, 0}));
+  // The colour is written back with its three bytes.
+  reader->RebuildBody();
+  EXPECT_EQ(BodyOf(*reader), Concat({Tag(9, Hex("11 22 33")), Tag(1), Tag(0)}));
+}
+
+TEST(TagListReader, VetoedObjectsAreNotCreatedAndTheirBytesAreKept) {
+  const Bytes body = Concat({Tag(100, Hex("01")), Tag(9, Hex("11 22 33")), Tag(1), Tag(0)});
+  auto reader = Load(Movie(body));
+  std::vector<std::uint16_t> asked;
+  reader->OnCreateObject = [&](TSWFTagInfo& info, bool& create) {
+    asked.push_back(info.TagCode);
+    create = false;
+  };
+  reader->ReadTags(true, false);
+  EXPECT_EQ(asked, (std::vector<std::uint16_t>{100, 9, 1, 0}));
+  for (const auto& entry : reader->TagList) EXPECT_EQ(entry->TagObject(), nullptr);
+  reader->RebuildBody();
+  EXPECT_EQ(BodyOf(*reader), body);
+
+  // The desktop program's filter: only SetBackgroundColor gets an object.
+  reader->OnCreateObject = TSWFStreamReader::CreateOnly({tagSetBackgroundColor});
+  reader->ReadTags(true, false);
+  ASSERT_EQ(reader->TagList.size(), 4u);
+  EXPECT_EQ(reader->TagList[0]->TagObject(), nullptr);
+  EXPECT_NE(dynamic_cast<TSWFSetBackgroundColor*>(reader->TagList[1]->TagObject()), nullptr);
+  EXPECT_EQ(reader->TagList[2]->TagObject(), nullptr);
+
+  // Without objects at all.
+  reader->OnCreateObject = nullptr;
+  reader->ReadTags(false, false);
+  for (const auto& entry : reader->TagList) EXPECT_EQ(entry->TagObject(), nullptr);
+}
+
+TEST(TagListReader, AnExceptionOfTheVetoHandlerPassesThrough) {
+  auto reader = Load(OneFrameMovie);
+  reader->OnCreateObject = [](TSWFTagInfo&, bool&) { throw platform::EConvertError("no"); };
+  EXPECT_THROW(reader->ReadTags(true, false), platform::EConvertError);
+}
+
+TEST(TagListReader, ProgressOfTheWalkAndTheRebuild) {
+  auto reader = Load(OneFrameMovie);
+  std::vector<std::pair<int, int>> seen;
+  reader->OnProgress = [&](TBasedSWFStream&, int percent, std::uint8_t stage) { seen.emplace_back(stage, percent); };
+  reader->ReadTags(true, false);
+  reader->RebuildBody();
+  const std::vector<std::pair<int, int>> expected = {{0, 0}, {0, 56}, {0, 78}, {1, 33}, {1, 67}, {1, 100}};
+  EXPECT_EQ(seen, expected);
+}
+
+// ---- Sprites ---------------------------------------------------------------------------------
+
+TEST(TagListReader, SpriteSubEntriesPointIntoTheSprite) {
+  // The sprite's first sub-tag has a long header, so the second lies 6 bytes behind it.
+  const Bytes sprite = Concat({Hex("03 00 01 00"), Tag(1, {}, true), Tag(9, Hex("01 02 03")), Tag(0)});
+  const Bytes body = Concat({Tag(100, Hex("AA")), Tag(39, sprite), Tag(1), Tag(0)});
+  auto reader = LoadAndRead(Movie(body));
+  ASSERT_EQ(Codes(*reader), (std::vector<std::uint16_t>{100, 39, 1, 0}));
+  const TSWFTagInfo& entry = *reader->TagList[1];
+  EXPECT_EQ(entry.Offset, 3);
+  ASSERT_EQ(entry.SubTags.size(), 3u);
+  const auto& sub = entry.SubTags;
+  EXPECT_EQ(sub[0]->Offset, 3 + 2 + 4);
+  EXPECT_EQ(sub[0]->TagCode, 1);
+  EXPECT_TRUE(sub[0]->LongHeader);
+  EXPECT_EQ(sub[1]->Offset, 3 + 2 + 4 + 6);
+  EXPECT_EQ(sub[1]->TagCode, 9);
+  EXPECT_EQ(sub[1]->Length, 3);
+  EXPECT_EQ(sub[2]->Offset, 3 + 2 + 4 + 6 + 5);
+  for (const auto& s : sub) EXPECT_FALSE(s->OwnsObject());
+  const auto& object = dynamic_cast<const TSWFDefineSprite&>(*entry.TagObject());
+  EXPECT_EQ(sub[1]->TagObject(), object.Tags[1].get());
+  // Each sub-entry's header lies where it says.
+  for (const auto& s : sub) {
+    const std::uint16_t word = static_cast<std::uint16_t>(body[static_cast<std::size_t>(s->Offset)] |
+                                                          body[static_cast<std::size_t>(s->Offset) + 1] << 8);
+    EXPECT_EQ(word >> 6, WrittenTagCode(*s->TagObject()));
+  }
+  reader->RebuildBody();
+  EXPECT_EQ(BodyOf(*reader), body);
+  EXPECT_EQ(reader->TagList[1]->SubTags[1]->Offset, 3 + 2 + 4 + 6);
+}
+
+TEST(TagListReader, ASpriteWhoseSubTagFailsIsKeptRawWhole) {
+  const Bytes sprite = Concat({Hex("03 00 01 00"), Tag(9, Hex("01 02")), Tag(0)});
+  const Bytes body = Concat({Tag(39, sprite), Tag(0)});
+  auto reader = LoadAndRead(Movie(body));
+  ASSERT_EQ(Codes(*reader), (std::vector<std::uint16_t>{240, 0}));
+  EXPECT_EQ(RawOf(*reader->TagList[0]).OriginalCode, 39);
+  EXPECT_TRUE(reader->TagList[0]->SubTags.empty());
+  reader->RebuildBody();
+  EXPECT_EQ(BodyOf(*reader), body);
+}
+
+// ---- List operations -------------------------------------------------------------------------
+
+TEST(TagListReader, GetTagInfoTakesAFullWidthIndex) {
+  Bytes body;
+  for (int i = 0; i < 70000; ++i) body.insert(body.end(), {0x40, 0x00});
+  body.insert(body.end(), {0x03, 0x19, 0x01, 0x02, 0x03});
+  auto reader = LoadAndRead(Movie(body), false);
+  ASSERT_EQ(reader->TagList.size(), 70001u);
+  EXPECT_EQ(reader->GetTagInfo(70000).TagCode, 100);
+  EXPECT_EQ(reader->GetTagInfo(70000).Offset, 140000);
+  EXPECT_EQ(reader->GetTagInfo(0).TagCode, 1);
+  EXPECT_THROW(reader->GetTagInfo(70001), platform::EListError);
+}
+
+TEST(TagListReader, FrameToTagIndex) {
+  auto reader = LoadAndRead(Movie(Concat({Tag(9, Hex("01 02 03")), Tag(1), Tag(100), Tag(1), Tag(0)})), false);
+  EXPECT_EQ(reader->FrameToTagIndex(0), 0);
+  EXPECT_EQ(reader->FrameToTagIndex(1), 1);
+  EXPECT_EQ(reader->FrameToTagIndex(2), 3);
+  EXPECT_EQ(reader->FrameToTagIndex(3), 4);
+  TSWFStreamReader empty;
+  EXPECT_EQ(empty.FrameToTagIndex(2), 0);
+}
+
+TEST(TagListReader, RebuildRecordsTheNewPlacesSoASecondRebuildIsRight) {
+  // The colour shrinks from five bytes to three, which moves the tags behind it; those have no
+  // objects and are copied from the body by their offsets.
+  const Bytes body = Concat({Tag(9, Hex("11 22 33 44 55")), Tag(100, Bytes(70, 7)), Tag(1), Tag(0)});
+  auto reader = Load(Movie(body));
+  reader->OnCreateObject = TSWFStreamReader::CreateOnly({tagSetBackgroundColor});
+  reader->ReadTags(true, false);
+  reader->RebuildBody();
+  const Bytes once = BodyOf(*reader);
+  EXPECT_EQ(once, Concat({Tag(9, Hex("11 22 33")), Tag(100, Bytes(70, 7)), Tag(1), Tag(0)}));
+  EXPECT_EQ(reader->TagList[1]->Offset, 5);
+  EXPECT_TRUE(reader->TagList[1]->LongHeader);
+  EXPECT_EQ(reader->TagList[0]->Length, 3);
+  reader->RebuildBody();
+  EXPECT_EQ(BodyOf(*reader), once);
+}
+
+TEST(TagListReader, MoveResourceTags) {
+  const Bytes bits = Tag(6, Hex("01 00 FF D8"));
+  const Bytes font = Tag(10, Hex("02 00"));
+  struct Row {
+    const char* name;
+    Bytes body;
+    int to, from, last;
+    std::vector<std::uint16_t> codes;
+  };
+  const Row rows[] = {
+      // One frame examined, holding exactly one entry; the leading FileAttributes stays first.
+      {"to frame 0 behind FileAttributes", Concat({Tag(69, Hex("08 00 00 00")), Tag(1), bits, Tag(1), Tag(0)}), 0, 1, 1,
+       {69, 6, 1, 1, 0}},
+      {"to frame 0 without FileAttributes", Concat({Tag(100), Tag(1), Tag(100), bits, font, Tag(1), Tag(0)}), 0, 1, 1,
+       {6, 10, 100, 1, 100, 1, 0}},
+      {"to the start of frame 1", Concat({Tag(1), Tag(100), Tag(1), bits, Tag(1), Tag(0)}), 1, 2, 2,
+       {1, 6, 100, 1, 1, 0}},
+      {"from frame 0 onto itself", Concat({Tag(100), bits, Tag(1), Tag(0)}), 0, 0, 0, {6, 100, 1, 0}},
+      {"all frames (-1) to frame 0", Concat({Tag(1), bits, Tag(1), font, Tag(1), Tag(0)}), 0, 1, -1,
+       {6, 10, 1, 1, 1, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto reader = LoadAndRead(Movie(row.body), false);
+    reader->FrameCount = 3;
+    reader->MoveResourceTags(row.to, row.from, row.last);
+    EXPECT_EQ(Codes(*reader), row.codes);
+    reader->RebuildBody();
+    EXPECT_EQ(BodyOf(*reader).size(), row.body.size());
+  }
+}
+
+// ---- Hostile movies --------------------------------------------------------------------------
+
+namespace {
+
+// Sprites nested `depth` deep, each the only sub-tag of the one around it and closed by End:
+// level k is a long header, ID k, frame count 1, level k + 1, End.
+Bytes NestedSprites(int depth) {
+  Bytes out;
+  out.reserve(static_cast<std::size_t>(depth) * 12 + 2);
+  // Level k's body: 4 + (size of level k + 1) + 2; the innermost "level" is one End tag.
+  std::uint32_t bodySize = 4 + 2 + 2;
+  std::vector<std::uint32_t> bodySizes(static_cast<std::size_t>(depth));
+  for (int level = depth; level >= 1; --level) {
+    bodySizes[static_cast<std::size_t>(level - 1)] = bodySize;
+    bodySize = 4 + (6 + bodySize) + 2;
+  }
+  for (int level = 1; level <= depth; ++level) {
+    const Bytes header = swftest::LongHeader(39, bodySizes[static_cast<std::size_t>(level - 1)]);
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), {static_cast<std::uint8_t>(level), static_cast<std::uint8_t>(level >> 8), 1, 0});
+  }
+  out.insert(out.end(), {0, 0});
+  for (int level = 1; level <= depth; ++level) out.insert(out.end(), {0, 0});
+  return out;
+}
+
+}  // namespace
+
+TEST(HostileMovies, EachReadsToItsDocumentedResult) {
+  struct Row {
+    const char* name;
+    Bytes movie;
+    std::function<void(TSWFStreamReader&)> check;
+  };
+  const Row rows[] = {
+      // The last tag's long header claims 1000 bytes; 10 follow.
+      {"last tag claims 1000 bytes, 10 present",
+       Movie(Concat({Tag(1), swftest::LongHeader(100, 1000), Bytes(10, 0xEE)})),
+       [](TSWFStreamReader& r) {
+         ASSERT_EQ(Codes(r), (std::vector<std::uint16_t>{1, 240}));
+         EXPECT_EQ(r.TagList[1]->Length, 10);
+         const TSWFByteCodeTag& raw = RawOf(*r.TagList[1]);
+         EXPECT_EQ(raw.OriginalCode, 100);
+         EXPECT_EQ(raw.DataSize(), 10);
+         EXPECT_NE(raw.Message.find("claims 1000 bytes, 10 left"), std::string::npos) << raw.Message;
+       }},
+      // A long length of 0xFFFFFFF0, negative as a signed length.
+      {"long length 0xFFFFFFF0", Movie(Concat({swftest::LongHeader(9, 0xFFFFFFF0), Hex("11 22 33"), Tag(0)})),
+       [](TSWFStreamReader& r) {
+         ASSERT_EQ(Codes(r), (std::vector<std::uint16_t>{240}));
+         EXPECT_EQ(r.TagList[0]->Length, 5);
+         EXPECT_EQ(RawOf(*r.TagList[0]).OriginalCode, 9);
+       }},
+      {"200,000 nested sprite headers", Movie(Concat({NestedSprites(200000), Tag(0)})),
+       [](TSWFStreamReader& r) {
+         ASSERT_EQ(Codes(r), (std::vector<std::uint16_t>{39, 0}));
+         const auto& outer = dynamic_cast<const TSWFDefineSprite&>(*r.TagList[0]->TagObject());
+         ASSERT_EQ(outer.Tags.size(), 2u);
+         EXPECT_EQ(dynamic_cast<const TSWFByteCodeTag&>(*outer.Tags[0]).OriginalCode, 39);
+         EXPECT_EQ(r.TagList[0]->SubTags[0]->TagCode, 240);
+       }},
+      // Garbage after End: 0x3412 is code 208 with 18 bytes, of which 3 are there; then nothing.
+      {"garbage after End", Movie(Concat({Tag(1), Tag(0), Hex("12 34 56 78 9A")})),
+       [](TSWFStreamReader& r) {
+         ASSERT_EQ(Codes(r), (std::vector<std::uint16_t>{1, 0, 240}));
+         EXPECT_EQ(RawOf(*r.TagList[2]).OriginalCode, 208);
+         EXPECT_EQ(r.TagList[2]->Length, 3);
+       }},
+      // One byte after End: no header can be read from it, and the walk ends.
+      {"a lone byte after End", Movie(Concat({Tag(1), Tag(0), Hex("7F")})),
+       [](TSWFStreamReader& r) { EXPECT_EQ(Codes(r), (std::vector<std::uint16_t>{1, 0})); }},
+      // A long header whose UI32 length is cut after two bytes.
+      {"long length cut", Movie(Concat({Tag(1), Hex("3F 19 01 00")})),
+       [](TSWFStreamReader& r) { EXPECT_EQ(Codes(r), (std::vector<std::uint16_t>{1})); }},
+      {"empty body", Movie({}), [](TSWFStreamReader& r) { EXPECT_TRUE(r.TagList.empty()); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (bool compressed : {false, true}) {
+      SCOPED_TRACE(compressed ? "CWS" : "FWS");
+      const Bytes movie = compressed ? swftest::Compress(row.movie) : row.movie;
+      auto reader = LoadAndRead(movie);
+      row.check(*reader);
+      // Whatever was read writes out, and what was written reads back and comes to rest: a tag
+      // kept raw because its length was cut may read as its class the next time, and from then
+      // on the bytes stay the same.
+      reader->RebuildBody();
+      auto again = LoadAndRead(Saved(*reader));
+      again->RebuildBody();
+      const Bytes saved = Saved(*again);
+      auto third = LoadAndRead(saved);
+      third->RebuildBody();
+      EXPECT_EQ(Saved(*third), saved);
+    }
+  }
+}
+
+TEST(HostileMovies, CompressedHeadersThatCannotBeTrusted) {
+  const Bytes body = Concat({Tag(1), Tag(0)});
+  // Its header takes 21 bytes.
+  const Bytes good = swftest::Compress(OneFrameMovie);
+  struct Row {
+    const char* name;
+    Bytes movie;
+  };
+  auto withLength = [&](std::uint32_t length) {
+    Bytes movie = good;
+    const Bytes le = testsupport::LE32(length);
+    std::copy(le.begin(), le.end(), movie.begin() + 4);
+    return movie;
+  };
+  const Row rows[] = {
+      {"claims 4 GiB", withLength(0xFFFFFFFF)},
+      {"claims 2 GiB", withLength(0x80000000)},
+      {"claims less than a header", withLength(12)},
+      {"claims less than its own header", withLength(20)},
+      {"claims more than the data holds", withLength(1000)},
+      {"zlib data cut", Bytes(good.begin(), good.begin() + 8 + (good.size() - 8) / 2)},
+      {"zlib data cut right after the head", Bytes(good.begin(), good.begin() + 9)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_THROW(Load(row.movie), platform::EReadError);
+  }
+  // Corrupt zlib data is the decompression error.
+  Bytes corrupt = good;
+  corrupt[9] ^= 0xFF;
+  corrupt[10] ^= 0xFF;
+  EXPECT_THROW(Load(corrupt), platform::Exception);
+  // A body shorter than the length is no error for a plain movie: the header's length is not used.
+  Bytes plain = Movie(body);
+  plain[4] = 0xFF;
+  EXPECT_EQ(Codes(*LoadAndRead(plain)), (std::vector<std::uint16_t>{1, 0}));
+}
