@@ -2,6 +2,8 @@
 // numeric functions that choose bit counts and convert fixed-point values, colours and records.
 #pragma once
 
+#include "platform/Rect.h"
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -9,15 +11,9 @@
 
 namespace swf {
 
-// A rectangle as the class library's TRect: Left, Top, Right, Bottom. A RECT read from a file
-// arrives as Left = Xmin, Top = Ymin, Right = Xmax, Bottom = Ymax.
-struct TRect {
-  std::int32_t Left = 0;
-  std::int32_t Top = 0;
-  std::int32_t Right = 0;
-  std::int32_t Bottom = 0;
-  friend bool operator==(const TRect&, const TRect&) = default;
-};
+// The windowing layer's rectangle. A RECT read from a file arrives as Left = Xmin, Top = Ymin,
+// Right = Xmax, Bottom = Ymax.
+using TRect = platform::TRect;
 
 // A SWF RECT in twips, in the file's order of the four values.
 struct TSWFRectRec {
