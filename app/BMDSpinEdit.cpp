@@ -1,6 +1,7 @@
 #include "app/BMDSpinEdit.h"
 
 #include "app/NumberText.h"
+#include "platform/Locale.h"
 #include "app/SpinEditMath.h"
 
 #include <QAction>
@@ -206,7 +207,7 @@ TBMDSpinEdit::TBMDSpinEdit(QWidget* parent) : QLineEdit(parent) {
 std::optional<double> TBMDSpinEdit::ReadText() const {
   std::string current = text().toStdString();
   if (current.empty()) return std::nullopt;
-  return spinedit::ParseValue(spinedit::RemoveUnit(current, valueUnit_), UserDecimalSeparator());
+  return spinedit::ParseValue(spinedit::RemoveUnit(current, valueUnit_), platform::DecimalSeparator());
 }
 
 double TBMDSpinEdit::PeekValue() const { return ReadText().value_or(minValue_); }
@@ -214,14 +215,14 @@ double TBMDSpinEdit::PeekValue() const { return ReadText().value_or(minValue_); 
 double TBMDSpinEdit::Value() {
   if (auto value = ReadText()) return *value;
   setText(ToQString(
-      spinedit::FormatValue(minValue_, precision_, valueUnit_, UserDecimalSeparator())));
+      spinedit::FormatValue(minValue_, precision_, valueUnit_, platform::DecimalSeparator())));
   return minValue_;
 }
 
 void TBMDSpinEdit::SetValue(double value) {
   double current = Value();
   QString next = ToQString(spinedit::FormatValue(spinedit::ClampValue(value, minValue_, maxValue_),
-                                                 precision_, valueUnit_, UserDecimalSeparator()));
+                                                 precision_, valueUnit_, platform::DecimalSeparator()));
   if (next != text()) setText(next);
   if (value != current) {
     gauge_->update();
@@ -369,7 +370,7 @@ void TBMDSpinEdit::Change() {
 bool TBMDSpinEdit::CharAllowed(QChar c) const {
   if (c.unicode() < '!') return true;
   return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') ||
-         c == QLatin1Char('+') || QString::fromStdString(UserDecimalSeparator()).contains(c);
+         c == QLatin1Char('+') || QString::fromStdString(platform::DecimalSeparator()).contains(c);
 }
 
 void TBMDSpinEdit::keyPressEvent(QKeyEvent* event) {

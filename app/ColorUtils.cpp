@@ -1,6 +1,7 @@
 #include "app/ColorUtils.h"
 
 #include "app/NumberText.h"
+#include "platform/Locale.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -262,7 +263,7 @@ std::string ColorToText(TColor color, std::uint8_t notation) {
     case 13: return hsv("HSB(", ", ", ")");
     case 14: return cmyk("", " ", "");
     case 15: return cmyk("CMYK(", ", ", ")");
-    case 16: return shares("R: ", "% G: ", "% B: ", "%", 0, UserDecimalSeparator());
+    case 16: return shares("R: ", "% G: ", "% B: ", "%", 0, platform::DecimalSeparator());
     case 17: return shares("R: ", "% G: ", "% B: ", "%", 2, ".");
     default: return {};
   }

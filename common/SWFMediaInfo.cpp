@@ -4,6 +4,7 @@
 
 #include "platform/Files.h"
 #include "platform/Locale.h"
+#include "platform/NumberText.h"
 #include "platform/ZLibStreams.h"
 
 #include <algorithm>
@@ -135,11 +136,8 @@ std::string FormatByteSize(int decimals, std::int64_t bytes) {
   const double value = std::ldexp(static_cast<double>(bytes), -unit->shift);
   double whole = 0;
   const bool fractional = std::modf(value, &whole) != 0.0;
-  const int digits = fractional ? std::clamp(decimals, 0, 30) : 0;
-  char text[64];
-  const auto result = std::to_chars(std::begin(text), std::end(text), value, std::chars_format::fixed, digits);
-  return platform::WithDecimalSeparator(std::string_view(text, static_cast<std::size_t>(result.ptr - text))) +
-         " " + unit->unit;
+  // The same rounding as every number the program shows: halves away from zero.
+  return platform::FormatFixed(value, fractional ? decimals : 0) + " " + unit->unit;
 }
 
 platform::TRect SWFRectToRect(const TMovieRect& rect, bool toPixels) {

@@ -1,4 +1,4 @@
-#include "app/NumberText.h"
+#include "platform/NumberText.h"
 
 #include "platform/Locale.h"
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string_view>
 
-namespace app {
+namespace platform {
 namespace {
 
 // Every finite double has at most 1074 digits after the point, so this many digits print it
@@ -100,8 +100,6 @@ std::string Join(bool negative, const ExactDigits& d, std::string_view separator
 
 }  // namespace
 
-std::string UserDecimalSeparator() { return platform::DecimalSeparator(); }
-
 std::string FormatFixed(double value, int decimals, std::string_view separator) {
   if (!std::isfinite(value)) return NonFinite(value);
   decimals = std::clamp(decimals, 0, ExactFractionDigits);
@@ -111,7 +109,7 @@ std::string FormatFixed(double value, int decimals, std::string_view separator) 
 }
 
 std::string FormatFixed(double value, int decimals) {
-  return FormatFixed(value, decimals, UserDecimalSeparator());
+  return FormatFixed(value, decimals, DecimalSeparator());
 }
 
 std::string FormatGeneral(double value, int digits, std::string_view separator) {
@@ -134,4 +132,4 @@ std::string FormatGeneral(double value, int digits, std::string_view separator) 
 
 std::string FormatInt(std::int64_t value) { return std::to_string(value); }
 
-}  // namespace app
+}  // namespace platform

@@ -1,14 +1,11 @@
-// Numbers as people read them in the desktop program's status bar and dialogs.
+// Numbers as people read them in the status bar, dialogs and byte counts.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace app {
-
-// The user's decimal separator, as the desktop program's texts use it (usually one character).
-std::string UserDecimalSeparator();
+namespace platform {
 
 // `value` with `decimals` digits after the separator ("%.2f"), rounded on the exact value of the
 // double with halves away from zero: 12.125 gives "12.13", 2.675 (just below 2.675) gives "2.67".
@@ -25,4 +22,4 @@ std::string FormatGeneral(double value, int digits, std::string_view separator);
 // "%d".
 std::string FormatInt(std::int64_t value);
 
-}  // namespace app
+}  // namespace platform

@@ -362,6 +362,7 @@ TEST(MovieInfo, FormatByteSizeWithEitherSeparator) {
       {1024, 2, "1 KB", "1 KB"},
       {1536, 2, "1.50 KB", "1,50 KB"},
       {1536, 1, "1.5 KB", "1,5 KB"},
+      {1152, 2, "1.13 KB", "1,13 KB"},  // exactly 1.125: halves round away from zero
       {2048, 2, "2 KB", "2 KB"},
       {KB * KB - 1, 2, "1024.00 KB", "1024,00 KB"},
       {KB * KB, 2, "1 MB", "1 MB"},

@@ -1,6 +1,6 @@
 // Numbers for people: fixed decimals with halves away from zero on the exact double, the general
 // form without exponents, and the user's separator.
-#include "app/NumberText.h"
+#include "platform/NumberText.h"
 
 #include "platform/Locale.h"
 
@@ -45,7 +45,7 @@ class FormatFixedTest : public testing::TestWithParam<FixedCase> {};
 
 TEST_P(FormatFixedTest, Text) {
   const FixedCase& c = GetParam();
-  EXPECT_EQ(app::FormatFixed(c.value, c.decimals, c.separator), c.text);
+  EXPECT_EQ(platform::FormatFixed(c.value, c.decimals, c.separator), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatFixedTest, testing::ValuesIn(FixedCases),
@@ -58,17 +58,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatFixedTest, testing::ValuesIn(FixedCases),
                          });
 
 TEST(FormatFixed, NonFiniteValuesHaveNames) {
-  EXPECT_EQ(app::FormatFixed(std::numeric_limits<double>::infinity(), 2, "."), "INF");
-  EXPECT_EQ(app::FormatFixed(-std::numeric_limits<double>::infinity(), 2, "."), "-INF");
-  EXPECT_EQ(app::FormatFixed(std::nan(""), 2, "."), "NAN");
+  EXPECT_EQ(platform::FormatFixed(std::numeric_limits<double>::infinity(), 2, "."), "INF");
+  EXPECT_EQ(platform::FormatFixed(-std::numeric_limits<double>::infinity(), 2, "."), "-INF");
+  EXPECT_EQ(platform::FormatFixed(std::nan(""), 2, "."), "NAN");
 }
 
 TEST(FormatFixed, UsesTheUsersSeparator) {
   platform::SetDecimalSeparator(",");
-  EXPECT_EQ(app::FormatFixed(12.125, 2), "12,13");
-  EXPECT_EQ(app::UserDecimalSeparator(), ",");
+  EXPECT_EQ(platform::FormatFixed(12.125, 2), "12,13");
+  EXPECT_EQ(platform::DecimalSeparator(), ",");
   platform::ResetDecimalSeparator();
-  EXPECT_EQ(app::FormatFixed(12.125, 2), "12.13");
+  EXPECT_EQ(platform::FormatFixed(12.125, 2), "12.13");
 }
 
 TEST(FormatGeneral, FourSignificantDigitsWithoutExponent) {
@@ -83,15 +83,15 @@ TEST(FormatGeneral, FourSignificantDigitsWithoutExponent) {
       {1e20, "100000000000000000000"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(app::FormatGeneral(c.value, 4, "."), c.text) << c.value;
+    EXPECT_EQ(platform::FormatGeneral(c.value, 4, "."), c.text) << c.value;
   }
-  EXPECT_EQ(app::FormatGeneral(1.5, 4, ","), "1,5");
+  EXPECT_EQ(platform::FormatGeneral(1.5, 4, ","), "1,5");
 }
 
 TEST(FormatInt, PlainDecimal) {
-  EXPECT_EQ(app::FormatInt(0), "0");
-  EXPECT_EQ(app::FormatInt(-5), "-5");
-  EXPECT_EQ(app::FormatInt(1234567), "1234567");
+  EXPECT_EQ(platform::FormatInt(0), "0");
+  EXPECT_EQ(platform::FormatInt(-5), "-5");
+  EXPECT_EQ(platform::FormatInt(1234567), "1234567");
 }
 
 }  // namespace
