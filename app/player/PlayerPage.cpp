@@ -1,0 +1,208 @@
+#include "PlayerPage.h"
+
+namespace app {
+
+namespace {
+
+// @TOKEN@ is replaced by the control's token; the module path is the scheme's, kept in step with
+// PlayerPage.h by hand because the page is one literal text.
+constexpr char kPage[] = R"PAGE(<!doctype html>
+<html><head><meta charset="utf-8">
+<style>
+html, body { margin: 0; padding: 0; width: 100%; height: 100%; overflow: hidden; background: #fff; }
+#stage { position: absolute; left: 0; top: 0; right: 0; bottom: 0; }
+#stage > * { display: block; width: 100%; height: 100%; }
+</style>
+<script>
+"use strict";
+const quillonToken = "@TOKEN@";
+function quillonSend(event, data) {
+  console.log(quillonToken + JSON.stringify(Object.assign({event: event}, data || {})));
+}
+
+// This web engine refuses fetch() on the page's own scheme but serves XMLHttpRequest there, so
+// the player's fetches of its own files and of the movie go through XMLHttpRequest. Every other
+// fetch goes on as asked (and the control refuses it, as it refuses all network access).
+(function () {
+  const engineFetch = window.fetch.bind(window);
+  window.fetch = function (input, init) {
+    const url = input instanceof Request ? input.url : String(input);
+    if (!url.startsWith("quillon:")) return engineFetch(input, init);
+    return new Promise(function (resolve, reject) {
+      const request = new XMLHttpRequest();
+      request.open("GET", url);
+      request.responseType = "arraybuffer";
+      request.onload = function () {
+        const type = request.getResponseHeader("Content-Type") || "application/octet-stream";
+        resolve(new Response(request.response, {status: request.status || 200,
+                                                headers: {"Content-Type": type}}));
+      };
+      request.onerror = function () { reject(new TypeError("Failed to fetch " + url)); };
+      request.send();
+    });
+  };
+})();
+
+// The player's "loaded" events come before anything is drawn; counting draw calls on the canvas
+// and WebGL contexts tells when the first frame is really on the screen.
+window.quillonDraws = 0;
+(function () {
+  function count(proto, names) {
+    if (!proto) return;
+    for (const name of names) {
+      const original = proto[name];
+      if (typeof original !== "function") continue;
+      proto[name] = function () { window.quillonDraws++; return original.apply(this, arguments); };
+    }
+  }
+  count(window.CanvasRenderingContext2D && CanvasRenderingContext2D.prototype,
+        ["fillRect", "fill", "drawImage", "putImageData"]);
+  count(window.WebGLRenderingContext && WebGLRenderingContext.prototype,
+        ["drawArrays", "drawElements"]);
+  count(window.WebGL2RenderingContext && WebGL2RenderingContext.prototype,
+        ["drawArrays", "drawElements", "drawArraysInstanced", "drawElementsInstanced"]);
+})();
+
+window.RufflePlayer = window.RufflePlayer || {};
+window.RufflePlayer.config = {
+  publicPath: "quillon://local/player/",
+  polyfills: false,
+  autoplay: "on",
+  splashScreen: false,
+  unmuteOverlay: "hidden",
+  letterbox: "off",
+  warnOnUnsupportedContent: false,
+  showSwfDownload: false,
+  openUrlMode: "deny",
+  allowNetworking: "internal",
+  allowScriptAccess: false,
+  logLevel: "error"
+};
+</script>
+<script src="quillon://local/player/ruffle.js"></script>
+</head><body><div id="stage"></div>
+<script>
+"use strict";
+window.quillonHost = {
+  player: null,
+  gen: 0,
+  framedGen: 0,
+  startPaused: false,
+  volume: 1,
+
+  // The player element; a new one after a failure, since a failed player takes no more loads.
+  element() {
+    if (this.player && !this.player.quillonFailed) return this.player;
+    if (this.player) this.player.remove();
+    const player = window.RufflePlayer.newest().createPlayer();
+    document.getElementById("stage").appendChild(player);
+    const host = this;
+    player.addEventListener("loadedmetadata", function () {
+      const m = player.ruffle().metadata || {};
+      host.applyVolume();
+      quillonSend("metadata", {gen: host.gen, width: m.width, height: m.height,
+                               frameRate: m.frameRate, frames: m.numFrames,
+                               swfVersion: m.swfVersion, backgroundColor: m.backgroundColor});
+    });
+    player.addEventListener("loadeddata", function () { host.awaitFirstFrame(host.gen); });
+    // A failure shows the player's error panel in its shadow tree: report it once.
+    new MutationObserver(function () {
+      if (player.quillonFailed || !player.shadowRoot) return;
+      const panic = player.shadowRoot.getElementById("panic");
+      if (!panic) return;
+      player.quillonFailed = true;
+      const body = player.shadowRoot.getElementById("panic-body");
+      quillonSend("error", {gen: host.gen,
+                            message: (body ? body.textContent : panic.textContent).trim()});
+    }).observe(player.shadowRoot || player, {childList: true, subtree: true});
+    this.player = player;
+    return player;
+  },
+
+  // Draws in two separate animation frames (the first may come before the canvas has its final
+  // size), then one frame more so that the drawing is composited; five seconds at most for a
+  // movie that draws nothing.
+  awaitFirstFrame(gen) {
+    const host = this;
+    const start = performance.now();
+    let seen = window.quillonDraws, framesWithDraws = 0;
+    function check() {
+      if (gen !== host.gen) return;
+      if (window.quillonDraws !== seen) { seen = window.quillonDraws; framesWithDraws++; }
+      if (framesWithDraws < 2 && performance.now() - start < 5000) {
+        requestAnimationFrame(check);
+        return;
+      }
+      requestAnimationFrame(function () {
+        if (gen !== host.gen) return;
+        host.framedGen = gen;
+        if (host.startPaused) host.pause();
+        quillonSend("frame", {gen: gen});
+      });
+    }
+    requestAnimationFrame(check);
+  },
+
+  async load(gen, url, config) {
+    this.gen = gen;
+    // A paused start still runs the movie up to its first drawn frame: a player paused before
+    // its first tick shows nothing.
+    this.startPaused = config.autoplay === "off";
+    const options = Object.assign({}, config, {url: url, autoplay: "on"});
+    try {
+      await this.element().ruffle().load(options);
+    } catch (e) {
+      if (gen === this.gen) quillonSend("error", {gen: gen, message: String(e)});
+    }
+  },
+
+  // Before the first frame is drawn, play and pause only decide how the movie goes on from it.
+  play() {
+    this.startPaused = false;
+    if (this.framedGen !== this.gen || !this.player || this.player.quillonFailed) return;
+    this.player.ruffle().resume();
+    quillonSend("playing", {gen: this.gen, value: this.player.ruffle().isPlaying});
+  },
+
+  pause() {
+    this.startPaused = true;
+    if (this.framedGen !== this.gen || !this.player || this.player.quillonFailed) return;
+    this.player.ruffle().suspend();
+    // The player offers a play button over a paused movie; the control has its own commands.
+    const button = this.player.shadowRoot && this.player.shadowRoot.getElementById("play-button");
+    if (button) button.style.display = "none";
+    quillonSend("playing", {gen: this.gen, value: this.player.ruffle().isPlaying});
+  },
+
+  setVolume(fraction) {
+    this.volume = fraction;
+    this.applyVolume();
+  },
+
+  // Kept and applied again after each load: the player takes a volume only once a movie runs.
+  applyVolume() {
+    if (!this.player || this.player.quillonFailed) return;
+    const api = this.player.ruffle();
+    api.volume = this.volume;
+    quillonSend("volume", {value: api.volume});
+  }
+};
+
+if (window.RufflePlayer && typeof window.RufflePlayer.newest === "function" &&
+    window.RufflePlayer.newest()) {
+  quillonSend("ready", {version: String(window.RufflePlayer.newest().version || "")});
+} else {
+  quillonSend("error", {gen: -1, message: "The player module's loader did not start."});
+}
+</script></body></html>
+)PAGE";
+
+}  // namespace
+
+QByteArray PlayerPageHtml(const QString& token) {
+  QByteArray page(kPage);
+  page.replace("@TOKEN@", token.toUtf8());
+  return page;
+}
+
+}  // namespace app

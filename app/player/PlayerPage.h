@@ -1,0 +1,30 @@
+// The web page that runs the player inside the control's web view.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace app {
+
+// The URL scheme, host and paths through which the control serves everything the page needs from
+// memory: the page itself, the player module's files and the movie.
+inline constexpr char kPlayerScheme[] = "quillon";
+inline constexpr char kPlayerHost[] = "local";
+inline constexpr char kPagePath[] = "/index.html";
+inline constexpr char kModulePath[] = "/player/";  // + a file of the module
+inline constexpr char kMoviePath[] = "/movie/";    // + the load's number + ".swf"
+
+// The page. It loads the player's loader from the module path and offers the control one object,
+// quillonHost, with load(generation, url, config), play(), pause() and setVolume(fraction). It
+// reports to the control through console messages that start with `token` followed by one JSON
+// object whose "event" is one of:
+//   ready     {version}                    the loader runs; the player's own version text
+//   metadata  {gen, width, height, frameRate, frames, swfVersion, backgroundColor}
+//   frame     {gen}                        the load's first frame has been drawn
+//   error     {gen, message}               the load failed, or the loader did not start (gen -1)
+//   volume    {value}                      the player's volume (0..1) after a change
+//   playing   {gen, value}                 the movie runs (true) or stands (false)
+// The token is chosen by the control for each page, so nothing a movie prints can pass for it.
+QByteArray PlayerPageHtml(const QString& token);
+
+}  // namespace app

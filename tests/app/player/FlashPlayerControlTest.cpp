@@ -1,0 +1,373 @@
+// The player control plays real movies: small movies made here are loaded into the control, and
+// the pixels of the grabbed widget show what the player drew.
+#include "TestMovies.h"
+
+#include "app/player/FlashPlayerControl.h"
+
+#include "platform/Resources.h"
+#include "platform/Streams.h"
+
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using playertest::Bytes;
+
+namespace {
+
+struct Probe {
+  int x, y;
+  std::uint32_t rgb;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Probe)
+Q_DECLARE_METATYPE(QList<Probe>)
+Q_DECLARE_METATYPE(Bytes)
+
+namespace {
+
+void LoadInto(app::TFlashPlayerControl& control, int layer, const Bytes& movie) {
+  platform::TMemoryStream stream;
+  stream.WriteBuffer(movie.data(), static_cast<std::int64_t>(movie.size()));
+  stream.SetPosition(5);  // the control takes the whole content whatever the position
+  control.LoadMovie(layer, stream);
+}
+
+Bytes ResourceBytes(const char* name) {
+  const auto resource = platform::FindResource(name, "BIN");
+  return resource ? Bytes(resource->bytes.begin(), resource->bytes.end()) : Bytes{};
+}
+
+bool Near(QRgb pixel, std::uint32_t rgb) {
+  constexpr int kTolerance = 12;  // the player's anti-aliasing and colour rounding
+  return std::abs(qRed(pixel) - int(rgb >> 16 & 0xFF)) <= kTolerance &&
+         std::abs(qGreen(pixel) - int(rgb >> 8 & 0xFF)) <= kTolerance &&
+         std::abs(qBlue(pixel) - int(rgb & 0xFF)) <= kTolerance;
+}
+
+// Grabs the widget until every probe shows its colour or the time is up; what did not match.
+QString WaitForPixels(QWidget& widget, const QList<Probe>& probes, int ms = 10000) {
+  QElapsedTimer clock;
+  clock.start();
+  QString mismatch;
+  do {
+    const QImage image = widget.grab().toImage();
+    mismatch.clear();
+    for (const Probe& p : probes) {
+      const QRgb pixel = image.pixel(p.x, p.y);
+      if (!Near(pixel, p.rgb))
+        mismatch += QString::asprintf("(%d, %d) is %06X, not %06X; ", p.x, p.y, pixel & 0xFFFFFF, p.rgb);
+    }
+    if (mismatch.isEmpty()) return mismatch;
+    QTest::qWait(50);
+  } while (clock.elapsed() < ms);
+  return mismatch;
+}
+
+}  // namespace
+
+class FlashPlayerControlTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<QWidget> window_;
+  app::TFlashPlayerControl* control_ = nullptr;  // owned by the window
+
+  // A window whose whole client area, 600 x 300, is the control.
+  static std::unique_ptr<QWidget> NewWindow(app::TFlashPlayerControl*& control) {
+    auto window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    control = new app::TFlashPlayerControl(window.get());
+    layout->addWidget(control);
+    window->resize(600, 300);
+    window->show();
+    return window;
+  }
+
+  // Loads a movie and waits for its first frame on the screen.
+  bool LoadAndWait(const Bytes& movie, app::TFlashPlayerControl* control = nullptr) {
+    if (!control) control = control_;
+    QSignalSpy drawn(control, &app::TFlashPlayerControl::FirstFrameDrawn);
+    LoadInto(*control, 0, movie);
+    return drawn.wait(30000);
+  }
+
+private slots:
+  void initTestCase() {
+    platform::TResourceStream code("PlayerCode", "BIN");
+    app::TFlashPlayerControl::SetPlayerModule(code);
+    QCOMPARE(app::TFlashPlayerControl::ModuleVersion(), 0x00060000U);
+    window_ = NewWindow(control_);
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QCOMPARE(control_->size(), QSize(600, 300));
+    QTRY_VERIFY_WITH_TIMEOUT(control_->IsReady(), 30000);
+    QVERIFY2(control_->PlayerVersionText().startsWith(QLatin1String("0.6.0")),
+             qPrintable(control_->PlayerVersionText()));
+  }
+
+  void formDefaults() {
+    QCOMPARE(control_->ScaleMode(), 3);
+    QCOMPARE(control_->Scale(), QStringLiteral("NoScale"));
+    QCOMPARE(control_->BackgroundColor(), -1);
+    QCOMPARE(control_->Playing(), false);
+    QCOMPARE(control_->Quality(), 1);
+    QCOMPARE(control_->Quality2(), QStringLiteral("High"));
+    QCOMPARE(control_->AlignMode(), 0);
+    QCOMPARE(control_->Menu(), true);
+    QCOMPARE(control_->AllowFullscreen(), false);
+    QCOMPARE(control_->WMode(), QStringLiteral("Window"));
+    QVERIFY_THROWS_EXCEPTION(app::EFlashPlayerError, control_->SetScaleMode(4));
+    QVERIFY_THROWS_EXCEPTION(app::EFlashPlayerError, control_->SetBackgroundColor(0x1000000));
+    QVERIFY_THROWS_EXCEPTION(app::EFlashPlayerError, control_->SetQuality2(QStringLiteral("Ultra")));
+    QCOMPARE(control_->ScaleMode(), 3);
+  }
+
+  // The movie's stage is 200 x 150 in a 600 x 300 control.
+  void render_data() {
+    QTest::addColumn<Bytes>("movie");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("background");
+    QTest::addColumn<QList<Probe>>("probes");
+    const Bytes movie = playertest::TwoRectanglesMovie();
+    // Show all: scaled by 2 to 400 x 300, at x 100..500; the movie's colour fills the sides.
+    QTest::newRow("show all") << movie << 0 << -1
+                              << QList<Probe>{{110, 150, 0xFF0000}, {490, 290, 0x00FF00},
+                                              {350, 50, 0x336699}, {50, 150, 0x336699}};
+    // No scale: 200 x 150 at x 200..400, y 75..225.
+    QTest::newRow("no scale") << movie << 3 << -1
+                              << QList<Probe>{{210, 150, 0xFF0000}, {390, 215, 0x00FF00},
+                                              {310, 100, 0x336699}, {450, 215, 0x336699}};
+    QTest::newRow("background colour set") << movie << 3 << 0xFFCC00
+                                           << QList<Probe>{{210, 150, 0xFF0000}, {310, 100, 0xFFCC00},
+                                                           {50, 50, 0xFFCC00}};
+    QTest::newRow("compressed movie") << playertest::Compressed(movie) << 0 << -1
+                                      << QList<Probe>{{110, 150, 0xFF0000}, {490, 290, 0x00FF00},
+                                                      {350, 50, 0x336699}};
+  }
+
+  void render() {
+    QFETCH(Bytes, movie);
+    QFETCH(int, scale);
+    QFETCH(int, background);
+    QFETCH(QList<Probe>, probes);
+    control_->SetScaleMode(scale);
+    control_->SetBackgroundColor(background);
+    QVERIFY(LoadAndWait(movie));
+    const QString mismatch = WaitForPixels(*control_, probes);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCOMPARE(control_->BackgroundColor(), background >= 0 ? background : 0x336699);
+  }
+
+  // The scale mode is the player's setting at load time: a change reloads the movie.
+  void settingChangeReloadsTheMovie() {
+    control_->SetBackgroundColor(-1);
+    control_->SetScaleMode(3);
+    QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
+    QString mismatch = WaitForPixels(*control_, {{210, 150, 0xFF0000}, {110, 150, 0x336699}});
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QSignalSpy drawn(control_, &app::TFlashPlayerControl::FirstFrameDrawn);
+    control_->SetScaleMode(0);
+    control_->SetBackgroundColor(0x00FFFF);  // both changes in one reload
+    QVERIFY(drawn.wait(30000));
+    mismatch = WaitForPixels(*control_, {{110, 150, 0xFF0000}, {50, 150, 0x00FFFF}});
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QTest::qWait(300);
+    QCOMPARE(drawn.count(), 1);
+  }
+
+  // The idle picture: 307 x 89 at no scale, centred; its amber disc at (44, 44) on a slate panel.
+  void idleMovie() {
+    control_->SetScaleMode(3);
+    control_->SetBackgroundColor(-1);
+    QVERIFY(LoadAndWait(ResourceBytes("PlayerImage")));
+    const QString mismatch = WaitForPixels(
+        *control_, {{190, 149, 0xF2A541}, {396, 115, 0x223758}, {20, 20, 0xFFFFFF}, {580, 280, 0xFFFFFF}});
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCOMPARE(control_->BackgroundColor(), 0xFFFFFF);
+  }
+
+  void nonMovieRefused_data() {
+    QTest::addColumn<int>("layer");
+    QTest::addColumn<Bytes>("bytes");
+    QTest::addColumn<QString>("message");
+    const QString notMovie = QStringLiteral("The stream is not a Flash movie.");
+    QTest::newRow("a picture") << 0 << playertest::ToBytes("GIF89a\x01\x00\x01\x00 and more") << notMovie;
+    QTest::newRow("empty") << 0 << Bytes{} << notMovie;
+    QTest::newRow("a header cut short") << 0 << playertest::ToBytes("FWS\x08\x40\x00\x00\x00\xFF") << notMovie;
+    QTest::newRow("no such layer") << 2 << playertest::TwoRectanglesMovie()
+                                   << QStringLiteral("The player has no layer 2.");
+    QTest::newRow("layer 1 without a volume") << 1 << playertest::TwoRectanglesMovie()
+                                              << QStringLiteral("The movie for player layer 1 sets no sound volume.");
+  }
+
+  // A refused load leaves the movie shown as it was.
+  void nonMovieRefused() {
+    QFETCH(int, layer);
+    QFETCH(Bytes, bytes);
+    QFETCH(QString, message);
+    control_->SetScaleMode(3);
+    control_->SetBackgroundColor(-1);
+    QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
+    QSignalSpy drawn(control_, &app::TFlashPlayerControl::FirstFrameDrawn);
+    try {
+      LoadInto(*control_, layer, bytes);
+      QFAIL("no error");
+    } catch (const app::EFlashPlayerError& e) {
+      QCOMPARE(QString::fromStdString(e.Message()), message);
+    }
+    QTest::qWait(300);
+    QCOMPARE(drawn.count(), 0);
+    const QString mismatch = WaitForPixels(*control_, {{210, 150, 0xFF0000}, {390, 215, 0x00FF00}});
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+  }
+
+  // A movie whose compressed body is garbage passes the control's test but not the player's.
+  void brokenMovieReported() {
+    QSignalSpy failed(control_, &app::TFlashPlayerControl::LoadFailed);
+    LoadInto(*control_, 0, {'C', 'W', 'S', 8, 0x40, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    QVERIFY(failed.wait(30000));
+    QVERIFY(!failed.first().first().toString().isEmpty());
+    // The next movie plays again.
+    control_->SetScaleMode(3);
+    QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
+    const QString mismatch = WaitForPixels(*control_, {{210, 150, 0xFF0000}});
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+  }
+
+  // A movie that loads another movie from the network or from a file into level 1: the request
+  // gets nothing, and the movie plays on. The file would cover the stage in green.
+  void urlRequestsGetNothing_data() {
+    QTest::addColumn<QString>("scheme");
+    QTest::newRow("the network") << QStringLiteral("http");
+    QTest::newRow("a file") << QStringLiteral("file");
+  }
+
+  void urlRequestsGetNothing() {
+    QFETCH(QString, scheme);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    testsupport::TempDir folder;
+    testsupport::WriteFileBytes(folder.File("green.swf"),
+                                playertest::Movie(8, 200, 150, 1,
+                                                  {playertest::RectangleShape(1, 4000, 3000, 0x00FF00),
+                                                   playertest::Place(1, 1), playertest::ShowFrame()}));
+    const QString url = scheme == QLatin1String("http")
+                            ? QStringLiteral("http://127.0.0.1:%1/green.swf").arg(server.serverPort())
+                            : QUrl::fromLocalFile(QString::fromStdString(folder.File("green.swf"))).toString();
+    Bytes getUrl = playertest::ToBytes(url.toStdString());
+    getUrl.push_back(0);
+    for (char c : std::string("_level1")) getUrl.push_back(std::uint8_t(c));
+    getUrl.push_back(0);
+    const Bytes movie = playertest::Movie(
+        8, 200, 150, 1,
+        {playertest::SetBackgroundColor(0x336699), playertest::RectangleShape(1, 2000, 3000, 0xFF0000),
+         playertest::Place(1, 1), playertest::DoAction(playertest::Action(0x83, getUrl)),
+         playertest::ShowFrame()});
+    control_->SetScaleMode(3);
+    control_->SetBackgroundColor(-1);
+    QSignalSpy refused(control_, &app::TFlashPlayerControl::RequestRefused);
+    QVERIFY(LoadAndWait(movie));
+    if (scheme == QLatin1String("http")) {
+      QTRY_VERIFY_WITH_TIMEOUT(!refused.isEmpty(), 10000);
+      QCOMPARE(refused.first().first().toUrl(), QUrl(url));
+    }
+    QTest::qWait(1000);
+    QVERIFY(!server.hasPendingConnections());
+    const QString mismatch = WaitForPixels(*control_, {{210, 150, 0xFF0000}, {310, 150, 0x336699}}, 100);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+  }
+
+  // Layer 1 takes the volume movie: the volume patched at offset 135 becomes the player's.
+  void volumeMovie() {
+    QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
+    Bytes volumeMovie = ResourceBytes("SetVolume");
+    QCOMPARE(volumeMovie.size(), std::size_t{203});
+    for (int volume : {0, 100, 0}) {
+      volumeMovie[135] = std::uint8_t(volume);
+      LoadInto(*control_, 1, volumeMovie);
+      QCOMPARE(control_->Volume(), volume);
+      QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), volume, 10000);
+    }
+    // The volume outlasts the next movie.
+    QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
+    QSignalSpy applied(control_, &app::TFlashPlayerControl::VolumeApplied);
+    volumeMovie[135] = 100;
+    LoadInto(*control_, 1, volumeMovie);
+    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 100, 10000);
+  }
+
+  // Not playing: the movie stands on its first frame, drawn, until Play.
+  void startsPausedUntilPlay() {
+    control_->SetScaleMode(3);
+    control_->SetBackgroundColor(-1);
+    control_->SetPlaying(false);
+    QVERIFY(LoadAndWait(playertest::MovingSquareMovie()));
+    // Frame 1: the square at stage x 0..40, y 55..95, so window x 200..240, y 130..170.
+    QString mismatch = WaitForPixels(*control_, {{220, 150, 0xFFFFFF}, {364, 150, 0x000000}});
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QTest::qWait(1200);  // at 12 frames per second a running movie has reached its end by now
+    mismatch = WaitForPixels(*control_, {{220, 150, 0xFFFFFF}}, 100);
+    QVERIFY2(mismatch.isEmpty(), qPrintable("moved while paused: " + mismatch));
+    control_->Play();
+    QVERIFY(control_->Playing());
+    // Frame 10: the square at stage x 144..184, window x 344..384.
+    mismatch = WaitForPixels(*control_, {{364, 150, 0xFFFFFF}, {220, 150, 0x000000}});
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+  }
+
+  // A bundle of another version, as a flash.fpc entry carries it, becomes the module in use, and
+  // a control made afterwards plays with it; bytes that are no bundle change nothing.
+  void otherModuleVersion() {
+    const auto builtIn = app::TFlashPlayerControl::PlayerModule();
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const std::string& name : builtIn->FileNames()) {
+      const auto data = *builtIn->File(name);
+      files.emplace_back("package/" + name, Bytes(data.begin(), data.end()));
+      if (name == "package.json")
+        files.back().second = playertest::ToBytes(R"({"name":"@ruffle-rs/ruffle","version":"0.7.1"})");
+    }
+    const Bytes bundle = playertest::Tar(files);
+    platform::TMemoryStream stream;
+    stream.WriteBuffer(bundle.data(), static_cast<std::int64_t>(bundle.size()));
+    app::TFlashPlayerControl::SetPlayerModule(stream);
+    QCOMPARE(app::TFlashPlayerControl::ModuleVersion(), 0x00070100U);
+
+    platform::TMemoryStream garbage;
+    garbage.WriteBuffer("not a bundle", 12);
+    QVERIFY_THROWS_EXCEPTION(app::EFlashPlayerError, app::TFlashPlayerControl::SetPlayerModule(garbage));
+    QCOMPARE(app::TFlashPlayerControl::ModuleVersion(), 0x00070100U);
+
+    app::TFlashPlayerControl* other = nullptr;
+    auto window = NewWindow(other);
+    QTRY_VERIFY_WITH_TIMEOUT(other->IsReady(), 30000);
+    other->SetScaleMode(0);
+    QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie(), other));
+    const QString mismatch = WaitForPixels(*other, {{110, 150, 0xFF0000}, {490, 290, 0x00FF00}});
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    window.reset();
+
+    platform::TResourceStream code("PlayerCode", "BIN");
+    app::TFlashPlayerControl::SetPlayerModule(code);
+    QCOMPARE(app::TFlashPlayerControl::ModuleVersion(), 0x00060000U);
+  }
+
+  void cleanupTestCase() { window_.reset(); }
+};
+
+int main(int argc, char** argv) {
+  app::TFlashPlayerControl::PrepareProcess();
+  QApplication application(argc, argv);
+  FlashPlayerControlTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "FlashPlayerControlTest.moc"
