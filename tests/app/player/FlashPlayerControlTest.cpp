@@ -4,6 +4,8 @@
 
 #include "app/player/FlashPlayerControl.h"
 
+#include "common/SWFUtils.Packer.h"
+
 #include "platform/Resources.h"
 #include "platform/Streams.h"
 
@@ -336,9 +338,22 @@ private slots:
         files.back().second = playertest::ToBytes(R"({"name":"@ruffle-rs/ruffle","version":"0.7.1"})");
     }
     const Bytes bundle = playertest::Tar(files);
-    platform::TMemoryStream stream;
-    stream.WriteBuffer(bundle.data(), static_cast<std::int64_t>(bundle.size()));
-    app::TFlashPlayerControl::SetPlayerModule(stream);
+    // flash.fpc: "FPC", one entry of version 0.7.1 (two 32-bit words), its 64-bit size, the data.
+    Bytes package = playertest::ToBytes("FPC");
+    for (std::uint32_t word : {1U, 0x00000007U, 0x00010000U, std::uint32_t(bundle.size()), 0U})
+      for (int shift = 0; shift < 32; shift += 8) package.push_back(std::uint8_t(word >> shift));
+    package.insert(package.end(), bundle.begin(), bundle.end());
+    testsupport::TempDir folder;
+    const std::string fileName = folder.File("flash.fpc");
+    testsupport::WriteFileBytes(fileName, package);
+
+    // What the program's start does with it: the data of the first entry goes to the control.
+    common::TFlashPackage contents;
+    QVERIFY(common::ReadFlashPackage(fileName, contents));
+    QCOMPARE(contents.Entries.size(), std::size_t{1});
+    platform::TMemoryStream entry;
+    QVERIFY(common::ExtractPackageEntry(fileName, contents.Entries[0], entry));
+    app::TFlashPlayerControl::SetPlayerModule(entry);
     QCOMPARE(app::TFlashPlayerControl::ModuleVersion(), 0x00070100U);
 
     platform::TMemoryStream garbage;
