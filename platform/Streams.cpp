@@ -186,6 +186,33 @@ void TruncateFd(int fd, std::int64_t size) {
 
 }  // namespace
 
+// ---- THandleStream ----------------------------------------------------------------------------
+
+THandleStream::~THandleStream() { CloseHandle(); }
+
+int THandleStream::CloseHandle() noexcept {
+  if (fd_ < 0) return 0;
+  const int result = ::close(fd_);
+  fd_ = -1;
+  return result;
+}
+
+std::int64_t THandleStream::Read(void* buffer, std::int64_t count) {
+  return count <= 0 ? 0 : ReadFd(fd_, buffer, count);
+}
+
+std::int64_t THandleStream::Write(const void* buffer, std::int64_t count) {
+  return count <= 0 ? 0 : WriteFd(fd_, buffer, count);
+}
+
+std::int64_t THandleStream::Seek(std::int64_t offset, SeekOrigin origin) {
+  return SeekFd(fd_, offset, origin);
+}
+
+std::int64_t THandleStream::Size() { return SizeFd(fd_); }
+
+void THandleStream::SetSize(std::int64_t size) { TruncateFd(fd_, size); }
+
 // ---- TFileStream ------------------------------------------------------------------------------
 
 TFileStream::TFileStream(const std::string& fileName, std::uint32_t mode) : fileName_(fileName) {
@@ -203,8 +230,7 @@ TFileStream::TFileStream(const std::string& fileName, std::uint32_t mode) : file
   auto fail = [&](int error) -> void {
     const std::string text = "Cannot " + std::string(create ? "create" : "open") + " file \"" +
                              fileName + "\". " + SysErrorMessage(error);
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    CloseHandle();
     if (create) throw EFCreateError(text);
     throw EFOpenError(text);
   };
@@ -219,26 +245,6 @@ TFileStream::TFileStream(const std::string& fileName, std::uint32_t mode) : file
   }
   if (create && ::ftruncate(fd_, 0) != 0) fail(errno);
 }
-
-TFileStream::~TFileStream() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
-  return count <= 0 ? 0 : ReadFd(fd_, buffer, count);
-}
-
-std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
-  return count <= 0 ? 0 : WriteFd(fd_, buffer, count);
-}
-
-std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
-  return SeekFd(fd_, offset, origin);
-}
-
-std::int64_t TFileStream::Size() { return SizeFd(fd_); }
-
-void TFileStream::SetSize(std::int64_t size) { TruncateFd(fd_, size); }
 
 // ---- TAtomicFileStream ------------------------------------------------------------------------
 
@@ -275,35 +281,16 @@ TAtomicFileStream::~TAtomicFileStream() {
 }
 
 void TAtomicFileStream::Discard() noexcept {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  CloseHandle();
   if (!tempName_.empty()) ::unlink(tempName_.c_str());
   tempName_.clear();
   if (guardFd_ >= 0) ::close(guardFd_);
   guardFd_ = -1;
 }
 
-std::int64_t TAtomicFileStream::Read(void* buffer, std::int64_t count) {
-  return count <= 0 ? 0 : ReadFd(fd_, buffer, count);
-}
-
-std::int64_t TAtomicFileStream::Write(const void* buffer, std::int64_t count) {
-  return count <= 0 ? 0 : WriteFd(fd_, buffer, count);
-}
-
-std::int64_t TAtomicFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
-  return SeekFd(fd_, offset, origin);
-}
-
-std::int64_t TAtomicFileStream::Size() { return SizeFd(fd_); }
-
-void TAtomicFileStream::SetSize(std::int64_t size) { TruncateFd(fd_, size); }
-
 void TAtomicFileStream::Commit() {
   if (committed_) return;
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0 || ::rename(tempName_.c_str(), fileName_.c_str()) != 0) {
+  if (CloseHandle() != 0 || ::rename(tempName_.c_str(), fileName_.c_str()) != 0) {
     const int error = errno;
     Discard();
     throw EWriteError("Cannot write file \"" + fileName_ + "\". " + SysErrorMessage(error));

@@ -63,6 +63,27 @@ private:
   std::int64_t position_ = 0;
 };
 
+// A stream over an open file descriptor, which the stream owns and closes.
+class THandleStream : public TStream {
+public:
+  ~THandleStream() override;
+
+  std::int64_t Read(void* buffer, std::int64_t count) override;
+  std::int64_t Write(const void* buffer, std::int64_t count) override;
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  std::int64_t Size() override;
+  void SetSize(std::int64_t size) override;
+
+  int Handle() const { return fd_; }
+
+protected:
+  THandleStream() = default;
+  // Closes the descriptor now; 0, or the error of close().
+  int CloseHandle() noexcept;
+
+  int fd_ = -1;
+};
+
 // Open modes of TFileStream: one access mode combined with one share mode, or fmCreate.
 enum : std::uint32_t {
   fmOpenRead = 0x0000,
@@ -79,23 +100,14 @@ enum : std::uint32_t {
 // processes of ours see the conflicts that share modes give: "read-only, deny write" takes a shared
 // lock, "exclusive" an exclusive one. fmCreate creates or empties the file for exclusive writing;
 // the file is emptied only once the lock is held, so a file held open elsewhere is left intact.
-class TFileStream : public TStream {
+class TFileStream : public THandleStream {
 public:
   TFileStream(const std::string& fileName, std::uint32_t mode);
-  ~TFileStream() override;
-
-  std::int64_t Read(void* buffer, std::int64_t count) override;
-  std::int64_t Write(const void* buffer, std::int64_t count) override;
-  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
-  std::int64_t Size() override;
-  void SetSize(std::int64_t size) override;
 
   const std::string& FileName() const { return fileName_; }
-  int Handle() const { return fd_; }
 
 private:
   std::string fileName_;
-  int fd_ = -1;
 };
 
 // A file written in full before it replaces its target: the bytes go into a temporary file beside
@@ -103,16 +115,10 @@ private:
 // the stream without Commit removes the temporary file. An existing target is held with an
 // exclusive lock from the start, so a target that another process of ours holds open is refused
 // like a file that cannot be created.
-class TAtomicFileStream : public TStream {
+class TAtomicFileStream : public THandleStream {
 public:
   explicit TAtomicFileStream(const std::string& fileName);
   ~TAtomicFileStream() override;
-
-  std::int64_t Read(void* buffer, std::int64_t count) override;
-  std::int64_t Write(const void* buffer, std::int64_t count) override;
-  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
-  std::int64_t Size() override;
-  void SetSize(std::int64_t size) override;
 
   // Puts the written bytes in place of the target. Raises EWriteError when that fails.
   void Commit();
@@ -124,7 +130,6 @@ private:
 
   std::string fileName_;
   std::string tempName_;
-  int fd_ = -1;
   int guardFd_ = -1;
   bool committed_ = false;
 };
