@@ -111,6 +111,8 @@ std::int64_t TSWFStreamReader::ReadHeader(platform::TStream& stream, THeaderPart
 }
 
 void TSWFStreamReader::LoadFromStream(platform::TStream& stream) {
+  // Entries describe the body they were read from.
+  TagList.clear();
   if (!CheckSignature(stream)) return;
   stream.SetPosition(0);
   const std::int64_t size = stream.Size();
@@ -215,26 +217,30 @@ void TSWFStreamReader::ReadTagObject(TSWFTagInfo& entry, const std::uint8_t* bod
   const std::uint8_t* bytes = body + bodyStart;
   const std::int32_t length = entry.Length;
   const std::uint16_t code = entry.TagCode;
-  // The raw fallback: the tag's own bytes under its code. Should even that fail (no memory for
-  // the copy), the entry keeps no object and its bytes are copied as they are.
-  auto keepRaw = [&](std::string message) noexcept {
+  // The raw fallback: the tag's own bytes under its code, with a message. It cannot fail: should
+  // even the message or the copy find no memory, the entry keeps no object and its bytes are
+  // copied as they are.
+  auto keepRaw = [&](auto&& makeMessage) noexcept {
+    entry.SubTags.clear();
     try {
-      entry.SetTagObject(MakeRawTag(code, bytes, length, entry.LongHeader, std::move(message)));
+      entry.SetTagObject(MakeRawTag(code, bytes, length, entry.LongHeader, makeMessage()));
     } catch (...) {
       entry.SetTagObject(nullptr);
     }
     entry.TagCode = tagErrorTag;
   };
 
-  if (declared > left) {
-    keepRaw(TagLabel(code, entry.Offset) + " claims " + std::to_string(declared) + " bytes, " +
-            std::to_string(left) + " left in the movie: kept raw with those");
-    return;
-  }
-  TSWFObject& tag = *entry.TagObject();
-  if (auto* raw = dynamic_cast<TSWFByteCodeTag*>(&tag)) raw->LongHeader = entry.LongHeader;
-  if (length <= 0) return;
   try {
+    if (declared > left) {
+      keepRaw([&] {
+        return TagLabel(code, entry.Offset) + " claims " + std::to_string(declared) + " bytes, " +
+               std::to_string(left) + " left in the movie: kept raw with those";
+      });
+      return;
+    }
+    TSWFObject& tag = *entry.TagObject();
+    if (auto* raw = dynamic_cast<TSWFByteCodeTag*>(&tag)) raw->LongHeader = entry.LongHeader;
+    if (length <= 0) return;
     SetTagContext(tag, context, TTagScope::Movie);
     tag.BodySize = length;
     TBitsEngine view(bytes, static_cast<std::size_t>(length), bodyStart);
@@ -242,11 +248,11 @@ void TSWFStreamReader::ReadTagObject(TSWFTagInfo& entry, const std::uint8_t* bod
     NoteTagRead(tag, context);
     if (tag.TagID == tagDefineSprite) FillSpriteEntries(entry);
   } catch (const std::bad_alloc&) {
-    keepRaw(TagLabel(code, entry.Offset) + ": out of memory while reading");
+    keepRaw([&] { return TagLabel(code, entry.Offset) + ": out of memory while reading"; });
   } catch (const std::exception& e) {
-    keepRaw(e.what());
+    keepRaw([&] { return std::string(e.what()); });
   } catch (...) {
-    keepRaw(TagLabel(code, entry.Offset) + ": unknown error while reading");
+    keepRaw([&] { return TagLabel(code, entry.Offset) + ": unknown error while reading"; });
   }
 }
 
@@ -301,6 +307,9 @@ void TSWFStreamReader::RebuildBody() {
   const std::uint8_t* oldBytes = old.Memory();
   const std::int64_t oldSize = old.Size();
   auto fresh = std::make_unique<platform::TMemoryStream>();
+  // Room for a body of the old size up front, so the new body is not copied as it grows.
+  fresh->SetSize(oldSize);
+  fresh->SetSize(0);
   {
     TBitsEngine out(*fresh);
     const std::size_t count = TagList.size();

@@ -1,8 +1,9 @@
 // Fuzz target over the whole road of a movie: take the movie out of the input (a movie or a
 // projector), read it into its tags with objects and actions, rebuild the body and save it.
 // Nothing may crash, hang or allocate without bound; a read error of the input is an answer.
-// What was saved must read again, and after one more pass the bytes must come to rest (a tag kept
-// raw because its length was cut may read as its class once).
+// What was saved must read again, and the bytes must come to rest: a tag kept raw because its
+// length was cut reads as its class in the next pass, and a sprite may hold one more such tag
+// inside, so from the third pass on the bytes stay the same.
 #include "swf/SWFStreamReader.h"
 
 #include "common/SWFMedia.h"
@@ -48,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // From here on every error is a fault: the model must read what it wrote.
   const std::vector<std::uint8_t> second = PassOver(first);
   const std::vector<std::uint8_t> third = PassOver(second);
-  if (third != second) {
-    std::fprintf(stderr, "movie does not come to rest: %zu then %zu bytes\n", second.size(), third.size());
+  const std::vector<std::uint8_t> fourth = PassOver(third);
+  if (fourth != third) {
+    std::fprintf(stderr, "movie does not come to rest: %zu then %zu bytes\n", third.size(), fourth.size());
     std::abort();
   }
   return 0;

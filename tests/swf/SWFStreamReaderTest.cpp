@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 using namespace swf;
@@ -478,4 +480,38 @@ TEST(HostileMovies, CompressedHeadersThatCannotBeTrusted) {
   Bytes plain = Movie(body);
   plain[4] = 0xFF;
   EXPECT_EQ(Codes(*LoadAndRead(plain)), (std::vector<std::uint16_t>{1, 0}));
+}
+
+// ---- Sample movies ---------------------------------------------------------------------------
+
+TEST(SampleMovies, ReadWithoutFailedTagsAndComeToRest) {
+  const std::string dir = testsupport::CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << "no sample movies";
+  std::vector<std::filesystem::path> files;
+  for (const auto& item : std::filesystem::directory_iterator(dir + "/swf-format-tests"))
+    if (item.path().extension() == ".swf") files.push_back(item.path());
+  std::sort(files.begin(), files.end());
+  int read = 0;
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const Bytes movie = testsupport::ReadFileBytes(file.string());
+    auto reader = Load(movie);
+    // LZMA movies ("ZWS") are not read by the object model.
+    if (!reader->ValidSignature) continue;
+    ++read;
+    reader->ReadTags(true, true);
+    EXPECT_FALSE(reader->TagList.empty());
+    for (const auto& entry : reader->TagList) {
+      if (const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(entry->TagObject())) {
+        EXPECT_TRUE(IsUnknownTag(*raw)) << "tag " << raw->OriginalCode << ": " << raw->Message;
+      }
+    }
+    reader->RebuildBody();
+    const Bytes saved = Saved(*reader);
+    auto again = LoadAndRead(saved);
+    again->RebuildBody();
+    EXPECT_EQ(Saved(*again), saved);
+    EXPECT_EQ(Codes(*again), Codes(*reader));
+  }
+  EXPECT_GT(read, 0);
 }
