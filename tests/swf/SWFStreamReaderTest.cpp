@@ -464,6 +464,8 @@ TEST(HostileMovies, CompressedHeadersThatCannotBeTrusted) {
       {"claims less than a header", withLength(12)},
       {"claims less than its own header", withLength(20)},
       {"claims more than the data holds", withLength(1000)},
+      // Just below 2 GiB: the body grows only as fast as data arrives, so this allocates little.
+      {"claims almost 2 GiB", withLength(0x7FFFFFFF)},
       {"zlib data cut", Bytes(good.begin(), good.begin() + 8 + (good.size() - 8) / 2)},
       {"zlib data cut right after the head", Bytes(good.begin(), good.begin() + 9)},
   };
