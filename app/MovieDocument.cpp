@@ -1,0 +1,194 @@
+#include "app/MovieDocument.h"
+
+#include "platform/NumberText.h"
+#include "common/AppSettings.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "swf/SWFObject.h"
+#include "swf/SWFStreamReader.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+namespace app {
+
+using common::TMediaKind;
+using platform::TMemoryStream;
+
+namespace {
+
+// Writes the whole file beside its target and puts it in place once every byte is there.
+template <typename WriteBody>
+void WriteFileAtOnce(const std::string& path, WriteBody&& writeBody) {
+  platform::TAtomicFileStream file(path);
+  writeBody(file);
+  file.Commit();
+}
+
+void RequireMovie(TMemoryStream& stream) {
+  if (!common::IsMovieStream(stream)) throw common::EInvalidSWDMedia();
+}
+
+void WriteProjectorFile(const std::string& path, TMemoryStream& player, TMemoryStream& movie) {
+  WriteFileAtOnce(path, [&](platform::TStream& file) {
+    if (!common::WriteProjector(player, movie, file)) throw common::EInvalidSWDMedia();
+  });
+}
+
+void WriteMovieFile(const std::string& path, TMemoryStream& stream) {
+  WriteFileAtOnce(path, [&](platform::TStream& file) {
+    file.WriteBuffer(stream.Memory(), stream.Size());
+  });
+}
+
+// The class name of an exception for the error report.
+std::string ClassNameOf(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const platform::Exception*>(&error)) return own->ClassName();
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return "EOutOfMemory";
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(
+      abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(typeid(error).name());
+}
+
+std::string MessageOf(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const platform::Exception*>(&error)) return own->Message();
+  return error.what();
+}
+
+}  // namespace
+
+std::int32_t ReadBackgroundColor(TMemoryStream& stream) {
+  stream.SetPosition(0);
+  swf::TSWFStreamReader reader(stream);
+  reader.OnCreateObject = swf::TSWFStreamReader::CreateOnly({swf::tagSetBackgroundColor});
+  reader.ReadTags(true, false);
+  for (const auto& entry : reader.TagList) {
+    if (entry->TagCode != swf::tagSetBackgroundColor) continue;
+    const auto* tag = dynamic_cast<const swf::TSWFSetBackgroundColor*>(entry->TagObject());
+    // A SetBackgroundColor too short to hold its colour was kept raw: it names no colour.
+    if (tag == nullptr) return -1;
+    return static_cast<std::int32_t>(tag->Color.R() | (tag->Color.G() << 8) | (tag->Color.B() << 16));
+  }
+  return -1;
+}
+
+bool RewriteMovieHeader(TMemoryStream& source, TMemoryStream& target, const common::TMovieHeader& header,
+                        bool compress) {
+  source.SetPosition(0);
+  swf::TSWFStreamReader reader(source);
+  const platform::TRect rect = common::SWFRectToRect({header.Xmin, header.Xmax, header.Ymin, header.Ymax}, false);
+  reader.MovieRect = {rect.Left, rect.Top, rect.Right, rect.Bottom};
+  reader.SetFrameRate(header.FrameRate);
+  reader.SetVersion(header.Version);
+  if (reader.Version() >= 6 && reader.Compressed() != compress) reader.SetCompressed(compress);
+  reader.SaveToStream(target);
+  return true;
+}
+
+void WriteMovie(const std::string& path, TMediaKind media, TMemoryStream& stream) {
+  switch (media) {
+    case TMediaKind::mkSWF:
+      WriteMovieFile(path, stream);
+      break;
+    case TMediaKind::mkProjector: {
+      RequireMovie(stream);
+      TMemoryStream player;
+      {
+        platform::TFileStream existing(path, platform::fmOpenRead | platform::fmShareDenyWrite);
+        if (!common::ExtractPlayer(existing, player)) {
+          throw platform::EReadError("The file \"" + path + "\" carries no projector's player part.");
+        }
+      }
+      WriteProjectorFile(path, player, stream);
+      break;
+    }
+    case TMediaKind::mkNone:
+      break;
+  }
+}
+
+void WriteMovieAs(const std::string& path, TMediaKind media, const std::string& packageFile,
+                  const common::TFlashPackageEntry& entry, TMemoryStream& stream) {
+  if (media < TMediaKind::mkProjector) {
+    WriteMovieFile(path, stream);
+    return;
+  }
+  RequireMovie(stream);
+  TMemoryStream player;
+  if (!common::ExtractPackageEntry(packageFile, entry, player)) {
+    throw platform::EReadError("The player could not be read from \"" + packageFile + "\".");
+  }
+  WriteProjectorFile(path, player, stream);
+}
+
+std::string VersionCaption(const common::TMovieInfo& info) {
+  return platform::FormatInt(info.Version) + ".0";
+}
+
+std::string SceneSizeCaption(const common::TMovieInfo& info) {
+  return platform::FormatInt(info.Xmax / common::TwipsPerPixel) + "\u00D7" +
+         platform::FormatInt(info.Ymax / common::TwipsPerPixel) + " px";
+}
+
+std::string FramesCaption(const common::TMovieInfo& info) {
+  std::string caption = platform::FormatInt(info.FrameCount) + (info.FrameCount == 1 ? " frame" : " frames");
+  if (info.FrameRateFrac != 0) {
+    caption += " (" + platform::FormatFixed(info.FrameRate, 2) + " fps)";
+  } else {
+    caption += " (" + platform::FormatInt(info.FrameRateInt) + " fps)";
+  }
+  return caption;
+}
+
+std::string OpenErrorMessage(const std::string& path, const std::exception& error) {
+  const std::string prefix = "There is a problem with opening " + path + " file. ";
+  if (dynamic_cast<const common::EInvalidSWDMedia*>(&error) != nullptr) {
+    return prefix + MessageOf(error);
+  }
+  if (dynamic_cast<const platform::EFOpenError*>(&error) != nullptr) {
+    return prefix + "Access denied or file not found.";
+  }
+  return prefix + "An unknown exception occurred (" + ClassNameOf(error) + ") with message: " +
+         MessageOf(error) + ". Please report this event to software provider.";
+}
+
+std::string SaveDialogFilter(const common::TFlashPackage& projectors) {
+  std::string filter = MovieSaveFilter;
+  if (projectors.Kind != common::TPackageKind::pkProjector) return filter;
+  for (const common::TFlashPackageEntry& entry : projectors.Entries) {
+    const auto major = static_cast<std::uint16_t>(entry.Version.VersionMS >> 16);
+    const auto minor = static_cast<std::uint16_t>(entry.Version.VersionMS & 0xFFFF);
+    // The family table takes a version byte; players from version 255 on are Adobe's too.
+    const auto familyVersion = static_cast<std::uint8_t>(major > 255 ? 255 : major);
+    filter += "|" + common::GetFamilyName(common::GetVersionFamily(familyVersion), 1) +
+              " projector " + platform::FormatInt(major) + "." + platform::FormatInt(minor) + " (*.exe)|*.exe";
+  }
+  return filter;
+}
+
+int PreselectedSaveFilter(const common::TFlashPackage& projectors, std::uint8_t version) {
+  // Without projector filters in the dialog there is nothing to choose but the movie filter.
+  if (projectors.Kind != common::TPackageKind::pkProjector || projectors.Entries.size() < 2) return 1;
+  for (std::size_t i = 0; i < projectors.Entries.size(); ++i) {
+    if ((projectors.Entries[i].Version.VersionMS >> 16) == version) return static_cast<int>(i) + 2;
+  }
+  return 1;
+}
+
+std::string FilterExtension(const std::string& filter, int index) {
+  std::vector<std::string> items;
+  common::SplitToStrings(filter, "|", items, true, true);
+  const std::int64_t item = 2 * static_cast<std::int64_t>(index) - 1;
+  if (index < 1 || item >= static_cast<std::int64_t>(items.size())) return {};
+  std::string pattern = items[static_cast<std::size_t>(item)];
+  const std::size_t semicolon = pattern.find(';');
+  if (semicolon != std::string::npos) pattern.resize(semicolon);
+  return pattern.empty() ? pattern : pattern.substr(1);
+}
+
+}  // namespace app

@@ -1,0 +1,856 @@
+// The main window driven as a user drives it: the Open button and its dialog, the recent list,
+// drops, the toggles, the header edit, Save and Save As with their dialogs, the About dialog and
+// the program's start. The registry lives in a temporary folder for each test.
+#include "MainWindowFixtures.h"
+
+#include "app/AboutDlg.h"
+#include "app/MainFrm.h"
+#include "app/MovieDlg.h"
+#include "app/MovieDocument.h"
+#include "app/Startup.h"
+#include "app/player/FlashPlayerControl.h"
+#include "common/Cmdln.h"
+#include "platform/Files.h"
+#include "platform/Locale.h"
+#include "platform/Registry.h"
+#include "platform/Resources.h"
+#include "platform/Streams.h"
+#include "support/TestSupport.h"
+
+#include "../platform/PeImageBuilder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <cstdlib>
+#include <dirent.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace mainwintest;
+using common::TMediaKind;
+using testsupport::Bytes;
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+std::vector<std::string> FolderEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Removes every hive of the registry stand-in: the next access starts from an empty registry.
+void ClearRegistry() {
+  const std::string dir = platform::RegistryDir();
+  for (const std::string& name : FolderEntries(dir)) platform::DeleteFile(dir + "/" + name);
+}
+
+// Handlers waiting for a modal dialog; each test ends with none left.
+int pendingModals = 0;
+
+// Acts on the first visible modal dialog of class T that `accept` takes, from inside the
+// dialog's own event loop. A dialog that never comes leaves the handler pending (the test then
+// fails); any other modal dialog still open after 30 s is closed so that the test cannot hang.
+template <typename T>
+void OnModal(std::function<void(T&)> act, std::function<bool(T&)> accept = {}) {
+  ++pendingModals;
+  auto* timer = new QTimer(qApp);
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, act, accept] {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* dialog = qobject_cast<T*>(modal);
+    if (dialog != nullptr && dialog->isVisible() && (!accept || accept(*dialog))) {
+      timer->stop();
+      timer->deleteLater();
+      --pendingModals;
+      act(*dialog);
+      // A dialog that the act did not close would hold the test for good.
+      QTimer::singleShot(15000, dialog, [dialog] {
+        if (!dialog->isVisible()) return;
+        qWarning("%s was left open", dialog->metaObject()->className());
+        dialog->close();
+      });
+      return;
+    }
+    if (clock->elapsed() > 30000) {
+      timer->stop();
+      timer->deleteLater();
+      if (modal != nullptr) modal->close();
+    }
+  });
+  timer->start(10);
+}
+
+// What a message box showed.
+struct SeenBox {
+  bool seen = false;
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+std::shared_ptr<SeenBox> ExpectMessageBox(QMessageBox::StandardButton answer = QMessageBox::Ok,
+                                          const QString& textStart = {}) {
+  auto seen = std::make_shared<SeenBox>();
+  OnModal<QMessageBox>(
+      [seen, answer](QMessageBox& box) {
+        seen->seen = true;
+        seen->title = box.windowTitle();
+        seen->text = box.text();
+        seen->icon = box.icon();
+        box.button(answer)->click();
+      },
+      [textStart](QMessageBox& box) { return textStart.isEmpty() || box.text().startsWith(textStart); });
+  return seen;
+}
+
+// The dialog's own OK: the file name box is taken as it stands.
+void Confirm(QFileDialog& dialog) { static_cast<QDialog&>(dialog).accept(); }
+
+QLineEdit* FileNameBox(QFileDialog& dialog) { return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+QComboBox* FileTypeBox(QFileDialog& dialog) { return dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")); }
+
+// The texts of a menu's entries as they are shown.
+QStringList ShownEntries(QMenu* menu) {
+  QStringList shown;
+  for (QAction* action : menu->actions()) shown << action->iconText();
+  return shown;
+}
+
+void OpenPopup(QMenu* menu) {
+  menu->popup(QPoint(0, 0));
+  QTest::qWait(10);
+  menu->hide();
+}
+
+std::string HklmDefault(const std::string& key) {
+  platform::TRegistry reg(platform::TRootKey::HKEY_LOCAL_MACHINE);
+  return reg.OpenKeyReadOnly(key) ? reg.ReadString("") : std::string("(missing)");
+}
+
+// The files of the built-in player bundle, with package.json saying another version.
+Bytes BundleOfVersion(const std::string& version) {
+  // An uncompressed tar of ustar entries, written here.
+  const auto module = app::TFlashPlayerControl::PlayerModule();
+  Bytes tar;
+  auto add = [&tar](const std::string& name, const Bytes& data) {
+    Bytes header(512, 0);
+    std::copy(name.begin(), name.end(), header.begin());
+    std::snprintf(reinterpret_cast<char*>(&header[100]), 8, "%07o", 0644);
+    std::snprintf(reinterpret_cast<char*>(&header[108]), 8, "%07o", 0);
+    std::snprintf(reinterpret_cast<char*>(&header[116]), 8, "%07o", 0);
+    std::snprintf(reinterpret_cast<char*>(&header[124]), 12, "%011lo", static_cast<unsigned long>(data.size()));
+    std::snprintf(reinterpret_cast<char*>(&header[136]), 12, "%011o", 0);
+    header[156] = '0';
+    std::copy_n("ustar", 6, header.begin() + 257);
+    header[263] = '0';
+    header[264] = '0';
+    std::fill(header.begin() + 148, header.begin() + 156, ' ');
+    unsigned sum = 0;
+    for (std::uint8_t b : header) sum += b;
+    std::snprintf(reinterpret_cast<char*>(&header[148]), 8, "%06o", sum);
+    header[155] = ' ';
+    tar.insert(tar.end(), header.begin(), header.end());
+    tar.insert(tar.end(), data.begin(), data.end());
+    tar.resize((tar.size() + 511) / 512 * 512, 0);
+  };
+  for (const std::string& name : module->FileNames()) {
+    const auto data = *module->File(name);
+    if (name == "package.json") {
+      add("package/package.json", testsupport::ToBytes(R"({"name":"@ruffle-rs/ruffle","version":")" + version + R"("})"));
+    } else {
+      add("package/" + name, Bytes(data.begin(), data.end()));
+    }
+  }
+  tar.resize(tar.size() + 1024, 0);
+  return tar;
+}
+
+// Registers a player module of that version as the installed player (under the classes root).
+void RegisterInstalledPlayer(const std::string& folder, std::uint16_t major, std::uint16_t minor,
+                             std::uint16_t release, std::uint16_t build) {
+  const std::string module = folder + "/Flash.ocx";
+  WriteFileBytes(module, testsupport::BuildPeImage(major, minor, release, build).bytes);
+  platform::TRegistry reg(platform::TRootKey::HKEY_CLASSES_ROOT);
+  QVERIFY(reg.OpenKey("CLSID\\{D27CDB6E-AE6D-11CF-96B8-444553540000}\\InprocServer32", true));
+  reg.WriteString("", module);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TempDir> files_;
+  std::string programDir_;
+
+  std::string File(const std::string& name) const { return files_->File(name); }
+  std::string Write(const std::string& name, const Bytes& bytes) const {
+    WriteFileBytes(File(name), bytes);
+    return File(name);
+  }
+
+  // A new main window over the program folder of the test, shown as the program shows it.
+  std::unique_ptr<app::TMainForm> NewForm() {
+    auto form = std::make_unique<app::TMainForm>(programDir_);
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) qWarning("the window was not exposed");
+    return form;
+  }
+
+  static QString Status(app::TMainForm& form) { return form.lblStatus->text(); }
+
+  // Opens a file through the Open button and its dialog.
+  static void OpenByDialog(app::TMainForm& form, const std::string& path) {
+    OnModal<QFileDialog>([path](QFileDialog& dialog) {
+      FileNameBox(dialog)->setText(Q(path));
+      Confirm(dialog);
+    });
+    QTest::mouseClick(form.btnOpen, Qt::LeftButton);
+  }
+
+private slots:
+  void initTestCase() {
+    TempDir empty;
+    app::ProvidePlayerCode(empty.Path());
+    QCOMPARE(app::TFlashPlayerControl::ModuleVersion(), 0x00060000U);
+  }
+
+  void init() {
+    ClearRegistry();
+    files_ = std::make_unique<TempDir>();
+    programDir_ = files_->Path() + "/program";
+    QVERIFY(platform::CreateDir(programDir_));
+    pendingModals = 0;
+  }
+
+  void cleanup() {
+    QTRY_COMPARE_WITH_TIMEOUT(pendingModals, 0, 1000);
+    files_.reset();
+  }
+
+  // First start without settings: the defaults, an empty recent list and no drop-down part.
+  void firstStartWithoutSettings() {
+    auto form = NewForm();
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(form->size(), QSize(640, 480));
+    QCOMPARE(form->pos(), QPoint(work.width() / 2 - 320, work.height() / 2 - 240));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Quillon"));
+    QCOMPARE(Status(*form), QStringLiteral("No movie loaded"));
+    QCOMPARE(form->lblStatus->toolTip(), QStringLiteral("Status"));
+    QCOMPARE(form->lblVersion->toolTip(), QStringLiteral("Stream version"));
+    QCOMPARE(form->lblSceneSize->toolTip(), QStringLiteral("Scene size"));
+    QCOMPARE(form->lblFrames->toolTip(), QStringLiteral("Movie frames"));
+    QVERIFY(form->lblStatus->minimumSizeHint().width() >= 185);
+    QVERIFY(form->lblSceneSize->minimumSizeHint().width() >= 115);
+    QVERIFY(form->lblFrames->minimumSizeHint().width() >= 145);
+    QCOMPARE(form->btnOpen->menu(), nullptr);
+    QCOMPARE(form->MRUList().Count(), 0);
+    QVERIFY(!form->btnSave->isEnabled());
+    QVERIFY(!form->btnSaveAs->isEnabled());
+    QVERIFY(!form->btnProperties->isEnabled());
+    QVERIFY(!form->btnEditScene->isEnabled());
+    QVERIFY(!form->btnFitContent->isChecked());
+    QVERIFY(!form->btnSound->isChecked());
+    QCOMPARE(form->btnFitContent->toolTip(), QStringLiteral("Fit content"));
+    QCOMPARE(form->btnSound->toolTip(), QStringLiteral("Mute"));
+    QCOMPARE(form->FlashPlayer->ScaleMode(), 3);
+    QCOMPARE(form->FlashPlayer->Volume(), 100);
+    QCOMPARE(form->SaveFilter(), std::string("Flash object (*.swf)|*.swf"));
+    QCOMPARE(form->btnOpen->defaultAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    QCOMPARE(form->btnSaveAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    QCOMPARE(form->btnProperties->shortcut(), QKeySequence(QStringLiteral("Shift+I")));
+    QVERIFY(form->Movie().Location.empty());
+    form.reset();
+    platform::TRegistry reg;
+    QVERIFY(reg.KeyExists("Software\\Korvish\\Quillon"));
+  }
+
+  // A movie through the Open button, a projector through the command line's way in: the status
+  // bar describes each, the file name shows its "&", the commands come on.
+  void openMovieAndProjector() {
+    platform::SetDecimalSeparator(",");
+    auto form = NewForm();
+    QSignalSpy started(form->FlashPlayer, &app::TFlashPlayerControl::MovieStarted);
+    const std::string movie = Write("Tom & Jerry.swf", RedMovie());
+    OpenByDialog(*form, movie);
+    QTRY_COMPARE(Status(*form), QStringLiteral("Tom & Jerry.swf"));
+    QCOMPARE(form->lblVersion->text(), QStringLiteral("8.0"));
+    QCOMPARE(form->lblSceneSize->text(), QStringLiteral("550\u00D7400 px"));
+    QCOMPARE(form->lblFrames->text(), QStringLiteral("1 frame (24 fps)"));
+    QCOMPARE(form->Movie().Location, movie);
+    QCOMPARE(form->Movie().Media, TMediaKind::mkSWF);
+    QCOMPARE(form->FlashPlayer->BackgroundColor(), 0xFF0000);
+    QVERIFY(form->btnSaveAs->isEnabled());
+    QVERIFY(form->btnProperties->isEnabled());
+    QVERIFY(form->btnEditScene->isEnabled());
+    QVERIFY(!form->btnSave->isEnabled());
+    QCOMPARE(form->Settings().LastOpenFlashDir, files_->Path());
+    QVERIFY(form->btnOpen->menu() != nullptr);
+    QCOMPARE(form->FlashPlayer->ScaleMode(), 3);
+    QVERIFY(started.wait(30000));
+    QCOMPARE(started.last().at(0).toInt(), 550);
+    QCOMPARE(started.last().at(1).toInt(), 400);
+
+    const Bytes carried = Movie({9, 0, 8000, 0, 6000, 29, 248, 300}, {Background(0, 0x80, 0xFF)});
+    const std::string projector = Write("game.exe", Projector(Player("player"), carried));
+    form->OpenMovie(projector);
+    QCOMPARE(Status(*form), QStringLiteral("game.exe"));
+    QCOMPARE(form->lblVersion->text(), QStringLiteral("9.0"));
+    QCOMPARE(form->lblSceneSize->text(), QStringLiteral("400\u00D7300 px"));
+    QCOMPARE(form->lblFrames->text(), QStringLiteral("300 frames (29,97 fps)"));
+    QCOMPARE(form->Movie().Media, TMediaKind::mkProjector);
+    QCOMPARE(form->Movie().Stream->Bytes(), carried);
+    QCOMPARE(form->FlashPlayer->BackgroundColor(), 0x0080FF);
+    platform::ResetDecimalSeparator();
+
+    // Properties shows the document with the player's colour.
+    OnModal<QDialog>([](QDialog& dialog) {
+      QCOMPARE(dialog.objectName(), QStringLiteral("PropertiesDialog"));
+      dialog.accept();
+    });
+    form->btnProperties->trigger();
+  }
+
+  // Files that cannot be opened: the exact message in an error box titled "Quillon", and
+  // nothing of the window changes.
+  void openFailures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const Bytes text = testsupport::ToBytes("plain text that is long enough to be tested");
+    QTest::newRow("neither movie nor projector")
+        << "notes.txt" << QByteArray(reinterpret_cast<const char*>(text.data()), qsizetype(text.size()))
+        << "Invalid SWF stream.";
+    QTest::newRow("missing file") << "" << QByteArray() << "Access denied or file not found.";
+    Bytes cws5 = RedMovie();
+    cws5[0] = 'C';
+    cws5[3] = 5;
+    QTest::newRow("compressed below version 6")
+        << "old.swf" << QByteArray(reinterpret_cast<const char*>(cws5.data()), qsizetype(cws5.size()))
+        << "Invalid SWF stream.";
+  }
+
+  void openFailures() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    auto form = NewForm();
+    const std::string good = Write("good.swf", RedMovie());
+    form->OpenMovie(good);
+    QCOMPARE(Status(*form), QStringLiteral("good.swf"));
+
+    const std::string path = name.isEmpty() ? File("gone.swf") : Write(name.toStdString(), Bytes(bytes.begin(), bytes.end()));
+    const Bytes before = platform::FileExists(path) ? ReadFileBytes(path) : Bytes{};
+    auto box = ExpectMessageBox();
+    form->OpenMovie(path);
+    QVERIFY(box->seen);
+    QCOMPARE(box->title, QStringLiteral("Quillon"));
+    QCOMPARE(box->icon, QMessageBox::Critical);
+    QCOMPARE(box->text, "There is a problem with opening " + Q(path) + " file. " + reason);
+    QCOMPARE(Status(*form), QStringLiteral("good.swf"));
+    QCOMPARE(form->Movie().Location, good);
+    QCOMPARE(form->Movie().Stream->Bytes(), RedMovie());
+    QCOMPARE(form->lblVersion->text(), QStringLiteral("8.0"));
+    QCOMPARE(form->MRUList().Count(), 1);
+    QCOMPARE(form->Settings().LastOpenFlashDir, files_->Path());
+    if (!name.isEmpty()) QCOMPARE(ReadFileBytes(path), before);
+  }
+
+  // Three files dropped on the player: only the first opens; none is moved or deleted. A drop on
+  // the window outside the player is not taken.
+  void dropFiles() {
+    auto form = NewForm();
+    const std::string first = Write("first.swf", RedMovie());
+    const std::string second = Write("second.swf", RedMovie());
+    const std::string text = Write("third.txt", testsupport::ToBytes("not a movie, not a projector either"));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(Q(first)), QUrl::fromLocalFile(Q(second)), QUrl::fromLocalFile(Q(text))});
+
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(form->FlashPlayer, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(form->FlashPlayer, &drop);
+    QVERIFY(drop.isAccepted());
+    QVERIFY(drop.dropAction() != Qt::MoveAction);
+    QCOMPARE(form->Movie().Location, first);
+    QCOMPARE(form->MRUList().Count(), 1);
+    for (const std::string& path : {first, second, text}) QVERIFY(platform::FileExists(path));
+
+    // A file that is neither, dropped alone: the open error, and the file stays.
+    QMimeData alone;
+    alone.setUrls({QUrl::fromLocalFile(Q(text))});
+    QDragEnterEvent enterAlone(QPoint(20, 20), Qt::MoveAction, &alone, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->FlashPlayer, &enterAlone);
+    QVERIFY(enterAlone.isAccepted());
+    QDropEvent bad(QPointF(20, 20), Qt::MoveAction, &alone, Qt::LeftButton, Qt::NoModifier);
+    bad.setDropAction(Qt::MoveAction);
+    auto box = ExpectMessageBox();
+    QApplication::sendEvent(form->FlashPlayer, &bad);
+    QVERIFY(box->seen);
+    QVERIFY(box->text.endsWith(QStringLiteral("Invalid SWF stream.")));
+    QVERIFY(bad.dropAction() != Qt::MoveAction);
+    QVERIFY(platform::FileExists(text));
+
+    QDragEnterEvent outside(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->lblStatus, &outside);
+    QVERIFY(!outside.isAccepted());
+  }
+
+  // The recent list: newest first, kept across a restart, a deleted file disabled, "&" shown
+  // literally however often the drop-down opens, an entry opens its file.
+  void recentFiles() {
+    const std::string a = Write("a.swf", RedMovie());
+    const std::string b = Write("b&b.swf", RedMovie());
+    const std::string c = Write("c.swf", RedMovie());
+    {
+      auto form = NewForm();
+      for (const std::string& path : {a, b, c, a}) form->OpenMovie(path);
+      OpenPopup(form->MRUMenu);
+      QCOMPARE(ShownEntries(form->MRUMenu),
+               (QStringList{QStringLiteral("1 a.swf"), QStringLiteral("2 c.swf"), QStringLiteral("3 b&b.swf")}));
+    }
+    {
+      platform::TRegistry reg;
+      QVERIFY(reg.OpenKeyReadOnly("Software\\Korvish\\Quillon\\Recent"));
+      QCOMPARE(reg.ReadString("File1"), a);
+      QCOMPARE(reg.ReadString("File2"), c);
+      QCOMPARE(reg.ReadString("File3"), b);
+    }
+    QVERIFY(platform::DeleteFile(c));
+    auto form = NewForm();
+    QVERIFY(form->btnOpen->menu() != nullptr);
+    QCOMPARE(form->MRUList().Count(), 3);
+    for (int round = 0; round < 3; ++round) {
+      OpenPopup(form->MRUMenu);
+      QCOMPARE(ShownEntries(form->MRUMenu),
+               (QStringList{QStringLiteral("1 a.swf"), QStringLiteral("2 c.swf"), QStringLiteral("3 b&b.swf")}));
+    }
+    const QList<QAction*> entries = form->MRUMenu->actions();
+    QVERIFY(entries[0]->isEnabled());
+    QVERIFY(!entries[1]->isEnabled());
+    QVERIFY(entries[2]->isEnabled());
+    entries[2]->trigger();
+    QCOMPARE(form->Movie().Location, b);
+    QCOMPARE(Status(*form), QStringLiteral("b&b.swf"));
+    QCOMPARE(form->MRUList().Item(0).FileName, b);
+    QCOMPARE(form->MRUList().Count(), 3);
+  }
+
+  // The toggles: before a document only the hint, the picture and the setting change; the next
+  // open applies the scale mode; both are kept across a restart, Mute loading volume 0 at once.
+  void togglesKeptAcrossRestart() {
+    {
+      auto form = NewForm();
+      form->btnFitContent->trigger();
+      QVERIFY(form->btnFitContent->isChecked());
+      QCOMPARE(form->btnFitContent->toolTip(), QStringLiteral("Original size"));
+      QCOMPARE(form->FlashPlayer->ScaleMode(), 3);
+      QVERIFY(form->Settings().FitContent);
+      form->OpenMovie(Write("movie.swf", RedMovie()));
+      QCOMPARE(form->FlashPlayer->ScaleMode(), 0);
+      form->btnFitContent->trigger();
+      QCOMPARE(form->FlashPlayer->ScaleMode(), 3);
+      QCOMPARE(form->btnFitContent->toolTip(), QStringLiteral("Fit content"));
+      form->btnFitContent->trigger();
+      QCOMPARE(form->FlashPlayer->ScaleMode(), 0);
+
+      QSignalSpy volume(form->FlashPlayer, &app::TFlashPlayerControl::VolumeApplied);
+      form->btnSound->trigger();
+      QVERIFY(form->btnSound->isChecked());
+      QCOMPARE(form->btnSound->toolTip(), QStringLiteral("Aloud"));
+      QCOMPARE(form->FlashPlayer->Volume(), 0);
+      QVERIFY(form->Settings().Mute);
+      QTRY_VERIFY_WITH_TIMEOUT(!volume.isEmpty() && volume.last().at(0).toInt() == 0, 30000);
+    }
+    auto form = NewForm();
+    QVERIFY(form->btnFitContent->isChecked());
+    QVERIFY(form->btnSound->isChecked());
+    QCOMPARE(form->btnSound->toolTip(), QStringLiteral("Aloud"));
+    QCOMPARE(form->FlashPlayer->Volume(), 0);
+    QCOMPARE(form->FlashPlayer->ScaleMode(), 3);  // the idle picture keeps the form's scale mode
+    form->btnSound->trigger();
+    QCOMPARE(form->FlashPlayer->Volume(), 100);
+    QCOMPARE(form->btnSound->toolTip(), QStringLiteral("Mute"));
+  }
+
+  // The header edit: "Yes" from version 6 makes an "FWS" movie "CWS", "Auto" keeps the
+  // compression; the player gets the new movie and Save comes on; the labels stay.
+  void headerEdit_data() {
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("compressedBefore");
+    QTest::addColumn<int>("compression");
+    QTest::addColumn<QString>("signature");
+    QTest::newRow("FWS 8, Yes gives CWS") << 8 << false << 1 << "CWS";
+    QTest::newRow("FWS 8, Auto keeps FWS") << 8 << false << 0 << "FWS";
+    QTest::newRow("CWS 10, Auto keeps CWS") << 10 << true << 0 << "CWS";
+    QTest::newRow("CWS 10, No gives FWS") << 10 << true << 2 << "FWS";
+  }
+
+  void headerEdit() {
+    QFETCH(int, version);
+    QFETCH(bool, compressedBefore);
+    QFETCH(int, compression);
+    QFETCH(QString, signature);
+    MovieSpec spec;
+    spec.version = static_cast<std::uint8_t>(version);
+    Bytes movie = Movie(spec, {Background(0xFF, 0, 0), ShowFrame()});
+    if (compressedBefore) {
+      platform::TMemoryStream plain, packed;
+      plain.WriteBuffer(movie.data(), static_cast<std::int64_t>(movie.size()));
+      common::TMovieHeader header;
+      QVERIFY(common::ReadMovieHeader(plain, header));
+      app::RewriteMovieHeader(plain, packed, header, true);
+      movie = packed.Bytes();
+    }
+    auto form = NewForm();
+    form->OpenMovie(Write("edit&me.swf", movie));
+    QSignalSpy started(form->FlashPlayer, &app::TFlashPlayerControl::MovieStarted);
+    QVERIFY(started.wait(30000));
+
+    OnModal<app::TMovieDialog>([compression](app::TMovieDialog& dialog) {
+      dialog.cbCompression->setCurrentIndex(compression);
+      dialog.btn12fps->click();
+      dialog.btnOk->click();
+    });
+    form->btnEditScene->trigger();
+    QCOMPARE(Q(std::string(form->Movie().Info.SignatureText())), signature);
+    QCOMPARE(int(form->Movie().Info.Version), version);
+    QCOMPARE(int(form->Movie().Info.FrameRateInt), 12);
+    QCOMPARE(form->Movie().Stream->Memory()[0], std::uint8_t(signature.at(0).toLatin1()));
+    QVERIFY(form->Modified());
+    QVERIFY(form->btnSave->isEnabled());
+    QCOMPARE(Status(*form), QStringLiteral("edit&me.swf"));
+    QCOMPARE(form->lblFrames->text(), QStringLiteral("1 frame (24 fps)"));
+    QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty() && started.last().at(2).toDouble() == 12.0, 30000);
+    // The file changes only when saved.
+    QCOMPARE(ReadFileBytes(File("edit&me.swf")), movie);
+
+    // Cancelling changes nothing.
+    const Bytes edited = form->Movie().Stream->Bytes();
+    OnModal<app::TMovieDialog>([](app::TMovieDialog& dialog) { dialog.btnCancel->click(); });
+    form->btnEditScene->trigger();
+    QCOMPARE(form->Movie().Stream->Bytes(), edited);
+  }
+
+  // Save of a document read from a projector writes the player part of the file as it is now,
+  // then the edited movie and the trailer.
+  void saveProjectorKeepsPlayerPart() {
+    const std::string path = Write("game.exe", Projector(Player("old"), RedMovie()));
+    auto form = NewForm();
+    form->OpenMovie(path);
+    OnModal<app::TMovieDialog>([](app::TMovieDialog& dialog) {
+      dialog.btn12fps->click();
+      dialog.btnOk->click();
+    });
+    form->btnEditScene->trigger();
+    QVERIFY(form->btnSave->isEnabled());
+    WriteFileBytes(path, Projector(Player("new"), RedMovie()));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY(!form->Modified());
+    QCOMPARE(ReadFileBytes(path), Projector(Player("new"), form->Movie().Stream->Bytes()));
+    QCOMPARE(form->Settings().LastSaveFlashDir, files_->Path());
+    QCOMPARE(Status(*form), QStringLiteral("game.exe"));
+    QCOMPARE(form->MRUList().Item(0).FileName, path);
+  }
+
+  // Save As with a package of two players: their filters, the filter of the movie's version
+  // preselected, the extension following the chosen filter, and a projector that tarnil restores.
+  void saveAsProjector() {
+    WriteFileBytes(programDir_ + "/flash.fps",
+                   Package("FPS", {{9, 0, 115, 0, Player("nine")}, {10, 1, 102, 64, Player("ten")}}));
+    auto form = NewForm();
+    QCOMPARE(form->SaveFilter(), std::string("Flash object (*.swf)|*.swf|Adobe projector 9.0 (*.exe)|*.exe|"
+                                             "Adobe projector 10.1 (*.exe)|*.exe"));
+    MovieSpec spec;
+    spec.version = 10;
+    const Bytes movie = Movie(spec, {Background(0, 0xFF, 0), ShowFrame()});
+    form->OpenMovie(Write("clip.swf", movie));
+    const std::string saveDir = files_->Path() + "/out";
+    QVERIFY(platform::CreateDir(saveDir));
+
+    QStringList filters, fileNames;
+    QString preselected;
+    OnModal<QFileDialog>([&](QFileDialog& dialog) {
+      filters = dialog.nameFilters();
+      preselected = dialog.selectedNameFilter();
+      QComboBox* types = FileTypeBox(dialog);
+      QLineEdit* name = FileNameBox(dialog);
+      fileNames << name->text();
+      QTest::keyClick(types, Qt::Key_Home);
+      fileNames << name->text();
+      QTest::keyClick(types, Qt::Key_End);
+      fileNames << name->text();
+      dialog.setDirectory(Q(saveDir));
+      name->setText(QStringLiteral("saved"));
+      Confirm(dialog);
+    });
+    form->btnSaveAs->trigger();
+    QCOMPARE(filters, (QStringList{QStringLiteral("Flash object (*.swf)"), QStringLiteral("Adobe projector 9.0 (*.exe)"),
+                                   QStringLiteral("Adobe projector 10.1 (*.exe)")}));
+    QCOMPARE(preselected, QStringLiteral("Adobe projector 10.1 (*.exe)"));
+    QCOMPARE(fileNames, (QStringList{QStringLiteral("clip.exe"), QStringLiteral("clip.swf"), QStringLiteral("clip.exe")}));
+
+    const std::string target = saveDir + "/saved.exe";
+    QCOMPARE(ReadFileBytes(target), Projector(Player("ten"), movie));
+    QCOMPARE(form->Movie().Location, target);
+    QCOMPARE(form->Movie().Media, TMediaKind::mkProjector);
+    QCOMPARE(form->Settings().LastSaveFlashDir, saveDir);
+    QCOMPARE(form->MRUList().Item(0).FileName, target);
+    QCOMPARE(Status(*form), QStringLiteral("saved.exe"));
+
+    const auto restored = testsupport::RunProgram(QUILLON_TARNIL, {target, saveDir + "/restored.swf"});
+    QCOMPARE(restored.exitCode, 0);
+    QCOMPARE(ReadFileBytes(saveDir + "/restored.swf"), movie);
+
+    // Filter 1 with a name typed without extension: ".swf" is given, and that is the document now.
+    OnModal<QFileDialog>([&](QFileDialog& dialog) {
+      QTest::keyClick(FileTypeBox(dialog), Qt::Key_Home);
+      FileNameBox(dialog)->setText(QStringLiteral("plain"));
+      Confirm(dialog);
+    });
+    form->btnSaveAs->trigger();
+    QCOMPARE(ReadFileBytes(saveDir + "/plain.swf"), movie);
+    QCOMPARE(form->Movie().Media, TMediaKind::mkSWF);
+    QCOMPARE(form->Movie().Location, saveDir + "/plain.swf");
+  }
+
+  // A save that fails leaves the file that was there: a Save over a file that another program
+  // holds falls back to Save As (cancelled here, which changes nothing); a Save As over it
+  // reports the failure. (A write cut short half way is shown by the file work's own tests.)
+  void failedSaveLeavesOldFile() {
+    const std::string path = Write("held.swf", RedMovie());
+    auto form = NewForm();
+    form->OpenMovie(path);
+    OnModal<app::TMovieDialog>([](app::TMovieDialog& dialog) {
+      dialog.btn12fps->click();
+      dialog.btnOk->click();
+    });
+    form->btnEditScene->trigger();
+    QVERIFY(form->Modified());
+
+    auto holder = std::make_unique<platform::TFileStream>(path, platform::fmOpenRead | platform::fmShareExclusive);
+    bool askedWhere = false;
+    OnModal<QFileDialog>([&](QFileDialog& dialog) {
+      askedWhere = true;
+      dialog.reject();
+    });
+    form->btnSave->trigger();
+    QVERIFY(askedWhere);
+    QCOMPARE(ReadFileBytes(path), RedMovie());
+    QCOMPARE(FolderEntries(files_->Path()), (std::vector<std::string>{"held.swf", "program"}));
+    QVERIFY(form->Modified());
+    QCOMPARE(Status(*form), QStringLiteral("held.swf"));
+
+    const std::string other = Write("other.swf", Movie({}, {Background(5, 5, 5)}));
+    std::shared_ptr<SeenBox> replace, failure;
+    OnModal<QFileDialog>([&](QFileDialog& dialog) {
+      dialog.selectFile(Q(path));
+      replace = ExpectMessageBox(QMessageBox::Yes, QStringLiteral("held.swf already exists"));
+      failure = ExpectMessageBox(QMessageBox::Ok, QStringLiteral("There was"));
+      Confirm(dialog);
+    });
+    form->btnSaveAs->trigger();
+    QTRY_VERIFY(failure && failure->seen);
+    QVERIFY(replace->seen);
+    QCOMPARE(failure->text, QStringLiteral("There was occurs a problem during saving to file."));
+    QCOMPARE(failure->icon, QMessageBox::Critical);
+    QCOMPARE(failure->title, QStringLiteral("Quillon"));
+    QCOMPARE(ReadFileBytes(path), RedMovie());
+    QCOMPARE(form->Movie().Location, path);
+    QVERIFY(form->Modified());
+    QCOMPARE(Status(*form), QStringLiteral("held.swf"));
+
+    // Once the file is free again, Save writes it.
+    holder.reset();
+    form->btnSave->trigger();
+    QVERIFY(!form->Modified());
+    QCOMPARE(ReadFileBytes(path), form->Movie().Stream->Bytes());
+    QCOMPARE(ReadFileBytes(other), Movie({}, {Background(5, 5, 5)}));
+  }
+
+  // The switch "service" registers the program in the registry; when it is the first argument
+  // nothing is opened, when the movie comes first the movie opens as well.
+  void serviceSwitch_data() {
+    QTest::addColumn<bool>("switchFirst");
+    QTest::newRow("switch first, then a movie") << true;
+    QTest::newRow("a movie, then the switch") << false;
+  }
+
+  void serviceSwitch() {
+    QFETCH(bool, switchFirst);
+    const std::string movie = Write("start.swf", RedMovie());
+    const std::vector<std::string> params =
+        switchFirst ? std::vector<std::string>{"-service", movie} : std::vector<std::string>{movie, "/SERVICE"};
+    const common::TCommandLine commandLine(programDir_ + "/quillon", params);
+    auto form = app::CreateMainForm(commandLine);
+    QVERIFY(!form->isVisible());
+    const std::string appPaths = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\quillon";
+    QCOMPARE(HklmDefault(appPaths), programDir_ + "/quillon");
+    platform::TRegistry classes(platform::TRootKey::HKEY_CLASSES_ROOT);
+    for (const char* extension : {"\\.swf\\OpenWithProgids", "\\.swt\\OpenWithProgids", "\\.spl\\OpenWithProgids"}) {
+      QVERIFY(classes.OpenKeyReadOnly(extension));
+      QVERIFY(classes.ValueExists("ShockwaveFlash.ShockwaveFlash"));
+    }
+    QVERIFY(classes.OpenKeyReadOnly("\\ShockwaveFlash.ShockwaveFlash\\shell\\Korvish Quillon"));
+    QCOMPARE(classes.ReadString(""), std::string("Open in Quillon"));
+    QVERIFY(classes.OpenKeyReadOnly("\\ShockwaveFlash.ShockwaveFlash\\shell\\Korvish Quillon\\command"));
+    QCOMPARE(classes.ReadString(""), "\"" + programDir_ + "/quillon\" \"%1\"");
+    QCOMPARE(form->Movie().Location, switchFirst ? std::string() : movie);
+  }
+
+  // A first argument that names no file is ignored; one that is no movie shows the open error.
+  void firstArgument() {
+    {
+      auto form = app::CreateMainForm(common::TCommandLine(programDir_ + "/quillon", {File("nothing.swf")}));
+      QVERIFY(form->Movie().Location.empty());
+      platform::TRegistry reg(platform::TRootKey::HKEY_LOCAL_MACHINE);
+      QVERIFY(!reg.KeyExists("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\quillon"));
+    }
+    const std::string text = Write("readme.txt", testsupport::ToBytes("a text file that is no movie at all"));
+    auto box = ExpectMessageBox();
+    auto form = app::CreateMainForm(common::TCommandLine(programDir_ + "/quillon", {text}));
+    QVERIFY(box->seen);
+    QVERIFY(!form->isVisible());
+    QVERIFY(form->Movie().Location.empty());
+  }
+
+  // The About dialog: the program's version, and the module in use against the installed player.
+  void aboutDialog_data() {
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("no player installed") << false << QStringList{"Using", "0.6.0.0", "Installed", "(none)"};
+    QTest::newRow("the installed player is the one in use") << true << QStringList{"Using", "0.6.0.0"};
+  }
+
+  void aboutDialog() {
+    QFETCH(bool, registered);
+    QFETCH(QStringList, rows);
+    if (registered) RegisterInstalledPlayer(files_->Path(), 0, 6, 0, 0);
+    auto form = NewForm();
+    QStringList shown;
+    QString version;
+    OnModal<app::TAboutDialog>([&](app::TAboutDialog& dialog) {
+      version = dialog.lblAppVersion->text();
+      for (int i = 0; i < dialog.lvProperties->topLevelItemCount(); ++i) {
+        shown << dialog.lvProperties->topLevelItem(i)->text(0) << dialog.lvProperties->topLevelItem(i)->text(1);
+      }
+      QCOMPARE(dialog.windowTitle(), QStringLiteral("About"));
+      QCOMPARE(dialog.size(), QSize(367, 221));
+      dialog.btnOk->click();
+    });
+    form->btnAbout->trigger();
+    QCOMPARE(version, QStringLiteral("Korvish\u00AE Quillon\u2122 Version 1.2.0.1050"));
+    QCOMPARE(shown, rows);
+  }
+
+  // The player module: flash.fpc's first entry wins; a package without entries gives the
+  // built-in module; without a package the built-in module is used.
+  void playerModuleChoice() {
+    const Bytes other = BundleOfVersion("0.7.1");
+    WriteFileBytes(programDir_ + "/flash.fpc", Package("FPC", {{0, 7, 1, 0, other}, {0, 8, 0, 0, other}}));
+    app::ProvidePlayerCode(programDir_);
+    QCOMPARE(app::TFlashPlayerControl::ModuleVersion(), 0x00070100U);
+
+    WriteFileBytes(programDir_ + "/flash.fpc", Package("FPC", {}));
+    app::ProvidePlayerCode(programDir_);
+    QCOMPARE(app::TFlashPlayerControl::ModuleVersion(), 0x00060000U);
+
+    const Bytes whole = Package("FPC", {{0, 7, 1, 0, other}});
+    WriteFileBytes(programDir_ + "/flash.fpc", Bytes(whole.begin(), whole.begin() + whole.size() / 2));
+    app::ProvidePlayerCode(programDir_);
+    QCOMPARE(app::TFlashPlayerControl::ModuleVersion(), 0x00060000U);
+
+    // An installed player older than the built-in module gives way to it.
+    WriteFileBytes(programDir_ + "/flash.fpc", Package("FPC", {{0, 7, 1, 0, other}}));
+    app::ProvidePlayerCode(programDir_);
+    QCOMPARE(app::TFlashPlayerControl::ModuleVersion(), 0x00070100U);
+    QVERIFY(platform::DeleteFile(programDir_ + "/flash.fpc"));
+    RegisterInstalledPlayer(files_->Path(), 0, 5, 9, 9);
+    app::ProvidePlayerCode(programDir_);
+    QCOMPARE(app::TFlashPlayerControl::ModuleVersion(), 0x00060000U);
+
+    // A package that cannot be read gives the built-in module.
+    QVERIFY(!app::LoadPlayerCode(programDir_ + "/missing.fpc", {}, false));
+    QCOMPARE(app::TFlashPlayerControl::ModuleVersion(), 0x00060000U);
+
+    // An installed player as new as the built-in module stays in use: the control keeps the
+    // module it runs.
+    WriteFileBytes(programDir_ + "/flash.fpc", Package("FPC", {{0, 7, 1, 0, other}}));
+    app::ProvidePlayerCode(programDir_);
+    QVERIFY(platform::DeleteFile(programDir_ + "/flash.fpc"));
+    RegisterInstalledPlayer(files_->Path(), 0, 6, 0, 0);
+    app::ProvidePlayerCode(programDir_);
+    QCOMPARE(app::TFlashPlayerControl::ModuleVersion(), 0x00070100U);
+
+    QVERIFY(app::LoadPlayerCode("PlayerCode", "BIN", true));
+    QCOMPARE(app::TFlashPlayerControl::ModuleVersion(), 0x00060000U);
+  }
+
+  // Closing the window while maximized stores the restored rectangle and state 2.
+  void maximizedPlacement() {
+    {
+      auto form = NewForm();
+      form->resize(600, 420);
+      form->move(30, 40);
+      form->showMaximized();
+      QTRY_VERIFY(form->isMaximized());
+    }
+    platform::TRegistry reg;
+    QVERIFY(reg.OpenKeyReadOnly("Software\\Korvish\\Quillon"));
+    QCOMPARE(reg.ReadInteger("WindowState"), 2);
+    QCOMPARE(reg.ReadInteger("WindowWidth"), 600);
+    QCOMPARE(reg.ReadInteger("WindowHeight"), 420);
+    auto form = NewForm();
+    QVERIFY(form->isMaximized());
+  }
+};
+
+int main(int argc, char** argv) {
+  // The registry stand-in lives in a folder of its own, emptied before each test. The variable is
+  // set before any thread runs: the web engine's threads read the environment.
+  const TempDir registry;
+  ::setenv("QUILLON_REGISTRY_DIR", registry.Path().c_str(), 1);
+  app::TFlashPlayerControl::PrepareProcess();
+  QApplication application(argc, argv);
+  QApplication::setApplicationDisplayName(QStringLiteral("Quillon"));
+  MainWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "MainWindowTest.moc"
