@@ -170,7 +170,8 @@ TStatusLabel::TStatusLabel(const QString& objectName, const QString& hint, const
 
 QSize TStatusLabel::sizeHint() const {
   const int pictureWidth = picture_.isNull() ? 0 : picture_.width() + 4;
-  const int width = pictureWidth + fontMetrics().horizontalAdvance(text()) + 8;
+  // The text's advance, the margins on both sides and a few pixels that keep it from being cut.
+  const int width = pictureWidth + fontMetrics().horizontalAdvance(text()) + 14;
   return {std::max(width, minWidth_), QLabel::sizeHint().height()};
 }
 

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12), builds, and then either runs the programs or the tests.
-#   scripts/setup.sh run [projector [movie]]   build optimised, restore a projector's movie with tarnil
-#   scripts/setup.sh test                      build with the sanitizers, run every test
+#   scripts/setup.sh run [file]                   build optimised, start Quillon on a movie or projector
+#                                                 (a sample projector without one; under xvfb-run
+#                                                 when there is no display)
+#   scripts/setup.sh tarnil [projector [movie]]   build optimised, restore a projector's movie with tarnil
+#   scripts/setup.sh test                         build with the sanitizers, run every test
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -27,20 +30,40 @@ install_missing() {
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# A sample projector: a small program as the player part, a one-frame movie (550 x 400 pixels on
+# red), the trailer.
+sample="$top/build/release/sample"
+make_sample() {
+  mkdir -p "$sample"
+  printf '\x46\x57\x53\x08\x1e\x00\x00\x00\x78\x00\x05\x5f\x00\x00\x0f\xa0\x00\x00\x18\x01\x00\x43\x02\xff\x00\x00\x40\x00\x00\x00' > "$sample/movie.swf"
+  { cat /bin/true; cat "$sample/movie.swf"; printf '\x56\x34\x12\xfa\x1e\x00\x00\x00'; } > "$sample/projector.exe"
+}
+
 case "${1:-}" in
   run)
+    install_missing
+    cmake --preset release >/dev/null
+    cmake --build --preset release -j "$jobs"
+    file=${2:-}
+    if [ -z "$file" ]; then
+      make_sample
+      file="$sample/projector.exe"
+    fi
+    if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+      exec "$top/build/release/app/quillon" "$file"
+    fi
+    echo "No display: Quillon runs on a virtual one (xvfb-run) until it is ended with Ctrl+C."
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$top/build/release/app/quillon" "$file"
+    ;;
+  tarnil)
     install_missing
     cmake --preset release >/dev/null
     cmake --build --preset release -j "$jobs"
     projector=${2:-}
     movie=${3:-}
     if [ -z "$projector" ]; then
-      # A sample projector: a small program as the player part, a one-frame movie, the trailer.
-      sample="$top/build/release/sample"
-      mkdir -p "$sample"
-      printf '\x46\x57\x53\x08\x1e\x00\x00\x00\x78\x00\x05\x5f\x00\x00\x0f\xa0\x00\x00\x18\x01\x00\x43\x02\xff\x00\x00\x40\x00\x00\x00' > "$sample/movie.swf"
-      { cat /bin/true; cat "$sample/movie.swf"; printf '\x56\x34\x12\xfa\x1e\x00\x00\x00'; } > "$sample/projector"
-      projector="$sample/projector"
+      make_sample
+      projector="$sample/projector.exe"
       movie="$sample/restored.swf"
     fi
     [ -n "$movie" ] || movie="${projector%.*}.swf"
@@ -53,7 +76,7 @@ case "${1:-}" in
     ctest --preset sanitize -j "$jobs"
     ;;
   *)
-    echo "usage: scripts/setup.sh run [projector [movie]] | test" >&2
+    echo "usage: scripts/setup.sh run [file] | tarnil [projector [movie]] | test" >&2
     exit 2
     ;;
 esac
