@@ -76,8 +76,9 @@ struct TNoteRow {
 // What a tag leaves for the tags after it. Rows to come:
 //   {18, NoteStreamSoundCompression<TSWFSoundStreamHead>},  SoundStreamHead
 //   {45, NoteStreamSoundCompression<TSWFSoundStreamHead>},  SoundStreamHead2
+// (The empty row keeps the table an array until its first class comes; it matches no tag.)
 constexpr TNoteRow NoteTable[] = {
-    {0xFFFF, nullptr},
+    {0, nullptr},
 };
 
 }  // namespace
