@@ -196,7 +196,8 @@ void TSWFStreamReader::ReadTags(bool createObjects, bool parseActions) {
     TSWFTagInfo& entry = *owned;
     entry.Offset = static_cast<std::int32_t>(offset);
     entry.LongHeader = longHeader;
-    entry.Length = static_cast<std::int32_t>(std::min<std::uint64_t>(declared, left));
+    const auto length = static_cast<std::int32_t>(std::min<std::uint64_t>(declared, left));
+    entry.Length = length;
     entry.Frame = frame;
     if (code == tagShowFrame) ++frame;
     TagList.push_back(std::move(owned));
@@ -206,17 +207,15 @@ void TSWFStreamReader::ReadTags(bool createObjects, bool parseActions) {
       if (OnCreateObject) OnCreateObject(entry, create);
       if (create) entry.SetTagObject(CreateTagObject(code));
     }
-    if (entry.TagObject() != nullptr) ReadTagObject(entry, body, bodyStart, declared, left, context);
-    be.SetPosition(bodyStart + entry.Length);
+    if (entry.TagObject() != nullptr) ReadTagObject(entry, code, body, bodyStart, length, declared, left, context);
+    be.SetPosition(bodyStart + length);
   }
 }
 
-void TSWFStreamReader::ReadTagObject(TSWFTagInfo& entry, const std::uint8_t* body,
-                                     std::int64_t bodyStart, std::uint32_t declared, std::size_t left,
-                                     TTagReadContext& context) {
+void TSWFStreamReader::ReadTagObject(TSWFTagInfo& entry, std::uint16_t code, const std::uint8_t* body,
+                                     std::int64_t bodyStart, std::int32_t length, std::uint32_t declared,
+                                     std::size_t left, TTagReadContext& context) {
   const std::uint8_t* bytes = body + bodyStart;
-  const std::int32_t length = entry.Length;
-  const std::uint16_t code = entry.TagCode;
   // The raw fallback: the tag's own bytes under its code, with a message. It cannot fail: should
   // even the message or the copy find no memory, the entry keeps no object and its bytes are
   // copied as they are.

@@ -121,8 +121,12 @@ public:
   void MoveResourceTags(std::int32_t toFrame, std::int32_t fromFrame, std::int32_t lastFrame) override;
 
 private:
-  void ReadTagObject(TSWFTagInfo& entry, const std::uint8_t* body, std::int64_t bodyStart,
-                     std::uint32_t declared, std::size_t left, TTagReadContext& context);
+  // Sets up and reads the object of an entry whose body (cut to `length`) starts at bodyStart;
+  // every failure leaves a raw tag (or, without memory even for that, no object).
+  void ReadTagObject(TSWFTagInfo& entry, std::uint16_t code, const std::uint8_t* body,
+                     std::int64_t bodyStart, std::int32_t length, std::uint32_t declared,
+                     std::size_t left, TTagReadContext& context);
+  // The sub-entries of a sprite entry, from the places its object recorded.
   void FillSpriteEntries(TSWFTagInfo& entry);
 };
 
