@@ -71,7 +71,7 @@ protected:
   qint64 readData(char* buffer, qint64 maxSize) override {
     const qint64 at = pos();
     const qint64 n = std::min(maxSize, size() - at);
-    if (n <= 0) return at >= size() ? -1 : 0;
+    if (n <= 0) return 0;  // the end, as a buffer reports it
     std::memcpy(buffer, data_.data() + at, static_cast<std::size_t>(n));
     return n;
   }
