@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Locale.h"
+#include "platform/Mutex.h"
 #include "platform/Streams.h"
 
 #include <gtest/gtest.h>
@@ -463,4 +464,15 @@ TEST(AboutRows, ModuleInUseAgainstTheInstalledPlayer) {
     }
     EXPECT_EQ(rows, c.rows) << c.name;
   }
+}
+
+// ---- the start-up mutex -------------------------------------------------------------------------
+
+TEST(StartupMutex, ASecondHolderStartsLikeTheFirst) {
+  const platform::TNamedMutex first("Korvish.Quillon.test");
+  const platform::TNamedMutex second("Korvish.Quillon.test");
+  EXPECT_TRUE(first.Valid());
+  EXPECT_TRUE(second.Valid());
+  EXPECT_EQ(first.FileName(), second.FileName());
+  EXPECT_TRUE(platform::FileExists(first.FileName()));
 }

@@ -4,6 +4,7 @@
 #include "MainWindowFixtures.h"
 
 #include "app/AboutDlg.h"
+#include "app/DesktopShell.h"
 #include "app/MainFrm.h"
 #include "app/MovieDlg.h"
 #include "app/MovieDocument.h"
@@ -67,6 +68,16 @@ std::vector<std::string> FolderEntries(const std::string& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// A desktop that only writes down what it was asked to open.
+class RecordingShell final : public app::IDesktopShell {
+public:
+  void OpenDocument(const QString& target) override { opened << target; }
+  void StartProgram(const QString& program, const QStringList&) override { opened << program; }
+  void ShowFile(const QString& fileName) override { opened << fileName; }
+  void ShowFolder(const QString& folder) override { opened << folder; }
+  QStringList opened;
+};
 
 // Removes every hive of the registry stand-in: the next access starts from an empty registry.
 void ClearRegistry() {
@@ -333,6 +344,10 @@ private slots:
     QCOMPARE(form->Movie().Stream->Bytes(), carried);
     QCOMPARE(form->FlashPlayer->BackgroundColor(), 0x0080FF);
     platform::ResetDecimalSeparator();
+
+    // A movie without a background colour plays on white.
+    form->OpenMovie(Write("plain.swf", Movie({}, {ShowFrame(), ShowFrame()})));
+    QCOMPARE(form->FlashPlayer->BackgroundColor(), 0xFFFFFF);
 
     // Properties shows the document with the player's colour.
     OnModal<QDialog>([](QDialog& dialog) {
@@ -765,8 +780,11 @@ private slots:
     auto form = NewForm();
     QStringList shown;
     QString version;
+    RecordingShell shell;
+    app::IDesktopShell* previous = app::SetDesktopShell(&shell);
     OnModal<app::TAboutDialog>([&](app::TAboutDialog& dialog) {
       version = dialog.lblAppVersion->text();
+      QTest::mouseClick(dialog.lblLink, Qt::LeftButton);
       for (int i = 0; i < dialog.lvProperties->topLevelItemCount(); ++i) {
         shown << dialog.lvProperties->topLevelItem(i)->text(0) << dialog.lvProperties->topLevelItem(i)->text(1);
       }
@@ -775,6 +793,8 @@ private slots:
       dialog.btnOk->click();
     });
     form->btnAbout->trigger();
+    app::SetDesktopShell(previous);
+    QCOMPARE(shell.opened, QStringList{QString::fromUtf8(app::MakerWebAddress)});
     QCOMPARE(version, QStringLiteral("Korvish\u00AE Quillon\u2122 Version 1.2.0.1050"));
     QCOMPARE(shown, rows);
   }
