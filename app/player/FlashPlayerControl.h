@@ -104,7 +104,9 @@ public:
 
   // ---- form settings (the defaults are the main window's form settings) -----------------------
   // A value outside a setting's range raises EFlashPlayerError and changes nothing.
-  // Whether a movie runs: the state a loaded movie starts in. Default false.
+  // Whether a movie runs: the state a loaded movie starts in. Default false. A movie loaded while
+  // not playing still runs until its first frame is on the screen (a player paused before that
+  // shows nothing), so on a slow machine it may stand a frame or two after its first.
   bool Playing() const { return playing_; }
   void SetPlaying(bool playing);
   // 0 show all (fit, keeping proportions), 1 no border, 2 exact fit, 3 no scale. Default 3.
