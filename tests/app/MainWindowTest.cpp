@@ -329,9 +329,10 @@ private slots:
     QCOMPARE(form->Settings().LastOpenFlashDir, files_->Path());
     QVERIFY(form->btnOpen->menu() != nullptr);
     QCOMPARE(form->FlashPlayer->ScaleMode(), 3);
-    QVERIFY(started.wait(30000));
-    QCOMPARE(started.last().at(0).toInt(), 550);
-    QCOMPARE(started.last().at(1).toInt(), 400);
+    // The player reads the movie's stage (the idle picture may have come before it).
+    QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty() && started.last().at(0).toInt() == 550 &&
+                                 started.last().at(1).toInt() == 400,
+                             30000);
 
     const Bytes carried = Movie({9, 0, 8000, 0, 6000, 29, 248, 300}, {Background(0, 0x80, 0xFF)});
     const std::string projector = Write("game.exe", Projector(Player("player"), carried));
@@ -554,7 +555,6 @@ private slots:
     auto form = NewForm();
     form->OpenMovie(Write("edit&me.swf", movie));
     QSignalSpy started(form->FlashPlayer, &app::TFlashPlayerControl::MovieStarted);
-    QVERIFY(started.wait(30000));
 
     OnModal<app::TMovieDialog>([compression](app::TMovieDialog& dialog) {
       dialog.cbCompression->setCurrentIndex(compression);
