@@ -475,4 +475,5 @@ TEST(StartupMutex, ASecondHolderStartsLikeTheFirst) {
   EXPECT_TRUE(second.Valid());
   EXPECT_EQ(first.FileName(), second.FileName());
   EXPECT_TRUE(platform::FileExists(first.FileName()));
+  platform::DeleteFile(first.FileName());
 }
