@@ -7,150 +7,134 @@
 // PlayerImage is the idle picture shown while no movie is open: a compressed version 10 movie of
 // 307 x 89 pixels at 12 frames per second whose one frame shows a bitmap, through a shape, inside
 // two nested sprites, placed once.
+//
+// Both are written with the object model: the movie container writes header, body and
+// compression, the bit engine the records, and tags without a class of their own yet are raw tags.
 
-#include <zlib.h>
+#include "swf/BitsEngine.h"
+#include "swf/SWFObject.h"
+#include "swf/SWFSprite.h"
+#include "swf/SWFStreamReader.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Streams.h"
+#include "platform/ZLibStreams.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
-#include <string>
+#include <iterator>
+#include <memory>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using swf::TBitsEngine;
 
-void Append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
-void U8(Bytes& to, unsigned v) { to.push_back(static_cast<std::uint8_t>(v & 0xFF)); }
-void U16(Bytes& to, unsigned v) { U8(to, v); U8(to, v >> 8); }
-void U32(Bytes& to, std::uint32_t v) { U16(to, v & 0xFFFF); U16(to, v >> 16); }
-void Text(Bytes& to, const std::string& s) { to.insert(to.end(), s.begin(), s.end()); U8(to, 0); }
+constexpr std::uint16_t tagDefineShape = 2;
+constexpr std::uint16_t tagDoAction = 12;
+
+// A tag the object model has no class for yet, holding the body an engine wrote.
+std::unique_ptr<swf::TSWFByteCodeTag> RawTag(std::uint16_t code, const TBitsEngine& body = TBitsEngine()) {
+  const std::span<const std::uint8_t> bytes = body.Written();
+  return swf::MakeRawTag(code, bytes.data(), swf::CheckedCast<std::int32_t>(bytes.size(), "Tag body"),
+                         false, {});
+}
+
+std::unique_ptr<swf::TSWFSetBackgroundColor> WhiteBackground() {
+  auto tag = std::make_unique<swf::TSWFSetBackgroundColor>();
+  tag->Color.SetRec(swf::MakeRGBRec(0xFF, 0xFF, 0xFF));
+  return tag;
+}
+
+Bytes Save(swf::TBasedSWFStream& movie) {
+  platform::TMemoryStream out;
+  movie.SaveToStream(out);
+  return out.Bytes();
+}
 
 // ---- SetVolume ----------------------------------------------------------------------------------
 
-// Push of one constant-pool index (type 8).
-Bytes PushConstant(unsigned index) { return {0x96, 0x02, 0x00, 0x08, static_cast<std::uint8_t>(index)}; }
+// One value of an ActionPush: a constant-pool index (type 8) or a 32-bit integer (type 7).
+struct TPushValue {
+  std::uint8_t Type;
+  std::uint32_t Value;
+};
+TPushValue Constant(std::uint8_t index) { return {8, index}; }
+TPushValue Integer(std::uint32_t value) { return {7, value}; }
+
+// An action with a payload: its code, the payload's UI16 length, the payload.
+void WriteAction(TBitsEngine& be, std::uint8_t code, const TBitsEngine& payload) {
+  be.WriteByte(code);
+  be.WriteWord(swf::CheckedCast<std::uint16_t>(payload.Written().size(), "Action length"));
+  be.WriteBytes(payload.Written());
+}
+
+void Push(TBitsEngine& be, std::initializer_list<TPushValue> values) {
+  TBitsEngine payload;
+  for (const TPushValue& v : values) {
+    payload.WriteByte(v.Type);
+    if (v.Type == 8)
+      payload.WriteByte(static_cast<std::uint8_t>(v.Value));
+    else
+      payload.WriteDWord(v.Value);
+  }
+  WriteAction(be, 0x96, payload);
+}
+
+// soundvolume = 85; var globalsound = new Sound(); globalsound.setVolume(soundvolume);
+// module.text = "Korvish Quillon Volume Control Module". Offsets are those in the movie.
+TBitsEngine VolumeScript() {
+  TBitsEngine script;
+  TBitsEngine pool;  // 31: ConstantPool with the seven names and texts of the script
+  const std::string_view constants[] = {"soundvolume", "globalsound", "Sound", "setVolume",
+                                        "module", "text", "Korvish Quillon Volume Control Module"};
+  pool.WriteWord(static_cast<std::uint16_t>(std::size(constants)));
+  for (std::string_view text : constants) pool.WriteString(text);
+  WriteAction(script, 0x88, pool);
+
+  Push(script, {Constant(0)});                // 126: "soundvolume"
+  Push(script, {Integer(85)});                // 131: integer 85; 135 = its low byte
+  script.WriteByte(0x1D);                     // 139: SetVariable
+  Push(script, {Constant(1), Integer(0)});    // 140: "globalsound", 0
+  Push(script, {Constant(2)});                // 150: "Sound"
+  script.WriteByte(0x40);                     // 155: NewObject
+  script.WriteByte(0x3C);                     //      DefineLocal
+  Push(script, {Constant(0)});                // 157: "soundvolume"
+  script.WriteByte(0x1C);                     //      GetVariable
+  Push(script, {Integer(1), Constant(1)});    // 163: 1, "globalsound"
+  script.WriteByte(0x1C);                     //      GetVariable
+  Push(script, {Constant(3)});                // 174: "setVolume"
+  script.WriteByte(0x52);                     //      CallMethod
+  script.WriteByte(0x17);                     //      Pop
+  Push(script, {Constant(4)});                // 181: "module"
+  script.WriteByte(0x1C);                     //      GetVariable
+  Push(script, {Constant(5)});                //      "text"
+  Push(script, {Constant(6)});                //      the module's name
+  script.WriteByte(0x4F);                     //      SetMember
+  script.WriteByte(0x00);                     // 198: end of actions
+  return script;
+}
 
 Bytes SetVolumeMovie() {
-  Bytes m;
-  for (char c : std::string("FWS")) U8(m, static_cast<unsigned char>(c));  // 0: signature
-  U8(m, 6);                                                                 // 3: version
-  U32(m, 203);                                                              // 4: file length
-  Append(m, {0x70, 0x00, 0x0F, 0xA0, 0x00, 0x00, 0xBB, 0x80});  // 8: 0..8000 x 0..6000 twips
-  Append(m, {0x00, 0x0C});                                      // 16: 12.0 frames per second
-  U16(m, 1);                                                    // 18: one frame
-  Append(m, {0x43, 0x02, 0xFF, 0xFF, 0xFF});                    // 20: SetBackgroundColor white
-  Append(m, {0x3F, 0x03});                                      // 25: DoAction, long header
-  U32(m, 168);                                                  //     its length
-
-  // 31: ConstantPool with the seven names and texts of the script.
-  const std::vector<std::string> pool = {"soundvolume", "globalsound", "Sound", "setVolume",
-                                         "module", "text", "Korvish Quillon Volume Control Module"};
-  Bytes constants;
-  U16(constants, static_cast<unsigned>(pool.size()));
-  for (const auto& s : pool) Text(constants, s);
-  U8(m, 0x88);
-  U16(m, static_cast<unsigned>(constants.size()));
-  Append(m, constants);
-
-  Append(m, PushConstant(0));                               // 126: "soundvolume"
-  Append(m, {0x96, 0x05, 0x00, 0x07, 85, 0x00, 0x00, 0x00});  // 131: integer 85; 135 = its low byte
-  U8(m, 0x1D);                                              // 139: SetVariable
-  Append(m, {0x96, 0x07, 0x00, 0x08, 0x01, 0x07, 0x00, 0x00, 0x00, 0x00});  // 140: "globalsound", 0
-  Append(m, PushConstant(2));                               // 150: "Sound"
-  Append(m, {0x40, 0x3C});                                  // 155: NewObject, DefineLocal
-  Append(m, PushConstant(0));                               // 157: "soundvolume"
-  U8(m, 0x1C);                                              //      GetVariable
-  Append(m, {0x96, 0x07, 0x00, 0x07, 0x01, 0x00, 0x00, 0x00, 0x08, 0x01});  // 163: 1, "globalsound"
-  U8(m, 0x1C);                                              //      GetVariable
-  Append(m, PushConstant(3));                               // 174: "setVolume"
-  Append(m, {0x52, 0x17});                                  //      CallMethod, Pop
-  Append(m, PushConstant(4));                               // 181: "module"
-  U8(m, 0x1C);                                              //      GetVariable
-  Append(m, PushConstant(5));                               //      "text"
-  Append(m, PushConstant(6));                               //      the module's name
-  U8(m, 0x4F);                                              //      SetMember
-  U8(m, 0x00);                                              // 198: end of actions
-  Append(m, {0x40, 0x00});                                  // 199: ShowFrame
-  Append(m, {0x00, 0x00});                                  // 201: End
-  return m;
+  swf::TSWFStreamReader movie(0, 0, 8000, 6000, 12.0f, false);  // 8: 0..8000 x 0..6000 twips
+  movie.SetVersion(6);
+  movie.FrameCount = 1;
+  TBitsEngine body(movie.GetBodyStream());
+  WhiteBackground()->WriteToStream(body);              // 20: SetBackgroundColor
+  RawTag(tagDoAction, VolumeScript())->WriteToStream(body);  // 25: DoAction, long header
+  RawTag(swf::tagShowFrame)->WriteToStream(body);      // 199
+  RawTag(swf::tagEnd)->WriteToStream(body);            // 201
+  return Save(movie);
 }
 
 // ---- PlayerImage --------------------------------------------------------------------------------
-
-// Bit fields, most significant bit first, as the SWF records pack them.
-class BitWriter {
-public:
-  void Bits(std::uint32_t value, int count) {
-    for (int i = count - 1; i >= 0; --i) {
-      if (used_ == 0) bytes_.push_back(0);
-      if ((value >> i) & 1U) bytes_.back() = static_cast<std::uint8_t>(bytes_.back() | (0x80U >> used_));
-      used_ = (used_ + 1) % 8;
-    }
-  }
-  void Signed(std::int32_t value, int count) { Bits(static_cast<std::uint32_t>(value), count); }
-  Bytes Take() { used_ = 0; return std::move(bytes_); }
-
-private:
-  Bytes bytes_;
-  int used_ = 0;
-};
-
-// Bits needed for signed values.
-int SignedBits(std::initializer_list<std::int32_t> values) {
-  int n = 1;
-  for (std::int32_t v : values)
-    while (!(v >= -(std::int64_t{1} << (n - 1)) && v < (std::int64_t{1} << (n - 1)))) ++n;
-  return n;
-}
-
-Bytes Rect(std::int32_t xmin, std::int32_t xmax, std::int32_t ymin, std::int32_t ymax) {
-  BitWriter w;
-  const int n = SignedBits({xmin, xmax, ymin, ymax});
-  w.Bits(static_cast<std::uint32_t>(n), 5);
-  for (std::int32_t v : {xmin, xmax, ymin, ymax}) w.Signed(v, n);
-  return w.Take();
-}
-
-// A matrix with an optional scale (16.16) and a translation in twips.
-Bytes Matrix(std::int32_t scale, std::int32_t tx, std::int32_t ty) {
-  BitWriter w;
-  w.Bits(scale != 0 ? 1 : 0, 1);
-  if (scale != 0) {
-    const int n = SignedBits({scale});
-    w.Bits(static_cast<std::uint32_t>(n), 5);
-    w.Signed(scale, n);
-    w.Signed(scale, n);
-  }
-  w.Bits(0, 1);  // no rotation
-  const int n = (tx == 0 && ty == 0) ? 0 : SignedBits({tx, ty});
-  w.Bits(static_cast<std::uint32_t>(n), 5);
-  if (n > 0) { w.Signed(tx, n); w.Signed(ty, n); }
-  return w.Take();
-}
-
-Bytes Tag(unsigned code, const Bytes& body) {
-  Bytes t;
-  if (body.size() < 0x3F) {
-    U16(t, (code << 6) | static_cast<unsigned>(body.size()));
-  } else {
-    U16(t, (code << 6) | 0x3F);
-    U32(t, static_cast<std::uint32_t>(body.size()));
-  }
-  Append(t, body);
-  return t;
-}
-
-Bytes Deflate(const Bytes& data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  Bytes out(size);
-  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 9) != Z_OK) return {};
-  out.resize(size);
-  return out;
-}
 
 constexpr int kWidth = 307;
 constexpr int kHeight = 89;
@@ -172,99 +156,107 @@ Bytes PicturePixels() {
         g = static_cast<int>(g + (0xA5 - g) * edge + 0.5);
         b = static_cast<int>(b + (0x41 - b) * edge + 0.5);
       }
-      Append(pixels, {0x00, static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                      static_cast<std::uint8_t>(b)});
+      pixels.insert(pixels.end(), {0x00, static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                   static_cast<std::uint8_t>(b)});
     }
   }
   return pixels;
 }
 
-Bytes PlayerImageMovie() {
-  constexpr unsigned kBitmap = 1, kShape = 2, kInnerSprite = 3, kOuterSprite = 4;
-  Bytes tags;
-  Append(tags, Tag(69, {0x00, 0x00, 0x00, 0x00}));  // FileAttributes: no flags
-  Append(tags, Tag(9, {0xFF, 0xFF, 0xFF}));         // SetBackgroundColor white
+Bytes Deflate(const Bytes& data) {
+  platform::TMemoryStream out;
+  platform::TCompressionStream zip(out, platform::TCompressionLevel::clMax);
+  zip.WriteBuffer(data.data(), static_cast<std::int64_t>(data.size()));
+  zip.Finish();
+  return out.Bytes();
+}
 
-  Bytes bitmap;  // DefineBitsLossless, 32-bit pixels
-  U16(bitmap, kBitmap);
-  U8(bitmap, 5);
-  U16(bitmap, kWidth);
-  U16(bitmap, kHeight);
-  Append(bitmap, Deflate(PicturePixels()));
-  Append(tags, Tag(20, bitmap));
+// The shape records of a rectangle from (0, 0) to (w, h) filled with fill style 1: a style change
+// that moves to the origin, four straight edges, the end of the shape.
+void WriteRectangleEdges(TBitsEngine& be, std::int32_t w, std::int32_t h) {
+  be.WriteBits(1, 4);        // fill index bits
+  be.WriteBits(0, 4);        // line index bits
+  be.WriteBit(false);        // style change:
+  be.WriteBits(0b00101, 5);  //   fill style 1 and a move
+  be.WriteBits(1, 5);        //   to (0, 0)
+  be.WriteSBits(0, 1);
+  be.WriteSBits(0, 1);
+  be.WriteBits(1, 1);        //   fill style 1 on the edges' right
+  for (const auto& [dx, dy] : {std::pair{w, 0}, {0, h}, {-w, 0}, {0, -h}}) {
+    const std::int32_t d = dx != 0 ? dx : dy;
+    const unsigned n = std::max<unsigned>(swf::GetSignedBitsCount(d, 1), 2);
+    be.WriteBit(true);       // edge
+    be.WriteBit(true);       // straight
+    be.WriteBits(n - 2, 4);
+    be.WriteBit(false);      // vertical or horizontal
+    be.WriteBit(dx == 0);
+    be.WriteSBits(d, n);
+  }
+  be.WriteBits(0, 6);        // end of shape
+  be.FlushBits(true);
+}
+
+// PlaceObject2 of a character at depth 1, not moved.
+std::unique_ptr<swf::TSWFByteCodeTag> Place(std::uint16_t id) {
+  TBitsEngine place;
+  place.WriteByte(0x06);  // a character and a matrix
+  place.WriteWord(1);
+  place.WriteWord(id);
+  place.WriteMatrix({});
+  return RawTag(swf::tagPlaceObject2, place);
+}
+
+// A sprite of one frame that shows the child.
+std::unique_ptr<swf::TSWFDefineSprite> Sprite(std::uint16_t id, std::uint16_t child) {
+  auto sprite = std::make_unique<swf::TSWFDefineSprite>();
+  sprite->SpriteID = id;
+  sprite->FrameCount = 1;
+  sprite->Tags.push_back(Place(child));
+  sprite->Tags.push_back(RawTag(swf::tagShowFrame));  // the writer adds the End tag
+  return sprite;
+}
+
+Bytes PlayerImageMovie() {
+  constexpr std::uint16_t kBitmap = 1, kShape = 2, kInnerSprite = 3, kOuterSprite = 4;
+  swf::TSWFStreamReader movie(0, 0, kWidth, kHeight, 12.0f, true);
+  movie.SetCompressed(true);
+  movie.SetVersion(10);
+  movie.FrameCount = 1;
+  TBitsEngine body(movie.GetBodyStream());
+
+  TBitsEngine attributes;
+  attributes.WriteDWord(0);  // no flags
+  RawTag(swf::tagFileAttributes, attributes)->WriteToStream(body);
+  WhiteBackground()->WriteToStream(body);
+
+  TBitsEngine bitmap;  // DefineBitsLossless, 32-bit pixels
+  bitmap.WriteWord(kBitmap);
+  bitmap.WriteByte(5);
+  bitmap.WriteWord(kWidth);
+  bitmap.WriteWord(kHeight);
+  bitmap.WriteBytes(Deflate(PicturePixels()));
+  RawTag(swf::tagDefineBitsLossless, bitmap)->WriteToStream(body);
 
   // DefineShape: a rectangle the size of the stage filled with the bitmap, one bitmap pixel to a
   // stage pixel (20 twips, a scale of 20.0).
   const std::int32_t w = kWidth * 20, h = kHeight * 20;
-  Bytes shape;
-  U16(shape, kShape);
-  Append(shape, Rect(0, w, 0, h));
-  U8(shape, 1);     // one fill style
-  U8(shape, 0x41);  // clipped bitmap fill
-  U16(shape, kBitmap);
-  Append(shape, Matrix(20 << 16, 0, 0));
-  U8(shape, 0);  // no line styles
-  BitWriter records;
-  records.Bits(1, 4);  // fill index bits
-  records.Bits(0, 4);  // line index bits
-  // Style change: move to (0, 0), fill style 1 on the edges' right.
-  records.Bits(0, 1);
-  records.Bits(0b00101, 5);
-  records.Bits(1, 5);
-  records.Signed(0, 1);
-  records.Signed(0, 1);
-  records.Bits(1, 1);
-  for (const auto& [dx, dy] : {std::pair{w, 0}, {0, h}, {-w, 0}, {0, -h}}) {
-    const int n = std::max(SignedBits({dx != 0 ? dx : dy}), 2);
-    records.Bits(1, 1);  // edge
-    records.Bits(1, 1);  // straight
-    records.Bits(static_cast<std::uint32_t>(n - 2), 4);
-    records.Bits(0, 1);  // vertical or horizontal
-    records.Bits(dx != 0 ? 0 : 1, 1);
-    records.Signed(dx != 0 ? dx : dy, n);
-  }
-  records.Bits(0, 6);  // end of shape
-  Append(shape, records.Take());
-  Append(tags, Tag(2, shape));
+  TBitsEngine shape;
+  shape.WriteWord(kShape);
+  shape.WriteRect({0, w, 0, h});
+  shape.WriteByte(1);     // one fill style
+  shape.WriteByte(0x41);  // clipped bitmap fill
+  shape.WriteWord(kBitmap);
+  shape.WriteMatrix(swf::MakeMatrixRec(true, false, 20 << 16, 20 << 16, 0, 0, 0, 0));
+  shape.WriteByte(0);  // no line styles
+  WriteRectangleEdges(shape, w, h);
+  RawTag(tagDefineShape, shape)->WriteToStream(body);
 
-  // A sprite that shows the shape, and one that shows that sprite.
-  const auto sprite = [](unsigned id, unsigned child) {
-    Bytes s;
-    U16(s, id);
-    U16(s, 1);  // one frame
-    Bytes place;
-    U8(place, 0x06);  // PlaceObject2 with a character and a matrix
-    U16(place, 1);
-    U16(place, child);
-    Append(place, Matrix(0, 0, 0));
-    Append(s, Tag(26, place));
-    Append(s, Tag(1, {}));
-    Append(s, Tag(0, {}));
-    return Tag(39, s);
-  };
-  Append(tags, sprite(kInnerSprite, kShape));
-  Append(tags, sprite(kOuterSprite, kInnerSprite));
-
-  Bytes place;  // the one placement of the movie itself
-  U8(place, 0x06);
-  U16(place, 1);
-  U16(place, kOuterSprite);
-  Append(place, Matrix(0, 0, 0));
-  Append(tags, Tag(26, place));
-  Append(tags, Tag(1, {}));
-  Append(tags, Tag(0, {}));
-
-  Bytes body = Rect(0, w, 0, h);
-  Append(body, {0x00, 12});  // 12.0 frames per second
-  U16(body, 1);
-  Append(body, tags);
-
-  Bytes movie = {'C', 'W', 'S', 10};
-  U32(movie, static_cast<std::uint32_t>(8 + body.size()));
-  const Bytes packed = Deflate(body);
-  if (packed.empty()) return {};
-  Append(movie, packed);
-  return movie;
+  Sprite(kInnerSprite, kShape)->WriteToStream(body);
+  Sprite(kOuterSprite, kInnerSprite)->WriteToStream(body);
+  Place(kOuterSprite)->WriteToStream(body);  // the one placement of the movie itself
+  RawTag(swf::tagShowFrame)->WriteToStream(body);
+  RawTag(swf::tagEnd)->WriteToStream(body);
+  return Save(movie);
 }
 
 bool WriteFile(const char* name, const Bytes& bytes) {
@@ -281,10 +273,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: quillon_make_movies SetVolume.swf PlayerImage.swf\n");
     return 2;
   }
-  const Bytes volume = SetVolumeMovie();
-  const Bytes image = PlayerImageMovie();
-  if (volume.size() != 203 || image.empty()) {
-    std::fprintf(stderr, "quillon_make_movies: a movie came out wrong\n");
+  Bytes volume, image;
+  try {
+    volume = SetVolumeMovie();
+    image = PlayerImageMovie();
+  } catch (const platform::Exception& e) {
+    std::fprintf(stderr, "quillon_make_movies: %s\n", e.Message().c_str());
+    return 1;
+  }
+  if (volume.size() != 203 || volume[135] != 85) {
+    std::fprintf(stderr, "quillon_make_movies: the volume movie came out wrong\n");
     return 1;
   }
   if (!WriteFile(argv[1], volume) || !WriteFile(argv[2], image)) {

@@ -1,6 +1,10 @@
 #include "TestMovies.h"
 
-#include <zlib.h>
+#include "swf/BitsEngine.h"
+#include "swf/SWFObject.h"
+#include "swf/SWFStreamReader.h"
+
+#include "platform/Streams.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,59 +14,36 @@ namespace playertest {
 
 namespace {
 
+using swf::TBitsEngine;
+
 void Append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
-void U16(Bytes& to, unsigned v) {
-  to.push_back(static_cast<std::uint8_t>(v & 0xFF));
-  to.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-}
-void U32(Bytes& to, std::uint32_t v) {
-  U16(to, v & 0xFFFF);
-  U16(to, v >> 16);
+
+Bytes TagBytes(swf::TSWFObject& tag) {
+  TBitsEngine be;
+  tag.WriteToStream(be);
+  return be.TakeBytes();
 }
 
-class BitWriter {
-public:
-  void Bits(std::uint32_t value, int count) {
-    for (int i = count - 1; i >= 0; --i) {
-      if (used_ == 0) bytes_.push_back(0);
-      if ((value >> i) & 1U) bytes_.back() = static_cast<std::uint8_t>(bytes_.back() | (0x80U >> used_));
-      used_ = (used_ + 1) % 8;
-    }
-  }
-  void Signed(std::int32_t value, int count) { Bits(static_cast<std::uint32_t>(value), count); }
-  Bytes Take() { return std::move(bytes_); }
-
-private:
-  Bytes bytes_;
-  int used_ = 0;
-};
-
-int SignedBits(std::initializer_list<std::int32_t> values) {
-  int n = 1;
-  for (std::int32_t v : values)
-    while (!(v >= -(std::int64_t{1} << (n - 1)) && v < (std::int64_t{1} << (n - 1)))) ++n;
-  return n;
+Bytes SaveMovie(swf::TBasedSWFStream& movie) {
+  platform::TMemoryStream out;
+  movie.SaveToStream(out);
+  return out.Bytes();
 }
 
-Bytes Rect(std::int32_t xmax, std::int32_t ymax) {
-  BitWriter w;
-  const int n = SignedBits({0, xmax, 0, ymax});
-  w.Bits(static_cast<std::uint32_t>(n), 5);
-  for (std::int32_t v : {0, xmax, 0, ymax}) w.Signed(v, n);
-  return w.Take();
+swf::TSWFRGBRec Rgb(std::uint32_t rgb) {
+  return swf::MakeRGBRec(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                         static_cast<std::uint8_t>(rgb));
 }
 
-Bytes Translate(std::int32_t x, std::int32_t y) {
-  BitWriter w;
-  w.Bits(0, 1);
-  w.Bits(0, 1);
-  const int n = (x == 0 && y == 0) ? 0 : SignedBits({x, y});
-  w.Bits(static_cast<std::uint32_t>(n), 5);
-  if (n > 0) {
-    w.Signed(x, n);
-    w.Signed(y, n);
-  }
-  return w.Take();
+// PlaceObject2 at a depth with a matrix that moves by (x, y), and of a character when the flags
+// say so (0x02).
+Bytes PlaceObject2(std::uint8_t flags, unsigned depth, unsigned id, std::int32_t x, std::int32_t y) {
+  TBitsEngine body;
+  body.WriteByte(flags);
+  body.WriteWord(swf::CheckedCast<std::uint16_t>(depth, "Depth"));
+  if (flags & 0x02) body.WriteWord(swf::CheckedCast<std::uint16_t>(id, "Character ID"));
+  body.WriteMatrix(swf::MakeMatrixRec(false, false, 0, 0, 0, 0, x, y));
+  return Tag(swf::tagPlaceObject2, body.TakeBytes());
 }
 
 }  // namespace
@@ -70,69 +51,55 @@ Bytes Translate(std::int32_t x, std::int32_t y) {
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 Bytes Tag(unsigned code, const Bytes& body) {
-  Bytes t;
-  if (body.size() < 0x3F) {
-    U16(t, (code << 6) | static_cast<unsigned>(body.size()));
-  } else {
-    U16(t, (code << 6) | 0x3F);
-    U32(t, static_cast<std::uint32_t>(body.size()));
-  }
-  Append(t, body);
-  return t;
+  const auto tag = swf::MakeRawTag(swf::CheckedCast<std::uint16_t>(code, "Tag code"), body.data(),
+                                   swf::CheckedCast<std::int32_t>(body.size(), "Tag body"), false, {});
+  return TagBytes(*tag);
 }
 
 Bytes SetBackgroundColor(std::uint32_t rgb) {
-  return Tag(9, {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                 static_cast<std::uint8_t>(rgb)});
+  swf::TSWFSetBackgroundColor tag;
+  tag.Color.SetRec(Rgb(rgb));
+  return TagBytes(tag);
 }
 
 Bytes RectangleShape(unsigned id, std::int32_t width, std::int32_t height, std::uint32_t rgb) {
-  Bytes body;
-  U16(body, id);
-  Append(body, Rect(width, height));
-  Append(body, {1, 0x00, static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                static_cast<std::uint8_t>(rgb), 0});  // one solid fill, no line styles
-  BitWriter w;
-  w.Bits(1, 4);
-  w.Bits(0, 4);
-  w.Bits(0, 1);  // style change: move to (0, 0), fill style 1
-  w.Bits(0b00101, 5);
-  w.Bits(1, 5);
-  w.Signed(0, 1);
-  w.Signed(0, 1);
-  w.Bits(1, 1);
-  const std::pair<std::int32_t, std::int32_t> edges[] = {{width, 0}, {0, height}, {-width, 0}, {0, -height}};
-  for (const auto& [dx, dy] : edges) {
+  TBitsEngine be;
+  be.WriteWord(swf::CheckedCast<std::uint16_t>(id, "Character ID"));
+  be.WriteRect({0, width, 0, height});
+  be.WriteByte(1);  // one fill style: solid
+  be.WriteByte(0x00);
+  be.WriteRGB(Rgb(rgb));
+  be.WriteByte(0);  // no line styles
+  be.WriteBits(1, 4);  // fill index bits
+  be.WriteBits(0, 4);  // line index bits
+  be.WriteBit(false);  // style change: move to (0, 0), fill style 1
+  be.WriteBits(0b00101, 5);
+  be.WriteBits(1, 5);
+  be.WriteSBits(0, 1);
+  be.WriteSBits(0, 1);
+  be.WriteBits(1, 1);
+  for (const auto& [dx, dy] : {std::pair{width, 0}, {0, height}, {-width, 0}, {0, -height}}) {
     const std::int32_t d = dx != 0 ? dx : dy;
-    const int n = std::max(SignedBits({d}), 2);
-    w.Bits(1, 1);
-    w.Bits(1, 1);
-    w.Bits(static_cast<std::uint32_t>(n - 2), 4);
-    w.Bits(0, 1);
-    w.Bits(dx != 0 ? 0 : 1, 1);
-    w.Signed(d, n);
+    const unsigned n = std::max<unsigned>(swf::GetSignedBitsCount(d, 1), 2);
+    be.WriteBit(true);  // straight edge
+    be.WriteBit(true);
+    be.WriteBits(n - 2, 4);
+    be.WriteBit(false);  // vertical or horizontal
+    be.WriteBit(dx == 0);
+    be.WriteSBits(d, n);
   }
-  w.Bits(0, 6);
-  Append(body, w.Take());
-  return Tag(2, body);
+  be.WriteBits(0, 6);  // end of shape
+  be.FlushBits(true);
+  return Tag(2, be.TakeBytes());
 }
 
 Bytes Place(unsigned depth, unsigned id, std::int32_t x, std::int32_t y) {
-  Bytes body = {0x06};
-  U16(body, depth);
-  U16(body, id);
-  Append(body, Translate(x, y));
-  return Tag(26, body);
+  return PlaceObject2(0x06, depth, id, x, y);
 }
 
-Bytes Move(unsigned depth, std::int32_t x, std::int32_t y) {
-  Bytes body = {0x05};
-  U16(body, depth);
-  Append(body, Translate(x, y));
-  return Tag(26, body);
-}
+Bytes Move(unsigned depth, std::int32_t x, std::int32_t y) { return PlaceObject2(0x05, depth, 0, x, y); }
 
-Bytes ShowFrame() { return Tag(1, {}); }
+Bytes ShowFrame() { return Tag(swf::tagShowFrame, {}); }
 
 Bytes DoAction(const Bytes& actions) {
   Bytes body = actions;
@@ -141,25 +108,27 @@ Bytes DoAction(const Bytes& actions) {
 }
 
 Bytes Action(std::uint8_t code, const Bytes& payload) {
-  Bytes a = {code};
+  TBitsEngine be;
+  be.WriteByte(code);
   if (code >= 0x80) {
-    U16(a, static_cast<unsigned>(payload.size()));
-    Append(a, payload);
+    be.WriteWord(swf::CheckedCast<std::uint16_t>(payload.size(), "Action length"));
+    be.WriteBytes(payload);
   }
-  return a;
+  return be.TakeBytes();
 }
 
 Bytes PushString(const std::string& s) {
-  Bytes p = {0};
-  Append(p, ToBytes(s));
-  p.push_back(0);
-  return Action(0x96, p);
+  TBitsEngine p;
+  p.WriteByte(0);
+  p.WriteString(s);
+  return Action(0x96, p.TakeBytes());
 }
 
 Bytes PushInteger(std::int32_t v) {
-  Bytes p = {7};
-  U32(p, static_cast<std::uint32_t>(v));
-  return Action(0x96, p);
+  TBitsEngine p;
+  p.WriteByte(7);
+  p.WriteDWord(static_cast<std::uint32_t>(v));
+  return Action(0x96, p.TakeBytes());
 }
 
 Bytes CallSetVolume(const Bytes& pushVolume) {
@@ -181,26 +150,21 @@ Bytes CallSetVolume(const Bytes& pushVolume) {
 }
 
 Bytes Movie(int version, int width, int height, int frames, std::initializer_list<Bytes> tags) {
-  Bytes body = Rect(width * 20, height * 20);
-  Append(body, {0x00, 12});  // 12 frames per second
-  U16(body, static_cast<unsigned>(frames));
-  for (const Bytes& t : tags) Append(body, t);
-  Append(body, Tag(0, {}));
-  Bytes movie = {'F', 'W', 'S', static_cast<std::uint8_t>(version)};
-  U32(movie, static_cast<std::uint32_t>(8 + body.size()));
-  Append(movie, body);
-  return movie;
+  swf::TSWFStreamReader movie(0, 0, width, height, 12.0f, true);
+  movie.SetVersion(swf::CheckedCast<std::uint8_t>(version, "Version"));
+  movie.FrameCount = swf::CheckedCast<std::uint16_t>(frames, "Frame count");
+  TBitsEngine body(movie.GetBodyStream());
+  for (const Bytes& t : tags) body.WriteBytes(t);
+  body.WriteBytes(Tag(swf::tagEnd, {}));
+  return SaveMovie(movie);
 }
 
 Bytes Compressed(const Bytes& movie) {
-  uLongf size = compressBound(static_cast<uLong>(movie.size() - 8));
-  Bytes packed(size);
-  compress2(packed.data(), &size, movie.data() + 8, static_cast<uLong>(movie.size() - 8), 9);
-  packed.resize(size);
-  Bytes out(movie.begin(), movie.begin() + 8);
-  out[0] = 'C';
-  Append(out, packed);
-  return out;
+  platform::TMemoryStream in;
+  in.WriteBuffer(movie.data(), static_cast<std::int64_t>(movie.size()));
+  swf::TSWFStreamReader reader(in);
+  reader.SetCompressed(true);
+  return SaveMovie(reader);
 }
 
 Bytes TwoRectanglesMovie() {

@@ -1,4 +1,5 @@
-// Small movies and player bundles made by the tests, byte by byte.
+// Small movies and player bundles made by the tests: the movies written with the object model's
+// container, bit engine and raw tags, the bundles byte by byte.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,8 @@ namespace playertest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// One tag with its header (short or long as the body needs).
+// One tag with its header (short or long as the body needs, always long for the codes whose
+// tags the format writes so).
 Bytes Tag(unsigned code, const Bytes& body);
 Bytes SetBackgroundColor(std::uint32_t rgb);
 // DefineShape: a rectangle from (0, 0) to (width, height) twips in one solid colour.
