@@ -1,11 +1,17 @@
 #include "swf/SWFObject.h"
 
+#include "swf/XMLSettings.h"
+#include "swf/XMLValues.h"
+
 #include "platform/Exceptions.h"
+#include "platform/XMLNode.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
+#include <string_view>
 #include <typeinfo>
+#include <vector>
 
 namespace swf {
 
@@ -27,7 +33,48 @@ std::int32_t CheckedLength(std::int64_t size, const char* what) {
   return static_cast<std::int32_t>(size);
 }
 
+// Attribute of a raw tag whose header was long although neither its length nor its code needs it.
+constexpr std::string_view LongHeaderAttr = "LongHeader";
+// Attribute naming the external file of a payload.
+constexpr std::string_view FileAttr = "File";
+
+// The payload of a raw tag or DefineBinaryData into its element: the hexadecimal text, or, when
+// the settings keep "notident" data outside, an external file whose name carries `code` before
+// its extension when one is given.
+void WritePayloadToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings,
+                       const TSWFDataObject& tag, const std::uint16_t* code) {
+  const std::int32_t size = tag.DataSize();
+  if (size <= 0 || !settings.IsExternal(dkNotIdent)) {
+    node.SetText(size > 0 ? BytesToHex(tag.Data(), static_cast<std::size_t>(size)) : std::string());
+    return;
+  }
+  std::string name = settings.NextFileName(dkNotIdent);
+  if (code != nullptr) {
+    // NextFileName ends every name with the extension; the code goes in front of it.
+    const std::size_t extension = name.ends_with(settings.Extension) ? settings.Extension.size() : 0;
+    name.insert(name.size() - extension, "_" + std::to_string(*code));
+  }
+  node.SetAttribute(FileAttr, settings.WriteExternalFile(dkNotIdent, name, tag.Data(), static_cast<std::size_t>(size)));
+}
+
+// The payload from the external file that "File" names (none when the file does not exist), or
+// from the element's hexadecimal text.
+void ReadPayloadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings, TSWFDataObject& tag) {
+  tag.ClearData();
+  std::vector<std::uint8_t> bytes;
+  if (node.HasAttribute(FileAttr)) {
+    if (!settings.ReadExternalFile(dkNotIdent, node.Attribute(FileAttr), bytes)) return;
+  } else {
+    const std::string text = node.Text();
+    if (text.empty()) return;
+    bytes = HexToBytes(text);
+  }
+  tag.SetData(bytes.data(), CheckedCast<std::int32_t>(bytes.size(), "Payload length"));
+}
+
 }  // namespace
+
+void TBasedSWFObject::ReadFromXML(const platform::IXMLNode&, TXMLReadWriteSettings&) {}
 
 void RaiseAssignError(const TBasedSWFObject& source, const TBasedSWFObject& target) {
   throw platform::EConvertError("Cannot assign a " + ClassNameOf(source) + " to a " +
@@ -71,6 +118,8 @@ void TSWFObject::Assign(const TBasedSWFObject& source) {
 void TSWFObject::ReadData(TBitsEngine&) {}
 
 void TSWFObject::WriteData(TBitsEngine&) {}
+
+void TSWFObject::WriteToXML(const platform::IXMLNode&, TXMLReadWriteSettings&) {}
 
 void TSWFObject::WriteToStream(TBitsEngine& be) {
   if (TagID == tagEnd || TagID == tagShowFrame) {
@@ -165,6 +214,17 @@ void TSWFByteCodeTag::WriteData(TBitsEngine& be) {
   if (DataSize() > 0) be.WriteBytes(Data(), static_cast<std::size_t>(DataSize()));
 }
 
+void TSWFByteCodeTag::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  if (LongHeader && DataSize() < LongTagLength && !AlwaysLongHeader(OriginalCode))
+    node.SetAttribute(LongHeaderAttr, true);
+  WritePayloadToXML(node, settings, *this, &OriginalCode);
+}
+
+void TSWFByteCodeTag::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  LongHeader = ReadAttribute(node, LongHeaderAttr, false);
+  ReadPayloadFromXML(node, settings, *this);
+}
+
 std::unique_ptr<TSWFByteCodeTag> MakeRawTag(std::uint16_t originalCode, const std::uint8_t* body,
                                             std::int32_t length, bool longHeader,
                                             std::string message) {
@@ -218,6 +278,16 @@ void TSWFDefineBinaryData::WriteData(TBitsEngine& be) {
   }
 }
 
+void TSWFDefineBinaryData::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  node.SetAttribute("ID", CharacterId);
+  WritePayloadToXML(node, settings, *this, nullptr);
+}
+
+void TSWFDefineBinaryData::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  CharacterId = node.AttributeAs<std::uint16_t>("ID");
+  ReadPayloadFromXML(node, settings, *this);
+}
+
 // ---- TSWFSetBackgroundColor ------------------------------------------------------------------
 
 void TSWFSetBackgroundColor::Assign(const TBasedSWFObject& source) {
@@ -228,5 +298,13 @@ void TSWFSetBackgroundColor::Assign(const TBasedSWFObject& source) {
 void TSWFSetBackgroundColor::ReadData(TBitsEngine& be) { Color.SetRec(be.ReadRGB()); }
 
 void TSWFSetBackgroundColor::WriteData(TBitsEngine& be) { be.WriteRGB(Color.GetRec()); }
+
+void TSWFSetBackgroundColor::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  WriteRGBAttr(node, ColorNotationHash, "Color", Color.GetRec());
+}
+
+void TSWFSetBackgroundColor::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  Color.SetRec(ReadRGBAttr(node, "Color"));
+}
 
 }  // namespace swf

@@ -10,8 +10,10 @@
 //   ReadData consumed.
 // - WriteToStream writes the whole tag: it runs WriteData on a fresh engine, then writes the tag
 //   header with the body's length and the body. WriteData must leave its engine byte-aligned.
-// - The XML form of a tag (ReadFromXML / WriteToXML, with the movie's XML settings) is declared
-//   beside these operations by the XML layer; nothing here depends on it.
+// - The XML form: WriteToXML gets an element that the caller has already added and named
+//   (TagElementName: "tag" and the decimal OriginalCode for a raw tag, else the tag's name) and
+//   fills in its attributes and children; ReadFromXML gets the tag's own element. Both get the
+//   movie's XML settings, which say which data goes to external files and where those lie.
 #pragma once
 
 #include "swf/BitsEngine.h"
@@ -23,7 +25,13 @@
 #include <span>
 #include <string>
 
+namespace platform {
+class IXMLNode;
+}
+
 namespace swf {
+
+class TXMLReadWriteSettings;
 
 // Tag codes that this layer itself needs to know.
 inline constexpr std::uint16_t tagEnd = 0;
@@ -61,7 +69,9 @@ public:
   // The lowest SWF version in which the object can appear.
   virtual std::uint8_t MinVersion() const { return 1; }
   virtual void WriteToStream(TBitsEngine& be) = 0;
-  // The XML form adds: virtual void ReadFromXML(node, settings) (does nothing here).
+  // Reads the object's XML element; does nothing here. A required attribute that is missing, or
+  // a value that does not convert, raises (EVariantError, EConvertError) and ends the element.
+  virtual void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings);
 };
 
 // Raises EConvertError "Cannot assign a <source class> to a <target class>".
@@ -94,7 +104,8 @@ public:
   // The body; BodySize holds its length and be is bounded to it.
   virtual void ReadData(TBitsEngine& be);
   virtual void WriteData(TBitsEngine& be);
-  // The XML form adds: virtual void WriteToXML(node, settings) (does nothing here).
+  // Writes the tag into its element (added and named by the caller); does nothing here.
+  virtual void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings);
 
   // BodySize plus the short header, or plus the long one when the body has 63 bytes or more
   // (the long header forced for codes 19, 20, 36 and 60 is not counted).
@@ -179,6 +190,16 @@ public:
   // The payload: the next BodySize bytes.
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
+  // The payload as the element's hexadecimal text; when the settings keep "notident" data in
+  // external files, a non-empty payload goes to a file of its own instead, named by NextFileName
+  // with "_" and the decimal OriginalCode before the extension ("notident0_100.dat"), and the
+  // element's "File" names it. "LongHeader" is "true" when the tag used the long header without
+  // needing it (a short body, a code that is not always long), so the tag keeps its bytes.
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  // The payload from the file that "File" names (empty when that file does not exist), else from
+  // the element's hexadecimal text; "LongHeader" as written (false when absent). OriginalCode is
+  // not read: the caller takes it from the element's name.
+  void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 };
 
 // A raw tag holding a copy of `length` bytes at `body`.
@@ -203,6 +224,11 @@ public:
   void ReadData(TBitsEngine& be) override;
   // CharacterId, 0, then OnDataWrite when it is assigned, else the payload.
   void WriteData(TBitsEngine& be) override;
+  // "ID", then the payload as a raw tag writes it, an external file being named by NextFileName
+  // alone.
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  // "ID" (required), then the payload as a raw tag reads it.
+  void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 };
 
 // SetBackgroundColor (9): the movie's background colour, an RGB.
@@ -215,6 +241,10 @@ public:
   void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
+  // "Color" as "#" and RRGGBB.
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  // "Color" in any colour notation; black when absent.
+  void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 };
 
 }  // namespace swf

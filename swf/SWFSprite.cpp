@@ -4,10 +4,25 @@
 #include "swf/SWFTagFactory.h"
 
 #include "platform/Exceptions.h"
+#include "platform/XMLNode.h"
 
+#include <optional>
 #include <string>
 
 namespace swf {
+
+namespace {
+
+constexpr std::string_view FrameCountAttr = "FrameCount";
+
+std::uint16_t CountShowFrames(const std::vector<std::unique_ptr<TSWFObject>>& tags) {
+  std::uint32_t count = 0;
+  for (const auto& tag : tags)
+    if (WrittenTagCode(*tag) == tagShowFrame) ++count;
+  return static_cast<std::uint16_t>(count > 0xFFFF ? 0xFFFF : count);
+}
+
+}  // namespace
 
 TSWFObject& TSWFDefineSprite::GetSubTag(std::size_t index) const {
   if (index >= Tags.size())
@@ -113,6 +128,36 @@ void TSWFDefineSprite::WriteData(TBitsEngine& be) {
   }
   if (Tags.empty() || !IsEndTag(*Tags.back())) be.WriteWord(0);
   places_ = std::move(places);
+}
+
+void TSWFDefineSprite::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  node.SetAttribute("ID", SpriteID);
+  if (FrameCount != CountShowFrames(Tags)) node.SetAttribute(FrameCountAttr, FrameCount);
+  for (const auto& tag : Tags) WriteTagElement(node, *tag, settings);
+}
+
+void TSWFDefineSprite::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  SpriteID = node.AttributeAs<std::uint16_t>("ID");
+  std::optional<std::uint16_t> written;
+  if (node.HasAttribute(FrameCountAttr)) written = node.AttributeAs<std::uint16_t>(FrameCountAttr);
+  FrameCount = 0;
+  // The places describe a body read or written; the sub-tags read here have none yet.
+  places_.clear();
+  for (const platform::IXMLNode& child : node.ChildNodes()) {
+    std::unique_ptr<TSWFObject> tag = CreateTagObjectForXML(child.NodeName());
+    if (!tag) continue;
+    if (tag->TagID == tagDefineSprite)
+      throw platform::EConvertError("Sprite " + std::to_string(SpriteID) +
+                                    ": a DefineSprite inside a DefineSprite is not read (it is kept as \"tag39\")");
+    const bool showFrame = WrittenTagCode(*tag) == tagShowFrame;
+    if (showFrame && FrameCount == 0xFFFF && !written)
+      throw platform::ERangeError("Sprite " + std::to_string(SpriteID) + ": more than 65535 frames");
+    SetXMLTagContext(*tag, SWFVersion, TTagScope::Sprite);
+    tag->ReadFromXML(child, settings);
+    if (showFrame) ++FrameCount;
+    Tags.push_back(std::move(tag));
+  }
+  if (written) FrameCount = *written;
 }
 
 }  // namespace swf

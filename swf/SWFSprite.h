@@ -57,7 +57,15 @@ public:
   // SpriteID, FrameCount (as held, not recounted), each sub-tag whole, and an End header word
   // when the list is empty or its last tag is no End tag.
   void WriteData(TBitsEngine& be) override;
-  // The XML form adds ReadFromXML (appends the element's children) and WriteToXML.
+  // "ID", "FrameCount" only when it differs from the number of ShowFrame sub-tags, then one child
+  // element per sub-tag (named by TagElementName) that the sub-tag writes itself into.
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  // "ID" (required); then each child element that names a tag, in order, read into a new tag that
+  // is appended to the sub-tags held (the list is not cleared first); other elements are skipped.
+  // FrameCount is the number of ShowFrame elements, or "FrameCount" when the element has it.
+  // A DefineSprite element inside the sprite is refused with EConvertError (a sprite inside a
+  // sprite is kept as the raw "tag39"), so nesting stays one level deep.
+  void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
 private:
   std::vector<TSubTagPlace> places_;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "swf/SWFRecords.h"
+#include "swf/XMLSettings.h"
 
 #include "platform/Streams.h"
 
@@ -12,7 +13,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+
+namespace platform {
+class TXMLDocument;
+}
 
 namespace swf {
 
@@ -29,6 +35,20 @@ class TBasedSWFStream {
 public:
   // Progress of long operations: Percent 0..100 and the stage.
   using TProgressEvent = std::function<void(TBasedSWFStream& sender, int percent, std::uint8_t stage)>;
+
+  // An element of the XML form of a movie that LoadFromXML could not read (and dropped).
+  struct TXMLNodeError {
+    // Its index among the root's element children, from 0.
+    int Index = 0;
+    // The text to show: "Error reading node: " and the index, a carriage return, a blank and the
+    // element's XML text.
+    std::string Text;
+    // Why it could not be read: the message of the error it raised.
+    std::string Reason;
+  };
+  // Told about each element LoadFromXML drops; the desktop program shows Text in a warning box
+  // without a caption, tests record it. Exceptions of the handler pass to LoadFromXML's caller.
+  using TXMLErrorEvent = std::function<void(TBasedSWFStream& sender, const TXMLNodeError& error)>;
 
   // An empty movie: no body, version 5, uncompressed, twips.
   TBasedSWFStream();
@@ -53,6 +73,11 @@ public:
   TRect MovieRect;
   std::uint16_t FrameCount = 0;
   TProgressEvent OnProgress;
+  TXMLErrorEvent OnXMLError;
+  // The XML settings of the movie, handed to every tag's XML operations. A writer of the XML form
+  // calls Settings.SetXMLFileName and Settings.StartWrite before it writes the tags; LoadFromXML
+  // takes the folder of the document's file.
+  TXMLReadWriteSettings Settings;
 
   bool Compressed() const { return compressed_; }
   std::uint8_t Version() const { return version_; }
@@ -100,8 +125,10 @@ public:
   virtual void RebuildBody() = 0;
   // Moves definition tags to an earlier frame.
   virtual void MoveResourceTags(std::int32_t toFrame, std::int32_t fromFrame, std::int32_t lastFrame) = 0;
-  // The XML form adds: LoadFromXML(document, withHeader) and the movie's XML settings, which are
-  // created with the container and handed to every tag's XML operations.
+  // Header (when withHeader) and tags from the XML form of a movie: a root "SWF" with one child
+  // element per tag. False when the root is not "SWF" (nothing changes) or when an element could
+  // not be read (each such element is reported through OnXMLError, dropped, and the next is read).
+  virtual bool LoadFromXML(const platform::TXMLDocument& document, bool withHeader) = 0;
 
 protected:
   void DoProgress(int percent, std::uint8_t stage);

@@ -1,16 +1,21 @@
 #include "swf/SWFStreamReader.h"
 
 #include "swf/BitsEngine.h"
+#include "swf/SWFConsts.h"
 #include "swf/SWFSprite.h"
 #include "swf/SWFTagFactory.h"
+#include "swf/XMLValues.h"
 
 #include "platform/Exceptions.h"
+#include "platform/XMLNode.h"
 #include "platform/ZLibStreams.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace swf {
@@ -379,6 +384,91 @@ void TSWFStreamReader::MoveResourceTags(std::int32_t toFrame, std::int32_t fromF
   TagList.erase(keep, end);
   TagList.insert(TagList.begin() + dest, std::make_move_iterator(moved.begin()),
                  std::make_move_iterator(moved.end()));
+}
+
+// ---- TSWFStreamReader: the XML form ----------------------------------------------------------
+
+bool TSWFStreamReader::LoadFromXML(const platform::TXMLDocument& document, bool withHeader) {
+  const platform::IXMLNode root = document.DocumentElement();
+  if (root.IsNull() || root.NodeName() != "SWF") return false;
+
+  const bool pixels = !SameText(root.Attribute("SystemCoord"), "Twips");
+  // The header, read whole before anything changes. The rectangle is scaled by the factor of the
+  // XML form, which takes the movie's factor from here on.
+  const std::uint8_t savedFactor = ::swf::CoordFactor;
+  TRect rect;
+  float rate = 0;
+  std::uint8_t version = 0;
+  bool compressed = false;
+  std::optional<std::uint16_t> frameCount;
+  if (withHeader) {
+    try {
+      ::swf::CoordFactor = pixels ? 20 : 1;
+      rect = ReadRectAttrs(root);
+      rate = root.AttributeAs<float>("FPS");
+      static_cast<void>(FloatToFixed8(rate));
+      version = root.AttributeAs<std::uint8_t>("Version");
+      compressed = ReadAttribute(root, "Compressed", false);
+      if (root.HasAttribute("FrameCount")) frameCount = root.AttributeAs<std::uint16_t>("FrameCount");
+    } catch (...) {
+      ::swf::CoordFactor = savedFactor;
+      throw;
+    }
+  }
+  SetPixelCoords(pixels);
+  ::swf::CoordFactor = CoordFactor();
+  if (!document.FileName().empty()) Settings.SetXMLFileName(document.FileName());
+  if (withHeader) {
+    MovieRect = rect;
+    SetFrameRate(rate);
+    SetVersion(version);
+    SetCompressed(compressed);
+    FrameCount = 0;
+    TagList.clear();
+  }
+
+  bool result = true;
+  const platform::IXMLNodeList children = root.ChildNodes();
+  const int count = children.Count();
+  for (int i = 0; i < count; ++i) {
+    if (OnProgress) DoProgress(Percent(i + 1, count), stageReadXML);
+    const platform::IXMLNode element = children.Item(i);
+    std::string reason;
+    try {
+      std::unique_ptr<TSWFObject> tag = CreateTagObjectForXML(element.NodeName());
+      if (!tag) continue;
+      const bool showFrame = WrittenTagCode(*tag) == tagShowFrame;
+      if (showFrame && FrameCount == 0xFFFF && !frameCount)
+        throw platform::ERangeError("The movie has more than 65535 frames");
+      SetXMLTagContext(*tag, version_, TTagScope::Movie);
+      tag->ReadFromXML(element, Settings);
+      auto entry = std::make_unique<TSWFTagInfo>(TagListCode(*tag), false);
+      entry->SetTagObject(std::move(tag));
+      if (const auto* sprite = dynamic_cast<const TSWFDefineSprite*>(entry->TagObject())) {
+        entry->SubTags.reserve(sprite->Tags.size());
+        for (const auto& sub : sprite->Tags) {
+          auto subEntry = std::make_unique<TSWFTagInfo>(TagListCode(*sub), false);
+          subEntry->SetTagObjectRef(sub.get());
+          entry->SubTags.push_back(std::move(subEntry));
+        }
+      }
+      if (showFrame) ++FrameCount;
+      TagList.push_back(std::move(entry));
+      continue;
+    } catch (const std::exception& e) {
+      reason = e.what();
+    }
+    result = false;
+    if (OnXMLError) {
+      TXMLNodeError error;
+      error.Index = i;
+      error.Text = "Error reading node: " + std::to_string(i) + "\r " + element.XML();
+      error.Reason = std::move(reason);
+      OnXMLError(*this, error);
+    }
+  }
+  if (frameCount) FrameCount = *frameCount;
+  return result;
 }
 
 }  // namespace swf

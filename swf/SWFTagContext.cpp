@@ -68,6 +68,17 @@ constexpr TContextRow ContextTable[] = {
     {tagDefineSprite, false, SetVersionAndActions<TSWFDefineSprite>},
 };
 
+// The version rows of the XML form. PlaceObject3 is a PlaceObject2 and takes the same version
+// as it does in the file form. Rows of classes still to come:
+//   {13, false, SetVersion<TSWFDefineFontInfo>},            DefineFontInfo
+//   {26, true, SetVersion<TSWFPlaceObject2>},               PlaceObject2
+//   {70, true, SetVersion<TSWFPlaceObject2>},               PlaceObject3
+//   {48, false, SetVersion<TSWFDefineFont2>},               DefineFont2
+//   {75, false, SetVersion<TSWFDefineFont2>},               DefineFont3
+constexpr TContextRow XMLVersionTable[] = {
+    {tagDefineSprite, false, SetVersion<TSWFDefineSprite>},
+};
+
 struct TNoteRow {
   std::uint16_t Code;
   TContextNote Note;
@@ -85,6 +96,14 @@ constexpr TNoteRow NoteTable[] = {
 
 void SetTagContext(TSWFObject& tag, const TTagReadContext& context, TTagScope scope) {
   for (const TContextRow& row : ContextTable) {
+    if (row.Code == tag.TagID && (scope == TTagScope::Movie || row.InSprites)) row.Set(tag, context);
+  }
+}
+
+void SetXMLTagContext(TSWFObject& tag, std::uint8_t version, TTagScope scope) {
+  TTagReadContext context;
+  context.Version = version;
+  for (const TContextRow& row : XMLVersionTable) {
     if (row.Code == tag.TagID && (scope == TTagScope::Movie || row.InSprites)) row.Set(tag, context);
   }
 }

@@ -24,6 +24,11 @@ enum class TTagScope : std::uint8_t { Movie, Sprite };
 // Sets the context fields of a tag that is about to read its body, by its code and scope.
 void SetTagContext(TSWFObject& tag, const TTagReadContext& context, TTagScope scope);
 
+// Sets the version field of a tag that is about to read its XML element: at the top level of a
+// movie every class whose layout depends on the version, inside a sprite the placement tags only.
+// (Nothing else is context for XML: there are no bytes of actions to parse.)
+void SetXMLTagContext(TSWFObject& tag, std::uint8_t version, TTagScope scope);
+
 // Takes from a tag that has just been read what later tags need (a sound stream head's
 // compression for the stream blocks that follow it).
 void NoteTagRead(const TSWFObject& tag, TTagReadContext& context);

@@ -1,8 +1,12 @@
 #include "swf/SWFTagFactory.h"
 
+#include "swf/SWFConsts.h"
 #include "swf/SWFSprite.h"
 
+#include "platform/XMLNode.h"
+
 #include <array>
+#include <charconv>
 
 namespace swf {
 
@@ -38,6 +42,18 @@ constexpr std::array<TTagMaker, TagTableSize> BuildTagTable() {
 
 constexpr std::array<TTagMaker, TagTableSize> TagTable = BuildTagTable();
 
+// The code of an element name "tag" + decimal digits (lower-case "tag", digits only, 0..1023), or
+// -1 for any other name.
+std::int32_t RawElementCode(std::string_view name) {
+  if (!name.starts_with("tag")) return -1;
+  const std::string_view digits = name.substr(3);
+  if (digits.empty() || digits.front() < '0' || digits.front() > '9') return -1;
+  std::int32_t value = -1;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size() || value > MaxTagCode) return -1;
+  return value;
+}
+
 }  // namespace
 
 bool TagHasClass(std::uint16_t code) {
@@ -55,6 +71,32 @@ std::unique_ptr<TSWFObject> CreateTagObject(std::uint16_t code) {
 bool IsUnknownTag(const TSWFObject& tag) {
   const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(&tag);
   return raw != nullptr && raw->Message == UnknownTagMessage;
+}
+
+std::string TagElementName(const TSWFObject& tag) {
+  if (const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(&tag)) return "tag" + std::to_string(raw->OriginalCode);
+  return TagCodeToName(tag.TagID);
+}
+
+std::unique_ptr<TSWFObject> CreateTagObjectForXML(std::string_view elementName) {
+  if (const std::int32_t raw = RawElementCode(elementName); raw >= 0) {
+    const auto code = static_cast<std::uint16_t>(raw);
+    if (!TagHasClass(code)) return CreateTagObject(code);
+    auto tag = std::make_unique<TSWFByteCodeTag>();
+    tag->OriginalCode = code;
+    tag->Message = RawInXMLMessage;
+    return tag;
+  }
+  const std::int32_t code = TagNameToCode(elementName);
+  if (code < 0) return nullptr;
+  return CreateTagObject(static_cast<std::uint16_t>(code));
+}
+
+platform::IXMLNode WriteTagElement(const platform::IXMLNode& parent, TSWFObject& tag,
+                                   TXMLReadWriteSettings& settings) {
+  platform::IXMLNode node = parent.AddChild(TagElementName(tag));
+  tag.WriteToXML(node, settings);
+  return node;
 }
 
 std::uint16_t TagListCode(const TSWFObject& tag) {

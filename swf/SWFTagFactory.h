@@ -7,6 +7,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+class IXMLNode;
+}
 
 namespace swf {
 
@@ -24,6 +30,21 @@ bool TagHasClass(std::uint16_t code);
 
 // True for a raw tag that stands for a code without a class (as opposed to one whose read failed).
 bool IsUnknownTag(const TSWFObject& tag);
+
+// The message of a raw tag read from an element named "tag" and the code of a class.
+inline constexpr const char* RawInXMLMessage = "Kept raw in the XML form";
+
+// The name of a tag's element in the XML form: "tag" and the decimal OriginalCode for a raw tag,
+// else the tag name of its TagID.
+std::string TagElementName(const TSWFObject& tag);
+// A new tag for an element of the XML form, by the element's name. "tag" followed by a decimal
+// code 0..1023 always gives a raw tag with that OriginalCode, whether or not the code has a class,
+// so a tag that was kept raw keeps its bytes through XML; a tag name (any letter case) gives
+// CreateTagObject of its code; any other name gives nullptr: the element is no tag.
+std::unique_ptr<TSWFObject> CreateTagObjectForXML(std::string_view elementName);
+// Adds the tag's element (named by TagElementName) to the parent and writes the tag into it.
+platform::IXMLNode WriteTagElement(const platform::IXMLNode& parent, TSWFObject& tag,
+                                   TXMLReadWriteSettings& settings);
 
 // The code a tag list shows for a tag: the file's code for a tag of a class and for a code without
 // a class; 240 for a tag kept raw because it could not be read as its class.

@@ -1,0 +1,366 @@
+// The XML form of a whole movie: LoadFromXML with its header, its per-element error report and
+// its tag entries, and movies that go to XML and back to the same bytes, with payloads inside the
+// document or in external files.
+#include "swf/SWFSprite.h"
+#include "swf/SWFStreamReader.h"
+#include "swf/SWFTagFactory.h"
+#include "swf/XMLValues.h"
+
+#include "platform/Exceptions.h"
+
+#include "MovieFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace swf;
+using swftest::Bytes;
+using swftest::Movie;
+using swftest::Tag;
+using testsupport::Concat;
+using testsupport::Hex;
+using testsupport::TempDir;
+
+namespace {
+
+// Restores the unit-wide coordinate factor when a test ends.
+class CoordFactorScope {
+public:
+  CoordFactorScope() : saved_(CoordFactor) {}
+  ~CoordFactorScope() { CoordFactor = saved_; }
+  CoordFactorScope(const CoordFactorScope&) = delete;
+  CoordFactorScope& operator=(const CoordFactorScope&) = delete;
+
+private:
+  std::uint8_t saved_;
+};
+
+// Runs the test body from another working folder and comes back.
+class WorkingFolder {
+public:
+  explicit WorkingFolder(const std::string& folder) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~WorkingFolder() { std::filesystem::current_path(saved_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+  std::filesystem::path saved_;
+};
+
+// A reader that records what LoadFromXML reports.
+struct TRecordingReader {
+  TSWFStreamReader reader;
+  std::vector<TBasedSWFStream::TXMLNodeError> errors;
+
+  TRecordingReader() {
+    reader.OnXMLError = [this](TBasedSWFStream&, const TBasedSWFStream::TXMLNodeError& e) { errors.push_back(e); };
+  }
+  bool Load(const std::string& xml, bool withHeader = true) {
+    TXMLDocument doc;
+    doc.LoadFromXML(xml);
+    return reader.LoadFromXML(doc, withHeader);
+  }
+};
+
+std::vector<std::uint16_t> Codes(const TSWFStreamReader& reader) {
+  std::vector<std::uint16_t> codes;
+  for (const auto& entry : reader.TagList) codes.push_back(entry->TagCode);
+  return codes;
+}
+
+Bytes Saved(TBasedSWFStream& movie) {
+  platform::TMemoryStream out;
+  movie.SaveToStream(out);
+  return out.Bytes();
+}
+
+std::unique_ptr<TSWFStreamReader> ReadMovie(const Bytes& movie) {
+  auto stream = swftest::StreamOf(movie);
+  auto reader = std::make_unique<TSWFStreamReader>(*stream);
+  reader->ReadTags(true, true);
+  return reader;
+}
+
+// The XML form of a movie read into its tags, in twips: the root's attributes, then each tag.
+void WriteMovieXML(TSWFStreamReader& movie, TXMLDocument& doc) {
+  CoordFactor = 1;
+  const IXMLNode root = doc.CreateDocumentElement("SWF");
+  root.SetAttribute("SystemCoord", "Twips");
+  WriteRectAttrs(root, movie.MovieRect);
+  root.SetAttribute("FPS", Fixed8ToFloat(movie.FrameRate()));
+  root.SetAttribute("Version", movie.Version());
+  root.SetAttribute("Compressed", movie.Compressed());
+  std::uint32_t frames = 0;
+  for (const auto& entry : movie.TagList) frames += entry->TagCode == tagShowFrame ? 1 : 0;
+  if (frames != movie.FrameCount) root.SetAttribute("FrameCount", movie.FrameCount);
+  for (const auto& entry : movie.TagList) WriteTagElement(root, *entry->TagObject(), movie.Settings);
+}
+
+// A movie with every kind of tag this layer knows, each once: a colour, binary data, a sprite
+// with a raw tag in a long header, a raw tag 2 of arbitrary bytes, a tag without a class, a
+// colour too short to read (kept raw), and a header frame count (3) that its frames do not give.
+Bytes EveryKindOfTag() {
+  Bytes arbitrary(300);
+  for (std::size_t i = 0; i < arbitrary.size(); ++i) arbitrary[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  const Bytes body = Concat({
+      Tag(9, Hex("11 22 33")),
+      Tag(87, Concat({Hex("05 00 00 00 00 00"), arbitrary})),
+      Tag(39, Concat({Hex("03 00 02 00"), Tag(1), Tag(100, Hex("01 02"), true), Tag(9, Hex("10 20 30")), Tag(1),
+                      Tag(0)})),
+      Tag(2, arbitrary),
+      Tag(100, Hex("AB CD EF"), true),
+      Tag(9, Hex("44 55")),
+      Tag(1),
+      Tag(0),
+  });
+  // RECT 0, 0, 11000, 8000 twips, 24 frames per second, three frames.
+  return Movie(body, 8, Hex("78 00 05 5F 00 00 0F A0 00 00 18 03 00"));
+}
+
+}  // namespace
+
+// ---- LoadFromXML -----------------------------------------------------------------------------
+
+TEST(MovieXML, HeaderAndTagsOfAPixelMovie) {
+  CoordFactorScope factor;
+  TRecordingReader r;
+  ASSERT_TRUE(r.Load(
+      "<SWF SystemCoord=\"Pixels\" XMax=\"550\" YMax=\"400\" FPS=\"24\" Version=\"8\"><ShowFrame/><Bogus/><End/></SWF>"));
+  EXPECT_EQ(r.reader.MovieRect, (TRect{0, 0, 11000, 8000}));
+  EXPECT_EQ(r.reader.FrameRate(), 0x1800);
+  EXPECT_EQ(r.reader.Version(), 8);
+  EXPECT_FALSE(r.reader.Compressed());
+  EXPECT_TRUE(r.reader.PixelCoords());
+  EXPECT_EQ(CoordFactor, 20);
+  EXPECT_EQ(Codes(r.reader), (std::vector<std::uint16_t>{1, 0}));
+  EXPECT_EQ(r.reader.FrameCount, 1);
+  EXPECT_TRUE(r.errors.empty());
+  // Entries made from XML have no place in a body yet.
+  for (const auto& entry : r.reader.TagList) {
+    EXPECT_TRUE(entry->OwnsObject());
+    EXPECT_EQ(entry->Frame, 0);
+    EXPECT_EQ(entry->Offset, 0);
+    EXPECT_EQ(entry->Length, 0);
+    EXPECT_FALSE(entry->LongHeader);
+  }
+  // The body is built from them.
+  r.reader.RebuildBody();
+  EXPECT_EQ(r.reader.GetBodyStream().Bytes(), Hex("40 00 00 00"));
+}
+
+TEST(MovieXML, HeaderAttributes) {
+  CoordFactorScope factor;
+  struct Row {
+    const char* what;
+    const char* root;
+    TRect rect;
+    std::uint16_t rate;
+    std::uint8_t version;
+    bool compressed;
+    std::uint8_t factor;
+  };
+  const Row rows[] = {
+      {"twips in any letter case", R"(SystemCoord="tWiPs" XMin="-20" YMin="10" XMax="11000" YMax="8000" FPS="12" Version="5")",
+       {-20, 10, 11000, 8000}, 0x0C00, 5, false, 1},
+      {"any other system is pixels", R"(SystemCoord="Inches" XMax="1" YMax="2" FPS="29.97" Version="9")",
+       {0, 0, 20, 40}, 0x1DF8, 9, false, 20},
+      {"decimal comma", R"(SystemCoord="Twips" XMax="1" YMax="2" FPS="12,5" Version="6")", {0, 0, 1, 2}, 0x0C80, 6,
+       false, 1},
+      {"compressed lifts the version to 6", R"(SystemCoord="Twips" XMax="1" YMax="1" FPS="1" Version="4" Compressed="TRUE")",
+       {0, 0, 1, 1}, 0x0100, 6, true, 1},
+      {"compressed as a number", R"(SystemCoord="Twips" XMax="1" YMax="1" FPS="1" Version="8" Compressed="1")",
+       {0, 0, 1, 1}, 0x0100, 8, true, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TRecordingReader r;
+    ASSERT_TRUE(r.Load(std::string("<SWF ") + row.root + "/>"));
+    EXPECT_EQ(r.reader.MovieRect, row.rect);
+    EXPECT_EQ(r.reader.FrameRate(), row.rate);
+    EXPECT_EQ(r.reader.Version(), row.version);
+    EXPECT_EQ(r.reader.Compressed(), row.compressed);
+    EXPECT_EQ(r.reader.CoordFactor(), row.factor);
+    EXPECT_EQ(CoordFactor, row.factor);
+    EXPECT_TRUE(r.reader.TagList.empty());
+  }
+}
+
+TEST(MovieXML, AHeaderThatCannotBeReadChangesNothing) {
+  CoordFactorScope factor;
+  CoordFactor = 1;
+  const char* roots[] = {
+      R"(<SWF XMax="550" YMax="400" FPS="24" Version="8"/>)",                          // no SystemCoord
+      R"(<SWF SystemCoord="Pixels" XMax="550" YMax="400" Version="8"/>)",              // no FPS
+      R"(<SWF SystemCoord="Pixels" XMax="550" YMax="400" FPS="24"/>)",                 // no Version
+      R"(<SWF SystemCoord="Pixels" YMax="400" FPS="24" Version="8"/>)",                // no XMax
+      R"(<SWF SystemCoord="Pixels" XMax="550" YMax="400" FPS="24" Version="256"/>)",   // version beyond a byte
+      R"(<SWF SystemCoord="Pixels" XMax="550" YMax="400" FPS="300" Version="8"/>)",    // rate beyond 8.8
+      R"(<SWF SystemCoord="Pixels" XMax="550" YMax="400" FPS="NAN" Version="8"/>)",
+      R"(<SWF SystemCoord="Pixels" XMax="550" YMax="400" FPS="24" Version="8" Compressed="no"/>)",
+      R"(<SWF SystemCoord="Pixels" XMax="200000000" YMax="400" FPS="24" Version="8"/>)",  // twips beyond 32 bits
+  };
+  for (const char* root : roots) {
+    SCOPED_TRACE(root);
+    TRecordingReader r;
+    ASSERT_TRUE(r.Load("<SWF SystemCoord=\"Twips\" XMax=\"1\" YMax=\"1\" FPS=\"1\" Version=\"3\"><ShowFrame/></SWF>"));
+    EXPECT_THROW(r.Load(root), platform::Exception);
+    EXPECT_EQ(r.reader.MovieRect, (TRect{0, 0, 1, 1}));
+    EXPECT_EQ(r.reader.Version(), 3);
+    EXPECT_EQ(r.reader.TagList.size(), 1u);
+    EXPECT_EQ(r.reader.CoordFactor(), 1);
+    EXPECT_EQ(CoordFactor, 1);
+  }
+}
+
+TEST(MovieXML, ARootThatIsNotSWFGivesFalseAndChangesNothing) {
+  for (const char* xml : {"<swf SystemCoord=\"Twips\" FPS=\"1\" Version=\"1\"/>", "<Movie><ShowFrame/></Movie>"}) {
+    SCOPED_TRACE(xml);
+    TRecordingReader r;
+    ASSERT_TRUE(r.Load("<SWF SystemCoord=\"Twips\" XMax=\"1\" YMax=\"1\" FPS=\"1\" Version=\"3\"><End/></SWF>"));
+    EXPECT_FALSE(r.Load(xml));
+    EXPECT_EQ(Codes(r.reader), (std::vector<std::uint16_t>{0}));
+    EXPECT_EQ(r.reader.Version(), 3);
+    EXPECT_TRUE(r.errors.empty());
+  }
+  // An empty document has no root at all.
+  TSWFStreamReader reader;
+  EXPECT_FALSE(reader.LoadFromXML(TXMLDocument(), true));
+}
+
+TEST(MovieXML, AnElementThatCannotBeReadIsReportedOnceAndDropped) {
+  TRecordingReader r;
+  EXPECT_FALSE(r.Load("<SWF SystemCoord=\"Twips\" XMax=\"1\" YMax=\"1\" FPS=\"1\" Version=\"8\">"
+                      "<ShowFrame/><DefineBinaryData>01</DefineBinaryData><SetBackgroundColor Color=\"#112233\"/>"
+                      "<DefineSprite ID=\"1\"><ShowFrame/><tag5>0</tag5><SetBackgroundColor Color=\"x\"/></DefineSprite>"
+                      "<End/></SWF>"));
+  EXPECT_EQ(Codes(r.reader), (std::vector<std::uint16_t>{1, 9, 0}));
+  ASSERT_EQ(r.errors.size(), 2u);
+  EXPECT_EQ(r.errors[0].Index, 1);
+  EXPECT_EQ(r.errors[0].Text, "Error reading node: 1\r <DefineBinaryData>01</DefineBinaryData>");
+  EXPECT_NE(r.errors[0].Reason.find("ID"), std::string::npos) << r.errors[0].Reason;
+  EXPECT_EQ(r.errors[1].Index, 3);
+  EXPECT_TRUE(r.errors[1].Text.starts_with("Error reading node: 3\r <DefineSprite ID=\"1\">")) << r.errors[1].Text;
+  // Without a handler nothing is shown, and the result still tells.
+  r.reader.OnXMLError = nullptr;
+  EXPECT_FALSE(r.Load("<SWF SystemCoord=\"Twips\" XMax=\"1\" YMax=\"1\" FPS=\"1\" Version=\"8\"><DefineBinaryData/></SWF>"));
+  EXPECT_TRUE(r.reader.TagList.empty());
+}
+
+TEST(MovieXML, EntriesOfRawTagsAndSprites) {
+  TRecordingReader r;
+  ASSERT_TRUE(r.Load("<SWF SystemCoord=\"Twips\" XMax=\"1\" YMax=\"1\" FPS=\"1\" Version=\"7\">"
+                     "<tag9>112233</tag9><tag100>AB</tag100><tag39>0100</tag39>"
+                     "<DefineSprite ID=\"2\"><ShowFrame/><tag9/><End/></DefineSprite></SWF>"));
+  // A raw tag of a code with a class shows 240, one without a class its code.
+  EXPECT_EQ(Codes(r.reader), (std::vector<std::uint16_t>{240, 100, 240, 39}));
+  const TSWFTagInfo& sprite = *r.reader.TagList[3];
+  EXPECT_EQ(dynamic_cast<TSWFDefineSprite&>(*sprite.TagObject()).SWFVersion, 7);
+  ASSERT_EQ(sprite.SubTags.size(), 3u);
+  const auto& subTags = dynamic_cast<TSWFDefineSprite&>(*sprite.TagObject()).Tags;
+  const std::uint16_t subCodes[] = {1, 240, 0};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(sprite.SubTags[i]->TagCode, subCodes[i]);
+    EXPECT_EQ(sprite.SubTags[i]->TagObject(), subTags[i].get());
+    EXPECT_FALSE(sprite.SubTags[i]->OwnsObject());
+  }
+  // The movie is written from them, each raw tag under its own code.
+  r.reader.RebuildBody();
+  EXPECT_EQ(r.reader.GetBodyStream().Bytes(),
+            Concat({Tag(9, Hex("11 22 33")), Tag(100, Hex("AB")), Tag(39, Hex("01 00")),
+                    Tag(39, Concat({Hex("02 00 01 00"), Tag(1), Tag(9), Tag(0)}))}));
+}
+
+TEST(MovieXML, FramesAreCountedUnlessTheRootGivesThem) {
+  TRecordingReader r;
+  ASSERT_TRUE(r.Load("<SWF SystemCoord=\"Twips\" XMax=\"1\" YMax=\"1\" FPS=\"1\" Version=\"8\">"
+                     "<ShowFrame/><tag1/><ShowFrame/><End/></SWF>"));
+  EXPECT_EQ(r.reader.FrameCount, 3);
+  ASSERT_TRUE(r.Load("<SWF SystemCoord=\"Twips\" XMax=\"1\" YMax=\"1\" FPS=\"1\" Version=\"8\" FrameCount=\"10\">"
+                     "<ShowFrame/><End/></SWF>"));
+  EXPECT_EQ(r.reader.FrameCount, 10);
+  EXPECT_THROW(r.Load("<SWF SystemCoord=\"Twips\" XMax=\"1\" YMax=\"1\" FPS=\"1\" Version=\"8\" FrameCount=\"-1\"/>"),
+               platform::EVariantError);
+}
+
+TEST(MovieXML, WithoutTheHeaderTagsAreAppended) {
+  TRecordingReader r;
+  ASSERT_TRUE(r.Load("<SWF SystemCoord=\"Twips\" XMax=\"100\" YMax=\"100\" FPS=\"12\" Version=\"8\"><ShowFrame/></SWF>"));
+  ASSERT_TRUE(r.Load("<SWF SystemCoord=\"Twips\" XMax=\"5\" FPS=\"bad\"><ShowFrame/><End/></SWF>", false));
+  EXPECT_EQ(r.reader.MovieRect, (TRect{0, 0, 100, 100}));
+  EXPECT_EQ(r.reader.FrameRate(), 0x0C00);
+  EXPECT_EQ(Codes(r.reader), (std::vector<std::uint16_t>{1, 1, 0}));
+  EXPECT_EQ(r.reader.FrameCount, 2);
+}
+
+TEST(MovieXML, ProgressOfTheElements) {
+  TRecordingReader r;
+  std::vector<std::pair<std::uint8_t, int>> seen;
+  r.reader.OnProgress = [&](TBasedSWFStream&, int percent, std::uint8_t stage) { seen.emplace_back(stage, percent); };
+  ASSERT_TRUE(r.Load("<SWF SystemCoord=\"Twips\" XMax=\"1\" YMax=\"1\" FPS=\"1\" Version=\"8\">"
+                     "<ShowFrame/><Bogus/><ShowFrame/><End/></SWF>"));
+  EXPECT_EQ(seen, (std::vector<std::pair<std::uint8_t, int>>{{4, 25}, {4, 50}, {4, 75}, {4, 100}}));
+}
+
+// ---- Movies to XML and back ------------------------------------------------------------------
+
+TEST(MovieXML, EveryKindOfTagGoesToXMLAndBackToTheSameBytes) {
+  CoordFactorScope factor;
+  const Bytes movie = EveryKindOfTag();
+  auto reader = ReadMovie(movie);
+  reader->RebuildBody();
+  ASSERT_EQ(Saved(*reader), movie);
+
+  TXMLDocument doc;
+  WriteMovieXML(*reader, doc);
+  TXMLDocument parsed;
+  parsed.LoadFromXML(doc.SaveToXML());
+  TRecordingReader back;
+  ASSERT_TRUE(back.reader.LoadFromXML(parsed, true));
+  EXPECT_TRUE(back.errors.empty());
+  back.reader.RebuildBody();
+  EXPECT_EQ(Saved(back.reader), movie);
+}
+
+TEST(MovieXML, ExternalPayloadsAreFoundFromAnyWorkingFolder) {
+  CoordFactorScope factor;
+  const Bytes movie = EveryKindOfTag();
+  struct Row {
+    const char* what;
+    const char* commonFolder;
+    const char* firstFile;
+  };
+  const Row rows[] = {
+      {"beside the XML file", "", "notident0.dat"},
+      {"in a common folder", "data", "data/notident0.dat"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TempDir dir;
+    const TempDir elsewhere;
+    const std::string xmlFile = dir.File("movies/m.xml");
+    std::filesystem::create_directories(dir.File("movies"));
+    {
+      auto reader = ReadMovie(movie);
+      reader->Settings.ExternalKinds.Include(dkNotIdent);
+      reader->Settings.CommonFolder = row.commonFolder;
+      reader->Settings.SetXMLFileName(xmlFile);
+      reader->Settings.StartWrite();
+      TXMLDocument doc;
+      WriteMovieXML(*reader, doc);
+      EXPECT_EQ(doc.DocumentElement().ChildNodes().FindNode("DefineBinaryData").Attribute("File"), row.firstFile);
+      doc.SaveToFile(xmlFile);
+    }
+    // Read from another working folder with default settings: the files lie beside the document.
+    const WorkingFolder cwd(elsewhere.Path());
+    TXMLDocument doc;
+    doc.LoadFromFile(xmlFile);
+    TRecordingReader back;
+    ASSERT_TRUE(back.reader.LoadFromXML(doc, true));
+    EXPECT_TRUE(back.errors.empty());
+    back.reader.RebuildBody();
+    EXPECT_EQ(Saved(back.reader), movie);
+  }
+}
