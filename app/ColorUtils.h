@@ -54,7 +54,7 @@ struct TNamedColor {
   TColor Color;
 };
 
-// The colour keywords of SVG 1.1 in that specification's order, both spellings of gray and grey.
+// The colour keywords of SVG 1.1 in the order SVG lists them, both spellings of gray and grey.
 extern const std::array<TNamedColor, 147> NamedColors;
 
 // The current RGB value of a system colour (from the application palette); other values come

@@ -130,9 +130,9 @@ TEST(RewriteMovieHeader, VersionCompressionRectangleAndRate) {
       {"CWS lowered below 6 is kept at 6, then uncompressed", 8, true, 5, false, "FWS", 6},
   };
   for (const RewriteCase& c : cases) {
-    MovieSpec spec;
-    spec.version = c.fromVersion;
-    const Bytes original = Movie(spec, {Background(1, 2, 3), ShowFrame()});
+    MovieLayout layout;
+    layout.version = c.fromVersion;
+    const Bytes original = Movie(layout, {Background(1, 2, 3), ShowFrame()});
     platform::TMemoryStream source;
     Fill(source, original);
     if (c.fromCompressed) {
@@ -294,7 +294,7 @@ TEST(WriteMovieAs, AnEntryCutShortWritesNothing) {
 
 struct CaptionCase {
   const char* name;
-  MovieSpec spec;
+  MovieLayout layout;
   const char* separator;
   const char* version;
   const char* scene;
@@ -315,7 +315,7 @@ TEST(StatusTexts, VersionSceneAndFrames) {
   };
   for (const CaptionCase& c : cases) {
     platform::SetDecimalSeparator(c.separator);
-    const common::TMovieInfo info = InfoOf(Movie(c.spec, {Background(0, 0, 0)}));
+    const common::TMovieInfo info = InfoOf(Movie(c.layout, {Background(0, 0, 0)}));
     EXPECT_EQ(app::VersionCaption(info), c.version) << c.name;
     EXPECT_EQ(app::SceneSizeCaption(info), c.scene) << c.name;
     EXPECT_EQ(app::FramesCaption(info), c.frames) << c.name;

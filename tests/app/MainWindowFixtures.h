@@ -70,24 +70,24 @@ inline Bytes Sprite(std::uint16_t id, const Bytes& subTags) {
   return Tag(39, body);
 }
 
-struct MovieSpec {
+struct MovieLayout {
   std::uint8_t version = 8;
   std::int32_t xmin = 0, xmax = 11000, ymin = 0, ymax = 8000;
   std::uint8_t rateInt = 24, rateFrac = 0;
   std::uint16_t frames = 1;
 };
 
-// An uncompressed movie with the header of `spec` and the given tags, followed by End.
-inline Bytes Movie(const MovieSpec& spec, std::initializer_list<Bytes> tags) {
-  Bytes body = Rect(spec.xmin, spec.xmax, spec.ymin, spec.ymax);
-  body.push_back(spec.rateFrac);
-  body.push_back(spec.rateInt);
-  body.push_back(static_cast<std::uint8_t>(spec.frames));
-  body.push_back(static_cast<std::uint8_t>(spec.frames >> 8));
+// An uncompressed movie with the header of `layout` and the given tags, followed by End.
+inline Bytes Movie(const MovieLayout& layout, std::initializer_list<Bytes> tags) {
+  Bytes body = Rect(layout.xmin, layout.xmax, layout.ymin, layout.ymax);
+  body.push_back(layout.rateFrac);
+  body.push_back(layout.rateInt);
+  body.push_back(static_cast<std::uint8_t>(layout.frames));
+  body.push_back(static_cast<std::uint8_t>(layout.frames >> 8));
   for (const Bytes& tag : tags) body.insert(body.end(), tag.begin(), tag.end());
   const Bytes end = End();
   body.insert(body.end(), end.begin(), end.end());
-  Bytes out = {'F', 'W', 'S', spec.version};
+  Bytes out = {'F', 'W', 'S', layout.version};
   const Bytes length = testsupport::LE32(static_cast<std::uint32_t>(body.size() + 8));
   out.insert(out.end(), length.begin(), length.end());
   out.insert(out.end(), body.begin(), body.end());

@@ -541,9 +541,9 @@ private slots:
     QFETCH(bool, compressedBefore);
     QFETCH(int, compression);
     QFETCH(QString, signature);
-    MovieSpec spec;
-    spec.version = static_cast<std::uint8_t>(version);
-    Bytes movie = Movie(spec, {Background(0xFF, 0, 0), ShowFrame()});
+    MovieLayout layout;
+    layout.version = static_cast<std::uint8_t>(version);
+    Bytes movie = Movie(layout, {Background(0xFF, 0, 0), ShowFrame()});
     if (compressedBefore) {
       platform::TMemoryStream plain, packed;
       plain.WriteBuffer(movie.data(), static_cast<std::int64_t>(movie.size()));
@@ -612,9 +612,9 @@ private slots:
     auto form = NewForm();
     QCOMPARE(form->SaveFilter(), std::string("Flash object (*.swf)|*.swf|Adobe projector 9.0 (*.exe)|*.exe|"
                                              "Adobe projector 10.1 (*.exe)|*.exe"));
-    MovieSpec spec;
-    spec.version = 10;
-    const Bytes movie = Movie(spec, {Background(0, 0xFF, 0), ShowFrame()});
+    MovieLayout layout;
+    layout.version = 10;
+    const Bytes movie = Movie(layout, {Background(0, 0xFF, 0), ShowFrame()});
     form->OpenMovie(Write("clip.swf", movie));
     const std::string saveDir = files_->Path() + "/out";
     QVERIFY(platform::CreateDir(saveDir));

@@ -13,7 +13,7 @@ namespace fixtures {
 using testsupport::Bytes;
 
 // The header fields of a hand-made movie; the body is zeros up to `length` bytes in all.
-struct MovieSpec {
+struct MovieLayout {
   std::uint8_t version = 8;
   std::int32_t xmin = 0, xmax = 12800, ymin = 0, ymax = 9600;  // twips: 640 x 480 pixels
   std::uint8_t rateFrac = 0, rateInt = 24;
@@ -50,21 +50,21 @@ inline int SignedBits(std::int32_t value) {
 }
 
 // An uncompressed ("FWS") movie.
-inline Bytes Movie(const MovieSpec& spec) {
+inline Bytes Movie(const MovieLayout& layout) {
   int nbits = 1;
-  for (std::int32_t v : {spec.xmin, spec.xmax, spec.ymin, spec.ymax}) nbits = std::max(nbits, SignedBits(v));
+  for (std::int32_t v : {layout.xmin, layout.xmax, layout.ymin, layout.ymax}) nbits = std::max(nbits, SignedBits(v));
   BitWriter rect;
   rect.Put(static_cast<std::uint32_t>(nbits), 5);
-  for (std::int32_t v : {spec.xmin, spec.xmax, spec.ymin, spec.ymax}) {
+  for (std::int32_t v : {layout.xmin, layout.xmax, layout.ymin, layout.ymax}) {
     rect.Put(static_cast<std::uint32_t>(v) & ((1u << nbits) - 1), nbits);
   }
-  Bytes movie = testsupport::Concat({testsupport::ToBytes("FWS"), {spec.version},
-                                     testsupport::LE32(spec.length), rect.bytes(),
-                                     {spec.rateFrac, spec.rateInt},
-                                     {static_cast<std::uint8_t>(spec.frames),
-                                      static_cast<std::uint8_t>(spec.frames >> 8)}});
-  if (movie.size() > spec.length) throw std::logic_error("movie longer than its length");
-  movie.resize(spec.length, 0);
+  Bytes movie = testsupport::Concat({testsupport::ToBytes("FWS"), {layout.version},
+                                     testsupport::LE32(layout.length), rect.bytes(),
+                                     {layout.rateFrac, layout.rateInt},
+                                     {static_cast<std::uint8_t>(layout.frames),
+                                      static_cast<std::uint8_t>(layout.frames >> 8)}});
+  if (movie.size() > layout.length) throw std::logic_error("movie longer than its length");
+  movie.resize(layout.length, 0);
   return movie;
 }
 

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <memory>
 
-using fixtures::MovieSpec;
+using fixtures::MovieLayout;
 using testsupport::Bytes;
 
 namespace {
@@ -132,7 +132,7 @@ void PropertiesDialogTest::rows_data() {
   // "{.}" stands for the decimal separator, "{path}" for the file's path.
   QTest::addColumn<QStringList>("expected");
 
-  MovieSpec plain;
+  MovieLayout plain;
   plain.version = 8;
   plain.xmin = -30;  // -1.5 pixels, truncated toward zero
   plain.ymin = 10;
@@ -150,7 +150,7 @@ void PropertiesDialogTest::rows_data() {
         << fixtures::Movie(plain) << QString(separator) << plainRows;
   }
 
-  MovieSpec small;
+  MovieLayout small;
   small.length = 60;
   small.frames = 2;
   for (const char* separator : {".", ","}) {
@@ -181,10 +181,10 @@ void PropertiesDialogTest::rows_data() {
   };
   for (Versioned v : {Versioned{5, "Macromedia Shockwave Flash"}, Versioned{6, "Macromedia Shockwave Flash"},
                       Versioned{10, "Adobe Shockwave Flash"}}) {
-    MovieSpec spec;
-    spec.version = static_cast<std::uint8_t>(v.version);
-    spec.length = 1536;
-    spec.frames = 0;
+    MovieLayout layout;
+    layout.version = static_cast<std::uint8_t>(v.version);
+    layout.length = 1536;
+    layout.frames = 0;
     const QString version = QString::number(v.version) + ".0";
     const QStringList head = {"Location", "{path}", "Media", "SWF", "Type", v.type, "Version",
                               version, "Size", "1{.}50 KB"};
@@ -194,15 +194,15 @@ void PropertiesDialogTest::rows_data() {
     for (const char* separator : {".", ","}) {
       if (v.version < 6) {
         QTest::addRow("version %d uncompressed, separator %s", v.version, separator)
-            << fixtures::Movie(spec) << QString(separator)
+            << fixtures::Movie(layout) << QString(separator)
             << head + QStringList{"Compression supported", "No"} + tail;
         continue;
       }
       QTest::addRow("version %d uncompressed, separator %s", v.version, separator)
-          << fixtures::Movie(spec) << QString(separator)
+          << fixtures::Movie(layout) << QString(separator)
           << head + QStringList{"Compressed", "No"} + tail;
       QTest::addRow("version %d compressed, separator %s", v.version, separator)
-          << fixtures::Compressed(fixtures::Movie(spec)) << QString(separator)
+          << fixtures::Compressed(fixtures::Movie(layout)) << QString(separator)
           << head + QStringList{"Compression supported", "Yes", "Compression ratio",
                                 "100{.}72% (1{.}51 KB)"} + tail;
     }
