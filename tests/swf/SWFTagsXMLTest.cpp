@@ -116,6 +116,7 @@ TEST(TagElements, NamesGiveTagsOfTheirClassOrRawTags) {
       {"tag1023", true, 1023, true},
       {"tag007", true, 7, true},
       {"tag1024", false, 0, false},  // beyond the 10 bits of a tag header
+      {"tag99999999999999999999", false, 0, false},
       {"tag", false, 0, false},
       {"tag-1", false, 0, false},
       {"tag+1", false, 0, false},

@@ -7,24 +7,44 @@
 // uncompressed (header included), "stable" whether reading the saved movie and saving it again
 // gives the same bytes. A file that cannot be read gets "error" instead. The exit code is 0
 // whatever the files hold.
+//
+// XML mode (--xml, or --xml-folder=DIR): every tag of the movie is also written to XML under a
+// root "SWF" with the movie's attributes (in twips), that document is read back with
+// LoadFromXML, and the movie is rebuilt and saved from it. The line then adds "xmlResult" (what
+// LoadFromXML returned), "xmlErrors" (the reasons of the elements it dropped), "xmlIdentical"
+// (the movie saved from XML, uncompressed, equals the input uncompressed) and "xmlAsFileForm" (it
+// equals the movie saved from the tags read from the file), or "xmlError" when the road failed.
+// With --xml the document goes through its text in memory; with --xml-folder it is saved as
+// DIR/<movie name>.xml with the payloads of raw tags in external files beside it (named after
+// the movie), and read back from that file.
 #include "swf/SWFStreamReader.h"
 #include "swf/SWFTagFactory.h"
+#include "swf/XMLValues.h"
 
 #include "common/SWFMedia.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/Streams.h"
+#include "platform/XMLNode.h"
 #include "platform/ZLibStreams.h"
 
 #include <chrono>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+struct TOptions {
+  bool xml = false;
+  // Where XML mode saves its documents and external files; empty: in memory.
+  std::string xmlFolder;
+};
 
 std::string Quote(const std::string& text) {
   std::string out = "\"";
@@ -96,14 +116,73 @@ void Collect(const std::vector<std::unique_ptr<swf::TSWFTagInfo>>& list, std::ve
   }
 }
 
-std::string CheckFile(const std::string& fileName) {
+// The XML form of a movie read into its tags: a root "SWF" in twips with the header's attributes
+// ("FrameCount" only when the frames do not give it), then one element per tag.
+void WriteMovieXML(swf::TSWFStreamReader& movie, platform::TXMLDocument& doc) {
+  swf::CoordFactor = 1;
+  const platform::IXMLNode root = doc.CreateDocumentElement("SWF");
+  root.SetAttribute("SystemCoord", "Twips");
+  swf::WriteRectAttrs(root, movie.MovieRect);
+  root.SetAttribute("FPS", swf::Fixed8ToFloat(movie.FrameRate()));
+  root.SetAttribute("Version", movie.Version());
+  root.SetAttribute("Compressed", movie.Compressed());
+  std::uint32_t frames = 0;
+  for (const auto& entry : movie.TagList) frames += entry->TagCode == swf::tagShowFrame ? 1 : 0;
+  if (frames != movie.FrameCount) root.SetAttribute("FrameCount", movie.FrameCount);
+  for (const auto& entry : movie.TagList) {
+    if (entry->TagObject() == nullptr) throw platform::EWriteError("an entry without a tag object");
+    swf::WriteTagElement(root, *entry->TagObject(), movie.Settings);
+  }
+}
+
+// The XML road of a movie whose tags the pass holds; the JSON fields it adds to the line.
+std::string CheckXML(TPass& pass, const Bytes& input, const TOptions& options, const std::string& fileName) {
+  swf::TSWFStreamReader& movie = *pass.reader;
+  platform::TXMLDocument doc;
+  std::string xmlFile;
+  if (!options.xmlFolder.empty()) {
+    const std::string name = platform::ExtractFileName(fileName);
+    xmlFile = platform::IncludeTrailingPathDelimiter(options.xmlFolder) + name + ".xml";
+    movie.Settings.ExternalKinds.Include(swf::dkNotIdent);
+    movie.Settings.FilePrefix = name + "_";
+    movie.Settings.SetXMLFileName(xmlFile);
+  }
+  movie.Settings.StartWrite();
+  WriteMovieXML(movie, doc);
+
+  platform::TXMLDocument loaded;
+  if (xmlFile.empty()) {
+    loaded.LoadFromXML(doc.SaveToXML());
+  } else {
+    doc.SaveToFile(xmlFile);
+    loaded.LoadFromFile(xmlFile);
+  }
+  swf::TSWFStreamReader back;
+  std::vector<std::string> errors;
+  back.OnXMLError = [&](swf::TBasedSWFStream&, const swf::TBasedSWFStream::TXMLNodeError& error) {
+    errors.push_back("node " + std::to_string(error.Index) + ": " + error.Reason);
+  };
+  const bool result = back.LoadFromXML(loaded, true);
+  back.RebuildBody();
+  platform::TMemoryStream out;
+  back.SaveToStream(out);
+  const Bytes saved = Uncompressed(out.Bytes());
+
+  std::string fields = std::string(",\"xmlResult\":") + (result ? "true" : "false") + ",\"xmlErrors\":[";
+  for (std::size_t i = 0; i < errors.size(); ++i) fields += std::string(i ? "," : "") + Quote(errors[i]);
+  fields += std::string("],\"xmlIdentical\":") + (saved == Uncompressed(input) ? "true" : "false") +
+            ",\"xmlAsFileForm\":" + (saved == Uncompressed(pass.saved) ? "true" : "false");
+  return fields;
+}
+
+std::string CheckFile(const std::string& fileName, const TOptions& options) {
   const auto start = std::chrono::steady_clock::now();
   std::string line = "{\"file\":" + Quote(fileName);
   try {
     platform::TMemoryStream movie;
     if (common::ReadMovieOrProjectorFile(fileName, movie) == common::TMediaKind::mkNone)
       throw platform::EReadError("neither a movie nor a projector");
-    const TPass pass = ReadRebuildSave(movie);
+    TPass pass = ReadRebuildSave(movie);
     const Bytes& saved = pass.saved;
 
     std::vector<TFailedTag> raw;
@@ -127,6 +206,13 @@ std::string CheckFile(const std::string& fileName) {
     const bool stable = ReadRebuildSave(savedStream).saved == saved;
     line += std::string(",\"identical\":") + (identical ? "true" : "false") +
             ",\"stable\":" + (stable ? "true" : "false");
+    if (options.xml) {
+      try {
+        line += CheckXML(pass, movie.Bytes(), options, fileName);
+      } catch (const std::exception& e) {
+        line += ",\"xmlError\":" + Quote(e.what());
+      }
+    }
   } catch (const std::exception& e) {
     line += ",\"error\":" + Quote(e.what());
   }
@@ -139,6 +225,19 @@ std::string CheckFile(const std::string& fileName) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) std::printf("%s\n", CheckFile(argv[i]).c_str());
+  TOptions options;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--xml") {
+      options.xml = true;
+    } else if (arg.starts_with("--xml-folder=")) {
+      options.xml = true;
+      options.xmlFolder = std::string(arg.substr(13));
+    } else {
+      files.emplace_back(arg);
+    }
+  }
+  for (const std::string& file : files) std::printf("%s\n", CheckFile(file, options).c_str());
   return 0;
 }
