@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
+#include <optional>
 #include <string_view>
 #include <typeinfo>
 #include <vector>
@@ -42,14 +43,14 @@ constexpr std::string_view FileAttr = "File";
 // the settings keep "notident" data outside, an external file whose name carries `code` before
 // its extension when one is given.
 void WritePayloadToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings,
-                       const TSWFDataObject& tag, const std::uint16_t* code) {
+                       const TSWFDataObject& tag, std::optional<std::uint16_t> code) {
   const std::int32_t size = tag.DataSize();
   if (size <= 0 || !settings.IsExternal(dkNotIdent)) {
     node.SetText(size > 0 ? BytesToHex(tag.Data(), static_cast<std::size_t>(size)) : std::string());
     return;
   }
   std::string name = settings.NextFileName(dkNotIdent);
-  if (code != nullptr) {
+  if (code) {
     // NextFileName ends every name with the extension; the code goes in front of it.
     const std::size_t extension = name.ends_with(settings.Extension) ? settings.Extension.size() : 0;
     name.insert(name.size() - extension, "_" + std::to_string(*code));
@@ -217,7 +218,7 @@ void TSWFByteCodeTag::WriteData(TBitsEngine& be) {
 void TSWFByteCodeTag::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
   if (LongHeader && DataSize() < LongTagLength && !AlwaysLongHeader(OriginalCode))
     node.SetAttribute(LongHeaderAttr, true);
-  WritePayloadToXML(node, settings, *this, &OriginalCode);
+  WritePayloadToXML(node, settings, *this, OriginalCode);
 }
 
 void TSWFByteCodeTag::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
@@ -280,7 +281,7 @@ void TSWFDefineBinaryData::WriteData(TBitsEngine& be) {
 
 void TSWFDefineBinaryData::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
   node.SetAttribute("ID", CharacterId);
-  WritePayloadToXML(node, settings, *this, nullptr);
+  WritePayloadToXML(node, settings, *this, std::nullopt);
 }
 
 void TSWFDefineBinaryData::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {

@@ -119,18 +119,18 @@ public:
   // order; to frame 0 they go behind a leading FileAttributes tag, which must stay first. The
   // body is unchanged until RebuildBody.
   void MoveResourceTags(std::int32_t toFrame, std::int32_t fromFrame, std::int32_t lastFrame) override;
-  // The root's "SystemCoord" ("Twips" in any letter case, else pixels) sets the coordinate factor
-  // of the container and of the XML form (CoordFactor). With the header: the frame rectangle from
-  // "XMin", "YMin", "XMax", "YMax", the rate from "FPS", "Version", "Compressed" (false when
-  // absent), and TagList is cleared; "SystemCoord", "FPS" and "Version" are required, and the
-  // header is read whole before anything changes, so a missing or bad value raises its
-  // conversion error and leaves the movie as it was. Then each child element that names a tag
-  // (see CreateTagObjectForXML; others are skipped) becomes an entry with its object, read with
-  // Settings, and with sub-entries for a sprite; Frame, Offset, Length and LongHeader stay 0.
-  // FrameCount counts the ShowFrame elements (from 0 with the header, else on from its value);
-  // with the header, a root "FrameCount" gives it instead (a movie whose header count differs
-  // from its frames keeps it). The settings' document folder becomes the folder of the
-  // document's file when it was loaded from one.
+  // The root's "SystemCoord" (required: "Twips" in any letter case, anything else pixels) sets
+  // the coordinate factor of the container and of the XML form (CoordFactor). With the header:
+  // the frame rectangle from "XMin", "YMin", "XMax", "YMax", the rate from "FPS" and "Version"
+  // (both required), "Compressed" (false when absent), and TagList is cleared. The header is
+  // read whole before anything changes: a missing or bad value raises its conversion error and
+  // leaves the movie as it was. Then each child element that names a tag (CreateTagObjectForXML;
+  // other elements are skipped) becomes an entry with its object, read with Settings, and with
+  // sub-entries for a sprite; Frame, Offset, Length and LongHeader stay 0. FrameCount counts the
+  // ShowFrame elements (from 0 with the header, else on from its value); with the header, a root
+  // "FrameCount" gives it instead (a movie whose header count differs from its frames keeps it).
+  // The settings' document folder becomes the folder of the document's file when it was loaded
+  // from one, so external files are found beside it.
   bool LoadFromXML(const platform::TXMLDocument& document, bool withHeader) override;
 
 private:

@@ -249,6 +249,45 @@ TEST(MovieXML, AnElementThatCannotBeReadIsReportedOnceAndDropped) {
   EXPECT_TRUE(r.reader.TagList.empty());
 }
 
+TEST(MovieXML, HostileElementsAreEachReportedAndTheWalkGoesOn) {
+  const TempDir dir;
+  std::filesystem::create_directories(dir.File("folder"));
+  std::filesystem::create_symlink("/etc", dir.File("out"));
+  struct Row {
+    const char* what;
+    const char* element;
+  };
+  const Row rows[] = {
+      {"required ID missing", "<DefineBinaryData>01</DefineBinaryData>"},
+      {"negative ID", "<DefineBinaryData ID=\"-1\"/>"},
+      {"ID of 64 bits", "<DefineBinaryData ID=\"18446744073709551617\"/>"},
+      {"payload not hex", "<tag100>ZZ</tag100>"},
+      {"payload with a blank", "<tag100>0A 0B</tag100>"},
+      {"header form not a boolean", "<tag100 LongHeader=\"2x\">00</tag100>"},
+      {"file above the base folder", "<tag100 File=\"../x\"/>"},
+      {"absolute file", "<tag100 File=\"/etc/passwd\"/>"},
+      {"file through a link outside", "<tag100 File=\"out/passwd\"/>"},
+      {"file that is a folder", "<DefineBinaryData ID=\"1\" File=\"folder\"/>"},
+      {"colour cut short", "<SetBackgroundColor Color=\"#1\"/>"},
+      {"colour escape cut short", "<SetBackgroundColor Color=\"%\"/>"},
+      {"sprite inside a sprite", "<DefineSprite ID=\"1\"><DefineSprite ID=\"2\"><End/></DefineSprite></DefineSprite>"},
+      {"sprite frame count beyond 16 bits", "<DefineSprite ID=\"1\" FrameCount=\"70000\"/>"},
+      {"sprite whose sub-tag fails", "<DefineSprite ID=\"1\"><ShowFrame/><tag2>0</tag2><tag2>X0</tag2></DefineSprite>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TRecordingReader r;
+    r.reader.Settings.DocumentFolder = dir.Path();
+    EXPECT_FALSE(r.Load(std::string("<SWF SystemCoord=\"Twips\" XMax=\"1\" YMax=\"1\" FPS=\"1\" Version=\"8\">") +
+                        "<ShowFrame/>" + row.element + "<End/></SWF>"));
+    EXPECT_EQ(r.reader.TagList.size(), 2u);
+    EXPECT_EQ(r.reader.FrameCount, 1);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].Index, 1);
+    EXPECT_FALSE(r.errors[0].Reason.empty());
+  }
+}
+
 TEST(MovieXML, EntriesOfRawTagsAndSprites) {
   TRecordingReader r;
   ASSERT_TRUE(r.Load("<SWF SystemCoord=\"Twips\" XMax=\"1\" YMax=\"1\" FPS=\"1\" Version=\"7\">"
