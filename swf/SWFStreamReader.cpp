@@ -406,6 +406,7 @@ bool TSWFStreamReader::LoadFromXML(const platform::TXMLDocument& document, bool 
       ::swf::CoordFactor = pixels ? 20 : 1;
       rect = ReadRectAttrs(root);
       rate = root.AttributeAs<float>("FPS");
+      // A rate that 8.8 fixed point cannot hold is refused here, before anything changes.
       static_cast<void>(FloatToFixed8(rate));
       version = root.AttributeAs<std::uint8_t>("Version");
       compressed = ReadAttribute(root, "Compressed", false);
@@ -421,8 +422,10 @@ bool TSWFStreamReader::LoadFromXML(const platform::TXMLDocument& document, bool 
   if (withHeader) {
     MovieRect = rect;
     SetFrameRate(rate);
-    SetVersion(version);
+    // The compression first: a movie that was compressed before would otherwise keep version 6
+    // for an uncompressed version-5 header. A compressed header still gets at least version 6.
     SetCompressed(compressed);
+    SetVersion(version);
     FrameCount = 0;
     TagList.clear();
   }

@@ -188,6 +188,16 @@ TEST(MovieXML, HeaderAttributes) {
   }
 }
 
+TEST(MovieXML, TheHeaderReplacesThatOfACompressedMovie) {
+  auto reader = ReadMovie(swftest::Compress(Movie(Tag(0), 8)));
+  ASSERT_TRUE(reader->Compressed());
+  TXMLDocument doc;
+  doc.LoadFromXML(R"(<SWF SystemCoord="Twips" XMax="1" YMax="1" FPS="1" Version="5"/>)");
+  ASSERT_TRUE(reader->LoadFromXML(doc, true));
+  EXPECT_FALSE(reader->Compressed());
+  EXPECT_EQ(reader->Version(), 5);
+}
+
 TEST(MovieXML, AHeaderThatCannotBeReadChangesNothing) {
   CoordFactorScope factor;
   CoordFactor = 1;
