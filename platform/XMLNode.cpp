@@ -269,9 +269,13 @@ void TXMLDocument::LoadFromStream(TStream& stream) {
   std::string text(static_cast<std::size_t>(size), '\0');
   stream.ReadBuffer(text.data(), size);
   state_ = Parse(text, {});
+  fileName_.clear();
 }
 
-void TXMLDocument::LoadFromXML(std::string_view text) { state_ = Parse(text, {}); }
+void TXMLDocument::LoadFromXML(std::string_view text) {
+  state_ = Parse(text, {});
+  fileName_.clear();
+}
 
 IXMLNode TXMLDocument::DocumentElement() const {
   const pugi::xml_node root = state_->document.document_element();

@@ -185,7 +185,7 @@ public:
   // Writes the whole file before it replaces an existing one.
   void SaveToFile(const std::string& fileName) const;
 
-  // The file the document was last loaded from.
+  // The file the document was loaded from; empty once it is loaded from a stream or a text.
   const std::string& FileName() const { return fileName_; }
 
 private:

@@ -211,6 +211,12 @@ TEST(XMLNode, DocumentFileHasTheFixedFirstLine) {
   EXPECT_EQ(back.FileName(), dir.File("m.xml"));
   EXPECT_EQ(back.DocumentElement().NodeName(), "SWF");
   EXPECT_EQ(back.ChildNodes().Count(), 1);
+  // A document loaded from a text afterwards belongs to no file: its external names must not be
+  // taken against the earlier file's folder.
+  TXMLDocument reused;
+  reused.LoadFromFile(dir.File("m.xml"));
+  reused.LoadFromXML("<SWF/>");
+  EXPECT_EQ(reused.FileName(), "");
 
   TMemoryStream stream;
   back.SaveToStream(stream);
