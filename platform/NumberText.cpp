@@ -13,6 +13,9 @@ namespace {
 // Every finite double has at most 1074 digits after the point, so this many digits print it
 // exactly.
 constexpr int ExactFractionDigits = 1074;
+// Nor has it more significant digits than its 309 integer digits and 1074 fraction digits: a
+// larger count of significant digits prints the same exact value.
+constexpr int ExactSignificantDigits = 309 + ExactFractionDigits;
 
 // The exact decimal digits of |value|: the integer part (without leading zeros, "0" for none) and
 // all digits after the point.
@@ -114,7 +117,7 @@ std::string FormatFixed(double value, int decimals) {
 
 std::string FormatGeneral(double value, int digits, std::string_view separator) {
   if (!std::isfinite(value)) return NonFinite(value);
-  digits = std::max(digits, 1);
+  digits = std::clamp(digits, 1, ExactSignificantDigits);
   ExactDigits d = ExactDecimal(std::fabs(value));
   if (IsZero(d)) return "0";
   // The position of the first significant digit, counted from the point (1 for the units digit).

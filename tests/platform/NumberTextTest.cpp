@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -86,6 +87,17 @@ TEST(FormatGeneral, FourSignificantDigitsWithoutExponent) {
     EXPECT_EQ(platform::FormatGeneral(c.value, 4, "."), c.text) << c.value;
   }
   EXPECT_EQ(platform::FormatGeneral(1.5, 4, ","), "1,5");
+}
+
+// A double's exact decimal form has a bounded number of digits, so any larger count of digits
+// gives that exact form, without a text as long as the count or an overflow on the way.
+TEST(FormatGeneral, MoreDigitsThanAnyDoubleHoldsGiveTheExactValue) {
+  const char* exactTenth = "0.1000000000000000055511151231257827021181583404541015625";
+  EXPECT_EQ(platform::FormatGeneral(0.1, 100, "."), exactTenth);
+  EXPECT_EQ(platform::FormatGeneral(0.1, std::numeric_limits<int>::max(), "."), exactTenth);
+  const std::string tiny = platform::FormatGeneral(1e-300, std::numeric_limits<int>::max(), ".");
+  EXPECT_EQ(tiny, platform::FormatGeneral(1e-300, 2000, "."));
+  EXPECT_EQ(tiny.rfind("0.000", 0), 0u);
 }
 
 TEST(FormatInt, PlainDecimal) {
