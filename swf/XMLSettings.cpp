@@ -105,6 +105,17 @@ bool StaysInside(const std::string& base, const std::string& path) {
   return realBase && realPath && IsInside(*realBase, *realPath);
 }
 
+// Whether the external file exists, checked before it is opened: opening a FIFO or a device
+// could block or never end. EReadError for anything but a regular file below 2 GiB.
+bool ExternalFileExists(const std::string& full) {
+  struct stat st {};
+  if (full.empty() || ::stat(full.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) throw platform::EReadError("External file \"" + full + "\" is not a regular file");
+  if (st.st_size > MaxExternalFileSize)
+    throw platform::EReadError("External file \"" + full + "\" is larger than 2 GiB");
+  return true;
+}
+
 }  // namespace
 
 std::string_view DataKindName(TXMLDataKind kind) {
@@ -239,11 +250,7 @@ bool TXMLReadWriteSettings::ReadExternalFile(TXMLDataKind kind, std::string_view
                                              std::vector<std::uint8_t>& bytes) const {
   bytes.clear();
   const std::string full = GetFullFileName(kind, name);
-  struct stat st {};
-  if (full.empty() || ::stat(full.c_str(), &st) != 0) return false;
-  if (!S_ISREG(st.st_mode)) throw platform::EReadError("External file \"" + full + "\" is not a regular file");
-  if (st.st_size > MaxExternalFileSize)
-    throw platform::EReadError("External file \"" + full + "\" is larger than 2 GiB");
+  if (!ExternalFileExists(full)) return false;
   platform::TFileStream stream(full, platform::fmOpenRead | platform::fmShareDenyWrite);
   const std::int64_t size = stream.Size();
   if (size > MaxExternalFileSize) throw platform::EReadError("External file \"" + full + "\" is larger than 2 GiB");
@@ -255,8 +262,7 @@ bool TXMLReadWriteSettings::ReadExternalFile(TXMLDataKind kind, std::string_view
 bool TXMLReadWriteSettings::LoadExternalXMLFile(TXMLDataKind kind, std::string_view name,
                                                 platform::TXMLDocument& document) const {
   const std::string full = GetFullFileName(kind, name);
-  struct stat st {};
-  if (full.empty() || ::stat(full.c_str(), &st) != 0) return false;
+  if (!ExternalFileExists(full)) return false;
   document.LoadFromFile(full);
   return true;
 }

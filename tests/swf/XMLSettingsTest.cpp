@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace swf;
@@ -155,6 +161,39 @@ TEST(XMLSettings, FileNamesThatLeaveTheBaseFolderAreRefused) {
   EXPECT_THROW(s.WriteExternalFile(dkImage, s.NextFileName(dkImage), "x", 1), platform::EFCreateError);
   EXPECT_FALSE(platform::FileExists(dir.File("x.dat")));
   EXPECT_FALSE(platform::FileExists(dir.File("image0.dat")));
+}
+
+TEST(XMLSettings, AnExternalFileThatIsNoRegularFileIsRefusedUnopened) {
+  TempDir dir;
+  const std::string fifo = dir.File("pipe.xml");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TXMLReadWriteSettings s;
+  s.SetXMLFileName(dir.File("m.xml"));
+
+  // Opening a FIFO for reading waits for a writer. Should a reader open it, a writer comes after
+  // a few seconds and lets it go, and the test fails instead of hanging.
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  bool released = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (done.wait_for(lock, std::chrono::seconds(5), [&] { return finished; })) return;
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    released = fd >= 0;
+    if (fd >= 0) ::close(fd);
+  });
+  std::vector<std::uint8_t> bytes;
+  EXPECT_THROW(s.ReadExternalFile(dkNotIdent, "pipe.xml", bytes), platform::EReadError);
+  TXMLDocument doc;
+  EXPECT_THROW(s.LoadExternalXMLFile(dkActions, "pipe.xml", doc), platform::EReadError);
+  {
+    std::lock_guard lock(mutex);
+    finished = true;
+  }
+  done.notify_one();
+  watchdog.join();
+  EXPECT_FALSE(released) << "the FIFO was opened";
 }
 
 TEST(XMLSettings, WriteThenReadFromAnyWorkingFolder) {
