@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include <fcntl.h>
@@ -64,7 +65,8 @@ std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
 }
 
 std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
-  if (count <= 0) return 0;
+  // A write whose end would lie beyond the largest position moves nothing.
+  if (count <= 0 || count > std::numeric_limits<std::int64_t>::max() - position_) return 0;
   const std::int64_t end = position_ + count;
   if (end > Size()) {
     if (static_cast<std::size_t>(end) > data_.capacity())
@@ -80,6 +82,9 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
   std::int64_t base = 0;
   if (origin == SeekOrigin::Current) base = position_;
   if (origin == SeekOrigin::End) base = Size();
+  // The base is never negative, so only a forward seek can pass the largest position.
+  if (offset > 0 && base > std::numeric_limits<std::int64_t>::max() - offset)
+    throw EStreamError("Stream seek error: position out of range");
   const std::int64_t target = base + offset;
   if (target < 0) throw EStreamError("Stream seek error: negative position");
   position_ = target;

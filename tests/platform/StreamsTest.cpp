@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +55,21 @@ TEST(MemoryStream, ReadWriteSeekAndSize) {
   s.SetSize(3);
   EXPECT_EQ(s.Position(), 3);
   EXPECT_THROW(s.Seek(-1, SeekOrigin::Beginning), EStreamError);
+}
+
+// Positions near the 64-bit limit: a seek that would pass it is refused, and a write whose end
+// would pass it moves nothing, instead of wrapping round to a place inside or before the memory.
+TEST(MemoryStream, PositionsBeyondTheLimitAreRefused) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  TMemoryStream s;
+  s.WriteBuffer("abc", 3);
+  EXPECT_THROW(s.Seek(kMax, SeekOrigin::Current), EStreamError);
+  EXPECT_THROW(s.Seek(kMax, SeekOrigin::End), EStreamError);
+  EXPECT_EQ(s.Position(), 3);
+  EXPECT_EQ(s.Seek(kMax - 5, SeekOrigin::Beginning), kMax - 5);
+  EXPECT_EQ(s.Write("0123456789", 10), 0);
+  EXPECT_THROW(s.WriteBuffer("0123456789", 10), EWriteError);
+  EXPECT_EQ(s.Size(), 3);
 }
 
 TEST(MemoryStream, ReadBufferRaisesReadErrorWhenShort) {
