@@ -127,12 +127,14 @@ void WriteMovieXML(swf::TSWFStreamReader& movie, platform::TXMLDocument& doc) {
   root.SetAttribute("Version", movie.Version());
   root.SetAttribute("Compressed", movie.Compressed());
   std::uint32_t frames = 0;
-  for (const auto& entry : movie.TagList) frames += entry->TagCode == swf::tagShowFrame ? 1 : 0;
-  if (frames != movie.FrameCount) root.SetAttribute("FrameCount", movie.FrameCount);
   for (const auto& entry : movie.TagList) {
     if (entry->TagObject() == nullptr) throw platform::EWriteError("an entry without a tag object");
-    swf::WriteTagElement(root, *entry->TagObject(), movie.Settings);
+    // Counted as LoadFromXML counts them: by the code each tag is written under, so a ShowFrame
+    // kept raw (its length was cut) is a frame too.
+    frames += swf::WrittenTagCode(*entry->TagObject()) == swf::tagShowFrame ? 1 : 0;
   }
+  if (frames != movie.FrameCount) root.SetAttribute("FrameCount", movie.FrameCount);
+  for (const auto& entry : movie.TagList) swf::WriteTagElement(root, *entry->TagObject(), movie.Settings);
 }
 
 // The XML road of a movie whose tags the pass holds; the JSON fields it adds to the line.

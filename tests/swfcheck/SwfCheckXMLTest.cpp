@@ -141,6 +141,16 @@ TEST(SwfCheckXML, MoviesBuiltHereComeBackIdentical) {
   EXPECT_TRUE(std::filesystem::exists(dir.File("xml/every-kind.swf_notident0_69.dat")));
 }
 
+TEST(SwfCheckXML, AShowFrameKeptRawIsAFrameOfTheXMLForm) {
+  // A ShowFrame, then a ShowFrame that claims 5 bytes with 1 left: the header's one frame differs
+  // from the two that the XML form counts, so the XML form carries it.
+  const TempDir dir;
+  const std::string file = dir.File("show-frame-cut.swf");
+  testsupport::WriteFileBytes(file, Movie(Concat({Tag(1), Hex("45 00 AA")}), 8, FramePart(1)));
+  const std::vector<std::string> lines = Check({"--xml"}, {file});
+  ExpectXMLAsFileForm(lines);
+}
+
 TEST(SwfCheckXML, SampleMoviesComeBackAsTheFileFormWritesThem) {
   const std::string corpus = testsupport::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no sample movies";
