@@ -69,17 +69,9 @@ std::int64_t TResourceStream::Write(const void*, std::int64_t) {
 }
 
 std::int64_t TResourceStream::Seek(std::int64_t offset, SeekOrigin origin) {
-  std::int64_t base = 0;
-  switch (origin) {
-    case SeekOrigin::Beginning: base = 0; break;
-    case SeekOrigin::Current: base = position_; break;
-    case SeekOrigin::End: base = Size(); break;
-  }
   // As for memory streams: a position before the start is an error, one past the end reads
   // nothing.
-  const std::int64_t target = base + offset;
-  if (target < 0) throw EStreamError("Stream seek error: negative position");
-  position_ = target;
+  position_ = MemorySeekTarget(position_, Size(), offset, origin);
   return position_;
 }
 

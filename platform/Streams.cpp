@@ -78,16 +78,21 @@ std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
   return count;
 }
 
-std::int64_t TMemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
+std::int64_t MemorySeekTarget(std::int64_t position, std::int64_t size, std::int64_t offset,
+                              SeekOrigin origin) {
   std::int64_t base = 0;
-  if (origin == SeekOrigin::Current) base = position_;
-  if (origin == SeekOrigin::End) base = Size();
+  if (origin == SeekOrigin::Current) base = position;
+  if (origin == SeekOrigin::End) base = size;
   // The base is never negative, so only a forward seek can pass the largest position.
   if (offset > 0 && base > std::numeric_limits<std::int64_t>::max() - offset)
     throw EStreamError("Stream seek error: position out of range");
   const std::int64_t target = base + offset;
   if (target < 0) throw EStreamError("Stream seek error: negative position");
-  position_ = target;
+  return target;
+}
+
+std::int64_t TMemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
+  position_ = MemorySeekTarget(position_, Size(), offset, origin);
   return position_;
 }
 

@@ -37,6 +37,12 @@ public:
   std::int64_t CopyFrom(TStream& source, std::int64_t count);
 };
 
+// The position that a seek reaches in a stream held in memory, from the current position and
+// the size. A position before the start raises EStreamError, and so does one beyond the largest
+// position; one past the end is allowed (reading there gives nothing).
+std::int64_t MemorySeekTarget(std::int64_t position, std::int64_t size, std::int64_t offset,
+                              SeekOrigin origin);
+
 // A stream held in memory; it grows as it is written.
 class TMemoryStream : public TStream {
 public:

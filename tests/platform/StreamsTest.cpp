@@ -1,5 +1,6 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/Resources.h"
 #include "platform/Streams.h"
 
 #include "support/TestSupport.h"
@@ -70,6 +71,21 @@ TEST(MemoryStream, PositionsBeyondTheLimitAreRefused) {
   EXPECT_EQ(s.Write("0123456789", 10), 0);
   EXPECT_THROW(s.WriteBuffer("0123456789", 10), EWriteError);
   EXPECT_EQ(s.Size(), 3);
+}
+
+TEST(ResourceStream, SeeksLikeAMemoryStream) {
+  static const std::uint8_t kBytes[] = {'a', 'b', 'c'};
+  RegisterResource({"StreamsTestBytes", "BIN", kBytes});
+  TResourceStream s("streamstestbytes", "bin");
+  EXPECT_EQ(s.Seek(1, SeekOrigin::End), 4);
+  char c = 0;
+  EXPECT_EQ(s.Read(&c, 1), 0);
+  EXPECT_EQ(s.Seek(-2, SeekOrigin::End), 1);
+  EXPECT_EQ(s.Read(&c, 1), 1);
+  EXPECT_EQ(c, 'b');
+  EXPECT_THROW(s.Seek(-3, SeekOrigin::Current), EStreamError);
+  EXPECT_THROW(s.Seek(std::numeric_limits<std::int64_t>::max(), SeekOrigin::Current), EStreamError);
+  EXPECT_EQ(s.Position(), 2);
 }
 
 TEST(MemoryStream, ReadBufferRaisesReadErrorWhenShort) {
