@@ -279,7 +279,10 @@ TAtomicFileStream::TAtomicFileStream(const std::string& fileName) : fileName_(fi
   }
   const std::string dir = ExtractFileDir(fileName);
   std::string pattern = dir.empty() ? std::string("./") : IncludeTrailingPathDelimiter(dir);
-  pattern.append(".").append(ExtractFileName(fileName)).append(".XXXXXX");
+  // The temporary name adds eight characters to the target's, so that part is cut short enough
+  // for the longest name a folder can hold.
+  constexpr std::size_t kMaxTempNamePart = 200;
+  pattern.append(".").append(ExtractFileName(fileName).substr(0, kMaxTempNamePart)).append(".XXXXXX");
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) fail(errno);
   tempName_ = pattern;

@@ -215,6 +215,22 @@ TEST(AtomicFileStream, ReplacesTargetOnlyOnCommit) {
   EXPECT_EQ(entries, 1u);
 }
 
+// The temporary file beside the target must itself be a valid name when the target's name
+// is as long as a name can be.
+TEST(AtomicFileStream, WritesTargetsWithTheLongestNames) {
+  TempDir dir;
+  for (const std::size_t length : {250u, 255u}) {
+    const std::string name = dir.File(std::string(length - 4, 'n') + ".swf");
+    WriteFileBytes(name, {1});
+    {
+      TAtomicFileStream out(name);
+      out.WriteBuffer("long", 4);
+      out.Commit();
+    }
+    EXPECT_EQ(ReadFileBytes(name), testsupport::ToBytes("long")) << length;
+  }
+}
+
 TEST(AtomicFileStream, RefusesTargetHeldByAReader) {
   TempDir dir;
   const std::string name = dir.File("busy");
