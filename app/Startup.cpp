@@ -50,6 +50,9 @@ void ProvidePlayerCode(const std::string& programDir) {
   const std::string package = programDir + "/flash.fpc";
   if (platform::FileExists(package)) {
     LoadPlayerCode(package, {}, false);
+    // A package whose first entry is no module the control can run (an entry of another kind of
+    // player) hands nothing over: the built-in module stands in, or no movie would play.
+    if (TFlashPlayerControl::ModuleVersion() == 0) LoadPlayerCode(PlayerCodeName, PlayerCodeType, true);
     return;
   }
   try {

@@ -252,6 +252,14 @@ class MainWindowTest : public QObject {
 
 private slots:
   void initTestCase() {
+    // The first choice of the process, while the control has no module yet: a flash.fpc whose
+    // first entry is no player bundle gives the built-in module, not a control without one.
+    {
+      TempDir program;
+      WriteFileBytes(program.Path() + "/flash.fpc", Package("FPC", {{11, 2, 202, 235, Bytes(4096, 0x4D)}}));
+      app::ProvidePlayerCode(program.Path());
+      QCOMPARE(app::TFlashPlayerControl::ModuleVersion(), 0x00060000U);
+    }
     TempDir empty;
     app::ProvidePlayerCode(empty.Path());
     QCOMPARE(app::TFlashPlayerControl::ModuleVersion(), 0x00060000U);
