@@ -267,6 +267,8 @@ TAtomicFileStream::TAtomicFileStream(const std::string& fileName) : fileName_(fi
   mode_t mode = 0;
   if (::stat(fileName.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) fail(EISDIR);
+    // A pipe or a device cannot be replaced by a file (and opening a pipe would wait for a reader).
+    if (!S_ISREG(st.st_mode)) fail(EINVAL);
     // Hold the existing file as an exclusive writer would, so a file in use is refused.
     guardFd_ = ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC);
     if (guardFd_ < 0) fail(errno);

@@ -120,7 +120,7 @@ private:
 // the target, and Commit renames it into place. Until Commit, the target is untouched; destroying
 // the stream without Commit removes the temporary file. An existing target is held with an
 // exclusive lock from the start, so a target that another process of ours holds open is refused
-// like a file that cannot be created.
+// like a file that cannot be created; so is an existing target that is no regular file.
 class TAtomicFileStream : public THandleStream {
 public:
   explicit TAtomicFileStream(const std::string& fileName);

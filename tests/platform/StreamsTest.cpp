@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -229,6 +230,28 @@ TEST(AtomicFileStream, WritesTargetsWithTheLongestNames) {
     }
     EXPECT_EQ(ReadFileBytes(name), testsupport::ToBytes("long")) << length;
   }
+}
+
+// Only a regular file can be replaced by a written one: a pipe or a device is refused at once,
+// neither waited on nor renamed over.
+TEST(AtomicFileStream, RefusesTargetsThatAreNoRegularFiles) {
+  TempDir dir;
+  const std::string fifo = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(InChild([&] {
+              ::alarm(10);
+              try {
+                TAtomicFileStream out(fifo);
+                return 1;
+              } catch (const EFCreateError&) {
+                return 0;
+              }
+            }),
+            0);
+  EXPECT_FALSE(FileExists(fifo));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
+  EXPECT_EQ(entries, 1u);
 }
 
 TEST(AtomicFileStream, RefusesTargetHeldByAReader) {
