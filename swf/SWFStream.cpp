@@ -96,7 +96,6 @@ void TBasedSWFStream::SetFrameRate(float rate) {
 
 void TBasedSWFStream::SetPixelCoords(bool flag) {
   coordFactor_ = flag ? 20 : 1;
-  pixelCoords_ = flag;
 }
 
 std::int32_t TBasedSWFStream::GetHeaderSize() const {

@@ -89,7 +89,7 @@ public:
   std::uint32_t FileLength() const { return fileLength_; }
   // 20 when coordinates given to the object are pixels, 1 for twips.
   std::uint8_t CoordFactor() const { return coordFactor_; }
-  bool PixelCoords() const { return pixelCoords_; }
+  bool PixelCoords() const { return coordFactor_ == 20; }
 
   // Notification after a header setter; does nothing here.
   virtual void Changed() {}
@@ -145,7 +145,6 @@ private:
   std::unique_ptr<platform::TMemoryStream> ownedBody_;
   platform::TMemoryStream* body_ = nullptr;
   std::uint8_t coordFactor_ = 1;
-  bool pixelCoords_ = false;
 };
 
 }  // namespace swf
