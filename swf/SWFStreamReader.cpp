@@ -264,27 +264,21 @@ void TSWFStreamReader::FillSpriteEntries(TSWFTagInfo& entry) {
   entry.SubTags.clear();
   const auto* sprite = dynamic_cast<const TSWFDefineSprite*>(entry.TagObject());
   if (sprite == nullptr) return;
+  // Called right after the sprite's ReadData or WriteData, which record one place per sub-tag.
   const auto& places = sprite->SubTagPlaces();
-  const bool placed = places.size() == sprite->Tags.size();
-  // The sub-tags start behind the sprite's header, ID and frame count.
+  if (places.size() != sprite->Tags.size())
+    throw platform::EListError("Sprite " + std::to_string(sprite->SpriteID) + ": " +
+                               std::to_string(sprite->Tags.size()) + " sub-tags but " +
+                               std::to_string(places.size()) + " places");
+  // The places count from the sprite's body, behind its tag header.
   const std::int64_t bodyStart = static_cast<std::int64_t>(entry.Offset) + (entry.LongHeader ? 6 : 2);
-  std::int64_t next = bodyStart + 4;
   entry.SubTags.reserve(sprite->Tags.size());
   for (std::size_t i = 0; i < sprite->Tags.size(); ++i) {
-    TSWFObject* tag = sprite->Tags[i].get();
-    auto sub = std::make_unique<TSWFTagInfo>(tag->TagID, false);
-    sub->SetTagObjectRef(tag);
-    if (placed) {
-      sub->TagCode = places[i].Code;
-      sub->Offset = static_cast<std::int32_t>(bodyStart + places[i].Offset);
-      sub->Length = places[i].Length;
-      sub->LongHeader = places[i].LongHeader;
-    } else {
-      sub->TagCode = TagListCode(*tag);
-      sub->Offset = static_cast<std::int32_t>(next);
-      sub->Length = tag->BodySize;
-      next += tag->GetFullSize();
-    }
+    auto sub = std::make_unique<TSWFTagInfo>(places[i].Code, false);
+    sub->SetTagObjectRef(sprite->Tags[i].get());
+    sub->Offset = static_cast<std::int32_t>(bodyStart + places[i].Offset);
+    sub->Length = places[i].Length;
+    sub->LongHeader = places[i].LongHeader;
     entry.SubTags.push_back(std::move(sub));
   }
 }
