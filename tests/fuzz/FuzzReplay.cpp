@@ -1,6 +1,7 @@
 // Runs the fuzz target over files, as ordinary tests do with the seed movies and the crash cases:
 //   swf_fuzz_replay path...   (a path may be a folder: its files are run in name order)
-// A folder that does not exist is skipped. Exits 0 when every input went through.
+// A folder that does not exist is skipped, but some input must be found: a replay of nothing
+// (a moved seed folder) fails instead of passing. Exits 0 when every input went through.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
     } else if (std::filesystem::is_regular_file(path, ec)) {
       files.push_back(path);
     }
+  }
+  if (files.empty()) {
+    std::fprintf(stderr, "no inputs found\n");
+    return 1;
   }
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
