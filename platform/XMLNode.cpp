@@ -25,8 +25,9 @@ namespace {
 // Text and CDATA are kept as they stand (line ends and blanks included); comments and processing
 // instructions are dropped while parsing; a DOCTYPE is kept as a node only so that it can be
 // refused. Parsing as a fragment keeps text outside the root element, so that it can be refused
-// too (the parser would drop it silently otherwise). Entity references other than the five predefined ones and character references are
-// left as text: nothing is ever expanded or fetched.
+// too (the parser would drop it silently otherwise). The five predefined entity references and
+// character references are replaced by their characters; any other entity reference is left as
+// text: no entity is ever defined, expanded or fetched.
 constexpr unsigned ParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute |
                                   pugi::parse_ws_pcdata_single | pugi::parse_doctype | pugi::parse_fragment;
 constexpr unsigned WriteOptions = pugi::format_raw | pugi::format_no_declaration;
@@ -251,8 +252,12 @@ std::vector<IXMLNode>::const_iterator IXMLNodeList::end() const { return Items()
 TXMLDocument::TXMLDocument() : state_(std::make_shared<detail::XMLDocumentState>()) {}
 
 void TXMLDocument::LoadFromFile(const std::string& fileName) {
-  TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
   struct stat st {};
+  // Asked before opening, as opening a pipe would wait for a writer; a folder is left to the
+  // open, which refuses it.
+  if (::stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    throw EReadError("XML document \"" + fileName + "\" is not a regular file");
+  TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
   if (::fstat(stream.Handle(), &st) != 0 || !S_ISREG(st.st_mode))
     throw EReadError("XML document \"" + fileName + "\" is not a regular file");
   if (st.st_size > MaxDocumentSize)

@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -317,6 +319,28 @@ TEST(XMLNode, FilesThatCannotBeRead) {
   } catch (const EXMLDocError& error) {
     EXPECT_NE(error.Message().find("bad.xml"), std::string::npos) << error.Message();
   }
+}
+
+// A pipe is no document file: it is refused at once rather than waited on for a writer.
+TEST(XMLNode, APipeIsRefusedWithoutWaiting) {
+  TempDir dir;
+  const std::string fifo = dir.File("pipe.xml");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(10);
+    try {
+      TXMLDocument doc;
+      doc.LoadFromFile(fifo);
+    } catch (const EReadError&) {
+      ::_exit(0);
+    } catch (...) {
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(XMLNode, NamesAndNullNodes) {
