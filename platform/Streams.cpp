@@ -244,8 +244,12 @@ TFileStream::TFileStream(const std::string& fileName, std::uint32_t mode) : file
     if (create) throw EFCreateError(text);
     throw EFOpenError(text);
   };
-  fd_ = ::open(fileName.c_str(), flags, 0666);
+  // Opened without waiting, as opening a pipe would wait for its other end; reads and writes
+  // then wait again as on any file.
+  fd_ = ::open(fileName.c_str(), flags | O_NONBLOCK, 0666);
   if (fd_ < 0) fail(errno);
+  const int status = ::fcntl(fd_, F_GETFL);
+  if (status < 0 || ::fcntl(fd_, F_SETFL, status & ~O_NONBLOCK) != 0) fail(errno);
   struct stat st {};
   if (::fstat(fd_, &st) != 0) fail(errno);
   if (S_ISDIR(st.st_mode)) fail(EISDIR);

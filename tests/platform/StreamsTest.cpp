@@ -232,6 +232,20 @@ TEST(AtomicFileStream, WritesTargetsWithTheLongestNames) {
   }
 }
 
+// Opening a pipe that no one writes to neither waits for a writer nor fails: it is an empty file.
+TEST(FileStream, APipeOpensWithoutWaiting) {
+  TempDir dir;
+  const std::string fifo = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(InChild([&] {
+              ::alarm(10);
+              TFileStream in(fifo, fmOpenRead | fmShareDenyWrite);
+              char c = 0;
+              return in.Size() == 0 && in.Read(&c, 1) == 0 ? 0 : 1;
+            }),
+            0);
+}
+
 // Only a regular file can be replaced by a written one: a pipe or a device is refused at once,
 // neither waited on nor renamed over.
 TEST(AtomicFileStream, RefusesTargetsThatAreNoRegularFiles) {
