@@ -252,12 +252,8 @@ std::vector<IXMLNode>::const_iterator IXMLNodeList::end() const { return Items()
 TXMLDocument::TXMLDocument() : state_(std::make_shared<detail::XMLDocumentState>()) {}
 
 void TXMLDocument::LoadFromFile(const std::string& fileName) {
-  struct stat st {};
-  // Asked before opening, as opening a pipe would wait for a writer; a folder is left to the
-  // open, which refuses it.
-  if (::stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-    throw EReadError("XML document \"" + fileName + "\" is not a regular file");
   TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+  struct stat st {};
   if (::fstat(stream.Handle(), &st) != 0 || !S_ISREG(st.st_mode))
     throw EReadError("XML document \"" + fileName + "\" is not a regular file");
   if (st.st_size > MaxDocumentSize)
