@@ -1,5 +1,6 @@
 #include "Cmdln.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Files.h"
 
 #include <fstream>
@@ -13,12 +14,6 @@ namespace common {
 namespace {
 
 bool IsSeparator(char c) { return c == ':' || c == '=' || c == '?'; }
-
-std::string AsciiLower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 
 // The process's argv as the kernel keeps it: NUL-terminated strings one after another.
 std::vector<std::string> ProcessArguments() {
@@ -95,7 +90,7 @@ bool TCommandLine::IsSwitch(const std::string& argument, const std::string& name
   if (switchName.empty() || name.empty()) return false;
   if (switchName[0] != '-' && switchName[0] != '/') return false;
   const std::string bare = switchName.substr(1);
-  return ignoreCase ? AsciiLower(bare) == AsciiLower(name) : bare == name;
+  return ignoreCase ? platform::SameTextIgnoringAsciiCase(bare, name) : bare == name;
 }
 
 std::int32_t TCommandLine::IndexOfSwitch(const std::string& name, bool ignoreCase) const {

@@ -1,5 +1,6 @@
 #include "Registry.h"
 
+#include "AsciiCase.h"
 #include "Exceptions.h"
 #include "Files.h"
 #include "Streams.h"
@@ -53,20 +54,13 @@ struct Hive {
   std::vector<Key> keys;
 };
 
-char FoldChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldChar(a[i]) != FoldChar(b[i])) return false;
-  return true;
-}
+bool SameName(std::string_view a, std::string_view b) { return SameTextIgnoringAsciiCase(a, b); }
 
 // True when `path` is `ancestor` or lies below it.
 bool IsWithin(const std::string& path, const std::string& ancestor) {
   if (ancestor.empty()) return true;
   if (path.size() < ancestor.size()) return false;
-  if (!SameName(path.substr(0, ancestor.size()), ancestor)) return false;
+  if (!SameName(std::string_view(path).substr(0, ancestor.size()), ancestor)) return false;
   return path.size() == ancestor.size() || path[ancestor.size()] == '\\';
 }
 
@@ -345,7 +339,7 @@ unsigned HexValue(char c) {
 
 bool StartsWithNoCase(const std::string& text, std::size_t at, const char* prefix) {
   for (std::size_t i = 0; prefix[i] != 0; ++i)
-    if (at + i >= text.size() || FoldChar(text[at + i]) != FoldChar(prefix[i])) return false;
+    if (at + i >= text.size() || AsciiLower(text[at + i]) != AsciiLower(prefix[i])) return false;
   return true;
 }
 

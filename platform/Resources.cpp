@@ -1,5 +1,6 @@
 #include "Resources.h"
 
+#include "AsciiCase.h"
 #include "Exceptions.h"
 
 #include <algorithm>
@@ -9,13 +10,6 @@
 namespace platform {
 
 namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
 
 // Filled during static initialisation, before main; only read afterwards. Built on first use so
 // that registrations from any translation unit find it constructed.
@@ -29,7 +23,7 @@ std::vector<TResourceData>& Table() {
 void RegisterResource(const TResourceData& resource) noexcept {
   auto& table = Table();
   for (auto& entry : table) {
-    if (SameText(entry.name, resource.name) && SameText(entry.type, resource.type)) {
+    if (SameTextIgnoringAsciiCase(entry.name, resource.name) && SameTextIgnoringAsciiCase(entry.type, resource.type)) {
       entry = resource;
       return;
     }
@@ -43,7 +37,7 @@ void RegisterResource(const TResourceData& resource) noexcept {
 
 std::optional<TResourceData> FindResource(std::string_view name, std::string_view type) {
   for (const auto& entry : Table())
-    if (SameText(entry.name, name) && SameText(entry.type, type)) return entry;
+    if (SameTextIgnoringAsciiCase(entry.name, name) && SameTextIgnoringAsciiCase(entry.type, type)) return entry;
   return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "XMLConvert.h"
 
+#include "AsciiCase.h"
+
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -12,17 +14,6 @@ std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 [[noreturn]] void ThrowNotA(std::string_view what, std::string_view text) {
@@ -47,9 +38,9 @@ F ParseFloating(std::string_view text) {
     negative = body.front() == '-';
     body.remove_prefix(1);
   }
-  if (EqualsNoCase(body, "INF") || EqualsNoCase(body, "INFINITY"))
+  if (SameTextIgnoringAsciiCase(body, "INF") || SameTextIgnoringAsciiCase(body, "INFINITY"))
     return negative ? -std::numeric_limits<F>::infinity() : std::numeric_limits<F>::infinity();
-  if (EqualsNoCase(body, "NAN")) return std::numeric_limits<F>::quiet_NaN();
+  if (SameTextIgnoringAsciiCase(body, "NAN")) return std::numeric_limits<F>::quiet_NaN();
   // Only digits, one separator and an exponent; from_chars would also take "inf" and "nan"
   // spellings and hexadecimal digits, which are no numbers here.
   std::string number;
@@ -80,8 +71,8 @@ std::string FormatBool(bool value) { return value ? "true" : "false"; }
 
 bool ParseBool(std::string_view text) {
   const std::string_view t = TrimBlanks(text);
-  if (EqualsNoCase(t, "true")) return true;
-  if (EqualsNoCase(t, "false")) return false;
+  if (SameTextIgnoringAsciiCase(t, "true")) return true;
+  if (SameTextIgnoringAsciiCase(t, "false")) return false;
   try {
     const double number = ParseDouble(t);
     if (std::isnan(number)) ThrowNotA("boolean value", text);
