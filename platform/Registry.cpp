@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "Files.h"
 #include "Streams.h"
+#include "XMLText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -123,39 +124,6 @@ bool SetValue(Key& key, Value value) {
 
 // ---- text conversions -------------------------------------------------------------------------
 
-// Decodes one well-formed UTF-8 sequence at `i` (no overlong forms, no surrogates); false when
-// the bytes there are not one.
-bool DecodeUtf8(const std::string& text, std::size_t i, std::uint32_t& cp, std::size_t& length) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  std::uint32_t min = 0;
-  if (lead < 0x80) {
-    cp = lead;
-    length = 1;
-    return true;
-  }
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    cp = lead & 0x1Fu;
-    min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    cp = lead & 0x0Fu;
-    min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    cp = lead & 0x07u;
-    min = 0x10000;
-  } else
-    return false;
-  if (i + length > text.size()) return false;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return false;
-    cp = cp << 6 | (next & 0x3Fu);
-  }
-  return cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-}
-
 // UTF-8 to UTF-16. A byte that does not belong to a well-formed sequence becomes the lone
 // surrogate 0xDC00 + byte, which the reverse conversion turns back into the byte, so every
 // string survives the trip.
@@ -163,9 +131,9 @@ std::vector<std::uint16_t> Utf8ToUtf16(const std::string& text) {
   std::vector<std::uint16_t> out;
   std::size_t i = 0;
   while (i < text.size()) {
-    std::uint32_t cp = 0;
-    std::size_t length = 0;
-    if (!DecodeUtf8(text, i, cp, length)) {
+    char32_t cp = 0;
+    const std::size_t length = DecodeUTF8Char(std::string_view(text).substr(i), cp);
+    if (length == 0) {
       out.push_back(static_cast<std::uint16_t>(0xDC00 + static_cast<unsigned char>(text[i])));
       ++i;
     } else if (cp >= 0x10000) {
@@ -222,9 +190,9 @@ std::string Utf16ToUtf8(const std::vector<std::uint16_t>& units) {
 bool IsPlainText(const std::string& text) {
   std::size_t i = 0;
   while (i < text.size()) {
-    std::uint32_t cp = 0;
-    std::size_t length = 0;
-    if (!DecodeUtf8(text, i, cp, length) || cp < 0x20 || cp == 0x7F) return false;
+    char32_t cp = 0;
+    const std::size_t length = DecodeUTF8Char(std::string_view(text).substr(i), cp);
+    if (length == 0 || cp < 0x20 || cp == 0x7F) return false;
     i += length;
   }
   return true;

@@ -6,9 +6,33 @@
 namespace platform {
 namespace {
 
-// Decodes one well-formed UTF-8 character at the start of `s`: its length (1 to 4) and code
-// point, or length 0 for a malformed sequence.
-std::size_t DecodeUTF8(std::string_view s, char32_t& cp) {
+bool IsXMLChar(char32_t cp) {
+  return cp == 0x09 || cp == 0x0A || cp == 0x0D || (cp >= 0x20 && cp <= 0xD7FF) ||
+         (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+bool IsByteChar(char32_t cp) { return cp >= XMLByteCharBase && cp <= XMLByteCharBase + 0xFF; }
+
+void AppendByteChar(std::string& out, std::uint8_t byte) {
+  const char32_t cp = XMLByteCharBase + byte;
+  out += static_cast<char>(0xE0 | (cp >> 12));
+  out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (cp & 0x3F));
+}
+
+// Printable ASCII, tab, line feed and carriage return pass unchanged in both directions.
+bool IsPlainASCII(std::string_view s) {
+  for (const char c : s) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b >= 0x80 || (b < 0x20 && b != 0x09 && b != 0x0A && b != 0x0D)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::size_t DecodeUTF8Char(std::string_view s, char32_t& cp) {
+  if (s.empty()) return 0;
   const auto b0 = static_cast<std::uint8_t>(s[0]);
   if (b0 < 0x80) {
     cp = b0;
@@ -35,31 +59,6 @@ std::size_t DecodeUTF8(std::string_view s, char32_t& cp) {
   return length;
 }
 
-bool IsXMLChar(char32_t cp) {
-  return cp == 0x09 || cp == 0x0A || cp == 0x0D || (cp >= 0x20 && cp <= 0xD7FF) ||
-         (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
-}
-
-bool IsByteChar(char32_t cp) { return cp >= XMLByteCharBase && cp <= XMLByteCharBase + 0xFF; }
-
-void AppendByteChar(std::string& out, std::uint8_t byte) {
-  const char32_t cp = XMLByteCharBase + byte;
-  out += static_cast<char>(0xE0 | (cp >> 12));
-  out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  out += static_cast<char>(0x80 | (cp & 0x3F));
-}
-
-// Printable ASCII, tab, line feed and carriage return pass unchanged in both directions.
-bool IsPlainASCII(std::string_view s) {
-  for (const char c : s) {
-    const auto b = static_cast<std::uint8_t>(c);
-    if (b >= 0x80 || (b < 0x20 && b != 0x09 && b != 0x0A && b != 0x0D)) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::string EncodeXMLText(std::string_view bytes) {
   if (IsPlainASCII(bytes)) return std::string(bytes);
   std::string out;
@@ -67,7 +66,7 @@ std::string EncodeXMLText(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     char32_t cp = 0;
-    const std::size_t length = DecodeUTF8(bytes.substr(i), cp);
+    const std::size_t length = DecodeUTF8Char(bytes.substr(i), cp);
     if (length != 0 && IsXMLChar(cp) && !IsByteChar(cp)) {
       out.append(bytes.substr(i, length));
       i += length;
@@ -108,7 +107,7 @@ bool IsValidUTF8(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     char32_t cp = 0;
-    const std::size_t length = DecodeUTF8(bytes.substr(i), cp);
+    const std::size_t length = DecodeUTF8Char(bytes.substr(i), cp);
     if (length == 0) return false;
     i += length;
   }
@@ -119,7 +118,7 @@ bool IsXMLSafeText(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     char32_t cp = 0;
-    const std::size_t length = DecodeUTF8(text.substr(i), cp);
+    const std::size_t length = DecodeUTF8Char(text.substr(i), cp);
     if (length == 0 || !IsXMLChar(cp)) return false;
     i += length;
   }

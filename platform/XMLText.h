@@ -10,6 +10,7 @@
 // made of XML characters only.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,11 @@ std::string EncodeXMLText(std::string_view bytes);
 // The bytes of a string from text read out of XML: each U+F700 + byte becomes that byte; every
 // other byte is copied.
 std::string DecodeXMLText(std::string_view text);
+
+// Decodes the well-formed UTF-8 character at the start of the bytes (no overlong forms, no
+// surrogates, nothing above U+10FFFF): its length (1 to 4) with its code point, or 0 for a
+// malformed sequence or no bytes.
+std::size_t DecodeUTF8Char(std::string_view bytes, char32_t& cp);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing above
 // U+10FFFF).
