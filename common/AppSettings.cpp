@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
+#include "platform/XMLText.h"
 
 #include <cwctype>
 
@@ -173,34 +174,9 @@ namespace {
 // The next character of a UTF-8 text from `i` on, moving `i` behind it. A byte that does not
 // start a well-formed sequence stands for itself, so every text compares.
 char32_t NextChar(const std::string& text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = 0;
   char32_t value = 0;
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07u;
-  }
-  if (length == 0 || i + length > text.size()) {
-    ++i;
-    return 0xDC00u + lead;
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) {
-      ++i;
-      return 0xDC00u + lead;
-    }
-    value = value << 6 | (next & 0x3Fu);
-  }
+  const std::size_t length = platform::DecodeUTF8Char(std::string_view(text).substr(i), value);
+  if (length == 0) return 0xDC00u + static_cast<unsigned char>(text[i++]);
   i += length;
   return value;
 }

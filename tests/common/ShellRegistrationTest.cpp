@@ -123,6 +123,8 @@ TEST(TextHelpers, StartsWith) {
       {"&File1", "&File", false, false},
       {"x", "&File", false, false},
       {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9 long", true, true},
+      // Overlong forms of "A" and "a" are no letters but bytes, which compare as they are.
+      {"\xE0\x81\x81", "\xE0\x81\xA1", false, false},
   };
   for (const Row& r : rows)
     EXPECT_EQ(StartsWith(r.prefix, r.text, r.caseSensitive), r.result) << r.prefix << " / " << r.text;
