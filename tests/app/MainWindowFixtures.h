@@ -1,7 +1,14 @@
-// Small movies and projectors for the main window's tests, written byte by byte.
+// Small movies and projectors for the main window's tests: movies written through the object
+// model (the movie container for the header, raw tags for the bodies), projectors and packages
+// byte by byte.
 #pragma once
 
 #include "support/TestSupport.h"
+
+#include "platform/Streams.h"
+#include "swf/BitsEngine.h"
+#include "swf/SWFObject.h"
+#include "swf/SWFStreamReader.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,61 +20,33 @@ namespace mainwintest {
 
 using testsupport::Bytes;
 
-// A SWF RECT: 5 bits of field size, then Xmin, Xmax, Ymin, Ymax as signed fields of that size.
-inline Bytes Rect(std::int32_t xmin, std::int32_t xmax, std::int32_t ymin, std::int32_t ymax) {
-  const std::int32_t values[4] = {xmin, xmax, ymin, ymax};
-  unsigned nbits = 1;
-  for (std::int32_t v : values) {
-    const std::int64_t m = v < 0 ? -static_cast<std::int64_t>(v) - 1 : v;
-    unsigned bits = 1;
-    while ((m >> (bits - 1)) != 0) ++bits;
-    if (bits > nbits) nbits = bits;
-  }
-  Bytes out;
-  std::uint32_t acc = 0;
-  int used = 0;
-  auto put = [&](std::uint32_t value, unsigned count) {
-    for (int i = static_cast<int>(count) - 1; i >= 0; --i) {
-      acc = (acc << 1) | ((value >> i) & 1U);
-      if (++used == 8) {
-        out.push_back(static_cast<std::uint8_t>(acc));
-        acc = 0;
-        used = 0;
-      }
-    }
-  };
-  put(nbits, 5);
-  for (std::int32_t v : values) put(static_cast<std::uint32_t>(v), nbits);
-  if (used > 0) out.push_back(static_cast<std::uint8_t>(acc << (8 - used)));
-  return out;
+inline Bytes TagBytes(swf::TSWFObject& tag) {
+  swf::TBitsEngine be;
+  tag.WriteToStream(be);
+  return be.TakeBytes();
 }
 
-// A tag with the short header when its body is below 63 bytes, else the long one.
+// A tag of any code with the given body, as the object model writes a raw tag.
 inline Bytes Tag(unsigned code, const Bytes& body) {
-  Bytes out;
-  const std::size_t length = body.size();
-  const unsigned shortLength = length < 63 ? static_cast<unsigned>(length) : 63;
-  const unsigned head = (code << 6) | shortLength;
-  out.push_back(static_cast<std::uint8_t>(head));
-  out.push_back(static_cast<std::uint8_t>(head >> 8));
-  if (shortLength == 63) {
-    const Bytes len = testsupport::LE32(static_cast<std::uint32_t>(length));
-    out.insert(out.end(), len.begin(), len.end());
-  }
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
+  return TagBytes(*swf::MakeRawTag(swf::CheckedCast<std::uint16_t>(code, "Tag code"), body.data(),
+                                   swf::CheckedCast<std::int32_t>(body.size(), "Tag body"), false, {}));
 }
 
-inline Bytes Background(std::uint8_t red, std::uint8_t green, std::uint8_t blue) { return Tag(9, {red, green, blue}); }
-inline Bytes ShowFrame() { return Tag(1, {}); }
-inline Bytes End() { return {0, 0}; }
+inline Bytes Background(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  swf::TSWFSetBackgroundColor tag;
+  tag.Color.SetRec(swf::MakeRGBRec(red, green, blue));
+  return TagBytes(tag);
+}
+inline Bytes ShowFrame() { return Tag(swf::tagShowFrame, {}); }
+inline Bytes End() { return Tag(swf::tagEnd, {}); }
 // A DefineSprite of one frame with the given sub-tags (End added).
 inline Bytes Sprite(std::uint16_t id, const Bytes& subTags) {
-  Bytes body = {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8), 1, 0};
-  body.insert(body.end(), subTags.begin(), subTags.end());
-  body.push_back(0);
-  body.push_back(0);
-  return Tag(39, body);
+  swf::TBitsEngine body;
+  body.WriteWord(id);
+  body.WriteWord(1);
+  body.WriteBytes(subTags);
+  body.WriteBytes(End());
+  return Tag(swf::tagDefineSprite, body.TakeBytes());
 }
 
 struct MovieLayout {
@@ -79,19 +58,16 @@ struct MovieLayout {
 
 // An uncompressed movie with the header of `layout` and the given tags, followed by End.
 inline Bytes Movie(const MovieLayout& layout, std::initializer_list<Bytes> tags) {
-  Bytes body = Rect(layout.xmin, layout.xmax, layout.ymin, layout.ymax);
-  body.push_back(layout.rateFrac);
-  body.push_back(layout.rateInt);
-  body.push_back(static_cast<std::uint8_t>(layout.frames));
-  body.push_back(static_cast<std::uint8_t>(layout.frames >> 8));
-  for (const Bytes& tag : tags) body.insert(body.end(), tag.begin(), tag.end());
-  const Bytes end = End();
-  body.insert(body.end(), end.begin(), end.end());
-  Bytes out = {'F', 'W', 'S', layout.version};
-  const Bytes length = testsupport::LE32(static_cast<std::uint32_t>(body.size() + 8));
-  out.insert(out.end(), length.begin(), length.end());
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
+  swf::TSWFStreamReader movie(layout.xmin, layout.ymin, layout.xmax, layout.ymax,
+                              static_cast<float>(layout.rateInt + layout.rateFrac / 256.0), false);
+  movie.SetVersion(layout.version);
+  movie.FrameCount = layout.frames;
+  swf::TBitsEngine body(movie.GetBodyStream());
+  for (const Bytes& tag : tags) body.WriteBytes(tag);
+  body.WriteBytes(End());
+  platform::TMemoryStream out;
+  movie.SaveToStream(out);
+  return out.Bytes();
 }
 
 // The movie most tests open: version 8, 550 x 400 px, 24 fps, one frame, a red background.
