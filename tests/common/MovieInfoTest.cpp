@@ -3,6 +3,7 @@
 #include "platform/Locale.h"
 #include "platform/ZLibStreams.h"
 
+#include "platform/MemoryStreamFill.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +19,13 @@
 using namespace common;
 using platform::TMemoryStream;
 using testsupport::Bytes;
+using testsupport::Fill;
 using testsupport::Concat;
 using testsupport::Hex;
 using testsupport::LE32;
 using testsupport::ToBytes;
 
 namespace {
-
-void Fill(TMemoryStream& s, const Bytes& bytes) {
-  s.SetSize(0);
-  s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  s.SetPosition(0);
-}
 
 Bytes Deflate(const Bytes& data) {
   TMemoryStream target;

@@ -1,6 +1,7 @@
 #include "common/SWFMedia.h"
 #include "platform/Exceptions.h"
 
+#include "platform/MemoryStreamFill.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,17 +9,12 @@
 using namespace common;
 using platform::TMemoryStream;
 using testsupport::Bytes;
+using testsupport::Fill;
 using testsupport::Concat;
 using testsupport::LE32;
 using testsupport::ToBytes;
 
 namespace {
-
-void Fill(TMemoryStream& s, const Bytes& bytes) {
-  s.SetSize(0);
-  s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  s.SetPosition(0);
-}
 
 Bytes Contents(const TMemoryStream& s) { return s.Bytes(); }
 

@@ -2,6 +2,7 @@
 #include "platform/Streams.h"
 #include "platform/ZLibStreams.h"
 
+#include "platform/MemoryStreamFill.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 using namespace platform;
 using testsupport::Bytes;
+using testsupport::Fill;
 using testsupport::Concat;
 using testsupport::Hex;
 using testsupport::ToBytes;
@@ -26,12 +28,6 @@ Bytes Pattern(std::size_t size) {
     bytes[i] = (x >> 28) < 4 ? static_cast<std::uint8_t>(x >> 16) : static_cast<std::uint8_t>(i / 97);
   }
   return bytes;
-}
-
-void Fill(TMemoryStream& s, const Bytes& bytes) {
-  s.SetSize(0);
-  s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  s.SetPosition(0);
 }
 
 Bytes Deflate(const Bytes& data, TCompressionLevel level = TCompressionLevel::clDefault) {
