@@ -13,11 +13,23 @@ namespace {
 
 // A bit count read from or written into a count field of `fieldBits` bits must fit it: a count
 // that does not would be written as a different, corrupt count.
-void RequireCount(unsigned count, unsigned fieldBits, const char* what) {
-  if (count > (1u << fieldBits) - 1u)
-    throw platform::ERangeError(std::string(what) + ": values need " + std::to_string(count) +
-                                " bits, more than a " + std::to_string(fieldBits) +
-                                "-bit count can announce");
+// The bit count a record announces for its signed fields. The usual count (the magnitude's bits
+// plus a sign bit) is one more than two's complement needs for a negative power of two; where
+// that count is more than the field can announce, the values are written in the largest count the
+// field can announce when they fit it (a RECT edge of -2^30 read from a file is written back in
+// its 31 bits). Values that fit no announceable count are refused.
+unsigned FitCount(unsigned count, unsigned fieldBits, const char* what, std::initializer_list<std::int32_t> values) {
+  const unsigned limit = (1u << fieldBits) - 1u;
+  if (count <= limit) return count;
+  unsigned needed = 0;
+  for (const std::int32_t v : values) {
+    const auto bits = static_cast<unsigned>(std::bit_width(static_cast<std::uint32_t>(v < 0 ? ~v : v))) + 1u;
+    needed = std::max(needed, bits);
+  }
+  if (needed <= limit) return limit;
+  throw platform::ERangeError(std::string(what) + ": values need " + std::to_string(count) +
+                              " bits, more than a " + std::to_string(fieldBits) +
+                              "-bit count can announce");
 }
 
 void RequireBitCount(unsigned n) {
@@ -542,8 +554,8 @@ void TBitsEngine::WriteEncodedString(std::string_view text) {
 }
 
 void TBitsEngine::WriteRect(const TSWFRectRec& rect) {
-  const unsigned n = GetSignedBitsCount(MaxAbs4(rect.Xmin, rect.Xmax, rect.Ymin, rect.Ymax), 1);
-  RequireCount(n, 5, "RECT");
+  const unsigned n = FitCount(GetSignedBitsCount(MaxAbs4(rect.Xmin, rect.Xmax, rect.Ymin, rect.Ymax), 1), 5,
+                              "RECT", {rect.Xmin, rect.Xmax, rect.Ymin, rect.Ymax});
   WriteBits(n, 5);
   WriteSBits(rect.Xmin, n);
   WriteSBits(rect.Xmax, n);
@@ -558,12 +570,16 @@ void TBitsEngine::WriteTRect(const TRect& rect) {
 
 void TBitsEngine::WriteMatrix(const TSWFMatrixRec& matrix) {
   // Check every count before the first bit goes out, so a refused matrix writes nothing.
-  const unsigned scaleBits = matrix.HasScale ? GetSignedBitsCount(MaxAbs2(matrix.ScaleX, matrix.ScaleY), 1) : 0;
-  const unsigned skewBits = matrix.HasSkew ? GetSignedBitsCount(MaxAbs2(matrix.SkewX, matrix.SkewY), 1) : 0;
-  const unsigned moveBits = GetSignedBitsCount(MaxAbs2(matrix.TranslateX, matrix.TranslateY), 1);
-  RequireCount(scaleBits, 5, "MATRIX scale");
-  RequireCount(skewBits, 5, "MATRIX rotate/skew");
-  RequireCount(moveBits, 5, "MATRIX translate");
+  const unsigned scaleBits =
+      matrix.HasScale ? FitCount(GetSignedBitsCount(MaxAbs2(matrix.ScaleX, matrix.ScaleY), 1), 5, "MATRIX scale",
+                                 {matrix.ScaleX, matrix.ScaleY})
+                      : 0;
+  const unsigned skewBits =
+      matrix.HasSkew ? FitCount(GetSignedBitsCount(MaxAbs2(matrix.SkewX, matrix.SkewY), 1), 5, "MATRIX rotate/skew",
+                                {matrix.SkewX, matrix.SkewY})
+                     : 0;
+  const unsigned moveBits = FitCount(GetSignedBitsCount(MaxAbs2(matrix.TranslateX, matrix.TranslateY), 1), 5,
+                                     "MATRIX translate", {matrix.TranslateX, matrix.TranslateY});
   WriteBit(matrix.HasScale);
   if (matrix.HasScale) {
     WriteBits(scaleBits, 5);
@@ -590,8 +606,12 @@ void TBitsEngine::WriteColorTransform(const TSWFColorTransformRec& rec) {
   const unsigned addBits = rec.HasAdd ? GetSignedBitsCount(MaxAbs4(rec.AddR, rec.AddG, rec.AddB, alphaAdd), 1) : 0;
   const unsigned multBits =
       rec.HasMult ? GetSignedBitsCount(MaxAbs4(rec.MultR, rec.MultG, rec.MultB, alphaMult), 1) : 0;
-  const unsigned n = std::max(addBits, multBits);
-  RequireCount(n, 4, rec.HasAlpha ? "CXFORMWITHALPHA" : "CXFORM");
+  const std::int32_t none = 0;
+  const unsigned n = FitCount(std::max(addBits, multBits), 4, rec.HasAlpha ? "CXFORMWITHALPHA" : "CXFORM",
+                              {rec.HasAdd ? rec.AddR : none, rec.HasAdd ? rec.AddG : none, rec.HasAdd ? rec.AddB : none,
+                               rec.HasAdd ? alphaAdd : none, rec.HasMult ? rec.MultR : none,
+                               rec.HasMult ? rec.MultG : none, rec.HasMult ? rec.MultB : none,
+                               rec.HasMult ? alphaMult : none});
   WriteBit(rec.HasAdd);
   WriteBit(rec.HasMult);
   if (rec.HasAdd || rec.HasMult) {

@@ -363,11 +363,11 @@ TEST(BitsEngine, RecordValuesBeyondTheirBitCountAreRefused) {
       {"RECT with the smallest integer", [](TBitsEngine& e) { e.WriteRect({kMin, 0, 0, 0}); }},
       {"MATRIX scale", [](TBitsEngine& e) { e.WriteMatrix({true, false, 1 << 30, 0, 0, 0, 0, 0}); }},
       {"MATRIX skew", [](TBitsEngine& e) { e.WriteMatrix({false, true, 0, 0, kMin, 0, 0, 0}); }},
-      {"MATRIX translate", [](TBitsEngine& e) { e.WriteMatrix({false, false, 0, 0, 0, 0, 0, -(1 << 30)}); }},
+      {"MATRIX translate", [](TBitsEngine& e) { e.WriteMatrix({false, false, 0, 0, 0, 0, 0, -(1 << 30) - 1}); }},
       {"CXFORM term of 16 bits",
        [](TBitsEngine& e) { e.WriteColorTransform({20000, 0, 0, 0, 0, 0, 0, 0, true, false, false}); }},
       {"CXFORMWITHALPHA alpha term",
-       [](TBitsEngine& e) { e.WriteColorTransform({0, 0, 0, 0, 0, 0, 0, -16384, false, true, true}); }},
+       [](TBitsEngine& e) { e.WriteColorTransform({0, 0, 0, 0, 0, 0, 0, -16385, false, true, true}); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -378,6 +378,26 @@ TEST(BitsEngine, RecordValuesBeyondTheirBitCountAreRefused) {
   // A term that only counts with alpha is ignored without it.
   EXPECT_EQ(Write([](TBitsEngine& e) { e.WriteColorTransform({0, 0, 0, 20000, 0, 0, 0, 0, true, false, false}); }),
             Hex("80"));
+}
+
+// A negative power of two at the top of a field's range is read from files in the field's largest
+// count; it is written back in that count rather than refused.
+TEST(BitsEngine, LargestNegativeValuesWriteInTheLargestCount) {
+  TBitsEngine rect;
+  rect.WriteRect({-(1 << 30), 0, 0, 0});
+  TBitsEngine rectBack(rect.Written().data(), rect.Written().size());
+  EXPECT_EQ(rectBack.ReadRect().Left, -(1 << 30));
+  EXPECT_EQ(rect.Written()[0] >> 3, 31);
+
+  TBitsEngine matrix;
+  matrix.WriteMatrix({false, false, 0, 0, 0, 0, 0, -(1 << 30)});
+  TBitsEngine matrixBack(matrix.Written().data(), matrix.Written().size());
+  EXPECT_EQ(matrixBack.ReadMatrix().TranslateY, -(1 << 30));
+
+  TBitsEngine cxform;
+  cxform.WriteColorTransform({0, 0, 0, 0, 0, 0, 0, -16384, false, true, true});
+  TBitsEngine cxformBack(cxform.Written().data(), cxform.Written().size());
+  EXPECT_EQ(cxformBack.ReadColorTransform(true).MultA, -16384);
 }
 
 TEST(BitsEngine, MatrixRoundTrip) {
