@@ -316,9 +316,21 @@ private slots:
     QVERIFY(LoadAndWait(playertest::MovingSquareMovie()));
     // Frame 1: the square at stage x 0..40, y 55..95, so window x 200..240, y 130..170; by frame
     // 3 it is at window x 232..272.
-    QString mismatch = WaitForPixels(*control_, {{236, 150, 0xFFFFFF}, {364, 150, 0x000000}});
+    const QList<Probe> nearStart = {{236, 150, 0xFFFFFF}, {364, 150, 0x000000}};
+    QString mismatch = WaitForPixels(*control_, nearStart);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
-    const QImage before = control_->grab().toImage();
+    // Under load a frame drawn just before the pause may reach the screen a moment later: the
+    // picture is taken once two grabs 150 ms apart agree (a running movie changes every 83 ms)
+    // and it still shows the movie near its start.
+    QImage before = control_->grab().toImage();
+    for (int i = 0; i < 20; ++i) {
+      QTest::qWait(150);
+      const QImage now = control_->grab().toImage();
+      if (now == before) break;
+      before = now;
+    }
+    mismatch = WaitForPixels(*control_, nearStart, 0);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QTest::qWait(1200);  // at 12 frames per second a running movie has reached its end by now
     QCOMPARE(control_->grab().toImage(), before);
     control_->Play();
