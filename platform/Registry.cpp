@@ -659,6 +659,19 @@ auto ChangeHive(TRootKey root, F change) {
   return result;
 }
 
+// ChangeHive for the changes that answer False when the hive cannot be written (its folder or
+// file is not writable); a damaged hive file still raises ERegistryFileError.
+template <typename F>
+bool ChangeHiveOrFalse(TRootKey root, F change) {
+  try {
+    return ChangeHive(root, change);
+  } catch (const ERegistryFileError&) {
+    throw;
+  } catch (const ERegistryException&) {
+    return false;
+  }
+}
+
 std::string TypeErrorMessage(const std::string& name) { return "Invalid data type for '" + name + "'"; }
 std::string GetErrorMessage(const std::string& name) { return "Failed to get data for '" + name + "'"; }
 std::string SetErrorMessage(const std::string& name) { return "Failed to set data for '" + name + "'"; }
@@ -735,17 +748,10 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   if (!IsValidPath(path)) return false;
   bool exists = ReadHive(root_, [&](Hive& hive) { return KeyExistsIn(hive, path); });
   if (!exists && canCreate) {
-    try {
-      exists = ChangeHive(root_, [&](Hive& hive, bool& changed) {
-        changed = EnsureKey(hive, path);
-        return true;
-      });
-    } catch (const ERegistryFileError&) {
-      throw;
-    } catch (const ERegistryException&) {
-      // The key could not be created: the hive's folder or file is not writable.
-      return false;
-    }
+    exists = ChangeHiveOrFalse(root_, [&](Hive& hive, bool& changed) {
+      changed = EnsureKey(hive, path);
+      return true;
+    });
   }
   if (!exists) return false;
   open_ = true;
@@ -779,31 +785,19 @@ bool TRegistry::KeyExists(const std::string& key) {
 bool TRegistry::CreateKey(const std::string& key) {
   const std::string path = Resolve(key);
   if (!IsValidPath(path)) return false;
-  try {
-    return ChangeHive(root_, [&](Hive& hive, bool& changed) {
-      changed = EnsureKey(hive, path);
-      return true;
-    });
-  } catch (const ERegistryFileError&) {
-    throw;
-  } catch (const ERegistryException&) {
-    return false;
-  }
+  return ChangeHiveOrFalse(root_, [&](Hive& hive, bool& changed) {
+    changed = EnsureKey(hive, path);
+    return true;
+  });
 }
 
 bool TRegistry::DeleteKey(const std::string& key) {
   const std::string path = Resolve(key);
   if (path.empty() || !IsValidPath(path)) return false;
-  try {
-    return ChangeHive(root_, [&](Hive& hive, bool& changed) {
-      changed = RemoveKey(hive, path);
-      return changed;
-    });
-  } catch (const ERegistryFileError&) {
-    throw;
-  } catch (const ERegistryException&) {
-    return false;
-  }
+  return ChangeHiveOrFalse(root_, [&](Hive& hive, bool& changed) {
+    changed = RemoveKey(hive, path);
+    return changed;
+  });
 }
 
 bool TRegistry::ValueExists(const std::string& name) {
@@ -816,18 +810,12 @@ bool TRegistry::ValueExists(const std::string& name) {
 
 bool TRegistry::DeleteValue(const std::string& name) {
   if (!open_ || readOnly_) return false;
-  try {
-    return ChangeHive(root_, [&](Hive& hive, bool& changed) {
-      Key* key = FindKey(hive, currentPath_);
-      if (key == nullptr) return false;
-      changed = std::erase_if(key->values, [&](const Value& v) { return SameName(v.name, name); }) > 0;
-      return changed;
-    });
-  } catch (const ERegistryFileError&) {
-    throw;
-  } catch (const ERegistryException&) {
-    return false;
-  }
+  return ChangeHiveOrFalse(root_, [&](Hive& hive, bool& changed) {
+    Key* key = FindKey(hive, currentPath_);
+    if (key == nullptr) return false;
+    changed = std::erase_if(key->values, [&](const Value& v) { return SameName(v.name, name); }) > 0;
+    return changed;
+  });
 }
 
 std::vector<std::string> TRegistry::GetValueNames() {
