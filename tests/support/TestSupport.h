@@ -2,12 +2,27 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace testsupport {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Runs the test body from another working folder and comes back.
+class WorkingFolder {
+public:
+  explicit WorkingFolder(const std::string& folder) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~WorkingFolder() { std::filesystem::current_path(saved_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+  std::filesystem::path saved_;
+};
 
 // A folder that exists for the life of the object and is removed with everything in it.
 class TempDir {

@@ -4,6 +4,10 @@
 
 #include "support/TestSupport.h"
 
+#include "swf/BitsEngine.h"
+#include "swf/SWFObject.h"
+#include "swf/SWFTagFactory.h"
+
 #include "platform/Streams.h"
 #include "platform/ZLibStreams.h"
 
@@ -78,6 +82,20 @@ inline std::unique_ptr<platform::TMemoryStream> StreamOf(const Bytes& bytes) {
   stream->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   stream->SetPosition(0);
   return stream;
+}
+
+// A raw tag of the code holding the payload.
+inline std::unique_ptr<swf::TSWFByteCodeTag> Raw(std::uint16_t code, const Bytes& payload, bool longHeader = false) {
+  return swf::MakeRawTag(code, payload.data(), static_cast<std::int32_t>(payload.size()), longHeader, "test");
+}
+
+// Reads a tag of the class of `code` from a body, as the readers do.
+inline std::unique_ptr<swf::TSWFObject> ReadBody(std::uint16_t code, const Bytes& body) {
+  std::unique_ptr<swf::TSWFObject> tag = swf::CreateTagObject(code);
+  tag->BodySize = static_cast<std::int32_t>(body.size());
+  swf::TBitsEngine view(body.data(), body.size());
+  tag->ReadData(view);
+  return tag;
 }
 
 }  // namespace swftest

@@ -36,19 +36,7 @@ private:
   std::uint8_t saved_;
 };
 
-// Runs the test body from another working folder and comes back.
-class WorkingFolder {
-public:
-  explicit WorkingFolder(const std::string& folder) : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~WorkingFolder() { std::filesystem::current_path(saved_); }
-  WorkingFolder(const WorkingFolder&) = delete;
-  WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-  std::filesystem::path saved_;
-};
+using testsupport::WorkingFolder;
 
 // A reader that records what LoadFromXML reports.
 struct TRecordingReader {

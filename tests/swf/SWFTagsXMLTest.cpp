@@ -19,6 +19,8 @@
 
 using namespace swf;
 using swftest::Bytes;
+using swftest::Raw;
+using swftest::ReadBody;
 using swftest::Tag;
 using testsupport::Concat;
 using testsupport::Hex;
@@ -35,19 +37,6 @@ Bytes Written(TSWFObject& tag) {
 Bytes PayloadOf(const TSWFDataObject& tag) {
   const auto bytes = tag.DataBytes();
   return {bytes.begin(), bytes.end()};
-}
-
-std::unique_ptr<TSWFByteCodeTag> Raw(std::uint16_t code, const Bytes& payload, bool longHeader = false) {
-  return MakeRawTag(code, payload.data(), static_cast<std::int32_t>(payload.size()), longHeader, "test");
-}
-
-// Reads a tag of the class of `code` from a body, as the readers do.
-std::unique_ptr<TSWFObject> ReadBody(std::uint16_t code, const Bytes& body) {
-  std::unique_ptr<TSWFObject> tag = CreateTagObject(code);
-  tag->BodySize = static_cast<std::int32_t>(body.size());
-  TBitsEngine view(body.data(), body.size());
-  tag->ReadData(view);
-  return tag;
 }
 
 // The tag written into its element under a root, as a movie's XML holds it.

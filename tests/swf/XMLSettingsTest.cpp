@@ -26,19 +26,7 @@ using testsupport::TempDir;
 
 namespace {
 
-// Runs the test body from another working folder and comes back.
-class WorkingFolder {
-public:
-  explicit WorkingFolder(const std::string& folder) : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~WorkingFolder() { std::filesystem::current_path(saved_); }
-  WorkingFolder(const WorkingFolder&) = delete;
-  WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-  std::filesystem::path saved_;
-};
+using testsupport::WorkingFolder;
 
 std::vector<std::uint8_t> B(const std::string& s) { return {s.begin(), s.end()}; }
 
