@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +123,59 @@ std::string ExpandFileName(const std::string& fileName) {
   std::string result;
   for (const auto& part : parts) result += PathDelim + part;
   return result.empty() ? std::string(1, PathDelim) : result;
+}
+
+// ---- flushing to the disk ---------------------------------------------------------------------
+
+namespace {
+
+std::mutex& ObserverMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+TFlushObserver& Observer() {
+  static TFlushObserver observer;
+  return observer;
+}
+
+void Observe(TFlushKind kind, const std::string& name) {
+  TFlushObserver observer;
+  {
+    std::lock_guard<std::mutex> guard(ObserverMutex());
+    observer = Observer();
+  }
+  if (observer) observer(kind, name);
+}
+
+}  // namespace
+
+void SetFlushObserver(TFlushObserver observer) {
+  std::lock_guard<std::mutex> guard(ObserverMutex());
+  Observer() = std::move(observer);
+}
+
+int FlushFile(int fd, const std::string& name) {
+  Observe(TFlushKind::File, name);
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+int FlushFolder(const std::string& dir) {
+  const std::string name = dir.empty() ? std::string(".") : dir;
+  Observe(TFlushKind::Folder, name);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int result = 0;
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    result = errno;
+    break;
+  }
+  ::close(fd);
+  return result;
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -35,5 +36,24 @@ std::string ExcludeTrailingPathDelimiter(const std::string& path);
 // The absolute form of a name against the current folder, with "." and ".." steps resolved
 // textually (links are not followed).
 std::string ExpandFileName(const std::string& fileName);
+
+// ---- flushing to the disk ---------------------------------------------------------------------
+// A save that replaces a file flushes the new file before renaming it into place and flushes the
+// folder after the rename, so that after a power cut either the old file or the new one is there.
+
+// What a flush puts on the disk: the bytes of an open file, or the entries of a folder.
+enum class TFlushKind { File, Folder };
+// Called just before every flush with what is flushed and its name. Tests watch the flushes of a
+// save through it; the programs set none.
+using TFlushObserver = std::function<void(TFlushKind kind, const std::string& name)>;
+void SetFlushObserver(TFlushObserver observer);
+
+// Flushes the bytes and attributes of the open file `fd` (named `name`) to the disk: 0, or the
+// error of fsync.
+int FlushFile(int fd, const std::string& name);
+// Flushes the entries of a folder (an empty name is the current folder), so that a file renamed
+// into it is found there after a power cut: 0, or the error. A file system that cannot flush a
+// folder answers EINVAL.
+int FlushFolder(const std::string& dir);
 
 }  // namespace platform

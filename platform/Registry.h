@@ -7,9 +7,10 @@
 // and keep the case they were created with; values enumerate in the order they were created.
 //
 // Every change reaches its hive file whole: the file is re-read, changed and written to a
-// temporary file that is then renamed over it, all under an exclusive lock of the hive, so two
-// processes never lose each other's changes and a crash leaves the previous file. A batch
-// (BeginUpdate ... EndUpdate) makes many changes one. A hive file that cannot be parsed is never
+// temporary file that is flushed to the disk and then renamed over it, all under an exclusive lock
+// of the hive, so two processes never lose each other's changes and a crash or a power cut leaves
+// the previous file. A batch (BeginUpdate ... EndUpdate) makes many changes one, and reads the
+// hive once: every read inside it sees that one state. A hive file that cannot be parsed is never
 // written over: every access to it raises ERegistryFileError naming the file and the line.
 #pragma once
 

@@ -4,10 +4,13 @@
 #include "Files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -262,13 +265,44 @@ TFileStream::TFileStream(const std::string& fileName, std::uint32_t mode) : file
 
 // ---- TAtomicFileStream ------------------------------------------------------------------------
 
-TAtomicFileStream::TAtomicFileStream(const std::string& fileName) : fileName_(fileName) {
+namespace {
+
+constexpr std::size_t kMaxTempNamePart = 200;
+
+// Six letters or digits for a temporary name, different on every call.
+std::string TemporarySuffix() {
+  static std::atomic<std::uint64_t> counter{0};
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  // splitmix64 over the process, the time and a counter.
+  std::uint64_t x = (static_cast<std::uint64_t>(::getpid()) << 32) ^
+                    static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 20) ^
+                    (counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL);
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  x ^= x >> 31;
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) {
+    suffix += kLetters[x % 62];
+    x /= 62;
+  }
+  return suffix;
+}
+
+}  // namespace
+
+TAtomicFileStream::TAtomicFileStream(const std::string& fileName, TFileModeRule rule) : fileName_(fileName) {
   auto fail = [&](int error) -> void {
     Discard();
     throw EFCreateError("Cannot create file \"" + fileName + "\". " + SysErrorMessage(error));
   };
   struct stat st {};
-  mode_t mode = 0;
+  // The bits the file is created with (the kernel takes the umask off), then the bits it is given.
+  mode_t creationMode = static_cast<mode_t>(rule.CreationMode & 0777);
+  std::optional<mode_t> finalMode;
+  if (rule.Mode) finalMode = static_cast<mode_t>(*rule.Mode & 07777);
   if (::stat(fileName.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) fail(EISDIR);
     // A pipe or a device cannot be replaced by a file (and opening a pipe would wait for a reader).
@@ -277,22 +311,25 @@ TAtomicFileStream::TAtomicFileStream(const std::string& fileName) : fileName_(fi
     guardFd_ = ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC);
     if (guardFd_ < 0) fail(errno);
     if (::flock(guardFd_, LOCK_EX | LOCK_NB) != 0) fail(errno == EWOULDBLOCK ? EBUSY : errno);
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    if (!finalMode && rule.KeepTargetMode) finalMode = st.st_mode & 07777;
   }
+  // Never wider than the bits the file ends with, so its bytes are never open to more readers.
+  if (finalMode) creationMode = *finalMode & 0777;
   const std::string dir = ExtractFileDir(fileName);
-  std::string pattern = dir.empty() ? std::string("./") : IncludeTrailingPathDelimiter(dir);
-  // The temporary name adds eight characters to the target's, so that part is cut short enough
-  // for the longest name a folder can hold.
-  constexpr std::size_t kMaxTempNamePart = 200;
-  pattern.append(".").append(ExtractFileName(fileName).substr(0, kMaxTempNamePart)).append(".XXXXXX");
-  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) fail(errno);
-  tempName_ = pattern;
-  if (::fchmod(fd_, mode) != 0) fail(errno);
+  const std::string prefix = (dir.empty() ? std::string("./") : IncludeTrailingPathDelimiter(dir)) + "." +
+                             // The temporary name adds eight characters to the target's, so that
+                             // part is cut short enough for the longest name a folder can hold.
+                             ExtractFileName(fileName).substr(0, kMaxTempNamePart) + ".";
+  for (int attempt = 0; fd_ < 0; ++attempt) {
+    std::string name = prefix + TemporarySuffix();
+    fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, creationMode);
+    if (fd_ >= 0) {
+      tempName_ = std::move(name);
+    } else if (errno != EEXIST || attempt >= 100) {
+      fail(errno);
+    }
+  }
+  if (finalMode && ::fchmod(fd_, *finalMode) != 0) fail(errno);
 }
 
 TAtomicFileStream::~TAtomicFileStream() {
@@ -309,8 +346,10 @@ void TAtomicFileStream::Discard() noexcept {
 
 void TAtomicFileStream::Commit() {
   if (committed_) return;
-  if (CloseHandle() != 0 || ::rename(tempName_.c_str(), fileName_.c_str()) != 0) {
-    const int error = errno;
+  int error = FlushFile(fd_, tempName_);
+  if (error == 0 && CloseHandle() != 0) error = errno;
+  if (error == 0 && ::rename(tempName_.c_str(), fileName_.c_str()) != 0) error = errno;
+  if (error != 0) {
     Discard();
     throw EWriteError("Cannot write file \"" + fileName_ + "\". " + SysErrorMessage(error));
   }
@@ -318,6 +357,9 @@ void TAtomicFileStream::Commit() {
   tempName_.clear();
   if (guardFd_ >= 0) ::close(guardFd_);
   guardFd_ = -1;
+  // The new file is in place; flushing its folder keeps the rename across a power cut. A folder
+  // that cannot be flushed leaves the file in place all the same, so its answer is not a failure.
+  (void)FlushFolder(ExtractFileDir(fileName_));
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,14 +117,35 @@ private:
   std::string fileName_;
 };
 
+// The permission bits that an atomic write gives the file it puts in place. The file is created
+// with them and the kernel takes the process's umask off; the umask itself is never changed, as
+// other threads create files meanwhile.
+struct TFileModeRule {
+  // The bits of a file that replaces no target (or ignores the target's bits).
+  std::uint32_t CreationMode = 0666;
+  // An existing target's bits go to the new file.
+  bool KeepTargetMode = true;
+  // These bits exactly, whatever the target had.
+  std::optional<std::uint32_t> Mode;
+
+  // A document: a new one is created 0666 less the umask, a replaced one keeps its bits.
+  static TFileModeRule Document() { return {}; }
+  // A program: executable as far as the umask allows, whatever the target had.
+  static TFileModeRule Program() { return {0777, false, std::nullopt}; }
+  // The given bits, as another file has them.
+  static TFileModeRule Exactly(std::uint32_t mode) { return {mode & 0777, false, mode}; }
+};
+
 // A file written in full before it replaces its target: the bytes go into a temporary file beside
 // the target, and Commit renames it into place. Until Commit, the target is untouched; destroying
 // the stream without Commit removes the temporary file. An existing target is held with an
 // exclusive lock from the start, so a target that another process of ours holds open is refused
-// like a file that cannot be created; so is an existing target that is no regular file.
+// like a file that cannot be created; so is an existing target that is no regular file. Commit
+// flushes the file to the disk before the rename and the folder after it, so that after a power
+// cut the target is the old file or the new one, never an empty or partial one.
 class TAtomicFileStream : public THandleStream {
 public:
-  explicit TAtomicFileStream(const std::string& fileName);
+  explicit TAtomicFileStream(const std::string& fileName, TFileModeRule mode = TFileModeRule::Document());
   ~TAtomicFileStream() override;
 
   // Puts the written bytes in place of the target. Raises EWriteError when that fails.

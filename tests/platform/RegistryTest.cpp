@@ -1,6 +1,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
 
+#include "FlushWatch.h"
 #include "ScopedRegistry.h"
 #include "support/TestSupport.h"
 
@@ -453,6 +454,36 @@ TEST_F(RegistryTest, ACrashWhileWritingLeavesThePreviousFile) {
   // The lock died with the process: the next change goes through.
   reg.WriteString("Value", "newer");
   EXPECT_EQ(reg.ReadString("Value"), "newer");
+}
+
+// A change reaches the disk before its file is renamed over the hive, and the registry folder is
+// flushed after the rename; a batch does the same once, at its end.
+TEST_F(RegistryTest, AChangeIsFlushedBeforeItsRenameAndTheFolderAfter) {
+  const std::string hive = HiveFileName(TRootKey::HKEY_CURRENT_USER);
+  testsupport::FlushWatch watch([&] {
+    return testsupport::FileMode(hive) < 0 ? std::string("none") : HiveText();
+  });
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Durable", true));
+  ASSERT_EQ(watch.Flushes().size(), 2u);
+  EXPECT_EQ(watch.Flushes()[0].kind, TFlushKind::File);
+  EXPECT_EQ(watch.Flushes()[0].target, "none");
+  EXPECT_EQ(watch.Flushes()[1].kind, TFlushKind::Folder);
+  EXPECT_EQ(watch.Flushes()[1].name, dir_.Path());
+  EXPECT_NE(watch.Flushes()[1].target.find("[HKEY_CURRENT_USER\\Durable]"), std::string::npos);
+
+  reg.BeginUpdate();
+  reg.WriteString("A", "first");
+  reg.WriteString("B", "second");
+  EXPECT_EQ(watch.Flushes().size(), 2u);
+  reg.EndUpdate();
+  ASSERT_EQ(watch.Flushes().size(), 4u);
+  EXPECT_EQ(watch.Flushes()[2].kind, TFlushKind::File);
+  EXPECT_NE(watch.Flushes()[2].name, hive);
+  EXPECT_EQ(ExtractFileDir(watch.Flushes()[2].name), dir_.Path());
+  EXPECT_EQ(watch.Flushes()[2].target.find("second"), std::string::npos);
+  EXPECT_EQ(watch.Flushes()[3].kind, TFlushKind::Folder);
+  EXPECT_NE(watch.Flushes()[3].target.find("\"B\"=\"second\""), std::string::npos);
 }
 
 TEST(RegistryFolder, MovedByTheEnvironment) {

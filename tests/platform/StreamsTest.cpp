@@ -3,13 +3,17 @@
 #include "platform/Resources.h"
 #include "platform/Streams.h"
 
+#include "FlushWatch.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <limits>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -284,3 +288,113 @@ TEST(AtomicFileStream, RefusesTargetHeldByAReader) {
             1);
   EXPECT_THROW(TAtomicFileStream(dir.Path()), EFCreateError);
 }
+
+// The new file reaches the disk before it is renamed over the target, and the folder after the
+// rename, so a power cut leaves the old file or the new one.
+TEST(AtomicFileStream, FlushesTheFileBeforeTheRenameAndTheFolderAfter) {
+  TempDir dir;
+  const std::string name = dir.File("doc.swf");
+  for (const bool exists : {true, false}) {
+    if (exists) WriteFileBytes(name, testsupport::ToBytes("old"));
+    testsupport::FlushWatch watch([&] {
+      if (!FileExists(name)) return std::string("none");
+      const Bytes bytes = ReadFileBytes(name);
+      return std::string(bytes.begin(), bytes.end());
+    });
+    {
+      TAtomicFileStream out(name);
+      out.WriteBuffer("new", 3);
+      EXPECT_TRUE(watch.Flushes().empty());
+      out.Commit();
+    }
+    const std::string before = exists ? "old" : "none";
+    ASSERT_EQ(watch.Flushes().size(), 2u) << exists;
+    EXPECT_EQ(watch.Flushes()[0].kind, TFlushKind::File);
+    EXPECT_EQ(ExtractFileDir(watch.Flushes()[0].name), dir.Path());
+    EXPECT_NE(watch.Flushes()[0].name, name);
+    EXPECT_EQ(watch.Flushes()[0].target, before);
+    EXPECT_EQ(watch.Flushes()[1].kind, TFlushKind::Folder);
+    EXPECT_EQ(watch.Flushes()[1].name, dir.Path());
+    EXPECT_EQ(watch.Flushes()[1].target, "new");
+    platform::DeleteFile(name);
+  }
+  // A file named without a folder flushes the current one.
+  testsupport::WorkingFolder here(dir.Path());
+  testsupport::FlushWatch watch([] { return std::string(); });
+  TAtomicFileStream out("plain.swf");
+  out.Commit();
+  ASSERT_EQ(watch.Flushes().size(), 2u);
+  EXPECT_EQ(watch.Flushes()[1].name, ".");
+  EXPECT_TRUE(FileExists(dir.File("plain.swf")));
+}
+
+// The written file's permission bits: a document keeps the bits of the file it replaces or is
+// created with the umask's, a program is executable as far as the umask allows, and given bits
+// are taken as they are.
+TEST(AtomicFileStream, PermissionBitsFollowTheRule) {
+  const testsupport::ScopedUmask mask(027);
+  struct Row {
+    const char* name;
+    TFileModeRule rule;
+    int targetMode;  // -1: no target
+    int expected;
+  };
+  const Row rows[] = {
+      {"new document", TFileModeRule::Document(), -1, 0640},
+      {"replaced document keeps its bits", TFileModeRule::Document(), 0604, 0604},
+      {"replaced private document", TFileModeRule::Document(), 0600, 0600},
+      {"new program", TFileModeRule::Program(), -1, 0750},
+      {"program over a document", TFileModeRule::Program(), 0644, 0750},
+      {"given bits, new file", TFileModeRule::Exactly(0755), -1, 0755},
+      {"given bits over another file", TFileModeRule::Exactly(0700), 0666, 0700},
+  };
+  TempDir dir;
+  for (const Row& row : rows) {
+    const std::string name = dir.File("target");
+    platform::DeleteFile(name);
+    if (row.targetMode >= 0) {
+      WriteFileBytes(name, {1});
+      ASSERT_EQ(::chmod(name.c_str(), static_cast<mode_t>(row.targetMode)), 0);
+    }
+    TAtomicFileStream out(name, row.rule);
+    out.WriteBuffer("x", 1);
+    out.Commit();
+    EXPECT_EQ(testsupport::FileMode(name), row.expected) << row.name;
+  }
+}
+
+// Saves never touch the process's umask: another thread that reads it, and creates files, while
+// saves run finds it as it was set.
+TEST(AtomicFileStream, NeverChangesTheUmask) {
+  const testsupport::ScopedUmask mask(027);
+  TempDir dir;
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::atomic<int> looks{0};
+  std::thread watcher([&] {
+    const std::string probe = dir.File("probe");
+    while (!done.load()) {
+      const int umask = testsupport::ProcessUmask();
+      if (umask >= 0 && umask != 027) ++wrong;
+      const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        ::close(fd);
+        if (testsupport::FileMode(probe) != 0640) ++wrong;
+        ::unlink(probe.c_str());
+      }
+      ++looks;
+    }
+  });
+  for (int i = 0; i < 300 || looks.load() < 50; ++i) {
+    const std::string name = dir.File("saved" + std::to_string(i % 7));
+    TAtomicFileStream out(name, i % 2 == 0 ? TFileModeRule::Document() : TFileModeRule::Program());
+    out.WriteBuffer("x", 1);
+    out.Commit();
+    if (i > 100000) break;
+  }
+  done = true;
+  watcher.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(testsupport::ProcessUmask() < 0 ? 027 : testsupport::ProcessUmask(), 027);
+}
+

@@ -10,7 +10,10 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,6 +125,60 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 std::string CorpusDir() {
   const std::string dir = QUILLON_CORPUS_DIR;
   return std::filesystem::is_directory(dir) ? dir : std::string();
+}
+
+int FileMode(const std::string& fileName) {
+  struct stat st {};
+  return ::stat(fileName.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+int ProcessUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<int>(std::strtol(line.c_str() + 6, nullptr, 8));
+  }
+  return -1;
+}
+
+ScopedUmask::ScopedUmask(unsigned mask) : old_(::umask(static_cast<mode_t>(mask))) {}
+ScopedUmask::~ScopedUmask() { ::umask(static_cast<mode_t>(old_)); }
+
+namespace {
+
+// The rights that let root pass over permission bits.
+constexpr std::uint32_t kOverrideRights =
+    (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+
+bool GetRights(__user_cap_data_struct (&data)[2]) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return ::syscall(SYS_capget, &header, data) == 0;
+}
+
+bool SetRights(__user_cap_data_struct (&data)[2]) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+}  // namespace
+
+ScopedPermissionsApply::ScopedPermissionsApply() {
+  __user_cap_data_struct data[2] = {};
+  if (!GetRights(data) || (data[0].effective & kOverrideRights) == 0) return;
+  effective_[0] = data[0].effective;
+  effective_[1] = data[1].effective;
+  data[0].effective &= ~kOverrideRights;
+  if (!SetRights(data)) throw std::runtime_error("cannot give up the rights to override permissions");
+  dropped_ = true;
+}
+
+ScopedPermissionsApply::~ScopedPermissionsApply() {
+  if (!dropped_) return;
+  __user_cap_data_struct data[2] = {};
+  if (!GetRights(data)) return;
+  data[0].effective = effective_[0];
+  data[1].effective = effective_[1];
+  SetRights(data);
 }
 
 }  // namespace testsupport

@@ -61,4 +61,40 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 // The folder of the shared sample movies, or an empty string when it is not there.
 std::string CorpusDir();
 
+// ---- permission bits ----
+
+// The permission bits of a file (st_mode & 07777), or -1 when there is no such file.
+int FileMode(const std::string& fileName);
+
+// The process's umask as the kernel reports it, read without changing it; -1 where the kernel
+// does not report it.
+int ProcessUmask();
+
+// Sets the umask for the life of the object and puts the old one back.
+class ScopedUmask {
+public:
+  explicit ScopedUmask(unsigned mask);
+  ~ScopedUmask();
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+  unsigned old_;
+};
+
+// While it lives, the calling thread (and any process it forks) is held to the permission bits
+// of files and folders even when the tests run as root: the thread gives up the rights to
+// override them. Without root it changes nothing.
+class ScopedPermissionsApply {
+public:
+  ScopedPermissionsApply();
+  ~ScopedPermissionsApply();
+  ScopedPermissionsApply(const ScopedPermissionsApply&) = delete;
+  ScopedPermissionsApply& operator=(const ScopedPermissionsApply&) = delete;
+
+private:
+  bool dropped_ = false;
+  std::uint32_t effective_[2] = {0, 0};
+};
+
 }  // namespace testsupport
