@@ -42,6 +42,17 @@ TSettings::TSettings(TWorkArea workArea) : workArea_(workArea) {
 
 void TSettings::Load() {
   TRegistry reg(TRootKey::HKEY_CURRENT_USER);
+  // Every value comes from one reading of the hive, taken under its lock, so a Load beside
+  // another program's Save gets that Save's state or the one before it, never a mix of the two.
+  bool snapshot = true;
+  try {
+    reg.BeginUpdate();
+  } catch (const platform::ERegistryFileError&) {
+    throw;
+  } catch (const platform::ERegistryException&) {
+    // No folder can be made for the registry: there is nothing to read, and no one can write it.
+    snapshot = false;
+  }
   if (reg.OpenKey(SettingsKey, true)) {
     ReadIfExists(reg, "WindowHeight", WindowHeight);
     ReadIfExists(reg, "WindowWidth", WindowWidth);
@@ -79,19 +90,23 @@ void TSettings::Load() {
     Recent = std::move(paths);
     reg.CloseKey();
   }
-}
-
-void TSettings::Save() {
-  TRegistry reg(TRootKey::HKEY_CURRENT_USER);
+  if (!snapshot) return;
   try {
-    reg.BeginUpdate();
+    // Writes the settings key when the load created it.
+    reg.EndUpdate();
   } catch (const platform::ERegistryFileError&) {
     throw;
   } catch (const platform::ERegistryException&) {
-    // The hive cannot be locked for writing (no folder can be made for it): no key can be
-    // created, so there is nothing to save.
-    return;
+    // The key could not be created: that part is skipped, as a key that cannot be opened is.
   }
+}
+
+void TSettings::Save() {
+  // A registry whose folder cannot be made at all holds no key that could be created: there is
+  // nothing to save. Any other hive that cannot be written is reported, by the write at the end.
+  if (!platform::ForceDirectories(platform::RegistryDir())) return;
+  TRegistry reg(TRootKey::HKEY_CURRENT_USER);
+  reg.BeginUpdate();
   if (reg.OpenKey(SettingsKey, true)) {
     reg.WriteInteger("WindowHeight", WindowHeight);
     reg.WriteInteger("WindowWidth", WindowWidth);

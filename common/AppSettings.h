@@ -41,13 +41,15 @@ public:
   explicit TSettings(TWorkArea workArea);
 
   // Reads what the registry holds (creating the settings key when it is missing) and corrects
-  // the window placement against the work area. Values that are missing leave the fields as
-  // they are. A value stored as another kind than expected raises ERegistryException; the
-  // fields read before it keep what was read.
+  // the window placement against the work area. Every value comes from one reading of the hive
+  // file under its lock, so a Load beside another program's Save returns one whole state. Values
+  // that are missing leave the fields as they are. A value stored as another kind than expected
+  // raises ERegistryException; the fields read before it keep what was read.
   void Load() override;
   // Writes every field, and the recent files as File1, File2, ... in place of whatever the
   // recent-file key held, as one change: a crash leaves either the old or the new settings.
-  // Raises ERegistryException when the change cannot be written.
+  // Raises ERegistryException when the hive cannot be written (a read-only registry folder, with
+  // or without a lock file in it); only a registry folder that cannot be created is skipped.
   void Save() override;
 
   const TWorkArea& WorkArea() const { return workArea_; }

@@ -588,6 +588,14 @@ public:
     const std::string dir = ExtractFileDir(lockFile);
     if (!ForceDirectories(dir)) throw ERegistryException("Cannot create the registry folder \"" + dir + "\"");
     fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      // A folder (or lock file) this process may not write: an existing lock file is locked
+      // through a read-only handle. Without one the process goes on unlocked: it cannot write the
+      // hive there, so its changes fail as the hive's write fails, whether a lock file was left
+      // there or not, and its reads take the file as it stands.
+      fd_ = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd_ < 0 && errno == ENOENT) return;
+    }
     if (fd_ < 0) throw ERegistryException("Cannot open \"" + lockFile + "\": " + SysErrorMessage(errno));
     while (::flock(fd_, LOCK_EX) != 0) {
       if (errno == EINTR) continue;
@@ -596,7 +604,9 @@ public:
       throw ERegistryException("Cannot lock \"" + lockFile + "\": " + SysErrorMessage(error));
     }
   }
-  ~HiveFileLock() { ::close(fd_); }
+  ~HiveFileLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   HiveFileLock(const HiveFileLock&) = delete;
   HiveFileLock& operator=(const HiveFileLock&) = delete;
 

@@ -1,5 +1,6 @@
 #include "common/AppSettings.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/Registry.h"
 
 #include "platform/ScopedRegistry.h"
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -271,3 +273,106 @@ TEST(Settings, ARegistryThatCannotBeWrittenIsSkipped) {
   EXPECT_EQ(s.WindowWidth, 700);
   EXPECT_NO_THROW(s.Save());
 }
+
+// In a registry folder that cannot be written, Save reports the hive's write error, the same
+// whether a lock file was left there or not, and the hive stays as it was; Load still reads it.
+TEST(Settings, ASaveIntoAReadOnlyRegistryFolderIsReportedTheSameWay) {
+  ScopedRegistry registry;
+  TSettings first(kScreen);
+  first.WindowWidth = 800;
+  first.Recent = {"/kept"};
+  first.Save();
+  const std::string before = registry.HiveText(TRootKey::HKEY_CURRENT_USER);
+  const std::string lockFile = registry.Dir().File("HKEY_CURRENT_USER.lock");
+  std::vector<std::string> reports;
+  for (const bool lockFileLeft : {true, false}) {
+    if (!lockFileLeft) platform::DeleteFile(lockFile);
+    ASSERT_EQ(platform::FileExists(lockFile), lockFileLeft);
+    ASSERT_EQ(::chmod(registry.Dir().Path().c_str(), 0555), 0);
+    {
+      const testsupport::ScopedPermissionsApply apply;
+      TSettings s(kScreen);
+      s.WindowWidth = 900;
+      s.Recent = {"/new"};
+      try {
+        s.Save();
+        reports.push_back("no failure");
+      } catch (const platform::ERegistryException& e) {
+        reports.push_back(std::string(e.ClassName()) + ": " + e.Message());
+      }
+      TSettings back(kScreen);
+      EXPECT_NO_THROW(back.Load());
+      EXPECT_EQ(back.WindowWidth, 800);
+      EXPECT_EQ(back.Recent, std::vector<std::string>{"/kept"});
+    }
+    ASSERT_EQ(::chmod(registry.Dir().Path().c_str(), 0755), 0);
+    EXPECT_EQ(registry.HiveText(TRootKey::HKEY_CURRENT_USER), before) << lockFileLeft;
+  }
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0], reports[1]);
+  EXPECT_EQ(reports[0].rfind("ERegistryException: Cannot write the registry file \"" +
+                                 platform::HiveFileName(TRootKey::HKEY_CURRENT_USER) + "\"",
+                             0),
+            0u)
+      << reports[0];
+}
+
+// One process saves two settings states by turns while another loads: every load returns one of
+// the two states whole, never a mix of them.
+TEST(Settings, ALoadBesideASaveReturnsOneWholeState) {
+  ScopedRegistry registry;
+  const auto state = [](int which) {
+    auto s = std::make_unique<TSettings>(kScreen);
+    s->WindowWidth = which == 0 ? 700 : 900;
+    s->WindowHeight = which == 0 ? 500 : 600;
+    s->WindowLeft = which == 0 ? 10 : 30;
+    s->WindowTop = which == 0 ? 20 : 40;
+    s->WindowState = which == 0 ? TWindowState::wsNormal : TWindowState::wsMaximized;
+    s->LastOpenFlashDir = which == 0 ? "/open/a" : "/open/b";
+    s->LastSaveFlashDir = which == 0 ? "/save/a" : "/save/b";
+    s->FitContent = which == 0;
+    s->Mute = which != 0;
+    s->Recent = which == 0 ? std::vector<std::string>{"/a1", "/a2", "/a3", "/a4"}
+                           : std::vector<std::string>{"/b1"};
+    return s;
+  };
+  const auto shown = [](const TSettings& s) {
+    std::string text = std::to_string(s.WindowWidth) + " " + std::to_string(s.WindowHeight) + " " +
+                       std::to_string(s.WindowLeft) + " " + std::to_string(s.WindowTop) + " " +
+                       std::to_string(static_cast<int>(s.WindowState)) + " " + s.LastOpenFlashDir + " " +
+                       s.LastSaveFlashDir + " " + (s.FitContent ? "fit" : "-") + " " + (s.Mute ? "mute" : "-");
+    for (const std::string& path : s.Recent) text += " " + path;
+    return text;
+  };
+  state(1)->Save();
+  const std::string states[2] = {shown(*state(0)), shown(*state(1))};
+
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    ::close(gate[1]);
+    char byte = 0;
+    if (::read(gate[0], &byte, 1) < 0) ::_exit(2);
+    for (int i = 0; i < 50; ++i) state(i % 2)->Save();
+    ::_exit(0);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);
+  int mixed = 0;
+  for (int i = 0; i < 200; ++i) {
+    TSettings loaded(kScreen);
+    loaded.Load();
+    const std::string text = shown(loaded);
+    if (text != states[0] && text != states[1]) {
+      if (mixed == 0) ADD_FAILURE() << "a mixed state: " << text;
+      ++mixed;
+    }
+  }
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(mixed, 0);
+}
+
