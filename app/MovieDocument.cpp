@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "swf/SWFObject.h"
+#include "swf/tags/ControlTags.h"
 #include "swf/SWFStreamReader.h"
 
 #include <cxxabi.h>

@@ -1,5 +1,7 @@
 #include "swf/SWFObject.h"
 
+#include "swf/SWFTagRegistry.h"
+#include "swf/XMLPayload.h"
 #include "swf/XMLSettings.h"
 #include "swf/XMLValues.h"
 
@@ -34,42 +36,13 @@ std::int32_t CheckedLength(std::int64_t size, const char* what) {
   return static_cast<std::int32_t>(size);
 }
 
-// Attribute of a raw tag whose header was long although neither its length nor its code needs it.
+// Attribute of a tag that keeps a header form the rule would not give it.
 constexpr std::string_view LongHeaderAttr = "LongHeader";
-// Attribute naming the external file of a payload.
-constexpr std::string_view FileAttr = "File";
 
-// The payload of a raw tag or DefineBinaryData into its element: the hexadecimal text, or, when
-// the settings keep "notident" data outside, an external file whose name carries `code` before
-// its extension when one is given.
-void WritePayloadToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings,
-                       const TSWFDataObject& tag, std::optional<std::uint16_t> code) {
-  const std::int32_t size = tag.DataSize();
-  if (size <= 0 || !settings.IsExternal(dkNotIdent)) {
-    node.SetText(size > 0 ? BytesToHex(tag.Data(), static_cast<std::size_t>(size)) : std::string());
-    return;
-  }
-  std::string name = settings.NextFileName(dkNotIdent);
-  if (code) {
-    // NextFileName ends every name with the extension; the code goes in front of it.
-    const std::size_t extension = name.ends_with(settings.Extension) ? settings.Extension.size() : 0;
-    name.insert(name.size() - extension, "_" + std::to_string(*code));
-  }
-  node.SetAttribute(FileAttr, settings.WriteExternalFile(dkNotIdent, name, tag.Data(), static_cast<std::size_t>(size)));
-}
-
-// The payload from the external file that "File" names (none when the file does not exist), or
-// from the element's hexadecimal text.
-void ReadPayloadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings, TSWFDataObject& tag) {
-  tag.ClearData();
+// The payload of a raw tag or binary data into the object, from its element.
+void ReadNotIdentPayload(const platform::IXMLNode& node, TXMLReadWriteSettings& settings, TSWFDataObject& tag) {
   std::vector<std::uint8_t> bytes;
-  if (node.HasAttribute(FileAttr)) {
-    if (!settings.ReadExternalFile(dkNotIdent, node.Attribute(FileAttr), bytes)) return;
-  } else {
-    const std::string text = node.Text();
-    if (text.empty()) return;
-    bytes = HexToBytes(text);
-  }
+  ReadPayloadFromXML(node, settings, dkNotIdent, bytes);
   tag.SetData(bytes.data(), CheckedCast<std::int32_t>(bytes.size(), "Payload length"));
 }
 
@@ -84,10 +57,7 @@ void RaiseAssignError(const TBasedSWFObject& source, const TBasedSWFObject& targ
 
 // ---- Tag header ------------------------------------------------------------------------------
 
-bool AlwaysLongHeader(std::uint16_t code) {
-  return code == tagSoundStreamBlock || code == tagDefineBitsLossless ||
-         code == tagDefineBitsLossless2 || code == tagDefineVideoStream;
-}
+bool AlwaysLongHeader(std::uint16_t code) { return TagRegistration(code).AlwaysLong; }
 
 void WriteTagHeader(TBitsEngine& be, std::uint16_t code, std::int32_t length, bool longForm) {
   if (code > MaxTagCode) RaiseFieldRange("Tag code", code, 10);
@@ -113,7 +83,15 @@ TWrittenTag DescribeWrittenTag(const TSWFObject& tag, std::int64_t written) {
 // ---- TSWFObject ------------------------------------------------------------------------------
 
 void TSWFObject::Assign(const TBasedSWFObject& source) {
-  BodySize = AssignSource<TSWFObject>(source, *this).BodySize;
+  const auto& other = AssignSource<TSWFObject>(source, *this);
+  BodySize = other.BodySize;
+  HeaderForm = other.HeaderForm;
+}
+
+bool TSWFObject::UseLongHeader(std::uint16_t code, std::int32_t length) const {
+  if (HeaderForm == THeaderForm::Long) return true;
+  if (HeaderForm == THeaderForm::Short && length < LongTagLength) return false;
+  return length >= LongTagLength || AlwaysLongHeader(code);
 }
 
 void TSWFObject::ReadData(TBitsEngine&) {}
@@ -124,14 +102,14 @@ void TSWFObject::WriteToXML(const platform::IXMLNode&, TXMLReadWriteSettings&) {
 
 void TSWFObject::WriteToStream(TBitsEngine& be) {
   if (TagID == tagEnd || TagID == tagShowFrame) {
-    WriteTagHeader(be, TagID, 0, false);
+    WriteTagHeader(be, TagID, 0, HeaderForm == THeaderForm::Long);
     return;
   }
   TBitsEngine body;
   WriteData(body);
   const std::span<const std::uint8_t> bytes = body.Written();
   BodySize = CheckedLength(static_cast<std::int64_t>(bytes.size()), "Tag body");
-  WriteTagHeader(be, TagID, BodySize, BodySize >= LongTagLength || AlwaysLongHeader(TagID));
+  WriteTagHeader(be, TagID, BodySize, UseLongHeader(TagID, BodySize));
   be.WriteBytes(bytes);
 }
 
@@ -188,13 +166,11 @@ void TSWFByteCodeTag::Assign(const TBasedSWFObject& source) {
   const auto& other = AssignSource<TSWFByteCodeTag>(source, *this);
   OriginalCode = other.OriginalCode;
   Message = other.Message;
-  LongHeader = other.LongHeader;
 }
 
 void TSWFByteCodeTag::WriteToStream(TBitsEngine& be) {
   const std::int32_t size = DataSize();
-  WriteTagHeader(be, OriginalCode, size,
-                 LongHeader || size >= LongTagLength || AlwaysLongHeader(OriginalCode));
+  WriteTagHeader(be, OriginalCode, size, UseLongHeader(OriginalCode, size));
   BodySize = size;
   if (size > 0) be.WriteBytes(Data(), static_cast<std::size_t>(size));
 }
@@ -216,23 +192,20 @@ void TSWFByteCodeTag::WriteData(TBitsEngine& be) {
 }
 
 void TSWFByteCodeTag::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
-  if (LongHeader && DataSize() < LongTagLength && !AlwaysLongHeader(OriginalCode))
-    node.SetAttribute(LongHeaderAttr, true);
-  WritePayloadToXML(node, settings, *this, OriginalCode);
+  WritePayloadToXML(node, settings, dkNotIdent, DataBytes(), "_" + std::to_string(OriginalCode));
 }
 
 void TSWFByteCodeTag::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
-  LongHeader = ReadAttribute(node, LongHeaderAttr, false);
-  ReadPayloadFromXML(node, settings, *this);
+  ReadNotIdentPayload(node, settings, *this);
 }
 
 std::unique_ptr<TSWFByteCodeTag> MakeRawTag(std::uint16_t originalCode, const std::uint8_t* body,
-                                            std::int32_t length, bool longHeader,
+                                            std::int32_t length, THeaderForm form,
                                             std::string message) {
   auto raw = std::make_unique<TSWFByteCodeTag>();
   raw->OriginalCode = originalCode;
   raw->Message = std::move(message);
-  raw->LongHeader = longHeader;
+  raw->HeaderForm = form;
   raw->BodySize = length;
   raw->SetData(body, length);
   return raw;
@@ -243,69 +216,22 @@ std::uint16_t WrittenTagCode(const TSWFObject& tag) {
   return tag.TagID;
 }
 
-bool IsEndTag(const TSWFObject& tag) {
-  if (tag.ObjectLevel() != 0) return false;
-  if (const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(&tag))
-    return raw->OriginalCode == tagEnd && raw->DataSize() == 0 && !raw->LongHeader;
-  return tag.TagID == tagEnd;
+bool IsEndTag(const TSWFObject& tag) { return tag.ObjectLevel() == 0 && WrittenTagCode(tag) == tagEnd; }
+
+void WriteHeaderFormAttr(const platform::IXMLNode& node, const TSWFObject& tag) {
+  const std::uint16_t code = WrittenTagCode(tag);
+  const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(&tag);
+  const std::int32_t length = raw != nullptr ? raw->DataSize() : tag.BodySize;
+  if (tag.HeaderForm == THeaderForm::Long && length < LongTagLength && !AlwaysLongHeader(code))
+    node.SetAttribute(LongHeaderAttr, true);
+  else if (tag.HeaderForm == THeaderForm::Short && AlwaysLongHeader(code))
+    node.SetAttribute(LongHeaderAttr, false);
 }
 
-// ---- TSWFDefineBinaryData --------------------------------------------------------------------
-
-void TSWFDefineBinaryData::Assign(const TBasedSWFObject& source) {
-  TSWFDataObject::Assign(source);
-  CharacterId = AssignSource<TSWFDefineBinaryData>(source, *this).CharacterId;
-}
-
-void TSWFDefineBinaryData::ReadData(TBitsEngine& be) {
-  CharacterId = be.ReadWord();
-  be.ReadDWord();
-  const std::int64_t payload = static_cast<std::int64_t>(BodySize) - 6;
-  ClearData();
-  if (payload > 0) {
-    if (be.BytesLeft() < static_cast<std::size_t>(payload)) be.Skip(static_cast<std::size_t>(payload));
-    std::uint8_t* target = AllocData(static_cast<std::int32_t>(payload));
-    be.ReadBytes(target, static_cast<std::size_t>(payload));
-  }
-}
-
-void TSWFDefineBinaryData::WriteData(TBitsEngine& be) {
-  be.WriteWord(CharacterId);
-  be.WriteDWord(0);
-  if (OnDataWrite) {
-    OnDataWrite(*this, be);
-  } else if (DataSize() > 0) {
-    be.WriteBytes(Data(), static_cast<std::size_t>(DataSize()));
-  }
-}
-
-void TSWFDefineBinaryData::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
-  node.SetAttribute("ID", CharacterId);
-  WritePayloadToXML(node, settings, *this, std::nullopt);
-}
-
-void TSWFDefineBinaryData::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
-  CharacterId = node.AttributeAs<std::uint16_t>("ID");
-  ReadPayloadFromXML(node, settings, *this);
-}
-
-// ---- TSWFSetBackgroundColor ------------------------------------------------------------------
-
-void TSWFSetBackgroundColor::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
-  Color.Assign(AssignSource<TSWFSetBackgroundColor>(source, *this).Color);
-}
-
-void TSWFSetBackgroundColor::ReadData(TBitsEngine& be) { Color.SetRec(be.ReadRGB()); }
-
-void TSWFSetBackgroundColor::WriteData(TBitsEngine& be) { be.WriteRGB(Color.GetRec()); }
-
-void TSWFSetBackgroundColor::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
-  WriteRGBAttr(node, ColorNotationHash, "Color", Color.GetRec());
-}
-
-void TSWFSetBackgroundColor::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
-  Color.SetRec(ReadRGBAttr(node, "Color"));
+void ReadHeaderFormAttr(const platform::IXMLNode& node, TSWFObject& tag) {
+  tag.HeaderForm = THeaderForm::Rule;
+  if (node.HasAttribute(LongHeaderAttr))
+    tag.HeaderForm = node.AttributeAs<bool>(LongHeaderAttr) ? THeaderForm::Long : THeaderForm::Short;
 }
 
 }  // namespace swf

@@ -1,6 +1,6 @@
 // The contract shared by every tag of the object model (TBasedSWFObject, TSWFObject and its tag
-// header), the payload base TSWFDataObject, the raw tag TSWFByteCodeTag, and the two small tags
-// DefineBinaryData and SetBackgroundColor.
+// header), the payload base TSWFDataObject and the raw tag TSWFByteCodeTag. The tag classes live
+// in their families' files under swf/tags/ and are registered in SWFTagRegistry.
 //
 // How readers and writers use a tag:
 // - Readers create tags only through CreateTagObject, then set the context fields some classes
@@ -33,18 +33,14 @@ namespace swf {
 
 class TXMLReadWriteSettings;
 
-// Tag codes that this layer itself needs to know.
+// Tag codes that the walk and the classes of this layer need to know.
 inline constexpr std::uint16_t tagEnd = 0;
 inline constexpr std::uint16_t tagShowFrame = 1;
 inline constexpr std::uint16_t tagSetBackgroundColor = 9;
-inline constexpr std::uint16_t tagSoundStreamBlock = 19;
 inline constexpr std::uint16_t tagDefineBitsLossless = 20;
-inline constexpr std::uint16_t tagDefineBitsLossless2 = 36;
-inline constexpr std::uint16_t tagDefineSprite = 39;
-inline constexpr std::uint16_t tagDefineVideoStream = 60;
-inline constexpr std::uint16_t tagFileAttributes = 69;
 inline constexpr std::uint16_t tagPlaceObject2 = 26;
-inline constexpr std::uint16_t tagPlaceObject3 = 70;
+inline constexpr std::uint16_t tagDefineSprite = 39;
+inline constexpr std::uint16_t tagFileAttributes = 69;
 inline constexpr std::uint16_t tagDefineBinaryData = 87;
 // The internal code of a raw tag.
 inline constexpr std::uint16_t tagErrorTag = 240;
@@ -85,6 +81,10 @@ const T& AssignSource(const TBasedSWFObject& source, const T& target) {
   return *typed;
 }
 
+// The form of a tag header: the rule's (for a tag made new), or the short or long form the tag
+// was read with.
+enum class THeaderForm : std::uint8_t { Rule, Short, Long };
+
 // A tag: its code and body length, and the tag header that WriteToStream writes.
 class TSWFObject : public TBasedSWFObject {
 public:
@@ -92,15 +92,22 @@ public:
   std::int32_t BodySize = 0;
   // The tag code, set by each class's constructor (240 for a raw tag).
   std::uint16_t TagID = 0;
+  // The header form the tag was read with; Rule for a tag made new. Kept on writing while the
+  // body fits it (a short header holds at most 62 bytes), so a tag read back unchanged gives the
+  // bytes of the file.
+  THeaderForm HeaderForm = THeaderForm::Rule;
 
-  // Copies BodySize; every tag class extends it to copy all its fields deeply.
+  // Copies BodySize and HeaderForm; every tag class extends it to copy all its fields deeply.
   void Assign(const TBasedSWFObject& source) override;
   std::uint8_t ObjectLevel() const override { return 0; }
   // The whole tag. End (0) and ShowFrame (1) are the header word alone: their body is never
   // written and BodySize is left as it was. Every other tag: WriteData on a fresh engine, the
-  // header (long when the body has 63 bytes or more, and always for codes 19, 20, 36 and 60),
-  // then the body. ERangeError for a code above 1023 or a body of 2 GiB or more.
+  // header (UseLongHeader), then the body. ERangeError for a code above 1023 or a body of 2 GiB
+  // or more.
   void WriteToStream(TBitsEngine& be) override;
+  // Whether a body of `length` bytes under `code` gets the long header: the form the tag was read
+  // with while it fits; else long for 63 bytes or more and for the codes that always take it.
+  bool UseLongHeader(std::uint16_t code, std::int32_t length) const;
   // The body; BodySize holds its length and be is bounded to it.
   virtual void ReadData(TBitsEngine& be);
   virtual void WriteData(TBitsEngine& be);
@@ -115,7 +122,7 @@ protected:
   explicit TSWFObject(std::uint16_t tagID) : TagID(tagID) {}
 };
 
-// True for the codes whose tags are always written with the long header.
+// True for the codes whose tags are always written with the long header (unless read short).
 bool AlwaysLongHeader(std::uint16_t code);
 // Writes a tag header: UI16 code << 6 + length, or code << 6 + 63 and a UI32 length when longForm.
 // ERangeError for a code above 1023, a negative length, or a short form with a length above 62.
@@ -178,12 +185,10 @@ public:
   std::uint16_t OriginalCode = 0;
   // Why the tag is raw.
   std::string Message;
-  // The tag is written with the long header even when its body is short, as it was in the file.
-  bool LongHeader = false;
 
-  // BodySize, the payload as TSWFDataObject copies it, OriginalCode, Message and LongHeader.
+  // BodySize, HeaderForm, the payload as TSWFDataObject copies it, OriginalCode and Message.
   void Assign(const TBasedSWFObject& source) override;
-  // The header (under OriginalCode; long as read, or as the length or the code needs) and the
+  // The header (under OriginalCode, in the form it was read with while that fits) and the
   // payload bytes, for every code, End and ShowFrame included: the bytes of the file come back
   // unchanged. BodySize becomes the payload's length.
   void WriteToStream(TBitsEngine& be) override;
@@ -193,58 +198,29 @@ public:
   // The payload as the element's hexadecimal text; when the settings keep "notident" data in
   // external files, a non-empty payload goes to a file of its own instead, named by NextFileName
   // with "_" and the decimal OriginalCode before the extension ("notident0_100.dat"), and the
-  // element's "File" names it. "LongHeader" is "true" when the tag used the long header without
-  // needing it (a short body, a code that is not always long), so the tag keeps its bytes.
+  // element's "File" names it.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // The payload from the file that "File" names (empty when that file does not exist), else from
-  // the element's hexadecimal text; "LongHeader" as written (false when absent). OriginalCode is
-  // not read: the caller takes it from the element's name.
+  // the element's hexadecimal text. OriginalCode is not read: the caller takes it from the
+  // element's name.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 };
 
-// A raw tag holding a copy of `length` bytes at `body`.
+// A raw tag holding a copy of `length` bytes at `body`, with the header form it was read with.
 std::unique_ptr<TSWFByteCodeTag> MakeRawTag(std::uint16_t originalCode, const std::uint8_t* body,
-                                            std::int32_t length, bool longHeader,
+                                            std::int32_t length, THeaderForm form,
                                             std::string message);
 
 // The tag code an object is written under: OriginalCode for a raw tag, else TagID.
 std::uint16_t WrittenTagCode(const TSWFObject& tag);
-// True when the tag is written as the End header word 00 00.
+// True for a tag written under code 0, an End in any header form: it closes a sprite.
 bool IsEndTag(const TSWFObject& tag);
 
-// DefineBinaryData (87): UI16 CharacterId, UI32 reserved (written as 0, ignored when read), then
-// the payload to the end of the body.
-class TSWFDefineBinaryData : public TSWFDataObject {
-public:
-  TSWFDefineBinaryData() : TSWFDataObject(tagDefineBinaryData) {}
-
-  std::uint16_t CharacterId = 0;
-
-  void Assign(const TBasedSWFObject& source) override;
-  void ReadData(TBitsEngine& be) override;
-  // CharacterId, 0, then OnDataWrite when it is assigned, else the payload.
-  void WriteData(TBitsEngine& be) override;
-  // "ID", then the payload as a raw tag writes it, an external file being named by NextFileName
-  // alone.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
-  // "ID" (required), then the payload as a raw tag reads it.
-  void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
-};
-
-// SetBackgroundColor (9): the movie's background colour, an RGB.
-class TSWFSetBackgroundColor : public TSWFObject {
-public:
-  TSWFSetBackgroundColor() : TSWFObject(tagSetBackgroundColor) {}
-
-  TSWFRGB Color;
-
-  void Assign(const TBasedSWFObject& source) override;
-  void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  // "Color" as "#" and RRGGBB.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
-  // "Color" in any colour notation; black when absent.
-  void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
-};
+// The "LongHeader" attribute of a tag's element, written only when the tag keeps a header form
+// that the rule would not give it: "true" for a long header on a body of at most 62 bytes under a
+// code that is not always long, "false" for a short header under a code that always takes the
+// long one. Reading it sets HeaderForm (Rule when absent).
+void WriteHeaderFormAttr(const platform::IXMLNode& node, const TSWFObject& tag);
+void ReadHeaderFormAttr(const platform::IXMLNode& node, TSWFObject& tag);
 
 }  // namespace swf

@@ -98,9 +98,39 @@ void TBasedSWFStream::SetPixelCoords(bool flag) {
   coordFactor_ = flag ? 20 : 1;
 }
 
+void TBasedSWFStream::SetHeaderRect(const TRect& rect, unsigned bits) {
+  CheckHeaderRect(rect, bits);
+  MovieRect = rect;
+  headerRect_ = rect;
+  headerRectBits_ = bits;
+  hasHeaderRect_ = true;
+}
+
+void TBasedSWFStream::CheckHeaderRect(const TRect& rect, unsigned bits) {
+  if (bits > 31) RaiseFieldRange("Frame rectangle bit count", static_cast<std::int64_t>(bits), 5);
+  const std::int64_t high = bits == 0 ? 0 : (std::int64_t{1} << (bits - 1)) - 1;
+  const std::int64_t low = bits == 0 ? 0 : -(std::int64_t{1} << (bits - 1));
+  for (const std::int32_t value : {rect.Left, rect.Right, rect.Top, rect.Bottom})
+    if (value < low || value > high) RaiseFieldRange("Frame rectangle value", value, bits);
+}
+
+bool TBasedSWFStream::HeaderRectAsRead() const { return hasHeaderRect_ && MovieRect == headerRect_; }
+
+unsigned TBasedSWFStream::RuleRectBits() const {
+  return GetSignedBitsCount(MaxAbs4(MovieRect.Left, MovieRect.Right, MovieRect.Top, MovieRect.Bottom), 1);
+}
+
+bool TBasedSWFStream::HeaderRectKeepsForm() const {
+  return HeaderRectAsRead() && (headerRectBits_ != RuleRectBits() || MovieRect.Left > MovieRect.Right ||
+                                MovieRect.Top > MovieRect.Bottom);
+}
+
+unsigned TBasedSWFStream::HeaderRectBits() const {
+  return HeaderRectAsRead() ? headerRectBits_ : RuleRectBits();
+}
+
 std::int32_t TBasedSWFStream::GetHeaderSize() const {
-  const std::int32_t bits = GetSignedBitsCount(
-      MaxAbs4(MovieRect.Left, MovieRect.Right, MovieRect.Top, MovieRect.Bottom), 1);
+  const auto bits = static_cast<std::int32_t>(HeaderRectBits());
   return 12 + (5 + 4 * bits + 7) / 8;
 }
 
@@ -112,7 +142,15 @@ void TBasedSWFStream::WriteHeader(platform::TStream& stream, THeaderPart part) {
     header.WriteDWord(fileLength_);
   }
   if (part != THeaderPart::Head) {
-    header.WriteTRect(MovieRect);
+    if (HeaderRectAsRead()) {
+      // The fields in the file's order and width: Xmin, Xmax, Ymin, Ymax.
+      header.WriteBits(headerRectBits_, 5);
+      for (const std::int32_t value : {MovieRect.Left, MovieRect.Right, MovieRect.Top, MovieRect.Bottom})
+        header.WriteSBits(value, headerRectBits_);
+      header.FlushBits(true);
+    } else {
+      header.WriteTRect(MovieRect);
+    }
     header.WriteWord(frameRate_);
     header.WriteWord(FrameCount);
   }

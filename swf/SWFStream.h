@@ -102,7 +102,21 @@ public:
   // CoordFactor 20 for pixels, 1 for twips.
   void SetPixelCoords(bool flag);
 
-  // 12 + ceiling((5 + 4 * Nbits) / 8), Nbits the bits of the largest frame-rectangle value.
+  // The frame rectangle as a header held it, with the bit count of its fields. While MovieRect
+  // still equals it, the header is written in that form (more bits than the values need, a
+  // minimum above its maximum), so a movie read and saved unchanged keeps its header byte for
+  // byte; a rectangle set otherwise is normalised and written with the fewest bits. ERangeError
+  // for a bit count above 31 or a value that does not fit in it.
+  void SetHeaderRect(const TRect& rect, unsigned bits);
+  // The checks of SetHeaderRect alone.
+  static void CheckHeaderRect(const TRect& rect, unsigned bits);
+  // True while the frame rectangle is written as a header held it and that form is not the one
+  // the rule gives (so the XML form of the movie must say so, in "RectBits").
+  bool HeaderRectKeepsForm() const;
+  // The bit count of the frame rectangle's fields as it is written.
+  unsigned HeaderRectBits() const;
+
+  // 12 + ceiling((5 + 4 * Nbits) / 8), Nbits the bit count of the frame rectangle's fields.
   std::int32_t GetHeaderSize() const;
   // Header parts written at the stream's position.
   enum class THeaderPart : std::uint8_t {
@@ -142,6 +156,13 @@ protected:
   bool compressed_ = false;
 
 private:
+  // The fewest bits that hold every value of MovieRect.
+  unsigned RuleRectBits() const;
+  bool HeaderRectAsRead() const;
+
+  TRect headerRect_;
+  unsigned headerRectBits_ = 0;
+  bool hasHeaderRect_ = false;
   std::unique_ptr<platform::TMemoryStream> ownedBody_;
   platform::TMemoryStream* body_ = nullptr;
   std::uint8_t coordFactor_ = 1;

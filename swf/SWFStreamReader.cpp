@@ -2,7 +2,7 @@
 
 #include "swf/BitsEngine.h"
 #include "swf/SWFConsts.h"
-#include "swf/SWFSprite.h"
+#include "swf/tags/Sprite.h"
 #include "swf/SWFTagFactory.h"
 #include "swf/XMLValues.h"
 
@@ -23,14 +23,7 @@ namespace swf {
 namespace {
 
 // The definition tags that MoveResourceTags moves.
-bool IsResourceTag(std::uint16_t code) {
-  switch (code) {
-    case 6: case 8: case 10: case 14: case 20: case 21: case 35: case 36: case 48: case 75:
-      return true;
-    default:
-      return false;
-  }
-}
+bool IsResourceTag(std::uint16_t code) { return TagRegistration(code).Resource; }
 
 // The smallest header: the 8-byte head, a RECT of one byte, frame rate and frame count.
 constexpr std::int64_t MinHeaderSize = 13;
@@ -45,7 +38,8 @@ std::string TagLabel(std::uint16_t code, std::int64_t offset) {
 
 // ---- TSWFTagInfo -----------------------------------------------------------------------------
 
-TSWFTagInfo::TSWFTagInfo(std::uint16_t code, bool createObject) : TagCode(code) {
+TSWFTagInfo::TSWFTagInfo(std::uint16_t code, bool createObject) {
+  TagCode = code;
   if (createObject) SetTagObject(CreateTagObject(code));
 }
 
@@ -107,7 +101,7 @@ std::int64_t TSWFStreamReader::ReadHeader(platform::TStream& stream, THeaderPart
     const std::size_t size = (5 + 4 * bits + 7) / 8 + 4;
     stream.ReadBuffer(frame.data() + 1, static_cast<std::int64_t>(size - 1));
     TBitsEngine be(frame.data(), size);
-    MovieRect = be.ReadRect();
+    SetHeaderRect(be.ReadRect(), bits);
     frameRate_ = be.ReadWord();
     FrameCount = be.ReadWord();
     consumed += static_cast<std::int64_t>(size);
@@ -118,6 +112,7 @@ std::int64_t TSWFStreamReader::ReadHeader(platform::TStream& stream, THeaderPart
 void TSWFStreamReader::LoadFromStream(platform::TStream& stream) {
   // Entries describe the body they were read from.
   TagList.clear();
+  TrailingBytes.clear();
   if (!CheckSignature(stream)) return;
   stream.SetPosition(0);
   const std::int64_t size = stream.Size();
@@ -171,63 +166,53 @@ void TSWFStreamReader::LoadFromStream(platform::TStream& stream) {
 
 void TSWFStreamReader::ReadTags(bool createObjects, bool parseActions) {
   TagList.clear();
+  TrailingBytes.clear();
   platform::TMemoryStream& bodyStream = GetBodyStream();
   bodyStream.SetPosition(0);
-  const std::uint8_t* body = bodyStream.Memory();
   const auto size = static_cast<std::size_t>(bodyStream.Size());
-  TBitsEngine be(body, size);
+  TBitsEngine be(bodyStream.Memory(), size);
   TTagReadContext context;
   context.Version = version_;
   context.ParseActions = parseActions;
   std::uint16_t frame = 1;
 
   while (!be.AtEnd()) {
-    const std::int64_t offset = be.Position();
-    if (OnProgress) DoProgress(Percent(offset, static_cast<std::int64_t>(size)), stageReadTags);
-    // A header cut by the end of the body ends the walk: there is no tag to keep.
-    if (be.BytesLeft() < 2) break;
-    const std::uint16_t word = be.ReadWord();
-    const auto code = static_cast<std::uint16_t>(word >> 6);
-    std::uint32_t declared = word & 0x3Fu;
-    bool longHeader = false;
-    if (declared == static_cast<std::uint32_t>(LongTagLength)) {
-      if (be.BytesLeft() < 4) break;
-      declared = be.ReadDWord();
-      longHeader = true;
+    if (OnProgress) DoProgress(Percent(be.Position(), static_cast<std::int64_t>(size)), stageReadTags);
+    TTagHeader header;
+    if (!ReadTagHeader(be, header)) {
+      const std::span<const std::uint8_t> rest = be.RemainingBytes();
+      TrailingBytes.assign(rest.begin(), rest.end());
+      break;
     }
-    const std::size_t left = be.BytesLeft();
-    const std::int64_t bodyStart = be.Position();
-    auto owned = std::make_unique<TSWFTagInfo>(code, false);
+    auto owned = std::make_unique<TSWFTagInfo>(header.Code, false);
     TSWFTagInfo& entry = *owned;
-    entry.Offset = static_cast<std::int32_t>(offset);
-    entry.LongHeader = longHeader;
-    const auto length = static_cast<std::int32_t>(std::min<std::uint64_t>(declared, left));
-    entry.Length = length;
+    entry.Offset = static_cast<std::int32_t>(header.Offset);
+    entry.LongHeader = header.LongHeader;
+    entry.Length = header.Length;
     entry.Frame = frame;
-    if (code == tagShowFrame) ++frame;
+    if (header.Code == tagShowFrame) ++frame;
     TagList.push_back(std::move(owned));
 
     if (createObjects) {
       bool create = true;
       if (OnCreateObject) OnCreateObject(entry, create);
-      if (create) entry.SetTagObject(CreateTagObject(code));
+      if (create) entry.SetTagObject(CreateTagObject(header.Code));
     }
-    if (entry.TagObject() != nullptr) ReadTagObject(entry, code, body, bodyStart, length, declared, left, context);
-    be.SetPosition(bodyStart + length);
+    if (entry.TagObject() != nullptr) ReadTagObject(entry, header, be, context);
+    be.SetPosition(header.BodyStart + header.Length);
   }
 }
 
-void TSWFStreamReader::ReadTagObject(TSWFTagInfo& entry, std::uint16_t code, const std::uint8_t* body,
-                                     std::int64_t bodyStart, std::int32_t length, std::uint32_t declared,
-                                     std::size_t left, TTagReadContext& context) {
-  const std::uint8_t* bytes = body + bodyStart;
-  // The raw fallback: the tag's own bytes under its code, with a message. It cannot fail: should
-  // even the message or the copy find no memory, the entry keeps no object and its bytes are
-  // copied as they are.
+void TSWFStreamReader::ReadTagObject(TSWFTagInfo& entry, const TTagHeader& header, TBitsEngine& be,
+                                     TTagReadContext& context) {
+  const std::uint8_t* bytes = GetBodyStream().Memory() + header.BodyStart;
+  // The raw fallback: the tag's own bytes under its code, in its header form, with a message. It
+  // cannot fail: should even the message or the copy find no memory, the entry keeps no object
+  // and its bytes are copied as they are.
   auto keepRaw = [&](auto&& makeMessage) noexcept {
     entry.SubTags.clear();
     try {
-      entry.SetTagObject(MakeRawTag(code, bytes, length, entry.LongHeader, makeMessage()));
+      entry.SetTagObject(MakeRawTag(header.Code, bytes, header.Length, header.Form(), makeMessage()));
     } catch (...) {
       entry.SetTagObject(nullptr);
     }
@@ -235,28 +220,29 @@ void TSWFStreamReader::ReadTagObject(TSWFTagInfo& entry, std::uint16_t code, con
   };
 
   try {
-    if (declared > left) {
+    if (header.Cut()) {
       keepRaw([&] {
-        return TagLabel(code, entry.Offset) + " claims " + std::to_string(declared) + " bytes, " +
-               std::to_string(left) + " left in the movie: kept raw with those";
+        return TagLabel(header.Code, entry.Offset) + " claims " + std::to_string(header.Declared) + " bytes, " +
+               std::to_string(header.Length) + " left in the movie: kept raw with those";
       });
       return;
     }
     TSWFObject& tag = *entry.TagObject();
-    if (auto* raw = dynamic_cast<TSWFByteCodeTag*>(&tag)) raw->LongHeader = entry.LongHeader;
-    if (length <= 0) return;
-    SetTagContext(tag, context, TTagScope::Movie);
-    tag.BodySize = length;
-    TBitsEngine view(bytes, static_cast<std::size_t>(length), bodyStart);
-    tag.ReadData(view);
-    NoteTagRead(tag, context);
+    const std::size_t unread = ReadTagBody(tag, header, be, context, TTagScope::Movie);
+    if (unread > 0) {
+      keepRaw([&] {
+        return TagLabel(header.Code, entry.Offset) + ": " + std::to_string(unread) +
+               " bytes of its body were not read: kept raw";
+      });
+      return;
+    }
     if (tag.TagID == tagDefineSprite) FillSpriteEntries(entry);
   } catch (const std::bad_alloc&) {
-    keepRaw([&] { return TagLabel(code, entry.Offset) + ": out of memory while reading"; });
+    keepRaw([&] { return TagLabel(header.Code, entry.Offset) + ": out of memory while reading"; });
   } catch (const std::exception& e) {
     keepRaw([&] { return std::string(e.what()); });
   } catch (...) {
-    keepRaw([&] { return TagLabel(code, entry.Offset) + ": unknown error while reading"; });
+    keepRaw([&] { return TagLabel(header.Code, entry.Offset) + ": unknown error while reading"; });
   }
 }
 
@@ -274,7 +260,7 @@ void TSWFStreamReader::FillSpriteEntries(TSWFTagInfo& entry) {
   const std::int64_t bodyStart = static_cast<std::int64_t>(entry.Offset) + (entry.LongHeader ? 6 : 2);
   entry.SubTags.reserve(sprite->Tags.size());
   for (std::size_t i = 0; i < sprite->Tags.size(); ++i) {
-    auto sub = std::make_unique<TSWFTagInfo>(places[i].Code, false);
+    auto sub = std::make_unique<TSWFTagInfo>(places[i].TagCode, false);
     sub->SetTagObjectRef(sprite->Tags[i].get());
     sub->Offset = static_cast<std::int32_t>(bodyStart + places[i].Offset);
     sub->Length = places[i].Length;
@@ -333,6 +319,7 @@ void TSWFStreamReader::RebuildBody() {
       entry.Offset = static_cast<std::int32_t>(start);
       if (entry.TagObject() != nullptr && entry.TagObject()->TagID == tagDefineSprite) FillSpriteEntries(entry);
     }
+    out.WriteBytes(TrailingBytes);
   }
   if (fresh->Size() > MaxMovieLength)
     throw platform::EWriteError("Stream write error: the movie's body reaches 2 GiB");
@@ -395,6 +382,8 @@ bool TSWFStreamReader::LoadFromXML(const platform::TXMLDocument& document, bool 
   std::uint8_t version = 0;
   bool compressed = false;
   std::optional<std::uint16_t> frameCount;
+  std::optional<unsigned> rectBits;
+  std::vector<std::uint8_t> trailing;
   if (withHeader) {
     try {
       ::swf::CoordFactor = pixels ? 20 : 1;
@@ -405,6 +394,12 @@ bool TSWFStreamReader::LoadFromXML(const platform::TXMLDocument& document, bool 
       version = root.AttributeAs<std::uint8_t>("Version");
       compressed = ReadAttribute(root, "Compressed", false);
       if (root.HasAttribute("FrameCount")) frameCount = root.AttributeAs<std::uint16_t>("FrameCount");
+      if (root.HasAttribute("RectBits")) {
+        rectBits = root.AttributeAs<std::uint8_t>("RectBits");
+        // Refused here, before anything changes, when the values do not fit the bit count.
+        CheckHeaderRect(rect, *rectBits);
+      }
+      if (root.HasAttribute("Trailing")) trailing = HexToBytes(root.Attribute("Trailing"));
     } catch (...) {
       ::swf::CoordFactor = savedFactor;
       throw;
@@ -415,6 +410,8 @@ bool TSWFStreamReader::LoadFromXML(const platform::TXMLDocument& document, bool 
   if (!document.FileName().empty()) Settings.SetXMLFileName(document.FileName());
   if (withHeader) {
     MovieRect = rect;
+    if (rectBits) SetHeaderRect(rect, *rectBits);
+    TrailingBytes = std::move(trailing);
     SetFrameRate(rate);
     // The compression first: a movie that was compressed before would otherwise keep version 6
     // for an uncompressed version-5 header. A compressed header still gets at least version 6.
@@ -432,13 +429,11 @@ bool TSWFStreamReader::LoadFromXML(const platform::TXMLDocument& document, bool 
     const platform::IXMLNode element = children.Item(i);
     std::string reason;
     try {
-      std::unique_ptr<TSWFObject> tag = CreateTagObjectForXML(element.NodeName());
+      std::unique_ptr<TSWFObject> tag = ReadTagElement(element, Settings, version_, TTagScope::Movie);
       if (!tag) continue;
       const bool showFrame = WrittenTagCode(*tag) == tagShowFrame;
       if (showFrame && FrameCount == 0xFFFF && !frameCount)
         throw platform::ERangeError("The movie has more than 65535 frames");
-      SetXMLTagContext(*tag, version_, TTagScope::Movie);
-      tag->ReadFromXML(element, Settings);
       auto entry = std::make_unique<TSWFTagInfo>(TagListCode(*tag), false);
       entry->SetTagObject(std::move(tag));
       if (const auto* sprite = dynamic_cast<const TSWFDefineSprite*>(entry->TagObject())) {

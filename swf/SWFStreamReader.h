@@ -7,7 +7,8 @@
 
 #include "swf/SWFObject.h"
 #include "swf/SWFStream.h"
-#include "swf/SWFTagContext.h"
+#include "swf/SWFTagRegistry.h"
+#include "swf/SWFTagWalk.h"
 
 #include "platform/Streams.h"
 
@@ -21,26 +22,19 @@ namespace swf {
 
 class TSWFDefineSprite;
 
-// One entry of the tag list of a parsed movie.
-class TSWFTagInfo {
+// One entry of the tag list of a parsed movie: where the tag lies in the body (Offset, Length,
+// LongHeader, and TagCode, 240 after a failed read), its frame and its object.
+class TSWFTagInfo : public TTagPlace {
 public:
   // An entry for a tag code, with a new object of its class when createObject is set.
   TSWFTagInfo(std::uint16_t code, bool createObject);
   TSWFTagInfo(const TSWFTagInfo&) = delete;
   TSWFTagInfo& operator=(const TSWFTagInfo&) = delete;
 
-  // Body length from the tag header (cut to the bytes the body holds).
-  std::int32_t Length = 0;
   // The 1-based frame the tag belongs to (a ShowFrame belongs to the frame it ends).
   std::uint16_t Frame = 0;
-  // The tag used the 6-byte header.
-  bool LongHeader = false;
-  // Position of the tag header in the body.
-  std::int32_t Offset = 0;
   // For a DefineSprite: one entry per sub-tag; these entries do not own their objects.
   std::vector<std::unique_ptr<TSWFTagInfo>> SubTags;
-  // The tag code; 240 after a failed read.
-  std::uint16_t TagCode = 0;
 
   TSWFObject* TagObject() const { return object_; }
   // The entry frees its object with itself.
@@ -49,9 +43,6 @@ public:
   void SetTagObject(std::unique_ptr<TSWFObject> object);
   // The entry points to an object that someone else owns.
   void SetTagObjectRef(TSWFObject* object);
-
-  // Length + 2, + 4 with the long header.
-  std::int32_t GetFullSize() const { return Length + (LongHeader ? 6 : 2); }
 
 private:
   std::unique_ptr<TSWFObject> owned_;
@@ -80,6 +71,10 @@ public:
   TCreateObjectEvent OnCreateObject;
   // The entries in file order, owned.
   std::vector<std::unique_ptr<TSWFTagInfo>> TagList;
+  // Bytes at the end of the body too few for a tag header (a tag header needs 2 bytes, a long one
+  // 6): kept by ReadTags and written back after the last entry by RebuildBody, so no byte of a
+  // body is lost.
+  std::vector<std::uint8_t> TrailingBytes;
 
   // An OnCreateObject handler that lets objects be created only for the given codes (the desktop
   // program asks for SetBackgroundColor alone).
@@ -98,11 +93,12 @@ public:
   void LoadFromStream(platform::TStream& stream);
 
   // Builds TagList from the body: with createObjects, each entry gets its object (unless
-  // OnCreateObject vetoes it), which reads the tag's body; parseActions is handed to the tags
-  // with actions. Never fails on the body's contents: a tag whose reader raises anything, or
-  // whose length runs past the body's end (cut to the bytes that are there), becomes a raw tag
-  // with its bytes and a message; an incomplete tag header at the very end ends the walk.
-  // Exceptions of an OnCreateObject handler pass to the caller.
+  // OnCreateObject vetoes it), which reads the tag's body, empty or not; parseActions is handed to
+  // the tags with actions. Never fails on the body's contents: a tag whose reader raises anything,
+  // whose class leaves bytes of its body unread, or whose length runs past the body's end (cut to
+  // the bytes that are there), becomes a raw tag with its bytes, its header form and a message;
+  // bytes too few for a tag header at the very end become TrailingBytes. Exceptions of an
+  // OnCreateObject handler pass to the caller.
   void ReadTags(bool createObjects, bool parseActions);
 
   // The entry at an index; EListError outside the list.
@@ -110,9 +106,9 @@ public:
 
   std::int32_t FrameToTagIndex(std::uint16_t frame) override;
   // Writes each entry in list order into a new body: its object through WriteToStream, or, for
-  // an entry without object, its bytes from the old body. Each entry then describes its place in
-  // the new body (Offset, Length, LongHeader, and its sprite's sub-entries), so a second rebuild
-  // is right too.
+  // an entry without object, its bytes from the old body; then TrailingBytes. Each entry then
+  // describes its place in the new body (Offset, Length, LongHeader, and its sprite's
+  // sub-entries), so a second rebuild is right too.
   void RebuildBody() override;
   // Moves the definition tags (6, 8, 10, 14, 20, 21, 35, 36, 48, 75) of frames FromFrame ..
   // LastFrame (0-based; LastFrame -1 for the last frame) to the start of frame ToFrame, in their
@@ -128,17 +124,18 @@ public:
   // other elements are skipped) becomes an entry with its object, read with Settings, and with
   // sub-entries for a sprite; Frame, Offset, Length and LongHeader stay 0. FrameCount counts the
   // ShowFrame elements (from 0 with the header, else on from its value); with the header, a root
-  // "FrameCount" gives it instead (a movie whose header count differs from its frames keeps it).
+  // "FrameCount" gives it instead (a movie whose header count differs from its frames keeps it),
+  // a root "RectBits" keeps the frame rectangle in the header form it names (SetHeaderRect), and
+  // a root "Trailing" (hexadecimal) gives TrailingBytes. Each element's "LongHeader" gives its
+  // tag's header form.
   // The settings' document folder becomes the folder of the document's file when it was loaded
   // from one, so external files are found beside it.
   bool LoadFromXML(const platform::TXMLDocument& document, bool withHeader) override;
 
 private:
-  // Sets up and reads the object of an entry whose body (cut to `length`) starts at bodyStart;
-  // every failure leaves a raw tag (or, without memory even for that, no object).
-  void ReadTagObject(TSWFTagInfo& entry, std::uint16_t code, const std::uint8_t* body,
-                     std::int64_t bodyStart, std::int32_t length, std::uint32_t declared,
-                     std::size_t left, TTagReadContext& context);
+  // Reads the object of an entry from its tag's body; every failure leaves a raw tag (or, without
+  // memory even for that, no object).
+  void ReadTagObject(TSWFTagInfo& entry, const TTagHeader& header, TBitsEngine& be, TTagReadContext& context);
   // The sub-entries of a sprite entry, from the places its object recorded.
   void FillSpriteEntries(TSWFTagInfo& entry);
 };

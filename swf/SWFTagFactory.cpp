@@ -1,46 +1,17 @@
 #include "swf/SWFTagFactory.h"
 
 #include "swf/SWFConsts.h"
-#include "swf/SWFSprite.h"
+#include "swf/SWFTagRegistry.h"
+
+#include "platform/Exceptions.h"
 
 #include "platform/XMLNode.h"
 
-#include <array>
 #include <charconv>
 
 namespace swf {
 
 namespace {
-
-using TTagMaker = std::unique_ptr<TSWFObject> (*)();
-
-template <typename T>
-std::unique_ptr<TSWFObject> MakeTag() {
-  return std::make_unique<T>();
-}
-
-struct TTagClassRow {
-  std::uint16_t Code;
-  TTagMaker Make;
-};
-
-// Codes 0..89 can have a class; every code above takes the raw-tag branch.
-constexpr std::size_t TagTableSize = 90;
-
-// One row per tag class: a new tag class adds its row here (and its header above).
-constexpr TTagClassRow TagClasses[] = {
-    {9, MakeTag<TSWFSetBackgroundColor>},
-    {39, MakeTag<TSWFDefineSprite>},
-    {87, MakeTag<TSWFDefineBinaryData>},
-};
-
-constexpr std::array<TTagMaker, TagTableSize> BuildTagTable() {
-  std::array<TTagMaker, TagTableSize> table{};
-  for (const TTagClassRow& row : TagClasses) table[row.Code] = row.Make;
-  return table;
-}
-
-constexpr std::array<TTagMaker, TagTableSize> TagTable = BuildTagTable();
 
 // The code of an element name "tag" + decimal digits (lower-case "tag", digits only, 0..1023), or
 // -1 for any other name.
@@ -56,12 +27,10 @@ std::int32_t RawElementCode(std::string_view name) {
 
 }  // namespace
 
-bool TagHasClass(std::uint16_t code) {
-  return code < TagTableSize && TagTable[code] != nullptr;
-}
+bool TagHasClass(std::uint16_t code) { return TagRegistration(code).Class != nullptr; }
 
 std::unique_ptr<TSWFObject> CreateTagObject(std::uint16_t code) {
-  if (TagHasClass(code)) return TagTable[code]();
+  if (const TTagClassRow* row = TagRegistration(code).Class) return row->Make();
   auto raw = std::make_unique<TSWFByteCodeTag>();
   raw->OriginalCode = code;
   raw->Message = UnknownTagMessage;
@@ -95,8 +64,21 @@ std::unique_ptr<TSWFObject> CreateTagObjectForXML(std::string_view elementName) 
 platform::IXMLNode WriteTagElement(const platform::IXMLNode& parent, TSWFObject& tag,
                                    TXMLReadWriteSettings& settings) {
   platform::IXMLNode node = parent.AddChild(TagElementName(tag));
+  WriteHeaderFormAttr(node, tag);
   tag.WriteToXML(node, settings);
   return node;
+}
+
+std::unique_ptr<TSWFObject> ReadTagElement(const platform::IXMLNode& element, TXMLReadWriteSettings& settings,
+                                           std::uint8_t version, TTagScope scope) {
+  std::unique_ptr<TSWFObject> tag = CreateTagObjectForXML(element.NodeName());
+  if (!tag) return nullptr;
+  if (scope == TTagScope::Sprite && tag->TagID == tagDefineSprite)
+    throw platform::EConvertError("A DefineSprite inside a DefineSprite is not read (it is kept as \"tag39\")");
+  SetXMLTagContext(*tag, version, scope);
+  ReadHeaderFormAttr(element, *tag);
+  tag->ReadFromXML(element, settings);
+  return tag;
 }
 
 std::uint16_t TagListCode(const TSWFObject& tag) {

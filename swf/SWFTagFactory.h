@@ -4,6 +4,7 @@
 #pragma once
 
 #include "swf/SWFObject.h"
+#include "swf/SWFTagRegistry.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,9 +43,16 @@ std::string TagElementName(const TSWFObject& tag);
 // so a tag that was kept raw keeps its bytes through XML; a tag name (any letter case) gives
 // CreateTagObject of its code; any other name gives nullptr: the element is no tag.
 std::unique_ptr<TSWFObject> CreateTagObjectForXML(std::string_view elementName);
-// Adds the tag's element (named by TagElementName) to the parent and writes the tag into it.
+// Adds the tag's element (named by TagElementName) to the parent and writes the tag into it, with
+// the "LongHeader" attribute of a header form the rule would not give (WriteHeaderFormAttr).
 platform::IXMLNode WriteTagElement(const platform::IXMLNode& parent, TSWFObject& tag,
                                    TXMLReadWriteSettings& settings);
+// A new tag read from an element of the XML form, or nullptr for an element that names no tag
+// (CreateTagObjectForXML): the XML context of its row for the scope, its header form, then its
+// own ReadFromXML. Inside a sprite a DefineSprite element is refused with EConvertError, so
+// nesting stays one level deep (a nested sprite is kept as the raw "tag39").
+std::unique_ptr<TSWFObject> ReadTagElement(const platform::IXMLNode& element, TXMLReadWriteSettings& settings,
+                                           std::uint8_t version, TTagScope scope);
 
 // The code a tag list shows for a tag: the file's code for a tag of a class and for a code without
 // a class; 240 for a tag kept raw because it could not be read as its class.

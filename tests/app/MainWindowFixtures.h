@@ -8,6 +8,7 @@
 #include "platform/Streams.h"
 #include "swf/BitsEngine.h"
 #include "swf/SWFObject.h"
+#include "swf/tags/ControlTags.h"
 #include "swf/SWFStreamReader.h"
 
 #include <cstdint>
@@ -29,7 +30,7 @@ inline Bytes TagBytes(swf::TSWFObject& tag) {
 // A tag of any code with the given body, as the object model writes a raw tag.
 inline Bytes Tag(unsigned code, const Bytes& body) {
   return TagBytes(*swf::MakeRawTag(swf::CheckedCast<std::uint16_t>(code, "Tag code"), body.data(),
-                                   swf::CheckedCast<std::int32_t>(body.size(), "Tag body"), false, {}));
+                                   swf::CheckedCast<std::int32_t>(body.size(), "Tag body"), swf::THeaderForm::Rule, {}));
 }
 
 inline Bytes Background(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {

@@ -86,7 +86,8 @@ inline std::unique_ptr<platform::TMemoryStream> StreamOf(const Bytes& bytes) {
 
 // A raw tag of the code holding the payload.
 inline std::unique_ptr<swf::TSWFByteCodeTag> Raw(std::uint16_t code, const Bytes& payload, bool longHeader = false) {
-  return swf::MakeRawTag(code, payload.data(), static_cast<std::int32_t>(payload.size()), longHeader, "test");
+  return swf::MakeRawTag(code, payload.data(), static_cast<std::int32_t>(payload.size()),
+                         longHeader ? swf::THeaderForm::Long : swf::THeaderForm::Rule, "test");
 }
 
 // Reads a tag of the class of `code` from a body, as the readers do.

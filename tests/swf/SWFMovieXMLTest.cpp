@@ -1,7 +1,7 @@
 // The XML form of a whole movie: LoadFromXML with its header, its per-element error report and
 // its tag entries, and movies that go to XML and back to the same bytes, with payloads inside the
 // document or in external files.
-#include "swf/SWFSprite.h"
+#include "swf/tags/Sprite.h"
 #include "swf/SWFStreamReader.h"
 #include "swf/SWFTagFactory.h"
 #include "swf/XMLValues.h"

@@ -1,7 +1,9 @@
 // The tag contract: tag headers, raw tags, the payload base, DefineBinaryData, SetBackgroundColor
 // and the tag factory.
 #include "swf/SWFObject.h"
-#include "swf/SWFSprite.h"
+#include "swf/tags/ControlTags.h"
+#include "swf/tags/BinaryData.h"
+#include "swf/tags/Sprite.h"
 #include "swf/SWFTagFactory.h"
 
 #include "platform/Exceptions.h"
@@ -88,7 +90,7 @@ TEST(TagHeader, DescribeWrittenTagTellsTheForm) {
   const Bytes shortForm = Written(*raw);
   EXPECT_EQ(DescribeWrittenTag(*raw, static_cast<std::int64_t>(shortForm.size())).LongHeader, false);
   EXPECT_EQ(DescribeWrittenTag(*raw, static_cast<std::int64_t>(shortForm.size())).Length, 5);
-  raw->LongHeader = true;
+  raw->HeaderForm = THeaderForm::Long;
   const Bytes longForm = Written(*raw);
   EXPECT_EQ(longForm.size(), 11u);
   EXPECT_EQ(DescribeWrittenTag(*raw, static_cast<std::int64_t>(longForm.size())).LongHeader, true);
@@ -143,7 +145,7 @@ TEST(RawTag, AssignCopiesCodeMessageAndPayload) {
   copy.Assign(*source);
   EXPECT_EQ(copy.OriginalCode, 50);
   EXPECT_EQ(copy.Message, "why");
-  EXPECT_TRUE(copy.LongHeader);
+  EXPECT_EQ(copy.HeaderForm, THeaderForm::Long);
   EXPECT_EQ(copy.BodySize, 2);
   ASSERT_EQ(copy.DataSize(), 2);
   EXPECT_NE(copy.Data(), source->Data());
@@ -203,8 +205,9 @@ TEST(DefineBinaryData, BodyLayout) {
   auto& data = dynamic_cast<TSWFDefineBinaryData&>(*read);
   EXPECT_EQ(data.CharacterId, 5);
   EXPECT_EQ(Bytes(data.DataBytes().begin(), data.DataBytes().end()), payload);
-  // The reserved word is written as 0.
-  EXPECT_EQ(Written(data), out);
+  // The reserved word is kept as read, so the body comes back unchanged; a tag made new has 0.
+  EXPECT_EQ(data.Reserved, 0xDDCCBBAAu);
+  EXPECT_EQ(Written(data), Hex("C9 15 05 00 AA BB CC DD 01 02 03"));
 
   // A body too short for the character ID and the reserved word fails, so the reader keeps the
   // tag raw with its bytes.

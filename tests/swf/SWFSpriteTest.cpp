@@ -1,7 +1,8 @@
 // DefineSprite: its sub-tags read back to back through bounded views, written back with a closing
 // End, copied deeply, and its context.
-#include "swf/SWFSprite.h"
-#include "swf/SWFTagContext.h"
+#include "swf/tags/Sprite.h"
+#include "swf/tags/ControlTags.h"
+#include "swf/SWFTagRegistry.h"
 #include "swf/SWFTagFactory.h"
 
 #include "platform/Exceptions.h"
@@ -9,6 +10,8 @@
 #include "MovieFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <typeinfo>
 
 using namespace swf;
 using swftest::Bytes;
@@ -54,22 +57,25 @@ TEST(Sprite, ReadsTwoFramesAndWritesThemBack) {
   EXPECT_EQ(sprite->MinVersion(), 3);
 }
 
-TEST(Sprite, EndIsAppendedOnlyWhenMissing) {
-  struct Row {
-    const char* name;
-    Bytes body;
-    Bytes written;
-  };
-  const Row rows[] = {
-      {"last sub-tag lacks End", Hex("01 00 01 00 40 00"), Hex("01 00 01 00 40 00 00 00")},
-      {"no sub-tags at all", Hex("07 00 00 00"), Hex("07 00 00 00 00 00")},
-      {"ends with End", Hex("01 00 01 00 40 00 00 00"), Hex("01 00 01 00 40 00 00 00")},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    auto sprite = ReadSprite(row.body);
-    EXPECT_EQ(BodyOf(*sprite), row.written);
+TEST(Sprite, AnEndIsWrittenAsReadAndAppendedToSpritesMadeOrChanged) {
+  // Read sprites come back as they were, with or without their End, in either header form.
+  for (const Bytes& body : {Hex("01 00 01 00 40 00"), Hex("07 00 00 00"), Hex("01 00 01 00 40 00 00 00"),
+                            Hex("01 00 01 00 40 00 3F 00 00 00 00 00")}) {
+    auto sprite = ReadSprite(body);
+    EXPECT_EQ(BodyOf(*sprite), body);
+    // A copy is written as the original.
+    TSWFDefineSprite copy;
+    copy.Assign(*sprite);
+    EXPECT_EQ(BodyOf(copy), body);
   }
+  // A sprite read without End that gains a tag, and one made new, get their End.
+  auto changed = ReadSprite(Hex("01 00 01 00 40 00"));
+  EXPECT_TRUE(changed->WrittenWithoutEnd());
+  changed->Tags.push_back(CreateTagObject(tagShowFrame));
+  EXPECT_EQ(BodyOf(*changed), Hex("01 00 01 00 40 00 40 00 00 00"));
+  TSWFDefineSprite made;
+  made.SpriteID = 7;
+  EXPECT_EQ(BodyOf(made), Hex("07 00 00 00 00 00"));
 }
 
 TEST(Sprite, BytesAfterTheEndAreNotRead) {
@@ -78,13 +84,15 @@ TEST(Sprite, BytesAfterTheEndAreNotRead) {
 }
 
 TEST(Sprite, EachSubTagEndsAtItsDeclaredLength) {
-  // The colour's body holds five bytes, of which its reader takes three; the ShowFrame behind
-  // it is still found.
+  // The colour's body holds five bytes, of which its class reads three: it is kept raw with all
+  // five, and the ShowFrame behind it is still found.
   const Bytes body = Concat({Hex("01 00 01 00"), Tag(9, Hex("11 22 33 44 55")), Tag(1), Tag(0)});
   auto sprite = ReadSprite(body);
   ASSERT_EQ(CodesOf(*sprite), (std::vector<std::uint16_t>{9, 1, 0}));
-  EXPECT_EQ(dynamic_cast<TSWFSetBackgroundColor&>(sprite->GetSubTag(0)).Color.R(), 0x11);
+  EXPECT_EQ(RawAt(*sprite, 0).DataSize(), 5);
+  EXPECT_EQ(sprite->SubTagPlaces()[0].TagCode, tagErrorTag);
   EXPECT_EQ(sprite->SubTagPlaces()[1].Offset, 11);
+  EXPECT_EQ(BodyOf(*sprite), body);
 }
 
 TEST(Sprite, SubTagPlacesAreTheRealHeaderPositions) {
@@ -97,7 +105,7 @@ TEST(Sprite, SubTagPlacesAreTheRealHeaderPositions) {
   EXPECT_TRUE(places[0].LongHeader);
   EXPECT_EQ(places[1].Offset, 10);
   EXPECT_EQ(places[1].Length, 2);
-  EXPECT_EQ(places[1].Code, 100);
+  EXPECT_EQ(places[1].TagCode, 100);
   EXPECT_EQ(places[2].Offset, 14);
   // Written back: the raw tags keep their forms, so the body comes back unchanged.
   EXPECT_EQ(BodyOf(*sprite), body);
@@ -113,7 +121,7 @@ TEST(Sprite, ASpriteInsideASpriteIsKeptRaw) {
   EXPECT_EQ(raw.OriginalCode, 39);
   EXPECT_EQ(Bytes(raw.DataBytes().begin(), raw.DataBytes().end()), inner);
   EXPECT_NE(raw.Message.find("inside a DefineSprite"), std::string::npos);
-  EXPECT_EQ(sprite->SubTagPlaces()[0].Code, tagErrorTag);
+  EXPECT_EQ(sprite->SubTagPlaces()[0].TagCode, tagErrorTag);
   EXPECT_EQ(BodyOf(*sprite), body);
 }
 
@@ -192,8 +200,8 @@ TEST(TagContext, SpriteGetsVersionAndActionsAtTheTopLevelOnly) {
   SetTagContext(inSprite, context, TTagScope::Sprite);
   EXPECT_EQ(inSprite.SWFVersion, 0);
   EXPECT_FALSE(inSprite.ParseActions);
-  // A raw tag under a code of the table is left alone.
+  // An object of another class under a code of the table is a fault of the caller, reported.
   TSWFByteCodeTag raw;
   raw.TagID = 39;
-  SetTagContext(raw, context, TTagScope::Movie);
+  EXPECT_THROW(SetTagContext(raw, context, TTagScope::Movie), std::bad_cast);
 }

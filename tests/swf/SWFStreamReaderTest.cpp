@@ -1,7 +1,8 @@
 // The tag list reader: loading plain and compressed movies, the tag walk with its raw fallback,
 // sprite sub-entries, the list operations, and hostile movies.
 #include "swf/SWFStreamReader.h"
-#include "swf/SWFSprite.h"
+#include "swf/tags/Sprite.h"
+#include "swf/tags/ControlTags.h"
 #include "swf/SWFTagFactory.h"
 
 #include "platform/Exceptions.h"
@@ -178,12 +179,13 @@ TEST(TagListReader, TheWalkTakesEveryTagUpToTheBodysEnd) {
 }
 
 TEST(TagListReader, EachTagEndsAtItsDeclaredLength) {
+  // The colour's class reads three of the five bytes: the tag is kept raw with all of them.
   const Bytes body = Concat({Tag(9, Hex("11 22 33 44 55")), Tag(1), Tag(0)});
   auto reader = LoadAndRead(Movie(body));
-  EXPECT_EQ(Codes(*reader), (std::vector<std::uint16_t>{9, 1, 0}));
-  // The colour is written back with its three bytes.
+  EXPECT_EQ(Codes(*reader), (std::vector<std::uint16_t>{tagErrorTag, 1, 0}));
+  EXPECT_EQ(RawOf(*reader->TagList[0]).OriginalCode, tagSetBackgroundColor);
   reader->RebuildBody();
-  EXPECT_EQ(BodyOf(*reader), Concat({Tag(9, Hex("11 22 33")), Tag(1), Tag(0)}));
+  EXPECT_EQ(BodyOf(*reader), body);
 }
 
 TEST(TagListReader, VetoedObjectsAreNotCreatedAndTheirBytesAreKept) {
@@ -299,12 +301,14 @@ TEST(TagListReader, FrameToTagIndex) {
 }
 
 TEST(TagListReader, RebuildRecordsTheNewPlacesSoASecondRebuildIsRight) {
-  // The colour shrinks from five bytes to three, which moves the tags behind it; those have no
-  // objects and are copied from the body by their offsets.
-  const Bytes body = Concat({Tag(9, Hex("11 22 33 44 55")), Tag(100, Bytes(70, 7)), Tag(1), Tag(0)});
+  // The colour, read with a long header, is told to follow the header rule: it shrinks by four
+  // bytes, which moves the tags behind it; those have no objects and are copied from the body by
+  // their offsets.
+  const Bytes body = Concat({Tag(9, Hex("11 22 33"), true), Tag(100, Bytes(70, 7)), Tag(1), Tag(0)});
   auto reader = Load(Movie(body));
   reader->OnCreateObject = TSWFStreamReader::CreateOnly({tagSetBackgroundColor});
   reader->ReadTags(true, false);
+  reader->TagList[0]->TagObject()->HeaderForm = THeaderForm::Rule;
   reader->RebuildBody();
   const Bytes once = BodyOf(*reader);
   EXPECT_EQ(once, Concat({Tag(9, Hex("11 22 33")), Tag(100, Bytes(70, 7)), Tag(1), Tag(0)}));

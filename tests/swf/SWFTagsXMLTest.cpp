@@ -2,7 +2,9 @@
 // files), DefineBinaryData, SetBackgroundColor, the sprite, and the element names that stand for
 // tags.
 #include "swf/SWFObject.h"
-#include "swf/SWFSprite.h"
+#include "swf/tags/ControlTags.h"
+#include "swf/tags/BinaryData.h"
+#include "swf/tags/Sprite.h"
 #include "swf/SWFTagFactory.h"
 #include "swf/XMLSettings.h"
 #include "swf/XMLValues.h"
@@ -47,9 +49,7 @@ IXMLNode ToXML(TXMLDocument& doc, TSWFObject& tag, TXMLReadWriteSettings& settin
 
 // The tag an element reads back into, as the movie reader makes it.
 std::unique_ptr<TSWFObject> FromXML(const IXMLNode& element, TXMLReadWriteSettings& settings) {
-  std::unique_ptr<TSWFObject> tag = CreateTagObjectForXML(element.NodeName());
-  if (tag) tag->ReadFromXML(element, settings);
-  return tag;
+  return ReadTagElement(element, settings, 8, TTagScope::Movie);
 }
 
 // Through the text of a saved document and back, as a file would carry it.

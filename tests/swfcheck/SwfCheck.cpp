@@ -117,7 +117,8 @@ void Collect(const std::vector<std::unique_ptr<swf::TSWFTagInfo>>& list, std::ve
 }
 
 // The XML form of a movie read into its tags: a root "SWF" in twips with the header's attributes
-// ("FrameCount" only when the frames do not give it), then one element per tag.
+// ("FrameCount" only when the frames do not give it, "RectBits" and "Trailing" only when the
+// movie has them), then one element per tag.
 void WriteMovieXML(swf::TSWFStreamReader& movie, platform::TXMLDocument& doc) {
   swf::CoordFactor = 1;
   const platform::IXMLNode root = doc.CreateDocumentElement("SWF");
@@ -134,6 +135,10 @@ void WriteMovieXML(swf::TSWFStreamReader& movie, platform::TXMLDocument& doc) {
     frames += swf::WrittenTagCode(*entry->TagObject()) == swf::tagShowFrame ? 1 : 0;
   }
   if (frames != movie.FrameCount) root.SetAttribute("FrameCount", movie.FrameCount);
+  // A frame rectangle in a form the rule would not give (more bits than needed, minimum above
+  // maximum) and bytes after the last tag are part of the header and the body as read.
+  if (movie.HeaderRectKeepsForm()) root.SetAttribute("RectBits", movie.HeaderRectBits());
+  if (!movie.TrailingBytes.empty()) root.SetAttribute("Trailing", swf::BytesToHex(movie.TrailingBytes));
   for (const auto& entry : movie.TagList) swf::WriteTagElement(root, *entry->TagObject(), movie.Settings);
 }
 

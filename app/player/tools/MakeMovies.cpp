@@ -13,7 +13,8 @@
 
 #include "swf/BitsEngine.h"
 #include "swf/SWFObject.h"
-#include "swf/SWFSprite.h"
+#include "swf/tags/ControlTags.h"
+#include "swf/tags/Sprite.h"
 #include "swf/SWFStreamReader.h"
 
 #include "platform/Exceptions.h"
@@ -44,7 +45,7 @@ constexpr std::uint16_t tagDoAction = 12;
 std::unique_ptr<swf::TSWFByteCodeTag> RawTag(std::uint16_t code, const TBitsEngine& body = TBitsEngine()) {
   const std::span<const std::uint8_t> bytes = body.Written();
   return swf::MakeRawTag(code, bytes.data(), swf::CheckedCast<std::int32_t>(bytes.size(), "Tag body"),
-                         false, {});
+                         swf::THeaderForm::Rule, {});
 }
 
 std::unique_ptr<swf::TSWFSetBackgroundColor> WhiteBackground() {

@@ -2,6 +2,7 @@
 
 #include "swf/BitsEngine.h"
 #include "swf/SWFObject.h"
+#include "swf/tags/ControlTags.h"
 #include "swf/SWFStreamReader.h"
 
 #include "platform/Streams.h"
@@ -52,7 +53,7 @@ Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 Bytes Tag(unsigned code, const Bytes& body) {
   const auto tag = swf::MakeRawTag(swf::CheckedCast<std::uint16_t>(code, "Tag code"), body.data(),
-                                   swf::CheckedCast<std::int32_t>(body.size(), "Tag body"), false, {});
+                                   swf::CheckedCast<std::int32_t>(body.size(), "Tag body"), swf::THeaderForm::Rule, {});
   return TagBytes(*tag);
 }
 

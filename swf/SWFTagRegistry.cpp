@@ -1,0 +1,102 @@
+#include "swf/SWFTagRegistry.h"
+
+#include "swf/tags/ABCTags.h"
+#include "swf/tags/ActionTags.h"
+#include "swf/tags/BinaryData.h"
+#include "swf/tags/Bitmaps.h"
+#include "swf/tags/ButtonTags.h"
+#include "swf/tags/ControlTags.h"
+#include "swf/tags/Fonts.h"
+#include "swf/tags/MorphShapes.h"
+#include "swf/tags/Placement.h"
+#include "swf/tags/Shapes.h"
+#include "swf/tags/Sounds.h"
+#include "swf/tags/Sprite.h"
+#include "swf/tags/Texts.h"
+#include "swf/tags/Video.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace swf {
+
+namespace {
+
+// Codes whose tags the format's tools always write with the long header.
+constexpr std::uint16_t AlwaysLongCodes[] = {19, 20, 36, 60};
+// The resource definitions: bitmaps, JPEG tables, fonts and sounds.
+constexpr std::uint16_t ResourceCodes[] = {6, 8, 10, 14, 20, 21, 35, 36, 48, 75};
+
+using TFamily = std::span<const TTagClassRow> (*)();
+// Every tag family; a family lists its rows in its own files.
+constexpr TFamily Families[] = {
+    ControlTagClasses, BinaryDataClasses, SpriteClasses, ActionTagClasses, ABCTagClasses,
+    PlacementClasses,  ShapeClasses,      MorphShapeClasses, BitmapClasses, FontClasses,
+    TextClasses,       ButtonTagClasses,  SoundClasses,    VideoClasses,
+};
+
+struct TRegistry {
+  std::array<TTagRegistration, MaxTagCode + 1> byCode{};
+  std::vector<const TTagRegistration*> classes;
+
+  TRegistry() {
+    for (std::size_t code = 0; code < byCode.size(); ++code) byCode[code].Code = static_cast<std::uint16_t>(code);
+    for (const std::uint16_t code : AlwaysLongCodes) byCode[code].AlwaysLong = true;
+    for (const std::uint16_t code : ResourceCodes) byCode[code].Resource = true;
+    for (const TFamily family : Families) {
+      for (const TTagClassRow& row : family()) {
+        // A fault of the table itself: the tests that walk every row report it.
+        if (row.Code == tagErrorTag || row.Code > MaxTagCode || row.Make == nullptr)
+          throw std::logic_error("Tag registration: a row for code " + std::to_string(row.Code) + " is invalid");
+        if (byCode[row.Code].Class != nullptr)
+          throw std::logic_error("Tag registration: code " + std::to_string(row.Code) + " has two classes");
+        byCode[row.Code].Class = &row;
+      }
+    }
+    for (const TTagRegistration& entry : byCode)
+      if (entry.Class != nullptr) classes.push_back(&entry);
+  }
+};
+
+const TRegistry& Registry() {
+  static const TRegistry registry;
+  return registry;
+}
+
+const TTagClassRow* RowOf(const TSWFObject& tag) { return TagRegistration(tag.TagID).Class; }
+
+}  // namespace
+
+const TTagRegistration& TagRegistration(std::uint16_t code) {
+  static const TTagRegistration none{};
+  const TRegistry& registry = Registry();
+  return code < registry.byCode.size() ? registry.byCode[code] : none;
+}
+
+std::span<const TTagRegistration* const> TagClassRegistrations() { return Registry().classes; }
+
+void SetTagContext(TSWFObject& tag, const TTagReadContext& context, TTagScope scope) {
+  const TTagClassRow* row = RowOf(tag);
+  if (row == nullptr) return;
+  const TContextFields fields = scope == TTagScope::Movie ? row->Contexts.Movie : row->Contexts.Sprite;
+  if (fields != cfNone) row->Apply(tag, fields, context);
+}
+
+void SetXMLTagContext(TSWFObject& tag, std::uint8_t version, TTagScope scope) {
+  const TTagClassRow* row = RowOf(tag);
+  if (row == nullptr) return;
+  const TContextFields fields = scope == TTagScope::Movie ? row->Contexts.XMLMovie : row->Contexts.XMLSprite;
+  if (fields == cfNone) return;
+  TTagReadContext context;
+  context.Version = version;
+  row->Apply(tag, fields, context);
+}
+
+void NoteTagRead(const TSWFObject& tag, TTagReadContext& context) {
+  const TTagClassRow* row = RowOf(tag);
+  if (row != nullptr && row->Contexts.Notes != cfNone) row->Note(tag, context);
+}
+
+}  // namespace swf

@@ -1,0 +1,155 @@
+// The registration table of the tag classes: one row per tag code that has a class, with the
+// maker, the context the class gets before it reads (at the top level of a movie, inside a sprite,
+// from XML), what it leaves for later tags, and two facts of the code itself (always written with
+// the long header, a resource definition that MoveResourceTags moves). The factory, the tag walk,
+// the sprite reader, LoadFromXML and MoveResourceTags all read this one table.
+//
+// Adding a class: its family's files (swf/tags/...) hold the class and its row,
+//   TagClass<TSWFDefineFont2>(48, {.Movie = cfVersion, .XMLMovie = cfVersion})
+// in the family's Classes() list, and the family's harness rows test it. A row whose context names
+// a field its class does not have fails to compile (TagClass is evaluated at compile time).
+#pragma once
+
+#include "swf/SWFObject.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace swf {
+
+// What the readers hand to tags before they read their bodies.
+struct TTagReadContext {
+  // The movie's SWF version.
+  std::uint8_t Version = 5;
+  // Actions (and AS3 byte code) are parsed into objects rather than kept as bytes.
+  bool ParseActions = false;
+  // The StreamSoundCompression of the last SoundStreamHead(2) read; 0 before any.
+  std::uint8_t StreamSoundCompression = 0;
+};
+
+// Where a tag is read: at the top level of a movie or inside a sprite.
+enum class TTagScope : std::uint8_t { Movie, Sprite };
+
+// The context fields a class can take, as bits. A class takes:
+//   cfVersion       into its SWFVersion (the movie's version)
+//   cfParseActions  into its ParseActions
+//   cfParseABC      into its ParseABC (from the readers' ParseActions)
+//   cfStreamSound   into its StreamSoundCompression (the last stream head's)
+// and leaves for later tags, as a note, its StreamSoundCompression (cfStreamSound).
+using TContextFields = std::uint8_t;
+inline constexpr TContextFields cfNone = 0;
+inline constexpr TContextFields cfVersion = 1;
+inline constexpr TContextFields cfParseActions = 2;
+inline constexpr TContextFields cfParseABC = 4;
+inline constexpr TContextFields cfStreamSound = 8;
+
+// Which context a class gets where. XML readers hand on the version only.
+struct TTagContexts {
+  TContextFields Movie = cfNone;
+  TContextFields Sprite = cfNone;
+  TContextFields XMLMovie = cfNone;
+  TContextFields XMLSprite = cfNone;
+  // What a tag of the class, once read, leaves for the tags after it.
+  TContextFields Notes = cfNone;
+};
+
+using TTagMaker = std::unique_ptr<TSWFObject> (*)();
+using TContextApply = void (*)(TSWFObject& tag, TContextFields fields, const TTagReadContext& context);
+using TContextNote = void (*)(const TSWFObject& tag, TTagReadContext& context);
+
+// One row of a tag family: a code and its class.
+struct TTagClassRow {
+  std::uint16_t Code = 0;
+  TTagMaker Make = nullptr;
+  TTagContexts Contexts;
+  // Set by TagClass for the row's class.
+  TContextApply Apply = nullptr;
+  TContextNote Note = nullptr;
+};
+
+namespace detail {
+
+template <typename T>
+concept HasVersionField = requires(T& t) { t.SWFVersion = std::uint8_t{}; };
+template <typename T>
+concept HasParseActionsField = requires(T& t) { t.ParseActions = bool{}; };
+template <typename T>
+concept HasParseABCField = requires(T& t) { t.ParseABC = bool{}; };
+template <typename T>
+concept HasStreamSoundField = requires(T& t) { t.StreamSoundCompression = std::uint8_t{}; };
+
+template <typename T>
+std::unique_ptr<TSWFObject> MakeTag() {
+  return std::make_unique<T>();
+}
+
+// The object is always one the row's maker made; a tag of another class is a fault of the
+// caller, reported (std::bad_cast) rather than skipped.
+template <typename T>
+void ApplyContext(TSWFObject& tag, TContextFields fields, const TTagReadContext& context) {
+  T& typed = dynamic_cast<T&>(tag);
+  if constexpr (HasVersionField<T>)
+    if (fields & cfVersion) typed.SWFVersion = context.Version;
+  if constexpr (HasParseActionsField<T>)
+    if (fields & cfParseActions) typed.ParseActions = context.ParseActions;
+  if constexpr (HasParseABCField<T>)
+    if (fields & cfParseABC) typed.ParseABC = context.ParseActions;
+  if constexpr (HasStreamSoundField<T>)
+    if (fields & cfStreamSound) typed.StreamSoundCompression = context.StreamSoundCompression;
+}
+
+template <typename T>
+void NoteContext(const TSWFObject& tag, TTagReadContext& context) {
+  if constexpr (HasStreamSoundField<T>) context.StreamSoundCompression = dynamic_cast<const T&>(tag).StreamSoundCompression;
+}
+
+}  // namespace detail
+
+// The row of class T for a code. Used in constexpr lists, so a context field the class does not
+// have stops the build at the throw below.
+template <typename T>
+constexpr TTagClassRow TagClass(std::uint16_t code, TTagContexts contexts = {}) {
+  const TContextFields all =
+      static_cast<TContextFields>(contexts.Movie | contexts.Sprite | contexts.XMLMovie | contexts.XMLSprite);
+  if ((all & cfVersion) && !detail::HasVersionField<T>) throw "the row gives a version to a class without SWFVersion";
+  if ((all & cfParseActions) && !detail::HasParseActionsField<T>)
+    throw "the row gives ParseActions to a class without it";
+  if ((all & cfParseABC) && !detail::HasParseABCField<T>) throw "the row gives ParseABC to a class without it";
+  if ((all & cfStreamSound) && !detail::HasStreamSoundField<T>)
+    throw "the row gives a stream-sound compression to a class without it";
+  if ((contexts.XMLMovie | contexts.XMLSprite) & ~cfVersion) throw "XML readers hand on the version only";
+  if ((contexts.Notes & cfStreamSound) && !detail::HasStreamSoundField<T>)
+    throw "the row notes a stream-sound compression of a class without it";
+  if (contexts.Notes & ~cfStreamSound) throw "a class can note its stream-sound compression only";
+  return {code, &detail::MakeTag<T>, contexts, &detail::ApplyContext<T>, &detail::NoteContext<T>};
+}
+
+// Everything the model knows of one tag code.
+struct TTagRegistration {
+  std::uint16_t Code = 0;
+  // Tags of the code are written with the long header even when the body is short (19, 20, 36,
+  // 60), unless they were read with a short one.
+  bool AlwaysLong = false;
+  // A resource definition that MoveResourceTags moves (6, 8, 10, 14, 20, 21, 35, 36, 48, 75).
+  bool Resource = false;
+  // The class; nullptr: tags of the code are kept raw.
+  const TTagClassRow* Class = nullptr;
+};
+
+// The registration of a code; for a code that the model knows nothing of, an entry with no class
+// and no flags.
+const TTagRegistration& TagRegistration(std::uint16_t code);
+// Every code with a class, in code order.
+std::span<const TTagRegistration* const> TagClassRegistrations();
+
+// Sets the context fields of a tag that is about to read its body, by its row and the scope;
+// nothing for a raw tag.
+void SetTagContext(TSWFObject& tag, const TTagReadContext& context, TTagScope scope);
+// The same for a tag about to read its XML element: the version, where its row says so.
+void SetXMLTagContext(TSWFObject& tag, std::uint8_t version, TTagScope scope);
+// Takes from a tag that has just been read what later tags need (a sound stream head's
+// compression for the stream blocks that follow it).
+void NoteTagRead(const TSWFObject& tag, TTagReadContext& context);
+
+}  // namespace swf

@@ -1,0 +1,7 @@
+#include "swf/tags/ABCTags.h"
+
+namespace swf {
+
+std::span<const TTagClassRow> ABCTagClasses() { return {}; }
+
+}  // namespace swf

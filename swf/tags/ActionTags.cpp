@@ -1,0 +1,7 @@
+#include "swf/tags/ActionTags.h"
+
+namespace swf {
+
+std::span<const TTagClassRow> ActionTagClasses() { return {}; }
+
+}  // namespace swf

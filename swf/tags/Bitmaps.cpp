@@ -1,0 +1,7 @@
+#include "swf/tags/Bitmaps.h"
+
+namespace swf {
+
+std::span<const TTagClassRow> BitmapClasses() { return {}; }
+
+}  // namespace swf

@@ -1,0 +1,7 @@
+#include "swf/tags/ButtonTags.h"
+
+namespace swf {
+
+std::span<const TTagClassRow> ButtonTagClasses() { return {}; }
+
+}  // namespace swf

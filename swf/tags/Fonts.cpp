@@ -1,0 +1,7 @@
+#include "swf/tags/Fonts.h"
+
+namespace swf {
+
+std::span<const TTagClassRow> FontClasses() { return {}; }
+
+}  // namespace swf

@@ -1,0 +1,7 @@
+#include "swf/tags/Shapes.h"
+
+namespace swf {
+
+std::span<const TTagClassRow> ShapeClasses() { return {}; }
+
+}  // namespace swf

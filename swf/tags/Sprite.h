@@ -1,0 +1,80 @@
+// DefineSprite (39): a movie clip, a character with its own timeline stored as a nested sequence
+// of tags: UI16 SpriteID, UI16 FrameCount, then tags with the usual headers up to and including
+// an End tag.
+#pragma once
+
+#include "swf/SWFObject.h"
+#include "swf/SWFTagRegistry.h"
+#include "swf/SWFTagWalk.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace swf {
+
+class TSWFDefineSprite : public TSWFObject {
+public:
+  TSWFDefineSprite() : TSWFObject(tagDefineSprite) {}
+
+  // The sub-tags in file order, the closing End tag included; owned.
+  std::vector<std::unique_ptr<TSWFObject>> Tags;
+  std::uint16_t FrameCount = 0;
+  // Context from the reader, handed on to sub-tags with actions.
+  bool ParseActions = false;
+  std::uint16_t SpriteID = 0;
+  // The movie's version, from the reader.
+  std::uint8_t SWFVersion = 0;
+
+  std::uint8_t MinVersion() const override { return 3; }
+
+  // The sub-tag at an index; EListError outside the list.
+  TSWFObject& GetSubTag(std::size_t index) const;
+
+  // The places of the sub-tags, one per entry of Tags, as the last ReadData or WriteData found
+  // them, their offsets counted from the first byte of the sprite's body; empty (or of another
+  // length) when Tags was filled otherwise since.
+  const std::vector<TTagPlace>& SubTagPlaces() const { return places_; }
+  // True while the sprite is written without a closing End: it was read (from the file or XML)
+  // without one and its last sub-tag is still the one it was read with.
+  bool WrittenWithoutEnd() const;
+
+  // BodySize, the header form, SWFVersion, SpriteID, FrameCount, ParseActions and whether it is
+  // written without End; then a copy of each sub-tag (made by CreateTagObject of the code it is
+  // written under, and Assign), appended to the sub-tags held.
+  void Assign(const TBasedSWFObject& source) override;
+  // Replaces the sub-tags by those of the body, read by the walk the tag list uses: each sub-tag
+  // through a view of exactly its body. A sub-tag under code 0 is the End, in any header form,
+  // and closes the sprite (bytes after it are left unread, so the reader keeps the sprite raw); a
+  // length past the sprite's end is cut to the bytes that are there and the sub-tag kept raw with
+  // those bytes, as is a sub-tag whose class leaves bytes of its body unread and a sprite inside
+  // the sprite (recursion stops at one level). A header cut by the sprite's end and other errors of
+  // a sub-tag's reader propagate: the tag list reader then keeps the whole sprite raw.
+  void ReadData(TBitsEngine& be) override;
+  // SpriteID, FrameCount (as held, not recounted), each sub-tag whole, and an End header word
+  // when the list is empty or its last tag is no End tag, unless WrittenWithoutEnd.
+  void WriteData(TBitsEngine& be) override;
+  // "ID", "FrameCount" only when it differs from the number of ShowFrame sub-tags, "WithoutEnd"
+  // "true" when WrittenWithoutEnd, then one child element per sub-tag (WriteTagElement).
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  // "ID" (required); then each child element that names a tag, in order, read into a new tag that
+  // is appended to the sub-tags held (the list is not cleared first); other elements are skipped.
+  // FrameCount is the number of ShowFrame elements, or "FrameCount" when the element has it.
+  // A DefineSprite element inside the sprite is refused with EConvertError (a sprite inside a
+  // sprite is kept as the raw "tag39"), so nesting stays one level deep.
+  void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+private:
+  // Remembers that the sprite was read without End, with its last sub-tag then.
+  void MarkReadWithoutEnd();
+
+  std::vector<TTagPlace> places_;
+  bool readWithoutEnd_ = false;
+  const TSWFObject* lastReadTag_ = nullptr;
+};
+
+// The rows of this family's tag classes.
+std::span<const TTagClassRow> SpriteClasses();
+
+}  // namespace swf

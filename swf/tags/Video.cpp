@@ -1,0 +1,7 @@
+#include "swf/tags/Video.h"
+
+namespace swf {
+
+std::span<const TTagClassRow> VideoClasses() { return {}; }
+
+}  // namespace swf
