@@ -93,11 +93,10 @@ void TSWFDefineSprite::ReadData(TBitsEngine& be) {
     };
 
     std::unique_ptr<TSWFObject> tag;
-    if (header.Cut()) {
-      tag = keepRaw(" claims " + std::to_string(header.Declared) + " bytes, " + std::to_string(header.Length) +
-                    " left: kept raw with those");
-      be.Skip(static_cast<std::size_t>(header.Length));
-    } else if (header.Code == tagDefineSprite) {
+    if (header.Cut())
+      throw platform::EReadError(label(header) + " claims " + std::to_string(header.Declared) + " bytes, " +
+                                 std::to_string(header.Length) + " left in the sprite");
+    if (header.Code == tagDefineSprite) {
       tag = keepRaw(": a DefineSprite inside a DefineSprite is kept raw");
       be.Skip(static_cast<std::size_t>(header.Length));
     } else {

@@ -46,11 +46,11 @@ public:
   void Assign(const TBasedSWFObject& source) override;
   // Replaces the sub-tags by those of the body, read by the walk the tag list uses: each sub-tag
   // through a view of exactly its body. A sub-tag under code 0 is the End, in any header form,
-  // and closes the sprite (bytes after it are left unread, so the reader keeps the sprite raw); a
-  // length past the sprite's end is cut to the bytes that are there and the sub-tag kept raw with
-  // those bytes, as is a sub-tag whose class leaves bytes of its body unread and a sprite inside
-  // the sprite (recursion stops at one level). A header cut by the sprite's end and other errors of
-  // a sub-tag's reader propagate: the tag list reader then keeps the whole sprite raw.
+  // and closes the sprite (bytes after it are left unread, so the reader keeps the sprite raw). A
+  // sub-tag whose class leaves bytes of its body unread is kept raw with its bytes, as is a sprite
+  // inside the sprite (recursion stops at one level). A sub-tag header or length cut by the
+  // sprite's end raises EReadError, as do the errors of a sub-tag's reader: the tag list reader
+  // then keeps the whole sprite raw with its exact bytes.
   void ReadData(TBitsEngine& be) override;
   // SpriteID, FrameCount (as held, not recounted), each sub-tag whole, and an End header word
   // when the list is empty or its last tag is no End tag, unless WrittenWithoutEnd.

@@ -133,11 +133,13 @@ TEST(Sprite, MalformedSubTags) {
     std::vector<std::uint16_t> codes;
   };
   const Row rows[] = {
-      // Byte 6..7: code 100 claiming 20 bytes, 2 left: kept raw with the two.
-      {"length past the sprite's end", Hex("01 00 01 00 14 19 AA BB"), {100}},
+      // Byte 6..7: code 100 claiming 20 bytes, 2 left: the sprite cannot be read as a sprite (a
+      // sub-tag cut to fit would change its bytes), so the tag list keeps it raw whole.
+      {"length past the sprite's end", Hex("01 00 01 00 14 19 AA BB"), {}},
       // A long length of 0xFFFFFFF0 (negative as signed): the same.
-      {"huge long length", Concat({Hex("01 00 01 00"), swftest::LongHeader(100, 0xFFFFFFF0), Hex("AA")}),
-       {100}},
+      {"huge long length", Concat({Hex("01 00 01 00"), swftest::LongHeader(100, 0xFFFFFFF0), Hex("AA")}), {}},
+      // A colour with two bytes too many: kept raw with all five, the sprite is read.
+      {"sub-tag leaves bytes unread", Concat({Hex("01 00 01 00"), Tag(9, Hex("11 22 33 44 55")), Tag(0)}), {9, 0}},
       // One byte where a header word should be.
       {"header word cut", Hex("01 00 01 00 40 00 40"), {}},
       // A long header whose length has two of its four bytes.
@@ -156,8 +158,8 @@ TEST(Sprite, MalformedSubTags) {
     EXPECT_EQ(CodesOf(*sprite), row.codes);
     const TSWFByteCodeTag& raw = RawAt(*sprite, 0);
     EXPECT_NE(raw.Message.find("kept raw"), std::string::npos) << raw.Message;
-    EXPECT_EQ(Bytes(raw.DataBytes().begin(), raw.DataBytes().end()),
-              Bytes(row.body.end() - raw.DataSize(), row.body.end()));
+    EXPECT_EQ(Bytes(raw.DataBytes().begin(), raw.DataBytes().end()), Hex("11 22 33 44 55"));
+    EXPECT_EQ(BodyOf(*sprite), row.body);
   }
 }
 

@@ -1,0 +1,105 @@
+#include "TagHarness.h"
+
+#include "MovieFixtures.h"
+
+#include "swf/SWFStreamReader.h"
+#include "swf/SWFTagFactory.h"
+#include "swf/SWFTagRegistry.h"
+#include "swf/XMLSettings.h"
+#include "swf/XMLValues.h"
+
+#include "platform/XMLNode.h"
+
+#include <memory>
+
+namespace swftest {
+
+using testsupport::Bytes;
+using testsupport::Concat;
+
+namespace {
+
+// A movie of the row's version whose body is the tag and an End.
+std::unique_ptr<swf::TSWFStreamReader> ReadInMovie(const TTagCase& row, const Bytes& tag) {
+  auto stream = StreamOf(Movie(Concat({tag, Tag(swf::tagEnd)}), row.Version));
+  auto reader = std::make_unique<swf::TSWFStreamReader>(*stream);
+  reader->ReadTags(true, row.ParseActions);
+  return reader;
+}
+
+Bytes Rebuilt(swf::TSWFStreamReader& reader) {
+  reader.RebuildBody();
+  return reader.GetBodyStream().Bytes();
+}
+
+Bytes Written(swf::TSWFObject& tag) {
+  swf::TBitsEngine out;
+  tag.WriteToStream(out);
+  return out.TakeBytes();
+}
+
+}  // namespace
+
+Bytes TagWithRuleHeader(std::uint16_t code, const Bytes& body) {
+  return Tag(code, body, swf::AlwaysLongHeader(code));
+}
+
+std::string TagCaseName(const testing::TestParamInfo<TTagCase>& info) { return info.param.Name; }
+
+void CheckTagCase(const TTagCase& row) {
+  const Bytes tagBytes = TagWithRuleHeader(row.Code, row.Body);
+  const Bytes movieBody = Concat({tagBytes, Tag(swf::tagEnd)});
+
+  // The file form through the walk: read as the class, written back unchanged.
+  auto reader = ReadInMovie(row, tagBytes);
+  ASSERT_EQ(reader->TagList.size(), 2u);
+  swf::TSWFTagInfo& entry = *reader->TagList[0];
+  ASSERT_NE(entry.TagObject(), nullptr);
+  if (const auto* raw = dynamic_cast<const swf::TSWFByteCodeTag*>(entry.TagObject()))
+    FAIL() << "kept raw: " << raw->Message;
+  swf::TSWFObject& tag = *entry.TagObject();
+  EXPECT_EQ(entry.TagCode, row.Code);
+  EXPECT_EQ(Written(tag), tagBytes) << "written alone";
+  EXPECT_EQ(Rebuilt(*reader), movieBody) << "rebuilt in its movie";
+
+  // Assign into a fresh object of the code.
+  {
+    std::unique_ptr<swf::TSWFObject> copy = swf::CreateTagObject(row.Code);
+    copy->Assign(tag);
+    EXPECT_EQ(Written(*copy), tagBytes) << "after Assign";
+  }
+
+  // The XML form, through its text, with external files in a folder of the test.
+  {
+    testsupport::TempDir folder;
+    swf::TXMLReadWriteSettings settings;
+    settings.SetXMLFileName(folder.File("movie.xml"));
+    settings.StartWrite();
+    swf::CoordFactor = 1;
+    platform::TXMLDocument doc;
+    const platform::IXMLNode root = doc.CreateDocumentElement("SWF");
+    const platform::IXMLNode element = swf::WriteTagElement(root, tag, settings);
+    for (const auto& [name, value] : row.Attributes) {
+      EXPECT_TRUE(element.HasAttribute(name)) << "attribute " << name << " in " << element.XML();
+      if (element.HasAttribute(name)) {
+        EXPECT_EQ(element.Attribute(name), value) << "attribute " << name;
+      }
+    }
+    platform::TXMLDocument again;
+    again.LoadFromXML(doc.SaveToXML());
+    std::unique_ptr<swf::TSWFObject> back =
+        swf::ReadTagElement(again.DocumentElement().ChildNodes().Item(0), settings, row.Version, swf::TTagScope::Movie);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Written(*back), tagBytes) << "through XML: " << element.XML();
+  }
+
+  // Every shorter prefix of the body comes back as it was, read as the class or kept raw.
+  for (std::size_t size = 0; size < row.Body.size(); ++size) {
+    const Bytes prefix(row.Body.begin(), row.Body.begin() + static_cast<std::ptrdiff_t>(size));
+    const Bytes cut = TagWithRuleHeader(row.Code, prefix);
+    auto cutReader = ReadInMovie(row, cut);
+    EXPECT_EQ(Rebuilt(*cutReader), Concat({cut, Tag(swf::tagEnd)})) << "prefix of " << size << " bytes";
+  }
+}
+
+}  // namespace swftest

@@ -1,0 +1,55 @@
+// The round-trip harness every tag class gets: a table of rows per family (a name, the code, the
+// movie's version, the body bytes, the attributes its XML element must carry), and one test per
+// row that checks, for the body read as the class:
+//   - read through the tag walk of a movie, then written: the same bytes;
+//   - written to XML, saved as text, read back: the same bytes;
+//   - Assign into a fresh object of the code: the same bytes;
+//   - every shorter prefix of the body, read inside a movie and written back: the same bytes,
+//     whether the class reads it or the tag is kept raw (never a crash, never another body).
+// A family's test file holds its rows and one line:
+//   QUILLON_TAG_HARNESS(ControlTags, ControlTagRows);
+#pragma once
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace swftest {
+
+struct TTagCase {
+  // What the row shows, as a test name: letters, digits and "_".
+  std::string Name;
+  std::uint16_t Code = 0;
+  // The movie's version, handed to the classes that read by it.
+  std::uint8_t Version = 10;
+  testsupport::Bytes Body;
+  // Attributes the tag's element must carry, with their texts.
+  std::vector<std::pair<std::string, std::string>> Attributes;
+  // Actions and byte code are parsed (else kept as bytes).
+  bool ParseActions = true;
+};
+
+// Tests name their rows; the bytes are not worth printing.
+inline void PrintTo(const TTagCase& row, std::ostream* out) { *out << row.Name; }
+
+// The checks of one row.
+void CheckTagCase(const TTagCase& row);
+
+// The row's name, for the test's name.
+std::string TagCaseName(const testing::TestParamInfo<TTagCase>& info);
+
+// The tag as a movie holds it: the header its code takes by the rule, then the body.
+testsupport::Bytes TagWithRuleHeader(std::uint16_t code, const testsupport::Bytes& body);
+
+}  // namespace swftest
+
+#define QUILLON_TAG_HARNESS(Family, rows)                                                       \
+  class Family##RoundTrip : public testing::TestWithParam<swftest::TTagCase> {};               \
+  TEST_P(Family##RoundTrip, ReadWriteXMLAssignAndPrefixes) { swftest::CheckTagCase(GetParam()); } \
+  INSTANTIATE_TEST_SUITE_P(Family, Family##RoundTrip, testing::ValuesIn(rows), swftest::TagCaseName)
