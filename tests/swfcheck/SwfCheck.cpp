@@ -21,6 +21,8 @@
 #include "swf/SWFTagFactory.h"
 #include "swf/XMLValues.h"
 
+#include "support/MovieXMLWriter.h"
+
 #include "common/SWFMedia.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
@@ -116,32 +118,6 @@ void Collect(const std::vector<std::unique_ptr<swf::TSWFTagInfo>>& list, std::ve
   }
 }
 
-// The XML form of a movie read into its tags: a root "SWF" in twips with the header's attributes
-// ("FrameCount" only when the frames do not give it, "RectBits" and "Trailing" only when the
-// movie has them), then one element per tag.
-void WriteMovieXML(swf::TSWFStreamReader& movie, platform::TXMLDocument& doc) {
-  swf::CoordFactor = 1;
-  const platform::IXMLNode root = doc.CreateDocumentElement("SWF");
-  root.SetAttribute("SystemCoord", "Twips");
-  swf::WriteRectAttrs(root, movie.MovieRect);
-  root.SetAttribute("FPS", swf::Fixed8ToFloat(movie.FrameRate()));
-  root.SetAttribute("Version", movie.Version());
-  root.SetAttribute("Compressed", movie.Compressed());
-  std::uint32_t frames = 0;
-  for (const auto& entry : movie.TagList) {
-    if (entry->TagObject() == nullptr) throw platform::EWriteError("an entry without a tag object");
-    // Counted as LoadFromXML counts them: by the code each tag is written under, so a ShowFrame
-    // kept raw (its length was cut) is a frame too.
-    frames += swf::WrittenTagCode(*entry->TagObject()) == swf::tagShowFrame ? 1 : 0;
-  }
-  if (frames != movie.FrameCount) root.SetAttribute("FrameCount", movie.FrameCount);
-  // A frame rectangle in a form the rule would not give (more bits than needed, minimum above
-  // maximum) and bytes after the last tag are part of the header and the body as read.
-  if (movie.HeaderRectKeepsForm()) root.SetAttribute("RectBits", movie.HeaderRectBits());
-  if (!movie.TrailingBytes.empty()) root.SetAttribute("Trailing", swf::BytesToHex(movie.TrailingBytes));
-  for (const auto& entry : movie.TagList) swf::WriteTagElement(root, *entry->TagObject(), movie.Settings);
-}
-
 // The XML road of a movie whose tags the pass holds; the JSON fields it adds to the line.
 std::string CheckXML(TPass& pass, const Bytes& input, const TOptions& options, const std::string& fileName) {
   swf::TSWFStreamReader& movie = *pass.reader;
@@ -155,7 +131,7 @@ std::string CheckXML(TPass& pass, const Bytes& input, const TOptions& options, c
     movie.Settings.SetXMLFileName(xmlFile);
   }
   movie.Settings.StartWrite();
-  WriteMovieXML(movie, doc);
+  swftest::WriteMovieXML(movie, doc);
 
   platform::TXMLDocument loaded;
   if (xmlFile.empty()) {
