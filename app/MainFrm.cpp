@@ -510,7 +510,10 @@ void TMainForm::btnSaveAsClick() {
   const QStringList filters = NameFilters(saveFilter_);
   SaveDialog->setNameFilters(filters);
   SaveDialog->selectNameFilter(filters.value(preselected - 1));
-  if (!settings_->LastSaveFlashDir.empty()) SaveDialog->setDirectory(Q(settings_->LastSaveFlashDir));
+  // The folder saved to last, or the open movie's own folder while none is remembered.
+  const std::string folder =
+      settings_->LastSaveFlashDir.empty() ? platform::ExtractFileDir(movie_.Location) : settings_->LastSaveFlashDir;
+  if (!folder.empty()) SaveDialog->setDirectory(Q(folder));
   SaveDialog->selectFile(
       Q(platform::ChangeFileExt(platform::ExtractFileName(movie_.Location), SaveExtension(preselected))));
   if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty()) {
@@ -526,8 +529,11 @@ void TMainForm::btnSaveAsClick() {
     if (filter == 1) {
       WriteMovie(target, TMediaKind::mkSWF, *stream_);
     } else {
+      // A projector saved from a projector keeps its permission bits; a movie saved as one
+      // becomes a program.
       WriteMovieAs(target, TMediaKind::mkProjector, programDir_ + "/flash.fps",
-                   projectors_.Entries.at(static_cast<std::size_t>(filter - 2)), *stream_);
+                   projectors_.Entries.at(static_cast<std::size_t>(filter - 2)), *stream_,
+                   movie_.Media == TMediaKind::mkProjector ? movie_.Location : std::string());
     }
     movie_.Location = target;
     movie_.Media = filter == 1 ? TMediaKind::mkSWF : TMediaKind::mkProjector;

@@ -9,6 +9,7 @@
 #include "swf/SWFStreamReader.h"
 
 #include <cxxabi.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <memory>
@@ -24,24 +25,34 @@ namespace {
 
 // Writes the whole file beside its target and puts it in place once every byte is there.
 template <typename WriteBody>
-void WriteFileAtOnce(const std::string& path, WriteBody&& writeBody) {
-  platform::TAtomicFileStream file(path);
+void WriteFileAtOnce(const std::string& path, platform::TFileModeRule mode, WriteBody&& writeBody) {
+  platform::TAtomicFileStream file(path, mode);
   writeBody(file);
   file.Commit();
+}
+
+// The permission bits of a projector saved from `savedFrom`: that file's, or a program's when
+// there is none.
+platform::TFileModeRule ProjectorMode(const std::string& savedFrom) {
+  struct stat st {};
+  if (!savedFrom.empty() && ::stat(savedFrom.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    return platform::TFileModeRule::Exactly(st.st_mode & 0777);
+  return platform::TFileModeRule::Program();
 }
 
 void RequireMovie(TMemoryStream& stream) {
   if (!common::IsMovieStream(stream)) throw common::EInvalidSWDMedia();
 }
 
-void WriteProjectorFile(const std::string& path, TMemoryStream& player, TMemoryStream& movie) {
-  WriteFileAtOnce(path, [&](platform::TStream& file) {
+void WriteProjectorFile(const std::string& path, platform::TFileModeRule mode, TMemoryStream& player,
+                        TMemoryStream& movie) {
+  WriteFileAtOnce(path, mode, [&](platform::TStream& file) {
     if (!common::WriteProjector(player, movie, file)) throw common::EInvalidSWDMedia();
   });
 }
 
 void WriteMovieFile(const std::string& path, TMemoryStream& stream) {
-  WriteFileAtOnce(path, [&](platform::TStream& file) {
+  WriteFileAtOnce(path, platform::TFileModeRule::Document(), [&](platform::TStream& file) {
     file.WriteBuffer(stream.Memory(), stream.Size());
   });
 }
@@ -105,7 +116,7 @@ void WriteMovie(const std::string& path, TMediaKind media, TMemoryStream& stream
           throw platform::EReadError("The file \"" + path + "\" carries no projector's player part.");
         }
       }
-      WriteProjectorFile(path, player, stream);
+      WriteProjectorFile(path, ProjectorMode(path), player, stream);
       break;
     }
     case TMediaKind::mkNone:
@@ -114,7 +125,7 @@ void WriteMovie(const std::string& path, TMediaKind media, TMemoryStream& stream
 }
 
 void WriteMovieAs(const std::string& path, TMediaKind media, const std::string& packageFile,
-                  const common::TFlashPackageEntry& entry, TMemoryStream& stream) {
+                  const common::TFlashPackageEntry& entry, TMemoryStream& stream, const std::string& savedFrom) {
   if (media < TMediaKind::mkProjector) {
     WriteMovieFile(path, stream);
     return;
@@ -124,7 +135,7 @@ void WriteMovieAs(const std::string& path, TMediaKind media, const std::string& 
   if (!common::ExtractPackageEntry(packageFile, entry, player)) {
     throw platform::EReadError("The player could not be read from \"" + packageFile + "\".");
   }
-  WriteProjectorFile(path, player, stream);
+  WriteProjectorFile(path, ProjectorMode(savedFrom), player, stream);
 }
 
 std::string VersionCaption(const common::TMovieInfo& info) {

@@ -31,7 +31,8 @@ bool RewriteMovieHeader(platform::TMemoryStream& source, platform::TMemoryStream
 // of it was written, so a failed write leaves the file that was there as it was.
 
 // mkSWF: the stream's whole content becomes the file. mkProjector: a projector made of the player
-// part of the projector now at `path`, then the movie and its trailer. mkNone: nothing is written.
+// part of the projector now at `path`, then the movie and its trailer, with that projector's
+// permission bits. mkNone: nothing is written.
 // Raises EInvalidSWDMedia when the stream holds no movie and EReadError when the file at `path`
 // carries no player part, in both cases before anything is written.
 void WriteMovie(const std::string& path, common::TMediaKind media, platform::TMemoryStream& stream);
@@ -39,8 +40,12 @@ void WriteMovie(const std::string& path, common::TMediaKind media, platform::TMe
 // Below mkProjector: the stream's whole content becomes the file. mkProjector: a projector whose
 // player part is the entry's data in the package file. Raises EInvalidSWDMedia when the stream
 // holds no movie and EReadError when the entry cannot be read whole, before anything is written.
+// A projector is a program: it takes the permission bits of `savedFrom`, the projector the
+// document was read from, and is executable as far as the umask allows when that is empty (a
+// movie saved as a projector) or gone.
 void WriteMovieAs(const std::string& path, common::TMediaKind media, const std::string& packageFile,
-                  const common::TFlashPackageEntry& entry, platform::TMemoryStream& stream);
+                  const common::TFlashPackageEntry& entry, platform::TMemoryStream& stream,
+                  const std::string& savedFrom = {});
 
 // ---- texts of a loaded movie -------------------------------------------------------------------
 

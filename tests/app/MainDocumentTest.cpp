@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <csignal>
 #include <dirent.h>
 
@@ -288,6 +289,55 @@ TEST(WriteMovieAs, AnEntryCutShortWritesNothing) {
   EXPECT_THROW(app::WriteMovieAs(dir.File("game.exe"), TMediaKind::mkProjector, package, projectors.Entries[0], movie),
                platform::EReadError);
   EXPECT_EQ(ReadFileBytes(dir.File("game.exe")), RedMovie());
+}
+
+// A projector is a program: a movie saved as one is executable as far as the umask allows, a
+// projector saved again (over itself or as another file) keeps its bits, and a movie keeps the
+// bits of a document.
+TEST(WriteMovieAs, ProjectorsAreWrittenAsPrograms) {
+  const testsupport::ScopedUmask mask(022);
+  TempDir dir;
+  const std::string package = dir.File("flash.fps");
+  WriteFileBytes(package, Package("FPS", {{10, 1, 0, 0, Player("ten")}}));
+  common::TFlashPackage projectors;
+  ASSERT_TRUE(common::ReadFlashPackage(package, projectors));
+  platform::TMemoryStream movie;
+  Fill(movie, RedMovie());
+  const std::string source = dir.File("source.exe");
+  WriteFileBytes(source, Projector(Player("old"), RedMovie()));
+  ASSERT_EQ(::chmod(source.c_str(), 0750), 0);
+
+  struct Row {
+    const char* name;
+    std::string savedFrom;
+    int targetMode;  // -1: no file at the target yet
+    int expected;
+  };
+  const Row rows[] = {
+      {"a movie saved as a projector", "", -1, 0755},
+      {"a movie saved as a projector over a document", "", 0644, 0755},
+      {"a projector saved as another", source, -1, 0750},
+      {"a projector saved over a document", source, 0644, 0750},
+      {"a projector whose file is gone", dir.File("gone.exe"), -1, 0755},
+  };
+  for (const Row& row : rows) {
+    const std::string target = dir.File("saved.exe");
+    platform::DeleteFile(target);
+    if (row.targetMode >= 0) {
+      WriteFileBytes(target, RedMovie());
+      ASSERT_EQ(::chmod(target.c_str(), static_cast<mode_t>(row.targetMode)), 0);
+    }
+    app::WriteMovieAs(target, TMediaKind::mkProjector, package, projectors.Entries[0], movie, row.savedFrom);
+    EXPECT_EQ(ReadFileBytes(target), Projector(Player("ten"), RedMovie())) << row.name;
+    EXPECT_EQ(testsupport::FileMode(target), row.expected) << row.name;
+  }
+
+  // Save over the projector itself keeps its bits, a private one too.
+  ASSERT_EQ(::chmod(source.c_str(), 0700), 0);
+  app::WriteMovie(source, TMediaKind::mkProjector, movie);
+  EXPECT_EQ(testsupport::FileMode(source), 0700);
+  app::WriteMovieAs(dir.File("movie.swf"), TMediaKind::mkSWF, package, projectors.Entries[0], movie, source);
+  EXPECT_EQ(testsupport::FileMode(dir.File("movie.swf")), 0644);
 }
 
 // ---- texts of a loaded movie ---------------------------------------------------------------------

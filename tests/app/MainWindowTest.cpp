@@ -39,6 +39,7 @@
 
 #include <cstdlib>
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -614,7 +615,10 @@ private slots:
 
   // Save As with a package of two players: their filters, the filter of the movie's version
   // preselected, the extension following the chosen filter, and a projector that tarnil restores.
+  // With no save folder remembered the dialog starts in the movie's folder. A movie saved as a
+  // projector is executable as far as the umask allows; a projector saved again keeps its bits.
   void saveAsProjector() {
+    const testsupport::ScopedUmask mask(022);
     WriteFileBytes(programDir_ + "/flash.fps",
                    Package("FPS", {{9, 0, 115, 0, Player("nine")}, {10, 1, 102, 64, Player("ten")}}));
     auto form = NewForm();
@@ -628,8 +632,9 @@ private slots:
     QVERIFY(platform::CreateDir(saveDir));
 
     QStringList filters, fileNames;
-    QString preselected;
+    QString preselected, firstFolder;
     OnModal<QFileDialog>([&](QFileDialog& dialog) {
+      firstFolder = dialog.directory().absolutePath();
       filters = dialog.nameFilters();
       preselected = dialog.selectedNameFilter();
       QComboBox* types = FileTypeBox(dialog);
@@ -648,9 +653,11 @@ private slots:
                                    QStringLiteral("Adobe projector 10.1 (*.exe)")}));
     QCOMPARE(preselected, QStringLiteral("Adobe projector 10.1 (*.exe)"));
     QCOMPARE(fileNames, (QStringList{QStringLiteral("clip.exe"), QStringLiteral("clip.swf"), QStringLiteral("clip.exe")}));
+    QCOMPARE(firstFolder, Q(files_->Path()));
 
     const std::string target = saveDir + "/saved.exe";
     QCOMPARE(ReadFileBytes(target), Projector(Player("ten"), movie));
+    QCOMPARE(testsupport::FileMode(target), 0755);
     QCOMPARE(form->Movie().Location, target);
     QCOMPARE(form->Movie().Media, TMediaKind::mkProjector);
     QCOMPARE(form->Settings().LastSaveFlashDir, saveDir);
@@ -660,6 +667,22 @@ private slots:
     const auto restored = testsupport::RunProgram(QUILLON_TARNIL, {target, saveDir + "/restored.swf"});
     QCOMPARE(restored.exitCode, 0);
     QCOMPARE(ReadFileBytes(saveDir + "/restored.swf"), movie);
+
+    // The projector saved again, over a file that was no program, keeps the projector's bits;
+    // the dialog now starts in the folder saved to last.
+    QVERIFY(::chmod(target.c_str(), 0750) == 0);
+    WriteFileBytes(saveDir + "/copy.exe", testsupport::ToBytes("an old file"));
+    QString secondFolder;
+    OnModal<QFileDialog>([&](QFileDialog& dialog) {
+      secondFolder = dialog.directory().absolutePath();
+      FileNameBox(dialog)->setText(QStringLiteral("copy.exe"));
+      ExpectMessageBox(QMessageBox::Yes, QStringLiteral("copy.exe already exists"));
+      Confirm(dialog);
+    });
+    form->btnSaveAs->trigger();
+    QCOMPARE(secondFolder, Q(saveDir));
+    QCOMPARE(ReadFileBytes(saveDir + "/copy.exe"), Projector(Player("ten"), movie));
+    QCOMPARE(testsupport::FileMode(saveDir + "/copy.exe"), 0750);
 
     // Filter 1 with a name typed without extension: ".swf" is given, and that is the document now.
     OnModal<QFileDialog>([&](QFileDialog& dialog) {
