@@ -100,8 +100,10 @@ QFrame* StatusSeparator(QWidget* parent) {
 // ---- the drop target ---------------------------------------------------------------------------
 
 // Takes the files dragged onto a widget (the player, with everything inside it) before the
-// widget itself sees them, and hands their names to the window. Move drags are accepted; the
-// answer the handler gives decides what the source is told.
+// widget itself sees them, and hands their names to the window. While the files are dragged over
+// it, the target answers that it would copy them whenever the source offers a copy, so a source
+// is never told of a move it could carry out by deleting the files; a drag offered only as a move
+// is accepted as one. The answer the handler gives to the drop decides what the source is told.
 class TDropFileTarget final : public QObject {
 public:
   using TDropEvent = std::function<void(const QStringList& files, Qt::DropAction& effect)>;
@@ -133,8 +135,10 @@ protected:
       drag->accept();
       return true;
     }
-    // Files may come by copy, move or link; a move is taken as it is asked for.
-    if (drag->possibleActions() & (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)) {
+    if (drag->possibleActions() & Qt::CopyAction) {
+      drag->setDropAction(Qt::CopyAction);
+      drag->accept();
+    } else if (drag->possibleActions() & (Qt::MoveAction | Qt::LinkAction)) {
       drag->acceptProposedAction();
     } else {
       drag->ignore();
@@ -685,8 +689,9 @@ void TMainForm::MRUListClick(const std::string& fileName) { OpenMovie(fileName);
 
 void TMainForm::DropFileDrop(const QStringList& files, Qt::DropAction& effect) {
   if (!files.isEmpty()) OpenMovie(S(files.constFirst()));
-  // The source deletes what was moved: a move is answered as no move at all.
-  if (effect == Qt::MoveAction) effect = Qt::IgnoreAction;
+  // The source deletes what was moved: a move is answered as no action at all, anything else as
+  // a copy, so the dropped file always stays where it was.
+  effect = effect == Qt::MoveAction ? Qt::IgnoreAction : Qt::CopyAction;
 }
 
 }  // namespace app

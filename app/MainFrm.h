@@ -98,7 +98,8 @@ public:
   void btnFitContentClick();
   void btnSoundClick();
   void btnAboutClick();
-  // The files dropped on the player; `effect` is the drop action asked for and answered.
+  // The files dropped on the player; `effect` is the drop action asked for and answered: none
+  // for a move, a copy for anything else.
   void DropFileDrop(const QStringList& files, Qt::DropAction& effect);
 
   // ---- the controls, named as the form names them ----

@@ -412,8 +412,10 @@ private slots:
     if (!name.isEmpty()) QCOMPARE(ReadFileBytes(path), before);
   }
 
-  // Three files dropped on the player: only the first opens; none is moved or deleted. A drop on
-  // the window outside the player is not taken.
+  // Three files dropped on the player: only the first opens; none is moved or deleted. A drag
+  // that offers a copy is answered as a copy while it moves over the player; a drop asked as a
+  // move is answered with no action, any other drop as a copy. A drop on the window outside the
+  // player is not taken.
   void dropFiles() {
     auto form = NewForm();
     const std::string first = Write("first.swf", RedMovie());
@@ -426,11 +428,17 @@ private slots:
     enter.setDropAction(Qt::MoveAction);
     QApplication::sendEvent(form->FlashPlayer, &enter);
     QVERIFY(enter.isAccepted());
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    QDragMoveEvent over(QPoint(30, 30), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    over.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(form->FlashPlayer, &over);
+    QVERIFY(over.isAccepted());
+    QCOMPARE(over.dropAction(), Qt::CopyAction);
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     drop.setDropAction(Qt::MoveAction);
     QApplication::sendEvent(form->FlashPlayer, &drop);
     QVERIFY(drop.isAccepted());
-    QVERIFY(drop.dropAction() != Qt::MoveAction);
+    QCOMPARE(drop.dropAction(), Qt::IgnoreAction);
     QCOMPARE(form->Movie().Location, first);
     QCOMPARE(form->MRUList().Count(), 1);
     for (const std::string& path : {first, second, text}) QVERIFY(platform::FileExists(path));
@@ -447,8 +455,24 @@ private slots:
     QApplication::sendEvent(form->FlashPlayer, &bad);
     QVERIFY(box->seen);
     QVERIFY(box->text.endsWith(QStringLiteral("Invalid SWF stream.")));
-    QVERIFY(bad.dropAction() != Qt::MoveAction);
+    QCOMPARE(bad.dropAction(), Qt::IgnoreAction);
     QVERIFY(platform::FileExists(text));
+
+    // Drops asked as a copy or a link are answered as a copy.
+    for (const Qt::DropAction asked : {Qt::CopyAction, Qt::LinkAction}) {
+      QMimeData one;
+      one.setUrls({QUrl::fromLocalFile(Q(second))});
+      QDragEnterEvent enterOne(QPoint(20, 20), asked, &one, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(form->FlashPlayer, &enterOne);
+      QVERIFY(enterOne.isAccepted());
+      QDropEvent dropOne(QPointF(20, 20), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &one, Qt::LeftButton,
+                         Qt::NoModifier);
+      dropOne.setDropAction(asked);
+      QApplication::sendEvent(form->FlashPlayer, &dropOne);
+      QVERIFY(dropOne.isAccepted());
+      QCOMPARE(dropOne.dropAction(), Qt::CopyAction);
+      QCOMPARE(form->Movie().Location, second);
+    }
 
     QDragEnterEvent outside(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form->lblStatus, &outside);
