@@ -2,12 +2,9 @@
 
 #include "platform/AsciiCase.h"
 #include "platform/Files.h"
+#include "platform/ProcessInfo.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
-
-#include <unistd.h>
 
 namespace common {
 
@@ -15,25 +12,9 @@ namespace {
 
 bool IsSeparator(char c) { return c == ':' || c == '=' || c == '?'; }
 
-// The process's argv as the kernel keeps it: NUL-terminated strings one after another.
-std::vector<std::string> ProcessArguments() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> args;
-  std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find('\0', start);
-    if (end == std::string::npos) end = all.size();
-    args.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-  return args;
-}
-
 std::string RunningProgramPath(const std::vector<std::string>& args) {
-  std::string buffer(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (n > 0 && static_cast<std::size_t>(n) < buffer.size()) return buffer.substr(0, static_cast<std::size_t>(n));
+  std::string path = platform::ExecutablePath();
+  if (!path.empty()) return path;
   return args.empty() ? std::string() : platform::ExpandFileName(args.front());
 }
 
@@ -52,7 +33,7 @@ std::int32_t SwitchSeparatorPos(std::string_view text) {
 }
 
 TCommandLine::TCommandLine() {
-  std::vector<std::string> args = ProcessArguments();
+  std::vector<std::string> args = platform::ProcessArguments();
   std::string exe = RunningProgramPath(args);
   if (!args.empty()) args.erase(args.begin());
   Fill(std::move(exe), std::move(args));

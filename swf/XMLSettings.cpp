@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/PathInfo.h"
 #include "platform/Streams.h"
 
 #include <cerrno>
@@ -11,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include <sys/stat.h>
+
 
 namespace swf {
 namespace {
@@ -44,12 +45,6 @@ bool IsInside(const std::string& base, const std::string& path) {
   if (path == base) return true;
   return path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
          (base == "/" || path[base.size()] == PathDelim);
-}
-
-std::optional<std::string> RealPath(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-  if (!resolved) return std::nullopt;
-  return std::string(resolved.get());
 }
 
 // The name as a relative path made of plain steps, or the reason it is refused.
@@ -86,13 +81,12 @@ std::optional<std::string> PlainRelativeName(std::string_view name, std::string&
 std::optional<std::string> Canonical(const std::string& path) {
   std::string probe = platform::ExpandFileName(path);
   std::string rest;
-  struct stat st {};
-  while (::lstat(probe.c_str(), &st) != 0) {
+  while (platform::GetPathInfo(probe, false).Kind == platform::TPathKind::None) {
     if (probe == "/") return std::nullopt;
     rest = Join(platform::ExtractFileName(probe), rest);
     probe = platform::ExtractFileDir(probe);
   }
-  const auto real = RealPath(probe);
+  const auto real = platform::ResolvedPath(probe);
   if (!real) return std::nullopt;
   return Join(*real, rest);
 }
@@ -108,10 +102,11 @@ bool StaysInside(const std::string& base, const std::string& path) {
 // Whether the external file exists, checked before it is opened: opening a FIFO or a device
 // could block or never end. EReadError for anything but a regular file below 2 GiB.
 bool ExternalFileExists(const std::string& full) {
-  struct stat st {};
-  if (full.empty() || ::stat(full.c_str(), &st) != 0) return false;
-  if (!S_ISREG(st.st_mode)) throw platform::EReadError("External file \"" + full + "\" is not a regular file");
-  if (st.st_size > MaxExternalFileSize)
+  const platform::TPathInfo info = platform::GetPathInfo(full, true);
+  if (info.Kind == platform::TPathKind::None) return false;
+  if (info.Kind != platform::TPathKind::File)
+    throw platform::EReadError("External file \"" + full + "\" is not a regular file");
+  if (info.Size > MaxExternalFileSize)
     throw platform::EReadError("External file \"" + full + "\" is larger than 2 GiB");
   return true;
 }
@@ -231,8 +226,8 @@ std::string TXMLReadWriteSettings::WriteExternalFile(TXMLDataKind kind, const st
                                                      std::size_t size) {
   const std::string full = CheckedWritePath(kind, name);
   // A file of an earlier write (or a link in its place) is removed, never written through.
-  struct stat st {};
-  if (::lstat(full.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) platform::DeleteFile(full);
+  const platform::TPathKind existing = platform::GetPathInfo(full, false).Kind;
+  if (existing != platform::TPathKind::None && existing != platform::TPathKind::Directory) platform::DeleteFile(full);
   platform::TAtomicFileStream stream(full);
   if (size > 0) stream.WriteBuffer(data, static_cast<std::int64_t>(size));
   stream.Commit();

@@ -28,7 +28,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <unistd.h>
+#include "platform/ProcessInfo.h"
 
 namespace app {
 
@@ -226,7 +226,7 @@ void TFlashPlayerControl::PrepareProcess() {
   QWebEngineUrlScheme::registerScheme(scheme);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // Chromium will not start as root with its sandbox on; anywhere else the sandbox stays.
-  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  if (platform::IsSuperUser()) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
 void TFlashPlayerControl::SetPlayerModule(platform::TStream& stream) {

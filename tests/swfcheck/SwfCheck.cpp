@@ -16,7 +16,8 @@
 // equals the movie saved from the tags read from the file), or "xmlError" when the road failed.
 // With --xml the document goes through its text in memory; with --xml-folder it is saved as
 // DIR/<movie name>.xml with the payloads of raw tags in external files beside it (named after
-// the movie), and read back from that file.
+// the movie), and read back from that file; with --xml-inline as well, every payload stays inside
+// the document (the form the XML fuzz target's seeds take).
 #include "swf/SWFStreamReader.h"
 #include "swf/SWFTagFactory.h"
 #include "swf/XMLValues.h"
@@ -46,6 +47,8 @@ struct TOptions {
   bool xml = false;
   // Where XML mode saves its documents and external files; empty: in memory.
   std::string xmlFolder;
+  // Payloads stay inside the saved document.
+  bool xmlInline = false;
 };
 
 std::string Quote(const std::string& text) {
@@ -126,7 +129,10 @@ std::string CheckXML(TPass& pass, const Bytes& input, const TOptions& options, c
   if (!options.xmlFolder.empty()) {
     const std::string name = platform::ExtractFileName(fileName);
     xmlFile = platform::IncludeTrailingPathDelimiter(options.xmlFolder) + name + ".xml";
-    movie.Settings.ExternalKinds.Include(swf::dkNotIdent);
+    if (options.xmlInline)
+      movie.Settings.ExternalKinds = {};
+    else
+      movie.Settings.ExternalKinds.Include(swf::dkNotIdent);
     movie.Settings.FilePrefix = name + "_";
     movie.Settings.SetXMLFileName(xmlFile);
   }
@@ -214,6 +220,8 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--xml") {
       options.xml = true;
+    } else if (arg == "--xml-inline") {
+      options.xmlInline = true;
     } else if (arg.starts_with("--xml-folder=")) {
       options.xml = true;
       options.xmlFolder = std::string(arg.substr(13));
