@@ -73,6 +73,8 @@ TEST(ReadBackgroundColor, FirstTagOfTheMainTimeline) {
       {"red movie", RedMovie(), 0x0000FF},
       {"colour bytes go red lowest", Movie({}, {Background(0x12, 0x34, 0x56)}), 0x563412},
       {"no SetBackgroundColor", Movie({}, {ShowFrame()}), -1},
+      // An empty SetBackgroundColor is kept raw: it names no colour.
+      {"an empty SetBackgroundColor", Movie({}, {Tag(9, {}), ShowFrame()}), -1},
       {"no tag at all", Movie({}, {}), -1},
       {"the first of two", Movie({}, {Background(1, 2, 3), ShowFrame(), Background(4, 5, 6)}), 0x030201},
       {"one inside a sprite is not looked at",
