@@ -9,8 +9,10 @@
 #include "platform/Files.h"
 #include "platform/Resources.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QCursor>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -78,6 +80,34 @@ QStringList NameFilters(const std::string& filter) {
 int ChosenFilter(const QFileDialog& dialog, const QString& filter) {
   return static_cast<int>(dialog.nameFilters().indexOf(filter)) + 1;
 }
+
+// Keeps the completion pop-ups of a file dialog that the window keeps for its whole life from
+// outliving the dialog: they close when the dialog closes, and one that the dialog's folder
+// listing would bring up late, while the dialog is hidden, is closed at once.
+class TDialogCompletionGuard final : public QObject {
+public:
+  explicit TDialogCompletionGuard(QFileDialog* dialog) : QObject(dialog), dialog_(dialog) {
+    connect(dialog, &QDialog::finished, this, [this] {
+      for (QCompleter* completer : dialog_->findChildren<QCompleter*>()) {
+        QAbstractItemView* popup = completer->popup();
+        popup->removeEventFilter(this);
+        popup->installEventFilter(this);
+        popup->hide();
+      }
+    });
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && !dialog_->isVisible()) {
+      QMetaObject::invokeMethod(static_cast<QWidget*>(watched), &QWidget::hide, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+private:
+  QFileDialog* dialog_;
+};
 
 // The hourglass while a command works; the default cursor comes back when it ends.
 class TWaitCursor {
@@ -332,6 +362,8 @@ void TMainForm::CreateControls() {
   SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
   SaveDialog->setFileMode(QFileDialog::AnyFile);
   connect(SaveDialog, &QFileDialog::filterSelected, this, [this] { Run([this] { SaveDialogTypeChange(); }); });
+  new TDialogCompletionGuard(OpenDialog);
+  new TDialogCompletionGuard(SaveDialog);
 
   dropFile_ = std::make_unique<TDropFileTarget>(
       FlashPlayer, [this](const QStringList& files, Qt::DropAction& effect) { DropFileDrop(files, effect); });

@@ -20,7 +20,10 @@
 
 #include "../platform/PeImageBuilder.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QPointer>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -477,6 +480,47 @@ private slots:
     QDragEnterEvent outside(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form->lblStatus, &outside);
     QVERIFY(!outside.isAccepted());
+  }
+
+  // A path typed into the Open dialog and confirmed with Enter opens the movie, and the dialog's
+  // completion pop-up goes with the dialog: none is left over the movie, also once the dialog's
+  // folder listing comes in late.
+  void openDialogLeavesNoCompletion() {
+    const std::string folder = files_->Path() + "/movies";
+    QVERIFY(platform::CreateDir(folder));
+    for (const char* name : {"alpha.swf", "alpine.swf", "beta.swf"}) WriteFileBytes(folder + "/" + name, RedMovie());
+    auto form = NewForm();
+    for (int round = 0; round < 3; ++round) {
+      QPointer<QAbstractItemView> popup;
+      OnModal<QFileDialog>([&](QFileDialog& dialog) {
+        QLineEdit* name = FileNameBox(dialog);
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, Q(folder + "/alp"));
+        QTest::qWait(200);
+        QTest::keyClicks(name, QStringLiteral("ha.swf"));
+        if (name->completer() != nullptr) popup = name->completer()->popup();
+        QTest::keyClick(name, Qt::Key_Return);
+        // A pop-up still showing takes the first Enter.
+        if (dialog.isVisible()) QTest::keyClick(name, Qt::Key_Return);
+      });
+      QTest::mouseClick(form->btnOpen, Qt::LeftButton);
+      QTRY_COMPARE(form->Movie().Location, folder + "/alpha.swf");
+      QTest::qWait(500);
+      QVERIFY(!form->OpenDialog->isVisible());
+      QVERIFY2(popup.isNull() || !popup->isVisible(), "the completion pop-up was left open");
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* view = qobject_cast<QAbstractItemView*>(widget);
+        QVERIFY2(view == nullptr || !view->isVisible(), "a completion pop-up was left open");
+      }
+      // One that comes up late, as the completion does when the folder listing arrives after the
+      // dialog closed, closes again at once.
+      if (!popup.isNull()) {
+        popup->show();
+        QTRY_VERIFY(!popup->isVisible());
+      }
+      form->OpenMovie(Write("other.swf", RedMovie()));
+    }
   }
 
   // The recent list: newest first, kept across a restart, a deleted file disabled, "&" shown
