@@ -1,0 +1,511 @@
+#include "swf/actions/ActionBase.h"
+
+#include "swf/SWFConsts.h"
+#include "swf/SWFRecords.h"
+#include "swf/XMLValues.h"
+#include "swf/actions/DataActions.h"
+#include "swf/actions/PlainActions.h"
+
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+#include <array>
+#include <typeinfo>
+#include <unordered_map>
+
+namespace swf {
+
+namespace {
+
+constexpr std::string_view ExtraBytesAttr = "ExtraBytes";
+constexpr std::string_view LabelAttr = "Label";
+
+// The action's name for messages: "ActionJump", "Offset marker (only for work)".
+std::string NameForMessage(const TSWFAction& action) { return ActionCodeToName(action.ActionCode, true); }
+
+// A raw-bytes action holding the bytes of one action as they stand in the file.
+std::unique_ptr<TSWFAction> MakeRawAction(std::uint8_t code, std::uint16_t length, std::span<const std::uint8_t> data) {
+  auto raw = std::make_unique<TSWFActionByteCode>();
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(3 + data.size());
+  bytes.push_back(code);
+  bytes.push_back(static_cast<std::uint8_t>(length & 0xFF));
+  bytes.push_back(static_cast<std::uint8_t>(length >> 8));
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  raw->SetData(std::move(bytes));
+  return raw;
+}
+
+// Reads one action at the engine's position (its code already read).
+std::unique_ptr<TSWFAction> ReadOneAction(TBitsEngine& be, std::uint8_t code) {
+  if (code < actWithLength) {
+    if (std::unique_ptr<TSWFAction> action = CreateActionObject(code)) return action;
+    auto raw = std::make_unique<TSWFActionByteCode>();
+    raw->SetData(&code, 1);
+    return raw;
+  }
+  const std::uint16_t length = be.ReadWord();
+  // The data of the action: exactly Length bytes (EReadError when the engine ends first).
+  TBitsEngine view = be.ReadView(length);
+  // Codes 254 and 255 are the model's own; found in a file they are actions of unknown meaning.
+  std::unique_ptr<TSWFAction> action =
+      code == actByteCode || code == actOffsetMarker ? nullptr : CreateActionObject(code);
+  if (action) {
+    action->Length = length;
+    try {
+      action->ReadData(view);
+      const std::span<const std::uint8_t> rest = view.RemainingBytes();
+      action->ExtraBytes.assign(rest.begin(), rest.end());
+      return action;
+    } catch (const platform::Exception&) {
+      // The class cannot read this data from its Length bytes: the action stays as its bytes.
+    }
+  }
+  return MakeRawAction(code, length, view.ViewBytes());
+}
+
+// The markers an action refers to, for the list writer's reset.
+void ResetMarkersOf(TSWFAction& action) {
+  if (action.ActionCode == actOffsetMarker)
+    if (auto* marker = dynamic_cast<TSWFOffsetMarker*>(&action)) marker->ResetWriteState();
+  for (std::size_t i = 0; i < action.MarkerCount(); ++i)
+    if (TSWFOffsetMarker* marker = action.MarkerRefAt(i)->Get()) marker->ResetWriteState();
+}
+
+}  // namespace
+
+// ---- TSWFAction ------------------------------------------------------------------------------
+
+void RaiseActionAssignError(const TSWFAction& source, const TSWFAction& target) {
+  throw platform::EConvertError("Cannot assign a " + NameForMessage(source) + " to a " + NameForMessage(target));
+}
+
+void TSWFAction::Assign(const TSWFAction& source) {
+  if (typeid(source) != typeid(*this)) RaiseActionAssignError(source, *this);
+  Length = source.Length;
+  ExtraBytes = source.ExtraBytes;
+}
+
+void TSWFAction::ReadData(TBitsEngine&) {}
+
+void TSWFAction::WriteData(TBitsEngine&) {}
+
+void TSWFAction::WriteToStream(TBitsEngine& be) {
+  writePosition_ = be.Position();
+  if (ActionCode == actByteCode || ActionCode == actOffsetMarker) {
+    WriteData(be);
+    return;
+  }
+  if (ActionCode < actWithLength) {
+    if (!ExtraBytes.empty())
+      throw platform::ERangeError(NameForMessage(*this) + ": an action below code 0x80 carries no data");
+    be.WriteByte(ActionCode);
+    return;
+  }
+  TBitsEngine data;
+  WriteData(data);
+  data.FlushBits(true);
+  if (!ExtraBytes.empty()) data.WriteBytes(ExtraBytes);
+  const std::span<const std::uint8_t> bytes = data.Written();
+  const std::string what = NameForMessage(*this) + " data length";
+  const auto length = CheckedCast<std::uint16_t>(bytes.size(), what.c_str());
+  be.WriteByte(ActionCode);
+  be.WriteWord(length);
+  be.WriteBytes(bytes);
+  Length = length;
+}
+
+void TSWFAction::ReadFromXML(const platform::IXMLNode& node) {
+  if (!node.HasAttribute(ExtraBytesAttr)) return;
+  std::vector<std::uint8_t> bytes = HexToBytes(node.Attribute(ExtraBytesAttr));
+  if (!bytes.empty() && ActionCode < actWithLength)
+    throw platform::EConvertError(NameForMessage(*this) + ": an action below code 0x80 carries no data");
+  ExtraBytes = std::move(bytes);
+}
+
+void TSWFAction::WriteToXML(const platform::IXMLNode& node) {
+  if (!ExtraBytes.empty()) node.SetAttribute(ExtraBytesAttr, BytesToHex(ExtraBytes));
+}
+
+std::unique_ptr<TSWFAction> TSWFAction::CreateSame() const { return CreateActionObject(ActionCode); }
+
+TMarkerRef* TSWFAction::MarkerRefAt(std::size_t) { return nullptr; }
+
+void TSWFAction::PlaceMarkers(TMarkerPlacer&) {}
+
+std::size_t GetFullSize(const TSWFAction& action) {
+  if (action.ActionCode == actOffsetMarker) return 0;
+  if (const auto* raw = dynamic_cast<const TSWFActionByteCode*>(&action)) return raw->DataSize();
+  if (action.ActionCode < actWithLength) return 1;
+  return static_cast<std::size_t>(action.Length) + 3;
+}
+
+platform::IXMLNode AddXMLNode(TSWFAction& action, const platform::IXMLNode& parent) {
+  const platform::IXMLNode node =
+      parent.AddChild(action.ActionCode == actOffsetMarker ? std::string("Offset") : ActionCodeToName(action.ActionCode, false));
+  action.WriteToXML(node);
+  return node;
+}
+
+// ---- TMarkerRef ------------------------------------------------------------------------------
+
+TMarkerRef::~TMarkerRef() { Detach(); }
+
+void TMarkerRef::Detach() noexcept {
+  if (marker_ != nullptr && marker_->ref_ == this) marker_->ref_ = nullptr;
+  marker_ = nullptr;
+}
+
+std::string TMarkerRef::Label() const { return marker_ != nullptr ? marker_->Label : std::string(); }
+
+void TMarkerRef::Own(std::unique_ptr<TSWFOffsetMarker> marker) {
+  if (marker && marker->ref_ != nullptr && marker->ref_ != this) marker->ref_->Detach();
+  Detach();
+  owned_ = std::move(marker);
+  marker_ = owned_.get();
+  if (marker_ != nullptr) {
+    marker_->ref_ = this;
+    marker_->Placed = false;
+  }
+}
+
+void TMarkerRef::Link(TSWFOffsetMarker& marker) {
+  if (marker.ref_ != nullptr && marker.ref_ != this)
+    throw platform::EListError("The marker \"" + marker.Label + "\" already belongs to another branch");
+  Detach();
+  owned_.reset();
+  marker_ = &marker;
+  marker.ref_ = this;
+}
+
+std::unique_ptr<TSWFOffsetMarker> TMarkerRef::Release() { return std::move(owned_); }
+
+void TMarkerRef::Reset() {
+  Detach();
+  owned_.reset();
+}
+
+void FreeUnplacedMarker(TMarkerRef& ref) noexcept {
+  if (ref.Owns()) ref.Reset();
+}
+
+// ---- TSWFOffsetMarker ------------------------------------------------------------------------
+
+TSWFOffsetMarker::~TSWFOffsetMarker() {
+  if (ref_ != nullptr) ref_->marker_ = nullptr;
+}
+
+void TSWFOffsetMarker::Assign(const TSWFAction& source) {
+  const auto& other = ActionAssignSource<TSWFOffsetMarker>(source, *this);
+  Length = other.Length;
+  Placed = other.Placed;
+  Backward = other.Backward;
+  Label = other.Label;
+  FieldSize = other.FieldSize;
+  Active = other.Active;
+}
+
+void TSWFOffsetMarker::WriteFieldValue(TBitsEngine& be, std::int64_t value) const {
+  const std::string what = "Distance to the marker \"" + Label + "\"";
+  if (FieldSize == 4) {
+    be.WriteDWord(CheckedCast<std::uint32_t>(value, what.c_str()));
+  } else if (FieldSigned) {
+    be.WriteWord(static_cast<std::uint16_t>(CheckedCast<std::int16_t>(value, what.c_str())));
+  } else {
+    be.WriteWord(CheckedCast<std::uint16_t>(value, what.c_str()));
+  }
+}
+
+void TSWFOffsetMarker::PrepareField(TBitsEngine& be) {
+  if (FieldSize != 2 && FieldSize != 4)
+    throw platform::ERangeError("Marker \"" + Label + "\": field size " + std::to_string(FieldSize) + " is neither 2 nor 4");
+  if (reached_) {
+    // The marker lies before its branch and was written already: the distance is known.
+    WriteFieldValue(be, reachedPosition_ - MeasureOrigin());
+    return;
+  }
+  savedPosition_ = FieldPosition;
+  pending_ = true;
+  const std::uint8_t zeros[4] = {0, 0, 0, 0};
+  be.WriteBytes(zeros, FieldSize);
+}
+
+void TSWFOffsetMarker::WriteData(TBitsEngine& be) {
+  Placed = true;
+  if (!Active) return;
+  const std::int64_t position = be.Position();
+  reached_ = true;
+  reachedPosition_ = position;
+  if (!pending_) return;
+  pending_ = false;
+  // The placeholder lies before the marker in this write; anything else is no field of ours.
+  if (savedPosition_ < 0 || savedPosition_ + FieldSize > position) return;
+  const std::int64_t value = position - MeasureOrigin();
+  be.SetPosition(savedPosition_);
+  WriteFieldValue(be, value);
+  be.SetPosition(position);
+}
+
+void TSWFOffsetMarker::ReadFromXML(const platform::IXMLNode& node) { Label = node.Attribute(LabelAttr); }
+
+void TSWFOffsetMarker::WriteToXML(const platform::IXMLNode& node) { node.SetAttribute(LabelAttr, Label); }
+
+void TSWFOffsetMarker::ResetWriteState() {
+  FieldPosition = 0;
+  OriginPosition = 0;
+  savedPosition_ = 0;
+  reachedPosition_ = 0;
+  pending_ = false;
+  reached_ = false;
+}
+
+std::int64_t TSWFOffsetMarker::BlockEnd() const { return reached_ ? reachedPosition_ : MeasureOrigin(); }
+
+std::unique_ptr<TSWFAction> TSWFTryOffsetMarker::CreateSame() const { return std::make_unique<TSWFTryOffsetMarker>(); }
+
+void TSWFTryOffsetMarker::ResetWriteState() {
+  TSWFOffsetMarker::ResetWriteState();
+  Previous = nullptr;
+}
+
+std::int64_t TSWFTryOffsetMarker::MeasureOrigin() const {
+  // The block begins where the block before it ends: at that block's marker once it is written,
+  // else where that block begins (an empty block), down to the end of the Try action.
+  const TSWFTryOffsetMarker* marker = Previous;
+  for (int step = 0; marker != nullptr && step < 3; ++step) {
+    if (marker->Reached()) return marker->BlockEnd();
+    if (marker->Previous == nullptr) return marker->OriginPosition;
+    marker = marker->Previous;
+  }
+  return OriginPosition;
+}
+
+// ---- TSWFActionByteCode ----------------------------------------------------------------------
+
+void TSWFActionByteCode::SetData(const std::uint8_t* data, std::size_t size) {
+  data_.assign(data, data + size);
+}
+
+void TSWFActionByteCode::SetSize(std::size_t count) { data_.assign(count, 0); }
+
+std::uint8_t TSWFActionByteCode::GetByte(std::size_t index) const {
+  if (index >= data_.size())
+    throw platform::EListError("Raw action byte index " + std::to_string(index) + " outside 0.." + std::to_string(data_.size()));
+  return data_[index];
+}
+
+void TSWFActionByteCode::SetByte(std::size_t index, std::uint8_t value) {
+  if (index >= data_.size())
+    throw platform::EListError("Raw action byte index " + std::to_string(index) + " outside 0.." + std::to_string(data_.size()));
+  data_[index] = value;
+}
+
+void TSWFActionByteCode::Assign(const TSWFAction& source) {
+  TSWFAction::Assign(source);
+  data_ = ActionAssignSource<TSWFActionByteCode>(source, *this).data_;
+}
+
+void TSWFActionByteCode::WriteData(TBitsEngine& be) {
+  if (!data_.empty()) be.WriteBytes(data_);
+  if (data_.size() <= 0xFFFF) Length = static_cast<std::uint16_t>(data_.size());
+}
+
+void TSWFActionByteCode::ReadFromXML(const platform::IXMLNode& node) {
+  if (node.IsTextElement()) HexToData(node.Text());
+}
+
+void TSWFActionByteCode::WriteToXML(const platform::IXMLNode& node) { node.SetText(DataToHex()); }
+
+std::string TSWFActionByteCode::DataToHex() const { return BytesToHex(data_); }
+
+void TSWFActionByteCode::HexToData(std::string_view text) { data_ = HexToBytes(text); }
+
+// ---- TSWFActionList --------------------------------------------------------------------------
+
+void TSWFActionList::RequireAction(const std::unique_ptr<TSWFAction>& action) {
+  if (!action) throw platform::EListError("An action list holds no empty entries");
+}
+
+TSWFAction& TSWFActionList::GetAction(std::size_t index) const {
+  if (index >= items_.size())
+    throw platform::EListError("List index out of bounds (" + std::to_string(index) + ")");
+  return *items_[index];
+}
+
+void TSWFActionList::SetAction(std::size_t index, std::unique_ptr<TSWFAction> action) {
+  RequireAction(action);
+  if (index >= items_.size())
+    throw platform::EListError("List index out of bounds (" + std::to_string(index) + ")");
+  items_[index] = std::move(action);
+}
+
+TSWFAction& TSWFActionList::Add(std::unique_ptr<TSWFAction> action) {
+  RequireAction(action);
+  items_.push_back(std::move(action));
+  return *items_.back();
+}
+
+void TSWFActionList::Insert(std::size_t index, std::unique_ptr<TSWFAction> action) {
+  RequireAction(action);
+  if (index > items_.size())
+    throw platform::EListError("List index out of bounds (" + std::to_string(index) + ")");
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(action));
+}
+
+std::unique_ptr<TSWFAction> TSWFActionList::Extract(std::size_t index) {
+  if (index >= items_.size())
+    throw platform::EListError("List index out of bounds (" + std::to_string(index) + ")");
+  std::unique_ptr<TSWFAction> action = std::move(items_[index]);
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+  return action;
+}
+
+std::uint8_t TSWFActionList::MinVersion() const {
+  std::uint8_t version = 3;
+  for (const auto& action : items_) version = std::max(version, action->MinVersion());
+  return version;
+}
+
+// ---- The factory -----------------------------------------------------------------------------
+
+std::unique_ptr<TSWFAction> CreateActionObject(std::uint16_t code) {
+  using TMaker = std::unique_ptr<TSWFAction> (*)();
+  static const std::array<TMaker, 256> makers = [] {
+    std::array<TMaker, 256> table{};
+    for (const TPlainActionRow& row : PlainActionRows()) table[row.Code] = row.Make;
+    for (const TDataActionRow& row : DataActionRows()) table[row.Code] = row.Make;
+    table[actByteCode] = [] { return std::unique_ptr<TSWFAction>(std::make_unique<TSWFActionByteCode>()); };
+    table[actOffsetMarker] = [] { return std::unique_ptr<TSWFAction>(std::make_unique<TSWFOffsetMarker>()); };
+    return table;
+  }();
+  if (code >= makers.size() || makers[code] == nullptr) return nullptr;
+  return makers[code]();
+}
+
+// ---- Lists -----------------------------------------------------------------------------------
+
+TMarkerPlacer::TMarkerPlacer(const std::vector<std::unique_ptr<TSWFAction>>& actions) {
+  starts_.reserve(actions.size() + 1);
+  std::int64_t position = 0;
+  starts_.push_back(0);
+  for (const auto& action : actions) {
+    position += static_cast<std::int64_t>(GetFullSize(*action));
+    starts_.push_back(position);
+  }
+}
+
+void TMarkerPlacer::Place(TMarkerRef& ref, std::int64_t distance) {
+  TSWFOffsetMarker* marker = ref.Get();
+  if (marker == nullptr) return;
+  marker->Active = false;
+  if (distance == 0 || !ref.Owns()) return;
+  // The offset or size counts from the end of the branch action.
+  const std::int64_t target = starts_[current_ + 1] + distance;
+  const auto it = std::lower_bound(starts_.begin(), starts_.end(), target);
+  if (target >= 0 && it != starts_.end() && *it == target) {
+    if (marker->Label.empty()) marker->Label = "label " + std::to_string(NextLabelNumber());
+    marker->Placed = true;
+    queued_.push_back({static_cast<std::size_t>(it - starts_.begin()), ref.Release()});
+    return;
+  }
+  marker->Label = "Error Size offset: " + std::to_string(distance);
+  marker->Placed = false;
+}
+
+std::vector<std::unique_ptr<TSWFAction>> TMarkerPlacer::Merge(std::vector<std::unique_ptr<TSWFAction>> actions) {
+  if (queued_.empty()) return actions;
+  // Markers for one boundary keep the order in which they were placed (a Try's try marker before
+  // its catch marker).
+  std::stable_sort(queued_.begin(), queued_.end(),
+                   [](const TQueued& a, const TQueued& b) { return a.Boundary < b.Boundary; });
+  std::vector<std::unique_ptr<TSWFAction>> merged;
+  merged.reserve(actions.size() + queued_.size());
+  std::size_t next = 0;
+  for (std::size_t k = 0; k <= actions.size(); ++k) {
+    while (next < queued_.size() && queued_[next].Boundary == k) merged.push_back(std::move(queued_[next++].Marker));
+    if (k < actions.size()) merged.push_back(std::move(actions[k]));
+  }
+  queued_.clear();
+  return merged;
+}
+
+bool ReadActionList(TBitsEngine& be, TSWFActionList& list, std::int64_t maxSize) {
+  const std::int64_t limit = be.Position() + std::max<std::int64_t>(maxSize, 0);
+  std::vector<std::unique_ptr<TSWFAction>> actions;
+  bool ended = false;
+  do {
+    const std::uint8_t code = be.ReadByte();
+    if (code == actEnd) {
+      ended = true;
+      break;
+    }
+    actions.push_back(ReadOneAction(be, code));
+  } while (be.Position() < limit);
+
+  TMarkerPlacer placer(actions);
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    placer.SetCurrent(i);
+    actions[i]->PlaceMarkers(placer);
+  }
+  for (auto& action : placer.Merge(std::move(actions))) list.Add(std::move(action));
+  return ended;
+}
+
+void WriteActionList(TBitsEngine& be, const TSWFActionList& list) {
+  for (const auto& action : list) ResetMarkersOf(*action);
+  for (const auto& action : list) action->WriteToStream(be);
+}
+
+void CopyActionList(const TSWFActionList& source, TSWFActionList& destination) {
+  if (!destination.Empty()) throw platform::EListError("Actions are copied into an empty list only");
+  std::unordered_map<const TSWFAction*, std::size_t> markerIndex;
+  for (std::size_t k = 0; k < source.Count(); ++k) {
+    const TSWFAction& action = source[k];
+    if (action.ActionCode == actOffsetMarker) markerIndex.emplace(&action, k);
+    std::unique_ptr<TSWFAction> copy = action.CreateSame();
+    if (!copy) throw platform::EConvertError("No action class for code " + std::to_string(action.ActionCode));
+    copy->Assign(action);
+    destination.Add(std::move(copy));
+  }
+  for (std::size_t k = 0; k < source.Count(); ++k) {
+    const TSWFAction& action = source[k];
+    for (std::size_t m = 0; m < action.MarkerCount(); ++m) {
+      const TSWFOffsetMarker* marker = action.MarkerRefAt(m)->Get();
+      if (marker == nullptr) continue;
+      TMarkerRef& target = *destination[k].MarkerRefAt(m);
+      const auto found = markerIndex.find(marker);
+      if (found != markerIndex.end()) {
+        auto& copied = static_cast<TSWFOffsetMarker&>(destination[found->second]);
+        if (!copied.Linked()) {
+          target.Link(copied);
+          continue;
+        }
+      }
+      // The marker stands in no list of the source (or another branch has its copy): the copy
+      // gets a marker of its own with the same fields.
+      std::unique_ptr<TSWFAction> own = marker->CreateSame();
+      own->Assign(*marker);
+      target.Own(std::unique_ptr<TSWFOffsetMarker>(static_cast<TSWFOffsetMarker*>(own.release())));
+    }
+  }
+}
+
+std::int64_t FindActionListEnd(TBitsEngine& be, std::int64_t maxSize) {
+  const std::int64_t start = be.Position();
+  const std::span<const std::uint8_t> bytes = be.RemainingBytes();
+  const std::size_t limit =
+      maxSize <= 0 ? 0 : std::min<std::uint64_t>(bytes.size(), static_cast<std::uint64_t>(maxSize));
+  std::size_t p = 0;
+  while (p < limit) {
+    const std::uint8_t code = bytes[p++];
+    if (code == actEnd) return start + static_cast<std::int64_t>(p);
+    if (code >= actWithLength) {
+      if (limit - p < 2) break;
+      const std::size_t length = bytes[p] | static_cast<std::size_t>(bytes[p + 1]) << 8;
+      p += 2 + length;
+    }
+  }
+  return start;
+}
+
+}  // namespace swf

@@ -1,0 +1,420 @@
+// The AS1/AS2 action base: TSWFAction and its version groups, the branch markers, the raw-bytes
+// action, the action list, and the operations on whole lists (read from the file form, write,
+// copy, find the end without parsing).
+//
+// Branches. Jump and If carry a signed byte offset, With, DefineFunction, DefineFunction2 and Try
+// carry the byte sizes of the blocks that follow them. Inside a list those numbers break as soon
+// as an action is added or removed, so a branch can also express them by a marker
+// (TSWFOffsetMarker): an element of the list that stands at the target (the end of a block) and
+// carries a label, which the XML form uses to name the target. When the list is written, each
+// marker and its branch work the number out again from the positions actually written.
+//
+// Ownership of a marker: its branch owns it while it stands in no list (TMarkerRef), and hands it
+// to a list when it is placed; from then on the branch keeps a non-owning reference. The marker
+// and the reference point at each other, and whichever is destroyed first clears the other's
+// pointer, so no destructor ever touches a freed object, in whatever order a list frees them.
+#pragma once
+
+#include "swf/BitsEngine.h"
+
+#include "platform/XMLNode.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace swf {
+
+class TSWFActionList;
+class TSWFOffsetMarker;
+class TMarkerPlacer;
+class TMarkerRef;
+
+// Codes that the model gives meaning to beyond the action table.
+inline constexpr std::uint8_t actEnd = 0x00;
+inline constexpr std::uint8_t actByteCode = 0xFE;
+inline constexpr std::uint8_t actOffsetMarker = 0xFF;
+// Actions of this code and above carry a UI16 length and that many bytes of data.
+inline constexpr std::uint8_t actWithLength = 0x80;
+
+// One AS1/AS2 action. Every action class derives from TSWFAction (the SWF 3 actions) or from one
+// of the version groups TSWFAction4 to TSWFAction7.
+class TSWFAction {
+public:
+  TSWFAction(const TSWFAction&) = delete;
+  TSWFAction& operator=(const TSWFAction&) = delete;
+  virtual ~TSWFAction() = default;
+
+  // The action code; set by each class's constructor.
+  const std::uint8_t ActionCode;
+  // Length of the action's data in the file form (the bytes after code and length), as read or
+  // as last written; 0 for a new object.
+  std::uint16_t Length = 0;
+  // Bytes of the action's data after those its class reads, kept as read and written back after
+  // the class's own data (and through XML as "ExtraBytes"), so a rewrite never changes what a
+  // player executes.
+  std::vector<std::uint8_t> ExtraBytes;
+
+  // Copies Length and ExtraBytes; classes with data copy their data too. EConvertError for a
+  // source of another class.
+  virtual void Assign(const TSWFAction& source);
+  // The lowest SWF version the action needs: 3 here, the group's or the class's own.
+  virtual std::uint8_t MinVersion() const { return 3; }
+  // The action's data from a view of exactly Length bytes; what the class leaves unread becomes
+  // ExtraBytes. Reads nothing here.
+  virtual void ReadData(TBitsEngine& be);
+  // The action's data (without code and length); writes nothing here.
+  virtual void WriteData(TBitsEngine& be);
+  // The action in the file form. Raw bytes (254) and markers (255) write their data alone. Other
+  // codes write the code byte; codes of 0x80 and above then the UI16 Length (ERangeError above
+  // 65535) and the data: WriteData's bytes, then ExtraBytes, written into a buffer of their own
+  // first so the length is known (a Call is written 9E 00 00).
+  virtual void WriteToStream(TBitsEngine& be);
+  // The attributes and children of the action's element; "ExtraBytes" here.
+  virtual void ReadFromXML(const platform::IXMLNode& node);
+  virtual void WriteToXML(const platform::IXMLNode& node);
+
+  // A new object of the same class, as CreateActionObject makes it (a Try marker stays a Try
+  // marker).
+  virtual std::unique_ptr<TSWFAction> CreateSame() const;
+
+  // ---- Branch and block actions (Jump, If, With, DefineFunction, DefineFunction2, Try) ----
+
+  // The number of markers the action has references for: 1, 3 for Try, 0 for other actions.
+  virtual std::size_t MarkerCount() const { return 0; }
+  // The reference to marker i (try, catch, finally for Try); nullptr outside 0..MarkerCount-1.
+  virtual TMarkerRef* MarkerRefAt(std::size_t index);
+  const TMarkerRef* MarkerRefAt(std::size_t index) const {
+    return const_cast<TSWFAction*>(this)->MarkerRefAt(index);
+  }
+  // True while the action writes the offsets and sizes it stores rather than those its markers
+  // give: its raw flag is set, or it has no active marker.
+  virtual bool WritesStoredValues() const { return true; }
+  // For an action read from the file: places its markers at the targets of its stored offsets
+  // or sizes (ReadActionList). Nothing here.
+  virtual void PlaceMarkers(TMarkerPlacer& placer);
+
+  // The output position of the action's first byte in its last WriteToStream.
+  std::int64_t WritePosition() const { return writePosition_; }
+
+protected:
+  explicit TSWFAction(std::uint8_t code) : ActionCode(code) {}
+
+private:
+  std::int64_t writePosition_ = 0;
+};
+
+// The version groups: the SWF 4, 5, 6 and 7 actions.
+class TSWFAction4 : public TSWFAction {
+public:
+  std::uint8_t MinVersion() const override { return 4; }
+
+protected:
+  using TSWFAction::TSWFAction;
+};
+class TSWFAction5 : public TSWFAction {
+public:
+  std::uint8_t MinVersion() const override { return 5; }
+
+protected:
+  using TSWFAction::TSWFAction;
+};
+class TSWFAction6 : public TSWFAction {
+public:
+  std::uint8_t MinVersion() const override { return 6; }
+
+protected:
+  using TSWFAction::TSWFAction;
+};
+class TSWFAction7 : public TSWFAction {
+public:
+  std::uint8_t MinVersion() const override { return 7; }
+
+protected:
+  using TSWFAction::TSWFAction;
+};
+
+// Makes a new action of one class.
+using TActionMaker = std::unique_ptr<TSWFAction> (*)();
+
+// The source of an Assign as the target's class, or EConvertError when it is of another class.
+[[noreturn]] void RaiseActionAssignError(const TSWFAction& source, const TSWFAction& target);
+template <typename T>
+const T& ActionAssignSource(const TSWFAction& source, const T& target) {
+  const T* typed = dynamic_cast<const T*>(&source);
+  if (typed == nullptr) RaiseActionAssignError(source, target);
+  return *typed;
+}
+
+// Bytes the action occupies in the file form: 1 below 0x80, the bytes of a raw-bytes action,
+// 0 for a marker, else Length + 3.
+std::size_t GetFullSize(const TSWFAction& action);
+// Adds a child element to the parent, after its children, and writes the action into it: named
+// "Offset" for a marker, else by the action's name ("GotoFrame", "ByteCode", ...).
+platform::IXMLNode AddXMLNode(TSWFAction& action, const platform::IXMLNode& parent);
+
+// A branch's reference to one of its markers: owning while the marker stands in no list, a
+// non-owning link once a list holds it. Neither copyable nor movable: the marker points back at
+// it.
+class TMarkerRef {
+public:
+  TMarkerRef() = default;
+  TMarkerRef(const TMarkerRef&) = delete;
+  TMarkerRef& operator=(const TMarkerRef&) = delete;
+  ~TMarkerRef();
+
+  // The marker, or nullptr.
+  TSWFOffsetMarker* Get() const { return marker_; }
+  // True while the reference owns its marker (the marker stands in no list).
+  bool Owns() const { return owned_ != nullptr; }
+  // The marker's label, or the empty text without a marker (creates nothing).
+  std::string Label() const;
+
+  // Owns the marker, dropping the one it had (freed when owned, unlinked when placed).
+  void Own(std::unique_ptr<TSWFOffsetMarker> marker);
+  // Refers to a marker that a list holds, dropping the one it had; the marker must not be
+  // linked to another branch.
+  void Link(TSWFOffsetMarker& marker);
+  // Hands the owned marker over (to a list) and keeps a non-owning link to it; nullptr when the
+  // reference owns nothing.
+  std::unique_ptr<TSWFOffsetMarker> Release();
+  // Drops the marker: freed when owned, unlinked when placed.
+  void Reset();
+
+private:
+  friend class TSWFOffsetMarker;
+  void Detach() noexcept;
+
+  std::unique_ptr<TSWFOffsetMarker> owned_;
+  TSWFOffsetMarker* marker_ = nullptr;
+};
+
+// Frees the marker of the reference when the reference owns it (the marker stands in no list)
+// and clears the reference; a placed marker is left to its list.
+void FreeUnplacedMarker(TMarkerRef& ref) noexcept;
+
+// A branch target in a list (code 255). It has no bytes of its own in the file form.
+class TSWFOffsetMarker : public TSWFAction {
+public:
+  TSWFOffsetMarker() : TSWFAction(actOffsetMarker) {}
+  ~TSWFOffsetMarker() override;
+
+  // The marker is an element of an action list, which owns it.
+  bool Placed = false;
+  // The marker lies before its branch (the branch's offset is negative).
+  bool Backward = true;
+  // The marker takes part in writing; an inactive marker writes nothing and resolves nothing.
+  bool Active = true;
+  // The marker's name ("Label" in XML).
+  std::string Label;
+  // Width of the field the marker resolves: 2 (UI16, or SI16 when FieldSigned) or 4 (UI32).
+  std::uint8_t FieldSize = 2;
+
+  // ---- State of one write (WriteActionList resets it) ----
+  // Output position of the field the marker resolves; set by its branch before PrepareField.
+  std::int64_t FieldPosition = 0;
+  // The field holds a signed value (a Jump or If offset).
+  bool FieldSigned = false;
+  // The position the distance is counted from (the end of the branch action); set by the branch
+  // before PrepareField.
+  std::int64_t OriginPosition = 0;
+
+  // Copies Length, Placed, Backward, Label, FieldSize and Active.
+  void Assign(const TSWFAction& source) override;
+  // Called by the branch instead of writing its field: when the marker was already written in
+  // this write, the distance from the origin to it; else a placeholder of FieldSize zero bytes
+  // that the marker fills in when the list writer reaches it. ERangeError for a distance that does
+  // not fit the field.
+  void PrepareField(TBitsEngine& be);
+  // Reached by the list writer: Placed := true; an active marker notes its position and fills in
+  // the field its branch left open.
+  void WriteData(TBitsEngine& be) override;
+  // "Label" (required).
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) override;
+
+  // Forgets the state of an earlier write.
+  virtual void ResetWriteState();
+  // The position where the marker's block ends: the marker's own position once written, else
+  // (a marker that stands in no list marks an empty block) where its block begins.
+  std::int64_t BlockEnd() const;
+  // True once the list writer has reached the marker in this write.
+  bool Reached() const { return reached_; }
+  // True while a branch refers to the marker.
+  bool Linked() const { return ref_ != nullptr; }
+
+protected:
+  // Where the block the marker ends begins, that is where its distance counts from.
+  virtual std::int64_t MeasureOrigin() const { return OriginPosition; }
+
+private:
+  friend class TMarkerRef;
+  void WriteFieldValue(TBitsEngine& be, std::int64_t value) const;
+
+  TMarkerRef* ref_ = nullptr;
+  std::int64_t savedPosition_ = 0;
+  std::int64_t reachedPosition_ = 0;
+  bool pending_ = false;
+  bool reached_ = false;
+};
+
+// The marker of a Try block: it knows the marker of the block before it in the Try statement,
+// from whose end its own block is measured.
+class TSWFTryOffsetMarker : public TSWFOffsetMarker {
+public:
+  // The marker of the block before this one (not owned); set by the Try while it writes.
+  TSWFTryOffsetMarker* Previous = nullptr;
+
+  std::unique_ptr<TSWFAction> CreateSame() const override;
+  void ResetWriteState() override;
+
+protected:
+  std::int64_t MeasureOrigin() const override;
+};
+
+// Action bytes held unchanged (code 254): actions of codes no class represents (code, length and
+// data as read), action lists that are not parsed, and actions whose data their class cannot
+// read.
+class TSWFActionByteCode : public TSWFAction4 {
+public:
+  TSWFActionByteCode() : TSWFAction4(actByteCode) {}
+
+  const std::vector<std::uint8_t>& Data() const { return data_; }
+  std::size_t DataSize() const { return data_.size(); }
+  // The bytes become a copy of those given.
+  void SetData(const std::uint8_t* data, std::size_t size);
+  void SetData(std::vector<std::uint8_t> bytes) { data_ = std::move(bytes); }
+  // count bytes, all zero.
+  void SetSize(std::size_t count);
+  // One byte; EListError for an index at or past DataSize.
+  std::uint8_t GetByte(std::size_t index) const;
+  void SetByte(std::size_t index, std::uint8_t value);
+
+  // Length and a copy of the source's bytes.
+  void Assign(const TSWFAction& source) override;
+  // The bytes unchanged, then Length := their count when it fits 16 bits.
+  void WriteData(TBitsEngine& be) override;
+  // The element's hexadecimal text, when it has text.
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) override;
+
+  // Two upper-case hex digits per byte; empty for no bytes.
+  std::string DataToHex() const;
+  // The bytes of a hexadecimal text (a last odd character is ignored). EConvertError for a pair
+  // that is no hex number, and the bytes are then left as they were.
+  void HexToData(std::string_view text);
+
+private:
+  std::vector<std::uint8_t> data_;
+};
+
+// An ordered list of actions that owns them: removing or replacing an element frees it. The end
+// code 0 is no element: the writer of the enclosing structure adds it.
+class TSWFActionList {
+public:
+  TSWFActionList() = default;
+  TSWFActionList(const TSWFActionList&) = delete;
+  TSWFActionList& operator=(const TSWFActionList&) = delete;
+  virtual ~TSWFActionList() = default;
+
+  std::size_t Count() const { return items_.size(); }
+  bool Empty() const { return items_.empty(); }
+  // The action at an index; EListError outside the list.
+  TSWFAction& GetAction(std::size_t index) const;
+  TSWFAction& operator[](std::size_t index) const { return GetAction(index); }
+  // Puts the action at an index, freeing the one that was there; EListError outside the list.
+  void SetAction(std::size_t index, std::unique_ptr<TSWFAction> action);
+  // Appends the action and returns it.
+  TSWFAction& Add(std::unique_ptr<TSWFAction> action);
+  template <typename T>
+  T& Add() {
+    auto action = std::make_unique<T>();
+    T& ref = *action;
+    Add(std::move(action));
+    return ref;
+  }
+  // Inserts before the index (appends at Count()); EListError past the end.
+  void Insert(std::size_t index, std::unique_ptr<TSWFAction> action);
+  // Takes the action at the index out of the list; EListError outside the list.
+  std::unique_ptr<TSWFAction> Extract(std::size_t index);
+  // Frees the action at the index.
+  void Delete(std::size_t index) { Extract(index); }
+  void Clear() { items_.clear(); }
+
+  // The largest MinVersion of the actions, at least 3.
+  std::uint8_t MinVersion() const;
+
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+private:
+  static void RequireAction(const std::unique_ptr<TSWFAction>& action);
+
+  std::vector<std::unique_ptr<TSWFAction>> items_;
+};
+
+// A new object of the class of an action code: the action table's classes, TSWFActionByteCode
+// for 254, TSWFOffsetMarker for 255; nullptr for any other code, 0 included.
+std::unique_ptr<TSWFAction> CreateActionObject(std::uint16_t code);
+
+// Appends the actions at the engine's position to the list, up to and including the end code 0
+// (consumed, not added) or until maxSize bytes from the start are used up, then places the
+// branch markers of the actions read (inactive: the branches keep their stored offsets, so the
+// list writes back the bytes read). Codes no class represents, and actions whose class cannot
+// read their data from exactly Length bytes, become raw-bytes actions of their exact bytes; an
+// action cut by the engine's end raises EReadError. True when the end code was read.
+bool ReadActionList(TBitsEngine& be, TSWFActionList& list, std::int64_t maxSize);
+
+// Writes the actions of the list one after another (no end code), all into the one engine, so
+// that markers resolve their branches from the positions written.
+void WriteActionList(TBitsEngine& be, const TSWFActionList& list);
+
+// Appends a copy of every action of the source to the destination (which must be empty:
+// EListError otherwise) and links each copied branch to the copy of its marker; a branch whose
+// marker is in no list of the source gets an unplaced copy of that marker.
+void CopyActionList(const TSWFActionList& source, TSWFActionList& destination);
+
+// Scans the action stream from the engine's position, at most maxSize bytes, creating nothing:
+// the position just after the end code 0, or the start position when no end code lies within
+// the bytes scanned (the engine's end or maxSize). The engine's position is left at the start.
+std::int64_t FindActionListEnd(TBitsEngine& be, std::int64_t maxSize);
+
+// Places the markers of actions read from the file form (ReadActionList): each branch's marker
+// is put at the boundary between actions that its offset or size points to, labelled from one
+// counter shared by all branches of the list ("label n", "Try n", "Catch n", "Finally n").
+class TMarkerPlacer {
+public:
+  // Over the actions read, in order (no markers among them yet).
+  explicit TMarkerPlacer(const std::vector<std::unique_ptr<TSWFAction>>& actions);
+
+  // The next number of the shared label counter.
+  std::uint32_t NextLabelNumber() { return ++labelCounter_; }
+  // Places the marker of the reference `distance` bytes after the end of the current action
+  // (before it when negative). The marker becomes inactive. Distance 0: nothing else. A target on
+  // an action boundary within the list: the marker is labelled "label n" when it has no label,
+  // becomes Placed and is queued for insertion there, after markers already queued for the same
+  // boundary. Any other target: the label becomes "Error Size offset: " and the distance, and the
+  // marker stays with its branch.
+  void Place(TMarkerRef& ref, std::int64_t distance);
+
+  // The actions with the placed markers inserted.
+  std::vector<std::unique_ptr<TSWFAction>> Merge(std::vector<std::unique_ptr<TSWFAction>> actions);
+
+  // Which action is current.
+  void SetCurrent(std::size_t index) { current_ = index; }
+
+private:
+  struct TQueued {
+    std::size_t Boundary;
+    std::unique_ptr<TSWFOffsetMarker> Marker;
+  };
+  // starts_[k]: the position of action k from the first; starts_[n]: the end.
+  std::vector<std::int64_t> starts_;
+  std::vector<TQueued> queued_;
+  std::size_t current_ = 0;
+  std::uint32_t labelCounter_ = 0;
+};
+
+}  // namespace swf

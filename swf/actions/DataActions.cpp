@@ -1,0 +1,1257 @@
+#include "swf/actions/DataActions.h"
+
+#include "swf/SWFConsts.h"
+#include "swf/SWFRecords.h"
+#include "swf/XMLValues.h"
+
+#include "platform/AsciiCase.h"
+#include "platform/Exceptions.h"
+#include "platform/XMLConvert.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace swf {
+
+namespace {
+
+using platform::IXMLNode;
+
+constexpr std::string_view LabelAttr = "Label";
+constexpr std::string_view ReservedAttr = "Reserved";
+constexpr std::string_view VariableNode = "Variable";
+
+// A 0-terminated string of the file form; a string holding a zero byte would read back as
+// another string, so it is refused.
+void WriteZString(TBitsEngine& be, const std::string& text, const char* what) {
+  if (text.find('\0') != std::string::npos)
+    throw platform::EConvertError(std::string(what) + " holds a zero byte, which a 0-terminated string cannot carry");
+  be.WriteString(text, true);
+}
+
+// A count of items that each take at least one byte of the data: checked against the bytes left
+// before anything is allocated.
+std::uint16_t ReadItemCount(TBitsEngine& be, const char* what) {
+  const std::uint16_t count = be.ReadWord();
+  if (count > be.BytesLeft())
+    throw platform::EReadError(std::string(what) + ": count " + std::to_string(count) + " exceeds the " +
+                               std::to_string(be.BytesLeft()) + " bytes left");
+  return count;
+}
+
+std::uint8_t CheckedBits(std::uint32_t value, unsigned bits, const char* what) {
+  if (value >= (1u << bits)) RaiseFieldRange(what, value, bits);
+  return static_cast<std::uint8_t>(value);
+}
+
+// ---- Branch fields ----
+
+// True when the action writes the value its marker gives.
+bool UsesMarker(bool raw, const TMarkerRef& ref) {
+  const TSWFOffsetMarker* marker = ref.Get();
+  return !raw && marker != nullptr && marker->Active;
+}
+
+// At the place of a Jump's, With's or function's offset or size field (the last field of its
+// data, ExtraBytes aside): the stored value, or the marker's distance from the end of the action.
+void WriteBranchField(TBitsEngine& be, const TSWFAction& action, TSWFOffsetMarker* marker, std::int32_t stored, bool isSigned) {
+  if (marker == nullptr) {
+    be.WriteWord(isSigned ? static_cast<std::uint16_t>(static_cast<std::int16_t>(stored)) : static_cast<std::uint16_t>(stored));
+    return;
+  }
+  marker->FieldPosition = action.WritePosition() + 3 + be.Position();
+  marker->FieldSize = 2;
+  marker->FieldSigned = isSigned;
+  marker->OriginPosition = marker->FieldPosition + 2 + static_cast<std::int64_t>(action.ExtraBytes.size());
+  marker->PrepareField(be);
+}
+
+// The stored value of a branch must go to XML as an attribute of its own: it is written as
+// stored, and no placed marker gives it back.
+bool NeedsStoredValue(const TSWFAction& action, const TMarkerRef& ref, std::int64_t stored) {
+  if (!action.WritesStoredValues() || stored == 0) return false;
+  const TSWFOffsetMarker* marker = ref.Get();
+  return marker == nullptr || !marker->Placed;
+}
+
+// The marker of the reference, created as a T on first use.
+template <typename T>
+TSWFOffsetMarker& MarkerOf(TMarkerRef& ref) {
+  if (ref.Get() == nullptr) ref.Own(std::make_unique<T>());
+  return *ref.Get();
+}
+
+// ---- Push values ----
+
+constexpr std::array<std::string_view, 11> PushNames = {"str",    "float", "null", "undef",  "reg",    "bool",
+                                                          "double", "int",   "const8", "const16", "def"};
+
+std::string PushValueText(const TPushValue& value) {
+  struct {
+    std::string operator()(std::monostate) const { return {}; }
+    std::string operator()(std::nullptr_t) const { return "null"; }
+    std::string operator()(bool b) const { return platform::FormatBool(b); }
+    std::string operator()(std::int64_t i) const { return std::to_string(i); }
+    std::string operator()(float f) const { return platform::FormatFloat(f); }
+    std::string operator()(double d) const { return platform::FormatFloat(d); }
+    std::string operator()(const std::string& s) const { return s; }
+  } visitor;
+  return std::visit(visitor, value);
+}
+
+double PushValueDouble(const TPushValue& value) {
+  if (const auto* d = std::get_if<double>(&value)) return *d;
+  if (const auto* f = std::get_if<float>(&value)) return *f;
+  if (const auto* i = std::get_if<std::int64_t>(&value)) return static_cast<double>(*i);
+  if (const auto* b = std::get_if<bool>(&value)) return *b ? 1.0 : 0.0;
+  if (const auto* s = std::get_if<std::string>(&value)) return platform::ParseDouble(*s);
+  throw platform::EConvertError("Push value \"" + PushValueText(value) + "\" is no number");
+}
+
+std::int64_t PushValueInteger(const TPushValue& value) {
+  if (const auto* i = std::get_if<std::int64_t>(&value)) return *i;
+  if (const auto* b = std::get_if<bool>(&value)) return *b ? 1 : 0;
+  if (const auto* s = std::get_if<std::string>(&value)) return platform::ParseInteger<std::int64_t>(*s);
+  if (std::holds_alternative<float>(value) || std::holds_alternative<double>(value)) {
+    const double d = PushValueDouble(value);
+    if (std::trunc(d) == d && d >= -9.0e15 && d <= 9.0e15) return static_cast<std::int64_t>(d);
+  }
+  throw platform::EConvertError("Push value \"" + PushValueText(value) + "\" is no integer");
+}
+
+// The range of the integer types' fields.
+void CheckPushInteger(std::uint8_t type, std::int64_t value) {
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+  unsigned bits = 8;
+  switch (type) {
+    case ptRegister:
+    case ptBoolean:
+    case ptConstant8:
+      high = 0xFF;
+      break;
+    case ptConstant16:
+      high = 0xFFFF;
+      bits = 16;
+      break;
+    default:  // ptInteger: the UI32 of the file holds a signed or an unsigned 32-bit value
+      low = std::numeric_limits<std::int32_t>::min();
+      high = std::numeric_limits<std::uint32_t>::max();
+      bits = 32;
+      break;
+  }
+  if (value < low || value > high) {
+    const std::string what = "Push value of type " + std::string(PushNames[type]);
+    RaiseFieldRange(what.c_str(), value, bits);
+  }
+}
+
+float PushValueSingle(const TPushValue& value) {
+  if (const auto* f = std::get_if<float>(&value)) return *f;
+  return static_cast<float>(PushValueDouble(value));
+}
+
+double PushValueDoubleExact(const TPushValue& value) {
+  if (const auto* d = std::get_if<double>(&value)) return *d;
+  return PushValueDouble(value);
+}
+
+// The type named by a "Type" text: a name of the table (any letter case) or a number.
+std::uint8_t PushTypeFromName(std::string_view name) {
+  for (std::size_t i = 0; i < PushNames.size(); ++i)
+    if (platform::SameTextIgnoringAsciiCase(name, PushNames[i])) return static_cast<std::uint8_t>(i);
+  try {
+    return platform::ParseInteger<std::uint8_t>(name);
+  } catch (const platform::EConvertError&) {
+    throw platform::EConvertError("Push value type \"" + std::string(name) + "\" unknown");
+  }
+}
+
+// The "Bits" attribute carries a floating-point value whose text would not read back to the same
+// bits (a NaN other than the one "NAN" reads as).
+constexpr std::string_view BitsAttr = "Bits";
+
+// "$" and the bits in upper-case hexadecimal, `digits` digits.
+std::string HexBits(std::uint64_t bits, int digits) {
+  std::string text(static_cast<std::size_t>(digits) + 1, '0');
+  text[0] = '$';
+  for (int i = digits; i > 0; --i, bits >>= 4) text[static_cast<std::size_t>(i)] = "0123456789ABCDEF"[bits & 0xF];
+  return text;
+}
+
+// "Catch" texts that read as a register number.
+bool ReadsAsRegister(std::string_view text, std::uint8_t& registerNumber) {
+  try {
+    registerNumber = platform::ParseInteger<std::uint8_t>(text);
+    return true;
+  } catch (const platform::EConvertError&) {
+    return false;
+  }
+}
+
+// ConstantPool strings in XML: the first line feed and then the first carriage return stand as
+// "#$A" and "#$D".
+constexpr std::string_view PoolLF = "#$A";
+constexpr std::string_view PoolCR = "#$D";
+
+bool ReplaceFirst(std::string& text, std::string_view what, std::string_view with) {
+  const std::size_t at = text.find(what);
+  if (at == std::string::npos) return false;
+  text.replace(at, what.size(), with);
+  return true;
+}
+
+template <typename T>
+std::unique_ptr<TSWFAction> MakeData() {
+  return std::make_unique<T>();
+}
+
+constexpr TDataActionRow Rows[] = {
+    {0x81, &MakeData<TSWFActionGotoFrame>},     {0x83, &MakeData<TSWFActionGetUrl>},
+    {0x8A, &MakeData<TSWFActionWaitForFrame>},  {0x8B, &MakeData<TSWFActionSetTarget>},
+    {0x8C, &MakeData<TSWFActionGoToLabel>},     {0x87, &MakeData<TSWFActionStoreRegister>},
+    {0x9A, &MakeData<TSWFActionGetURL2>},       {0x9F, &MakeData<TSWFActionGotoFrame2>},
+    {0x8D, &MakeData<TSWFActionWaitForFrame2>}, {0x96, &MakeData<TSWFActionPush>},
+    {0x88, &MakeData<TSWFActionConstantPool>},  {0x99, &MakeData<TSWFActionJump>},
+    {0x9D, &MakeData<TSWFActionIf>},            {0x94, &MakeData<TSWFActionWith>},
+    {0x9B, &MakeData<TSWFActionDefineFunction>}, {0x8E, &MakeData<TSWFActionDefineFunction2>},
+    {0x8F, &MakeData<TSWFActionTry>},
+};
+
+}  // namespace
+
+std::span<const TDataActionRow> DataActionRows() { return Rows; }
+
+// ---- GotoFrame -------------------------------------------------------------------------------
+
+void TSWFActionGotoFrame::Assign(const TSWFAction& source) {
+  TSWFAction::Assign(source);
+  Frame = ActionAssignSource<TSWFActionGotoFrame>(source, *this).Frame;
+}
+
+void TSWFActionGotoFrame::ReadData(TBitsEngine& be) { Frame = be.ReadWord(); }
+
+void TSWFActionGotoFrame::WriteData(TBitsEngine& be) { be.WriteWord(Frame); }
+
+void TSWFActionGotoFrame::ReadFromXML(const IXMLNode& node) {
+  Frame = node.AttributeAs<std::uint16_t>("Frame");
+  TSWFAction::ReadFromXML(node);
+}
+
+void TSWFActionGotoFrame::WriteToXML(const IXMLNode& node) {
+  node.SetAttribute("Frame", Frame);
+  TSWFAction::WriteToXML(node);
+}
+
+// ---- GetUrl ----------------------------------------------------------------------------------
+
+void TSWFActionGetUrl::Assign(const TSWFAction& source) {
+  TSWFAction::Assign(source);
+  const auto& other = ActionAssignSource<TSWFActionGetUrl>(source, *this);
+  Target = other.Target;
+  URL = other.URL;
+}
+
+void TSWFActionGetUrl::ReadData(TBitsEngine& be) {
+  URL = be.ReadString();
+  Target = be.ReadString();
+}
+
+void TSWFActionGetUrl::WriteData(TBitsEngine& be) {
+  // The URL's bytes go out as they are: texts are UTF-8 already, so a rewrite never grows it.
+  WriteZString(be, URL, "GetURL URL");
+  WriteZString(be, Target, "GetURL Target");
+}
+
+void TSWFActionGetUrl::ReadFromXML(const IXMLNode& node) {
+  URL = node.Attribute("URL");
+  Target = node.Attribute("Target");
+  TSWFAction::ReadFromXML(node);
+}
+
+void TSWFActionGetUrl::WriteToXML(const IXMLNode& node) {
+  node.SetAttribute("URL", URL);
+  node.SetAttribute("Target", Target);
+  TSWFAction::WriteToXML(node);
+}
+
+// ---- WaitForFrame ----------------------------------------------------------------------------
+
+void TSWFActionWaitForFrame::Assign(const TSWFAction& source) {
+  TSWFAction::Assign(source);
+  const auto& other = ActionAssignSource<TSWFActionWaitForFrame>(source, *this);
+  Frame = other.Frame;
+  SkipCount = other.SkipCount;
+}
+
+void TSWFActionWaitForFrame::ReadData(TBitsEngine& be) {
+  Frame = be.ReadWord();
+  SkipCount = be.ReadByte();
+}
+
+void TSWFActionWaitForFrame::WriteData(TBitsEngine& be) {
+  be.WriteWord(Frame);
+  be.WriteByte(SkipCount);
+}
+
+void TSWFActionWaitForFrame::ReadFromXML(const IXMLNode& node) {
+  Frame = node.AttributeAs<std::uint16_t>("Frame");
+  SkipCount = node.AttributeAs<std::uint8_t>("SkipCount");
+  TSWFAction::ReadFromXML(node);
+}
+
+void TSWFActionWaitForFrame::WriteToXML(const IXMLNode& node) {
+  node.SetAttribute("Frame", Frame);
+  node.SetAttribute("SkipCount", SkipCount);
+  TSWFAction::WriteToXML(node);
+}
+
+// ---- SetTarget -------------------------------------------------------------------------------
+
+void TSWFActionSetTarget::Assign(const TSWFAction& source) {
+  TSWFAction::Assign(source);
+  TargetName = ActionAssignSource<TSWFActionSetTarget>(source, *this).TargetName;
+}
+
+void TSWFActionSetTarget::ReadData(TBitsEngine& be) { TargetName = be.ReadString(); }
+
+void TSWFActionSetTarget::WriteData(TBitsEngine& be) { WriteZString(be, TargetName, "SetTarget TargetName"); }
+
+void TSWFActionSetTarget::ReadFromXML(const IXMLNode& node) {
+  TargetName = node.Attribute("TargetName");
+  TSWFAction::ReadFromXML(node);
+}
+
+void TSWFActionSetTarget::WriteToXML(const IXMLNode& node) {
+  node.SetAttribute("TargetName", TargetName);
+  TSWFAction::WriteToXML(node);
+}
+
+// ---- GoToLabel -------------------------------------------------------------------------------
+
+void TSWFActionGoToLabel::Assign(const TSWFAction& source) {
+  TSWFAction::Assign(source);
+  Label = ActionAssignSource<TSWFActionGoToLabel>(source, *this).Label;
+}
+
+void TSWFActionGoToLabel::ReadData(TBitsEngine& be) { Label = be.ReadString(); }
+
+void TSWFActionGoToLabel::WriteData(TBitsEngine& be) { WriteZString(be, Label, "GoToLabel Label"); }
+
+void TSWFActionGoToLabel::ReadFromXML(const IXMLNode& node) {
+  Label = node.Attribute(LabelAttr);
+  TSWFAction::ReadFromXML(node);
+}
+
+void TSWFActionGoToLabel::WriteToXML(const IXMLNode& node) {
+  node.SetAttribute(LabelAttr, Label);
+  TSWFAction::WriteToXML(node);
+}
+
+// ---- StoreRegister ---------------------------------------------------------------------------
+
+void TSWFActionStoreRegister::Assign(const TSWFAction& source) {
+  TSWFAction::Assign(source);
+  RegisterNumber = ActionAssignSource<TSWFActionStoreRegister>(source, *this).RegisterNumber;
+}
+
+void TSWFActionStoreRegister::ReadData(TBitsEngine& be) { RegisterNumber = be.ReadByte(); }
+
+void TSWFActionStoreRegister::WriteData(TBitsEngine& be) { be.WriteByte(RegisterNumber); }
+
+void TSWFActionStoreRegister::ReadFromXML(const IXMLNode& node) {
+  RegisterNumber = node.AttributeAs<std::uint8_t>("RegisterNumber");
+  TSWFAction::ReadFromXML(node);
+}
+
+void TSWFActionStoreRegister::WriteToXML(const IXMLNode& node) {
+  node.SetAttribute("RegisterNumber", RegisterNumber);
+  TSWFAction::WriteToXML(node);
+}
+
+// ---- GetURL2 ---------------------------------------------------------------------------------
+
+namespace {
+constexpr std::array<std::string_view, 3> MethodNames = {"", "GET", "POST"};
+}
+
+void TSWFActionGetURL2::Assign(const TSWFAction& source) {
+  TSWFAction::Assign(source);
+  const auto& other = ActionAssignSource<TSWFActionGetURL2>(source, *this);
+  LoadTargetFlag = other.LoadTargetFlag;
+  LoadVariablesFlag = other.LoadVariablesFlag;
+  Method = other.Method;
+  Reserved = other.Reserved;
+}
+
+void TSWFActionGetURL2::ReadData(TBitsEngine& be) {
+  const std::uint8_t b = be.ReadByte();
+  LoadVariablesFlag = (b & 0x80) != 0;
+  LoadTargetFlag = (b & 0x40) != 0;
+  Reserved = static_cast<std::uint8_t>((b >> 2) & 0x0F);
+  Method = static_cast<std::uint8_t>(b & 0x03);
+}
+
+void TSWFActionGetURL2::WriteData(TBitsEngine& be) {
+  const std::uint8_t method = CheckedBits(Method, 2, "GetURL2 Method");
+  const std::uint8_t reserved = CheckedBits(Reserved, 4, "GetURL2 reserved bits");
+  be.WriteByte(static_cast<std::uint8_t>((LoadVariablesFlag ? 0x80 : 0) | (LoadTargetFlag ? 0x40 : 0) | reserved << 2 | method));
+}
+
+void TSWFActionGetURL2::ReadFromXML(const IXMLNode& node) {
+  Method = 0;
+  if (node.HasAttribute("Method")) {
+    const std::string text = node.Attribute("Method");
+    bool named = false;
+    for (std::size_t i = 0; i < MethodNames.size() && !named; ++i)
+      if (platform::SameTextIgnoringAsciiCase(text, MethodNames[i])) {
+        Method = static_cast<std::uint8_t>(i);
+        named = true;
+      }
+    if (!named) {
+      Method = node.AttributeAs<std::uint8_t>("Method");
+      if (Method > 3) throw platform::EConvertError("GetURL2 Method " + text + " outside 0..3");
+    }
+  }
+  LoadTargetFlag = node.AttributeAs<bool>("LoadTargetFlag");
+  LoadVariablesFlag = node.AttributeAs<bool>("LoadVariablesFlag");
+  Reserved = ReadAttribute(node, ReservedAttr, std::uint8_t{0});
+  TSWFAction::ReadFromXML(node);
+}
+
+void TSWFActionGetURL2::WriteToXML(const IXMLNode& node) {
+  if (Method < MethodNames.size())
+    node.SetAttribute("Method", MethodNames[Method]);
+  else
+    node.SetAttribute("Method", Method);
+  node.SetAttribute("LoadTargetFlag", LoadTargetFlag);
+  node.SetAttribute("LoadVariablesFlag", LoadVariablesFlag);
+  if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
+  TSWFAction::WriteToXML(node);
+}
+
+// ---- GotoFrame2 ------------------------------------------------------------------------------
+
+void TSWFActionGotoFrame2::Assign(const TSWFAction& source) {
+  TSWFAction::Assign(source);
+  const auto& other = ActionAssignSource<TSWFActionGotoFrame2>(source, *this);
+  PlayFlag = other.PlayFlag;
+  SceneBiasFlag = other.SceneBiasFlag;
+  Reserved = other.Reserved;
+  if (other.SceneBiasFlag) SceneBias = other.SceneBias;
+}
+
+void TSWFActionGotoFrame2::ReadData(TBitsEngine& be) {
+  const std::uint8_t b = be.ReadByte();
+  Reserved = static_cast<std::uint8_t>(b >> 2);
+  SceneBiasFlag = (b & 0x02) != 0;
+  PlayFlag = (b & 0x01) != 0;
+  if (SceneBiasFlag) SceneBias = be.ReadWord();
+}
+
+void TSWFActionGotoFrame2::WriteData(TBitsEngine& be) {
+  const std::uint8_t reserved = CheckedBits(Reserved, 6, "GotoFrame2 reserved bits");
+  be.WriteByte(static_cast<std::uint8_t>(reserved << 2 | (SceneBiasFlag ? 0x02 : 0) | (PlayFlag ? 0x01 : 0)));
+  if (SceneBiasFlag) be.WriteWord(SceneBias);
+}
+
+void TSWFActionGotoFrame2::ReadFromXML(const IXMLNode& node) {
+  PlayFlag = node.AttributeAs<bool>("PlayFlag");
+  SceneBiasFlag = node.HasAttribute("SceneBias");
+  if (SceneBiasFlag) SceneBias = node.AttributeAs<std::uint16_t>("SceneBias");
+  Reserved = ReadAttribute(node, ReservedAttr, std::uint8_t{0});
+  TSWFAction::ReadFromXML(node);
+}
+
+void TSWFActionGotoFrame2::WriteToXML(const IXMLNode& node) {
+  node.SetAttribute("PlayFlag", PlayFlag);
+  if (SceneBiasFlag) node.SetAttribute("SceneBias", SceneBias);
+  if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
+  TSWFAction::WriteToXML(node);
+}
+
+// ---- WaitForFrame2 ---------------------------------------------------------------------------
+
+void TSWFActionWaitForFrame2::Assign(const TSWFAction& source) {
+  TSWFAction::Assign(source);
+  SkipCount = ActionAssignSource<TSWFActionWaitForFrame2>(source, *this).SkipCount;
+}
+
+void TSWFActionWaitForFrame2::ReadData(TBitsEngine& be) { SkipCount = be.ReadByte(); }
+
+void TSWFActionWaitForFrame2::WriteData(TBitsEngine& be) { be.WriteByte(SkipCount); }
+
+void TSWFActionWaitForFrame2::ReadFromXML(const IXMLNode& node) {
+  SkipCount = node.AttributeAs<std::uint8_t>("SkipCount");
+  TSWFAction::ReadFromXML(node);
+}
+
+void TSWFActionWaitForFrame2::WriteToXML(const IXMLNode& node) {
+  node.SetAttribute("SkipCount", SkipCount);
+  TSWFAction::WriteToXML(node);
+}
+
+// ---- Push ------------------------------------------------------------------------------------
+
+std::span<const std::string_view> PushTypeNames() { return PushNames; }
+
+void TPushValueInfo::SetValue(TPushValue value) {
+  IsValid = true;
+  ValueType = ptString;
+  struct {
+    std::uint8_t operator()(std::monostate) const { return ptUndefined; }
+    std::uint8_t operator()(std::nullptr_t) const { return ptNull; }
+    std::uint8_t operator()(bool) const { return ptBoolean; }
+    std::uint8_t operator()(std::int64_t) const { return ptInteger; }
+    std::uint8_t operator()(float) const { return ptFloat; }
+    std::uint8_t operator()(double) const { return ptDouble; }
+    std::uint8_t operator()(const std::string& s) const {
+      if (s == "FlashVar_undefined") return ptUndefined;
+      if (s == "FlashVar_null") return ptNull;
+      return ptString;
+    }
+  } typeOf;
+  ValueType = std::visit(typeOf, value);
+  if (ValueType == ptNull)
+    Value = std::string("null");
+  else if (ValueType == ptUndefined)
+    Value = std::string("undefined");
+  else
+    Value = std::move(value);
+}
+
+void TPushValueInfo::SetValueType(std::uint8_t type) {
+  if (type != ptDerived) ValueType = type;
+}
+
+std::size_t TSWFActionPush::AddValue(TPushValue value) {
+  Values.emplace_back().SetValue(std::move(value));
+  return Values.size() - 1;
+}
+
+const TPushValue& TSWFActionPush::GetValue(std::size_t index) const {
+  if (index >= Values.size()) throw platform::EListError("Push value index " + std::to_string(index) + " out of bounds");
+  return Values[index].Value;
+}
+
+TPushValueInfo& TSWFActionPush::GetValueInfo(std::size_t index) {
+  if (index >= Values.size()) throw platform::EListError("Push value index " + std::to_string(index) + " out of bounds");
+  return Values[index];
+}
+
+void TSWFActionPush::Assign(const TSWFAction& source) {
+  TSWFAction::Assign(source);
+  const auto& other = ActionAssignSource<TSWFActionPush>(source, *this);
+  Values.insert(Values.end(), other.Values.begin(), other.Values.end());
+}
+
+std::uint8_t TSWFActionPush::MinVersion() const {
+  for (const TPushValueInfo& value : Values)
+    if (value.ValueType != ptString && value.ValueType != ptFloat) return 5;
+  return 4;
+}
+
+void TSWFActionPush::ReadData(TBitsEngine& be) {
+  while (!be.AtEnd()) {
+    TPushValueInfo info;
+    info.IsValid = true;
+    info.ValueType = be.ReadByte();
+    switch (info.ValueType) {
+      case ptString:
+        info.Value = be.ReadString();
+        break;
+      case ptFloat:
+        info.Value = be.ReadSingle();
+        break;
+      case ptNull:
+        info.Value = std::string("null");
+        break;
+      case ptUndefined:
+        info.Value = std::string("undefined");
+        break;
+      case ptRegister:
+      case ptBoolean:
+      case ptConstant8:
+        info.Value = std::int64_t{be.ReadByte()};
+        break;
+      case ptDouble: {
+        // The high 32 bits first, each half little-endian.
+        const std::uint64_t high = be.ReadDWord();
+        const std::uint64_t low = be.ReadDWord();
+        info.Value = std::bit_cast<double>(high << 32 | low);
+        break;
+      }
+      case ptInteger:
+        info.Value = std::int64_t{static_cast<std::int32_t>(be.ReadDWord())};
+        break;
+      case ptConstant16:
+        info.Value = std::int64_t{be.ReadWord()};
+        break;
+      default:
+        throw platform::EConvertError("Push value type " + std::to_string(info.ValueType) + " unknown");
+    }
+    Values.push_back(std::move(info));
+  }
+}
+
+void TSWFActionPush::WriteData(TBitsEngine& be) {
+  for (const TPushValueInfo& info : Values) {
+    if (!info.IsValid) continue;
+    const std::uint8_t type = info.ValueType;
+    if (type > ptConstant16)
+      throw platform::EConvertError("Push value type " + std::to_string(type) + " has no file form");
+    be.WriteByte(type);
+    switch (type) {
+      case ptString:
+        WriteZString(be, PushValueText(info.Value), "Push string");
+        break;
+      case ptFloat:
+        be.WriteSingle(PushValueSingle(info.Value));
+        break;
+      case ptNull:
+      case ptUndefined:
+        break;
+      case ptDouble: {
+        const auto bits = std::bit_cast<std::uint64_t>(PushValueDoubleExact(info.Value));
+        be.WriteDWord(static_cast<std::uint32_t>(bits >> 32));
+        be.WriteDWord(static_cast<std::uint32_t>(bits));
+        break;
+      }
+      default: {
+        const std::int64_t value = PushValueInteger(info.Value);
+        CheckPushInteger(type, value);
+        if (type == ptInteger)
+          be.WriteDWord(static_cast<std::uint32_t>(value));
+        else if (type == ptConstant16)
+          be.WriteWord(static_cast<std::uint16_t>(value));
+        else
+          be.WriteByte(static_cast<std::uint8_t>(value));
+        break;
+      }
+    }
+  }
+}
+
+void TSWFActionPush::ReadFromXML(const IXMLNode& node) {
+  for (const IXMLNode& child : node.ChildNodes()) {
+    const std::uint8_t type = child.HasAttribute("Type") ? PushTypeFromName(child.Attribute("Type")) : ptDerived;
+    const std::string text = child.Text();
+    TPushValueInfo info;
+    info.IsValid = true;
+    info.ValueType = type;
+    switch (type) {
+      case ptFloat:
+        info.Value = child.HasAttribute(BitsAttr) ? std::bit_cast<float>(child.AttributeAs<std::uint32_t>(BitsAttr))
+                                                  : platform::ParseSingle(text);
+        break;
+      case ptDouble:
+        info.Value = child.HasAttribute(BitsAttr) ? std::bit_cast<double>(child.AttributeAs<std::uint64_t>(BitsAttr))
+                                                  : platform::ParseDouble(text);
+        break;
+      case ptBoolean: {
+        // The byte of the file form: true and false are 1 and 0, other bytes stand as numbers.
+        std::uint8_t byte = 0;
+        if (ReadsAsRegister(text, byte))
+          info.Value = std::int64_t{byte};
+        else
+          info.Value = platform::ParseBool(text);
+        break;
+      }
+      case ptRegister:
+      case ptInteger:
+      case ptConstant8:
+      case ptConstant16: {
+        const auto value = platform::ParseInteger<std::int64_t>(text);
+        CheckPushInteger(type, value);
+        info.Value = value;
+        break;
+      }
+      case ptDerived: {
+        TPushValue value;
+        try {
+          value = std::int64_t{platform::ParseInteger<std::int32_t>(text)};
+        } catch (const platform::EConvertError&) {
+          try {
+            value = platform::ParseDouble(text);
+          } catch (const platform::EConvertError&) {
+            if (platform::SameTextIgnoringAsciiCase(text, "true") || platform::SameTextIgnoringAsciiCase(text, "false"))
+              value = platform::SameTextIgnoringAsciiCase(text, "true");
+            else
+              value = text;
+          }
+        }
+        info.SetValue(std::move(value));
+        break;
+      }
+      default:  // texts: "str", "null", "undef", and types outside the table
+        info.Value = text;
+        break;
+    }
+    Values.push_back(std::move(info));
+  }
+  TSWFAction::ReadFromXML(node);
+}
+
+void TSWFActionPush::WriteToXML(const IXMLNode& node) {
+  for (const TPushValueInfo& info : Values) {
+    if (!info.IsValid) continue;
+    const IXMLNode child = node.AddChild(VariableNode);
+    if (info.ValueType < PushNames.size())
+      child.SetAttribute("Type", PushNames[info.ValueType]);
+    else
+      child.SetAttribute("Type", info.ValueType);
+    switch (info.ValueType) {
+      case ptFloat: {
+        const float value = PushValueSingle(info.Value);
+        const std::string text = platform::FormatFloat(value);
+        child.SetText(text);
+        if (std::bit_cast<std::uint32_t>(platform::ParseSingle(text)) != std::bit_cast<std::uint32_t>(value))
+          child.SetAttribute(BitsAttr, HexBits(std::bit_cast<std::uint32_t>(value), 8));
+        break;
+      }
+      case ptDouble: {
+        const double value = PushValueDoubleExact(info.Value);
+        const std::string text = platform::FormatFloat(value);
+        child.SetText(text);
+        if (std::bit_cast<std::uint64_t>(platform::ParseDouble(text)) != std::bit_cast<std::uint64_t>(value))
+          child.SetAttribute(BitsAttr, HexBits(std::bit_cast<std::uint64_t>(value), 16));
+        break;
+      }
+      case ptBoolean: {
+        const std::int64_t value = PushValueInteger(info.Value);
+        child.SetText(value == 0 ? "false" : value == 1 ? "true" : std::to_string(value));
+        break;
+      }
+      default:
+        child.SetText(PushValueText(info.Value));
+        break;
+    }
+  }
+  TSWFAction::WriteToXML(node);
+}
+
+// ---- ConstantPool ----------------------------------------------------------------------------
+
+void TSWFActionConstantPool::Assign(const TSWFAction& source) {
+  TSWFAction::Assign(source);
+  const auto& other = ActionAssignSource<TSWFActionConstantPool>(source, *this);
+  Pool.insert(Pool.end(), other.Pool.begin(), other.Pool.end());
+}
+
+void TSWFActionConstantPool::ReadData(TBitsEngine& be) {
+  const std::uint16_t count = ReadItemCount(be, "ConstantPool");
+  Pool.reserve(Pool.size() + count);
+  for (std::uint16_t i = 0; i < count; ++i) Pool.push_back(be.ReadString());
+}
+
+void TSWFActionConstantPool::WriteData(TBitsEngine& be) {
+  be.WriteWord(CheckedCast<std::uint16_t>(Pool.size(), "ConstantPool count"));
+  for (const std::string& text : Pool) WriteZString(be, text, "ConstantPool string");
+}
+
+void TSWFActionConstantPool::ReadFromXML(const IXMLNode& node) {
+  for (const IXMLNode& child : node.ChildNodes()) {
+    std::string text = child.IsTextElement() ? child.Text() : std::string();
+    if (child.HasAttribute("sp")) {
+      ReplaceFirst(text, PoolCR, "\r");
+      ReplaceFirst(text, PoolLF, "\n");
+    }
+    Pool.push_back(std::move(text));
+  }
+  TSWFAction::ReadFromXML(node);
+}
+
+void TSWFActionConstantPool::WriteToXML(const IXMLNode& node) {
+  for (const std::string& text : Pool) {
+    const IXMLNode child = node.AddChild(VariableNode);
+    std::string shown = text;
+    bool replaced = false;
+    // A text that holds "#$" itself could not be told apart from a replacement.
+    if (text.find("#$") == std::string::npos) {
+      replaced = ReplaceFirst(shown, "\n", PoolLF);
+      replaced = ReplaceFirst(shown, "\r", PoolCR) || replaced;
+    }
+    child.SetText(shown);
+    if (replaced) child.SetAttribute("sp", true);
+  }
+  TSWFAction::WriteToXML(node);
+}
+
+// ---- Jump and If -----------------------------------------------------------------------------
+
+TSWFOffsetMarker& TSWFActionJump::GetMarker() { return MarkerOf<TSWFOffsetMarker>(marker_); }
+
+void TSWFActionJump::SetBranchOffset(std::int16_t value) {
+  BranchOffset = value;
+  RawOffset = true;
+}
+
+void TSWFActionJump::Assign(const TSWFAction& source) {
+  TSWFAction::Assign(source);
+  const auto& other = ActionAssignSource<TSWFActionJump>(source, *this);
+  SetBranchOffset(other.BranchOffset);
+  RawOffset = other.RawOffset;
+}
+
+void TSWFActionJump::ReadData(TBitsEngine& be) { SetBranchOffset(static_cast<std::int16_t>(be.ReadWord())); }
+
+void TSWFActionJump::WriteData(TBitsEngine& be) {
+  WriteBranchField(be, *this, UsesMarker(RawOffset, marker_) ? marker_.Get() : nullptr, BranchOffset, true);
+}
+
+bool TSWFActionJump::WritesStoredValues() const { return !UsesMarker(RawOffset, marker_); }
+
+void TSWFActionJump::PlaceMarkers(TMarkerPlacer& placer) {
+  TSWFOffsetMarker& marker = GetMarker();
+  marker.Backward = BranchOffset < 0;
+  placer.Place(marker_, BranchOffset);
+}
+
+void TSWFActionJump::ReadFromXML(const IXMLNode& node) {
+  GetMarker().Label = node.Attribute(LabelAttr);
+  if (node.HasAttribute("BranchOffset")) SetBranchOffset(node.AttributeAs<std::int16_t>("BranchOffset"));
+  TSWFAction::ReadFromXML(node);
+}
+
+void TSWFActionJump::WriteToXML(const IXMLNode& node) {
+  node.SetAttribute(LabelAttr, marker_.Label());
+  if (NeedsStoredValue(*this, marker_, BranchOffset)) node.SetAttribute("BranchOffset", BranchOffset);
+  TSWFAction::WriteToXML(node);
+}
+
+// ---- With ------------------------------------------------------------------------------------
+
+TSWFOffsetMarker& TSWFActionWith::GetMarker() { return MarkerOf<TSWFOffsetMarker>(marker_); }
+
+void TSWFActionWith::SetSize(std::uint16_t value) {
+  Size = value;
+  RawSize = true;
+}
+
+void TSWFActionWith::Assign(const TSWFAction& source) {
+  TSWFAction::Assign(source);
+  const auto& other = ActionAssignSource<TSWFActionWith>(source, *this);
+  RawSize = other.RawSize;
+  Size = other.Size;
+}
+
+void TSWFActionWith::ReadData(TBitsEngine& be) { SetSize(be.ReadWord()); }
+
+void TSWFActionWith::WriteData(TBitsEngine& be) {
+  WriteBranchField(be, *this, UsesMarker(RawSize, marker_) ? marker_.Get() : nullptr, Size, false);
+}
+
+bool TSWFActionWith::WritesStoredValues() const { return !UsesMarker(RawSize, marker_); }
+
+void TSWFActionWith::PlaceMarkers(TMarkerPlacer& placer) {
+  GetMarker().Backward = false;
+  placer.Place(marker_, Size);
+}
+
+void TSWFActionWith::ReadFromXML(const IXMLNode& node) {
+  GetMarker().Label = node.Attribute(LabelAttr);
+  if (node.HasAttribute("Size")) SetSize(node.AttributeAs<std::uint16_t>("Size"));
+  TSWFAction::ReadFromXML(node);
+}
+
+void TSWFActionWith::WriteToXML(const IXMLNode& node) {
+  node.SetAttribute(LabelAttr, marker_.Label());
+  if (NeedsStoredValue(*this, marker_, Size)) node.SetAttribute("Size", Size);
+  TSWFAction::WriteToXML(node);
+}
+
+// ---- DefineFunction --------------------------------------------------------------------------
+
+TSWFOffsetMarker& TSWFActionDefineFunction::GetMarker() { return MarkerOf<TSWFOffsetMarker>(marker_); }
+
+void TSWFActionDefineFunction::SetCodeSize(std::uint16_t value) {
+  CodeSize = value;
+  RawSize = true;
+}
+
+void TSWFActionDefineFunction::Assign(const TSWFAction& source) {
+  TSWFAction::Assign(source);
+  const auto& other = ActionAssignSource<TSWFActionDefineFunction>(source, *this);
+  RawSize = other.RawSize;
+  CodeSize = other.CodeSize;
+  Name = other.Name;
+  Params.insert(Params.end(), other.Params.begin(), other.Params.end());
+}
+
+void TSWFActionDefineFunction::ReadData(TBitsEngine& be) {
+  Name = be.ReadString();
+  const std::uint16_t count = ReadItemCount(be, "DefineFunction parameters");
+  Params.reserve(Params.size() + count);
+  for (std::uint16_t i = 0; i < count; ++i) Params.push_back(be.ReadString());
+  SetCodeSize(be.ReadWord());
+}
+
+void TSWFActionDefineFunction::WriteData(TBitsEngine& be) {
+  WriteZString(be, Name, "DefineFunction Name");
+  be.WriteWord(CheckedCast<std::uint16_t>(Params.size(), "DefineFunction parameter count"));
+  for (const std::string& param : Params) WriteZString(be, param, "DefineFunction parameter");
+  WriteBranchField(be, *this, UsesMarker(RawSize, marker_) ? marker_.Get() : nullptr, CodeSize, false);
+}
+
+bool TSWFActionDefineFunction::WritesStoredValues() const { return !UsesMarker(RawSize, marker_); }
+
+void TSWFActionDefineFunction::PlaceMarkers(TMarkerPlacer& placer) {
+  GetMarker().Backward = false;
+  placer.Place(marker_, CodeSize);
+}
+
+void TSWFActionDefineFunction::ReadFromXML(const IXMLNode& node) {
+  Name = node.Attribute("Name");
+  GetMarker().Label = node.Attribute(LabelAttr);
+  if (node.HasAttribute("CodeSize")) SetCodeSize(node.AttributeAs<std::uint16_t>("CodeSize"));
+  for (const IXMLNode& child : node.ChildNodes()) Params.push_back(child.Text());
+  TSWFAction::ReadFromXML(node);
+}
+
+void TSWFActionDefineFunction::WriteToXML(const IXMLNode& node) {
+  node.SetAttribute("Name", Name);
+  node.SetAttribute(LabelAttr, marker_.Label());
+  if (NeedsStoredValue(*this, marker_, CodeSize)) node.SetAttribute("CodeSize", CodeSize);
+  for (const std::string& param : Params) node.AddChild(VariableNode).SetText(param);
+  TSWFAction::WriteToXML(node);
+}
+
+// ---- DefineFunction2 -------------------------------------------------------------------------
+
+namespace {
+
+// The flags of DefineFunction2 with their XML names, in the order of the flag byte (most
+// significant bit first), then PreloadGlobal.
+struct TFunction2Flag {
+  std::string_view Name;
+  bool TSWFActionDefineFunction2::*Field;
+};
+constexpr TFunction2Flag Function2Flags[] = {
+    {"PreloadParent", &TSWFActionDefineFunction2::PreloadParent},
+    {"PreloadRoot", &TSWFActionDefineFunction2::PreloadRoot},
+    {"SuppressSuper", &TSWFActionDefineFunction2::SuppressSuper},
+    {"PreloadSuper", &TSWFActionDefineFunction2::PreloadSuper},
+    {"SuppressArguments", &TSWFActionDefineFunction2::SuppressArguments},
+    {"PreloadArguments", &TSWFActionDefineFunction2::PreloadArguments},
+    {"SuppressThis", &TSWFActionDefineFunction2::SuppressThis},
+    {"PreloadThis", &TSWFActionDefineFunction2::PreloadThis},
+    {"PreloadGlobal", &TSWFActionDefineFunction2::PreloadGlobal},
+};
+
+}  // namespace
+
+TSWFOffsetMarker& TSWFActionDefineFunction2::GetMarker() { return MarkerOf<TSWFOffsetMarker>(marker_); }
+
+void TSWFActionDefineFunction2::SetCodeSize(std::uint16_t value) {
+  CodeSize = value;
+  RawSize = true;
+}
+
+std::uint8_t TSWFActionDefineFunction2::GetParamRegister(std::size_t index) const {
+  if (index >= Params.size()) throw platform::EListError("Parameter index " + std::to_string(index) + " out of bounds");
+  return Params[index].Register;
+}
+
+void TSWFActionDefineFunction2::SetParamRegister(std::size_t index, std::uint8_t registerNumber) {
+  if (index >= Params.size()) throw platform::EListError("Parameter index " + std::to_string(index) + " out of bounds");
+  Params[index].Register = registerNumber;
+}
+
+void TSWFActionDefineFunction2::Assign(const TSWFAction& source) {
+  TSWFAction::Assign(source);
+  const auto& other = ActionAssignSource<TSWFActionDefineFunction2>(source, *this);
+  RawSize = other.RawSize;
+  CodeSize = other.CodeSize;
+  Name = other.Name;
+  for (const TFunction2Flag& flag : Function2Flags) this->*flag.Field = other.*flag.Field;
+  RegisterCount = other.RegisterCount;
+  Reserved = other.Reserved;
+  Params.insert(Params.end(), other.Params.begin(), other.Params.end());
+}
+
+void TSWFActionDefineFunction2::ReadData(TBitsEngine& be) {
+  Name = be.ReadString();
+  const std::uint16_t count = ReadItemCount(be, "DefineFunction2 parameters");
+  RegisterCount = be.ReadByte();
+  const std::uint8_t flags = be.ReadByte();
+  for (unsigned i = 0; i < 8; ++i) this->*Function2Flags[i].Field = (flags >> (7 - i) & 1) != 0;
+  const std::uint8_t last = be.ReadByte();
+  Reserved = static_cast<std::uint8_t>(last >> 1);
+  PreloadGlobal = (last & 1) != 0;
+  Params.reserve(Params.size() + count);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    TFunctionParam param;
+    param.Register = be.ReadByte();
+    param.Name = be.ReadString();
+    Params.push_back(std::move(param));
+  }
+  SetCodeSize(be.ReadWord());
+}
+
+void TSWFActionDefineFunction2::WriteData(TBitsEngine& be) {
+  WriteZString(be, Name, "DefineFunction2 Name");
+  be.WriteWord(CheckedCast<std::uint16_t>(Params.size(), "DefineFunction2 parameter count"));
+  be.WriteByte(RegisterCount);
+  std::uint8_t flags = 0;
+  for (unsigned i = 0; i < 8; ++i)
+    if (this->*Function2Flags[i].Field) flags = static_cast<std::uint8_t>(flags | 1u << (7 - i));
+  be.WriteByte(flags);
+  be.WriteByte(static_cast<std::uint8_t>(CheckedBits(Reserved, 7, "DefineFunction2 reserved bits") << 1 | (PreloadGlobal ? 1 : 0)));
+  for (const TFunctionParam& param : Params) {
+    be.WriteByte(param.Register);
+    WriteZString(be, param.Name, "DefineFunction2 parameter");
+  }
+  WriteBranchField(be, *this, UsesMarker(RawSize, marker_) ? marker_.Get() : nullptr, CodeSize, false);
+}
+
+bool TSWFActionDefineFunction2::WritesStoredValues() const { return !UsesMarker(RawSize, marker_); }
+
+void TSWFActionDefineFunction2::PlaceMarkers(TMarkerPlacer& placer) {
+  GetMarker().Backward = false;
+  placer.Place(marker_, CodeSize);
+}
+
+void TSWFActionDefineFunction2::ReadFromXML(const IXMLNode& node) {
+  Name = node.Attribute("Name");
+  RegisterCount = node.AttributeAs<std::uint8_t>("RegisterCount");
+  GetMarker().Label = node.Attribute(LabelAttr);
+  for (const TFunction2Flag& flag : Function2Flags) this->*flag.Field = ReadAttribute(node, flag.Name, false);
+  Reserved = ReadAttribute(node, ReservedAttr, std::uint8_t{0});
+  if (node.HasAttribute("CodeSize")) SetCodeSize(node.AttributeAs<std::uint16_t>("CodeSize"));
+  for (const IXMLNode& child : node.ChildNodes()) {
+    TFunctionParam param;
+    param.Name = child.Text();
+    param.Register = child.AttributeAs<std::uint8_t>("Register");
+    Params.push_back(std::move(param));
+  }
+  TSWFAction::ReadFromXML(node);
+}
+
+void TSWFActionDefineFunction2::WriteToXML(const IXMLNode& node) {
+  node.SetAttribute("Name", Name);
+  node.SetAttribute("RegisterCount", RegisterCount);
+  node.SetAttribute(LabelAttr, marker_.Label());
+  for (const TFunction2Flag& flag : Function2Flags)
+    if (this->*flag.Field) node.SetAttribute(flag.Name, true);
+  if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
+  if (NeedsStoredValue(*this, marker_, CodeSize)) node.SetAttribute("CodeSize", CodeSize);
+  for (const TFunctionParam& param : Params) {
+    const IXMLNode child = node.AddChild(VariableNode);
+    child.SetText(param.Name);
+    child.SetAttribute("Register", param.Register);
+  }
+  TSWFAction::WriteToXML(node);
+}
+
+// ---- Try -------------------------------------------------------------------------------------
+
+TSWFActionTry::~TSWFActionTry() {
+  // The markers may outlive the Try in a list: they must not keep pointing at each other.
+  for (TMarkerRef* ref : {&tryMarker_, &catchMarker_, &finallyMarker_})
+    if (auto* marker = dynamic_cast<TSWFTryOffsetMarker*>(ref->Get())) marker->Previous = nullptr;
+  FreeUnplacedMarker(tryMarker_);
+  FreeUnplacedMarker(catchMarker_);
+  FreeUnplacedMarker(finallyMarker_);
+}
+
+TSWFOffsetMarker& TSWFActionTry::GetTryMarker() { return MarkerOf<TSWFTryOffsetMarker>(tryMarker_); }
+TSWFOffsetMarker& TSWFActionTry::GetCatchMarker() { return MarkerOf<TSWFTryOffsetMarker>(catchMarker_); }
+TSWFOffsetMarker& TSWFActionTry::GetFinallyMarker() { return MarkerOf<TSWFTryOffsetMarker>(finallyMarker_); }
+
+void TSWFActionTry::SetTrySize(std::uint16_t value) {
+  TrySize = value;
+  RawSize = true;
+}
+
+void TSWFActionTry::SetCatchSize(std::uint16_t value) {
+  CatchSize = value;
+  RawSize = true;
+}
+
+void TSWFActionTry::SetFinallySize(std::uint16_t value) {
+  FinallySize = value;
+  RawSize = true;
+}
+
+TMarkerRef* TSWFActionTry::MarkerRefAt(std::size_t index) {
+  switch (index) {
+    case 0:
+      return &tryMarker_;
+    case 1:
+      return &catchMarker_;
+    case 2:
+      return &finallyMarker_;
+    default:
+      return nullptr;
+  }
+}
+
+void TSWFActionTry::Assign(const TSWFAction& source) {
+  TSWFAction::Assign(source);
+  const auto& other = ActionAssignSource<TSWFActionTry>(source, *this);
+  CatchInRegister = other.CatchInRegister;
+  CatchName = other.CatchName;
+  CatchRegister = other.CatchRegister;
+  HasCatch = other.HasCatch;
+  HasFinally = other.HasFinally;
+  Reserved = other.Reserved;
+  TrySize = other.TrySize;
+  CatchSize = other.CatchSize;
+  FinallySize = other.FinallySize;
+  RawSize = other.RawSize;
+}
+
+void TSWFActionTry::ReadData(TBitsEngine& be) {
+  const std::uint8_t flags = be.ReadByte();
+  Reserved = static_cast<std::uint8_t>(flags >> 3);
+  CatchInRegister = (flags & 0x04) != 0;
+  HasFinally = (flags & 0x02) != 0;
+  HasCatch = (flags & 0x01) != 0;
+  SetTrySize(be.ReadWord());
+  SetCatchSize(be.ReadWord());
+  SetFinallySize(be.ReadWord());
+  if (CatchInRegister)
+    CatchRegister = be.ReadByte();
+  else
+    CatchName = be.ReadString();
+}
+
+void TSWFActionTry::WriteData(TBitsEngine& be) {
+  const std::uint8_t reserved = CheckedBits(Reserved, 5, "Try reserved bits");
+  be.WriteByte(static_cast<std::uint8_t>(reserved << 3 | (CatchInRegister ? 0x04 : 0) | (HasFinally ? 0x02 : 0) |
+                                         (HasCatch ? 0x01 : 0)));
+  // Every size counts from the end of the action record, which the catch part closes.
+  const std::int64_t dataSize = 7 + static_cast<std::int64_t>(CatchInRegister ? 1 : CatchName.size() + 1);
+  const std::int64_t recordEnd = WritePosition() + 3 + dataSize + static_cast<std::int64_t>(ExtraBytes.size());
+  auto* tryMarker = dynamic_cast<TSWFTryOffsetMarker*>(tryMarker_.Get());
+  auto* catchMarker = dynamic_cast<TSWFTryOffsetMarker*>(catchMarker_.Get());
+  auto* finallyMarker = dynamic_cast<TSWFTryOffsetMarker*>(finallyMarker_.Get());
+  if (!RawSize) {
+    if (catchMarker != nullptr) catchMarker->Previous = tryMarker;
+    if (finallyMarker != nullptr) finallyMarker->Previous = HasCatch ? catchMarker : tryMarker;
+  }
+  const auto writeSize = [&](TMarkerRef& ref, bool present, std::uint16_t stored) {
+    TSWFOffsetMarker* marker = ref.Get();
+    if (RawSize) {
+      be.WriteWord(stored);
+    } else if (!present) {
+      be.WriteWord(0);
+    } else if (marker != nullptr && marker->Active) {
+      marker->FieldPosition = WritePosition() + 3 + be.Position();
+      marker->FieldSize = 2;
+      marker->FieldSigned = false;
+      marker->OriginPosition = recordEnd;
+      marker->PrepareField(be);
+    } else {
+      be.WriteWord(stored);
+    }
+  };
+  writeSize(tryMarker_, true, TrySize);
+  writeSize(catchMarker_, HasCatch, CatchSize);
+  writeSize(finallyMarker_, HasFinally, FinallySize);
+  if (CatchInRegister)
+    be.WriteByte(CatchRegister);
+  else
+    WriteZString(be, CatchName, "Try CatchName");
+}
+
+void TSWFActionTry::PlaceMarkers(TMarkerPlacer& placer) {
+  const std::string number = std::to_string(placer.NextLabelNumber());
+  TSWFOffsetMarker& tryMarker = GetTryMarker();
+  tryMarker.Backward = false;
+  tryMarker.Label = "Try " + number;
+  placer.Place(tryMarker_, TrySize);
+  if (HasCatch) {
+    TSWFOffsetMarker& catchMarker = GetCatchMarker();
+    catchMarker.Backward = false;
+    catchMarker.Label = "Catch " + number;
+    placer.Place(catchMarker_, std::int64_t{TrySize} + CatchSize);
+  }
+  if (HasFinally) {
+    TSWFOffsetMarker& finallyMarker = GetFinallyMarker();
+    finallyMarker.Backward = false;
+    finallyMarker.Label = "Finally " + number;
+    placer.Place(finallyMarker_, std::int64_t{TrySize} + (HasCatch ? CatchSize : 0) + FinallySize);
+  }
+}
+
+bool TSWFActionTry::NeedsStoredSizes() const {
+  const auto markerOf = [](const TMarkerRef& ref) { return ref.Get(); };
+  if (!RawSize) {
+    // A present block without an active marker writes its stored size.
+    const auto stored = [&](const TMarkerRef& ref, bool present, std::uint16_t value) {
+      const TSWFOffsetMarker* marker = markerOf(ref);
+      return present && !(marker != nullptr && marker->Active) && value != 0;
+    };
+    return stored(tryMarker_, true, TrySize) || stored(catchMarker_, HasCatch, CatchSize) ||
+           stored(finallyMarker_, HasFinally, FinallySize);
+  }
+  // The stored sizes are written: the labels give them back only when each block that ends away
+  // from the action's end has its marker in the list, and absent blocks have no size.
+  if ((!HasCatch && CatchSize != 0) || (!HasFinally && FinallySize != 0)) return true;
+  const auto lost = [&](const TMarkerRef& ref, std::int64_t distance) {
+    const TSWFOffsetMarker* marker = markerOf(ref);
+    return distance != 0 && !(marker != nullptr && marker->Placed);
+  };
+  const std::int64_t catchEnd = std::int64_t{TrySize} + CatchSize;
+  const std::int64_t finallyEnd = std::int64_t{TrySize} + (HasCatch ? CatchSize : 0) + FinallySize;
+  return lost(tryMarker_, TrySize) || (HasCatch && lost(catchMarker_, catchEnd)) ||
+         (HasFinally && lost(finallyMarker_, finallyEnd));
+}
+
+void TSWFActionTry::ReadFromXML(const IXMLNode& node) {
+  const std::string catchText = node.Attribute("Catch");
+  std::uint8_t registerNumber = 0;
+  CatchInRegister = node.HasAttribute("CatchInRegister") ? node.AttributeAs<bool>("CatchInRegister")
+                                                          : ReadsAsRegister(catchText, registerNumber);
+  if (CatchInRegister) {
+    CatchRegister = node.AttributeAs<std::uint8_t>("Catch");
+    CatchName.clear();
+  } else {
+    CatchName = catchText;
+  }
+  GetTryMarker().Label = node.Attribute("TryLabel");
+  GetTryMarker().Backward = false;
+  HasCatch = node.HasAttribute("CatchLabel");
+  if (HasCatch) {
+    GetCatchMarker().Label = node.Attribute("CatchLabel");
+    GetCatchMarker().Backward = false;
+  }
+  HasFinally = node.HasAttribute("FinallyLabel");
+  if (HasFinally) {
+    GetFinallyMarker().Label = node.Attribute("FinallyLabel");
+    GetFinallyMarker().Backward = false;
+  }
+  Reserved = ReadAttribute(node, ReservedAttr, std::uint8_t{0});
+  if (node.HasAttribute("TrySize")) {
+    SetTrySize(node.AttributeAs<std::uint16_t>("TrySize"));
+    SetCatchSize(ReadAttribute(node, "CatchSize", std::uint16_t{0}));
+    SetFinallySize(ReadAttribute(node, "FinallySize", std::uint16_t{0}));
+  }
+  TSWFAction::ReadFromXML(node);
+}
+
+void TSWFActionTry::WriteToXML(const IXMLNode& node) {
+  std::uint8_t registerNumber = 0;
+  if (CatchInRegister) {
+    node.SetAttribute("Catch", CatchRegister);
+  } else {
+    node.SetAttribute("Catch", CatchName);
+    // A name that reads as a number stays a name.
+    if (ReadsAsRegister(CatchName, registerNumber)) node.SetAttribute("CatchInRegister", false);
+  }
+  node.SetAttribute("TryLabel", tryMarker_.Label());
+  if (HasCatch) node.SetAttribute("CatchLabel", catchMarker_.Label());
+  if (HasFinally) node.SetAttribute("FinallyLabel", finallyMarker_.Label());
+  if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
+  if (NeedsStoredSizes()) {
+    node.SetAttribute("TrySize", TrySize);
+    node.SetAttribute("CatchSize", CatchSize);
+    node.SetAttribute("FinallySize", FinallySize);
+  }
+  TSWFAction::WriteToXML(node);
+}
+
+}  // namespace swf

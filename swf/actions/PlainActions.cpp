@@ -1,0 +1,20 @@
+#include "swf/actions/PlainActions.h"
+
+namespace swf {
+
+namespace {
+
+template <typename T>
+std::unique_ptr<TSWFAction> MakePlain() {
+  return std::make_unique<T>();
+}
+
+#define QUILLON_PLAIN_ACTION_ROW(code, name, group) {code, #name, group, &MakePlain<TSWFAction##name>},
+constexpr TPlainActionRow Rows[] = {QUILLON_PLAIN_ACTIONS(QUILLON_PLAIN_ACTION_ROW)};
+#undef QUILLON_PLAIN_ACTION_ROW
+
+}  // namespace
+
+std::span<const TPlainActionRow> PlainActionRows() { return Rows; }
+
+}  // namespace swf

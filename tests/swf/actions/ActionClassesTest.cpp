@@ -1,0 +1,477 @@
+// The action classes: the factory and the table of classes without data, MinVersion, the XML
+// texts of the classes with data read from hand-written elements, their errors, Assign, and the
+// raw-bytes action.
+#include "ActionFixtures.h"
+
+#include "swf/actions/DataActions.h"
+#include "swf/actions/PlainActions.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <typeinfo>
+
+using namespace swf;
+using namespace actiontest;
+using testsupport::Hex;
+
+namespace {
+
+// The one action of a stream (action and end code).
+template <typename T>
+std::unique_ptr<T> ReadOne(const std::string& hex) {
+  TSWFActionList list;
+  EXPECT_TRUE(ReadBytes(Hex(hex), list));
+  EXPECT_EQ(list.Count(), 1u);
+  std::unique_ptr<TSWFAction> action = list.Extract(0);
+  T* typed = dynamic_cast<T*>(action.get());
+  EXPECT_NE(typed, nullptr) << typeid(*action).name();
+  if (typed == nullptr) return nullptr;
+  action.release();
+  return std::unique_ptr<T>(typed);
+}
+
+template <typename T>
+std::unique_ptr<T> FromXML(const std::string& xml) {
+  std::unique_ptr<TSWFAction> action = ActionFromXML(xml);
+  T* typed = dynamic_cast<T*>(action.get());
+  EXPECT_NE(typed, nullptr) << xml;
+  if (typed == nullptr) return nullptr;
+  action.release();
+  return std::unique_ptr<T>(typed);
+}
+
+// ---- The factory and the classes without data ----
+
+TEST(ActionFactory, EveryActionCodeMakesItsClassAndNoOtherCodeMakesAny) {
+  std::set<std::uint8_t> codes;
+  for (const TCodeName& entry : ActionNames()) codes.insert(static_cast<std::uint8_t>(entry.Code));
+  ASSERT_EQ(codes.size(), 102u);
+  std::size_t made = 0;
+  for (unsigned code = 0; code < 0x120; ++code) {
+    SCOPED_TRACE("code " + std::to_string(code));
+    std::unique_ptr<TSWFAction> action = CreateActionObject(static_cast<std::uint16_t>(code));
+    if (code < 256 && codes.count(static_cast<std::uint8_t>(code)) != 0) {
+      ASSERT_NE(action, nullptr);
+      EXPECT_EQ(action->ActionCode, code);
+      EXPECT_EQ(action->Length, 0);
+      ++made;
+    } else {
+      EXPECT_EQ(action, nullptr);
+    }
+  }
+  EXPECT_EQ(made, 102u);
+  EXPECT_NE(dynamic_cast<TSWFActionByteCode*>(CreateActionObject(0xFE).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TSWFOffsetMarker*>(CreateActionObject(0xFF).get()), nullptr);
+}
+
+TEST(ActionFactory, TheClassesWithoutDataComeFromOneTable) {
+  const auto rows = PlainActionRows();
+  EXPECT_EQ(rows.size(), 83u);
+  EXPECT_EQ(DataActionRows().size(), 17u);
+  std::set<std::uint8_t> codes;
+  for (const TPlainActionRow& row : rows) {
+    SCOPED_TRACE(std::string(row.Name));
+    EXPECT_TRUE(codes.insert(row.Code).second);
+    EXPECT_EQ(ActionCodeToName(row.Code, false), row.Name);
+    std::unique_ptr<TSWFAction> action = CreateActionObject(row.Code);
+    EXPECT_EQ(action->MinVersion(), row.Group);
+    const Bytes expected = row.Code < 0x80 ? Bytes{row.Code} : Bytes{row.Code, 0, 0};
+    EXPECT_EQ(ActionBytes(*action), expected);
+    EXPECT_EQ(ElementXML(*action), "<" + std::string(row.Name) + "/>");
+  }
+  for (const TDataActionRow& row : DataActionRows()) EXPECT_TRUE(codes.insert(row.Code).second);
+  EXPECT_EQ(codes.size(), 100u);
+  EXPECT_EQ(TSWFActionStop().ActionCode, 0x07);
+  EXPECT_EQ(TSWFActionExtends().MinVersion(), 7);
+  EXPECT_NE(dynamic_cast<TSWFAction6*>(CreateActionObject(0x54).get()), nullptr);
+}
+
+TEST(ActionFactory, MinVersionOfTheClassesWithData) {
+  const std::pair<std::uint8_t, std::uint8_t> versions[] = {
+      {0x81, 3}, {0x83, 3}, {0x8A, 3}, {0x8B, 3}, {0x8C, 3}, {0x87, 5}, {0x9A, 4}, {0x9F, 4}, {0x8D, 4},
+      {0x96, 4}, {0x88, 5}, {0x99, 4}, {0x9D, 4}, {0x94, 5}, {0x9B, 5}, {0x8E, 7}, {0x8F, 7}, {0xFE, 4}};
+  for (const auto& [code, version] : versions) EXPECT_EQ(CreateActionObject(code)->MinVersion(), version) << int(code);
+  TSWFActionPush push;
+  EXPECT_EQ(push.MinVersion(), 4);
+  push.AddValue(1.5f);
+  push.AddValue(std::string("s"));
+  EXPECT_EQ(push.MinVersion(), 4);
+  push.AddValue(std::int64_t{7});
+  EXPECT_EQ(push.MinVersion(), 5);
+}
+
+// Every class's new object writes, reads back to the same bytes and comes back through XML.
+TEST(ActionFactory, NewObjectsOfEveryClassRoundTrip) {
+  for (const TCodeName& entry : ActionNames()) {
+    if (entry.Code == actOffsetMarker) continue;
+    SCOPED_TRACE(std::string(entry.Name));
+    TSWFActionList list;
+    list.Add(CreateActionObject(entry.Code));
+    const Bytes bytes = WriteBytes(list);
+    TSWFActionList back;
+    ASSERT_TRUE(ReadBytes(bytes, back));
+    EXPECT_EQ(WriteBytes(back), bytes);
+    std::unique_ptr<TSWFAction> fromXML = ActionFromXML(ElementXML(list[0]));
+    ASSERT_NE(fromXML, nullptr);
+    EXPECT_EQ(ElementXML(*fromXML), ElementXML(list[0]));
+  }
+}
+
+TEST(ActionFactory, GetFullSizeAndElementNames) {
+  TSWFActionByteCode raw;
+  raw.SetData(Hex("01 02 03").data(), 3);
+  TSWFActionGotoFrame gotoFrame;
+  gotoFrame.Length = 2;
+  TSWFOffsetMarker marker;
+  EXPECT_EQ(GetFullSize(TSWFActionStop()), 1u);
+  EXPECT_EQ(GetFullSize(raw), 3u);
+  EXPECT_EQ(GetFullSize(gotoFrame), 5u);
+  EXPECT_EQ(GetFullSize(marker), 0u);
+  EXPECT_EQ(ElementXML(raw), "<ByteCode>010203</ByteCode>");
+  EXPECT_EQ(ElementXML(marker), "<Offset Label=\"\"/>");
+  EXPECT_EQ(ElementXML(gotoFrame), "<GotoFrame Frame=\"0\"/>");
+}
+
+// ---- Attributes of the classes with data ----
+
+TEST(DataActionXML, TheElementsOfTheSimpleClasses) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"81 02 00 0A 00 00", "<GotoFrame Frame=\"10\"/>"},
+      {"83 05 00 C3 A9 00 74 00 00", "<GetURL URL=\"\xC3\xA9\" Target=\"t\"/>"},
+      {"8A 03 00 05 00 02 00", "<WaitForFrame Frame=\"5\" SkipCount=\"2\"/>"},
+      {"8D 01 00 05 00", "<WaitForFrame2 SkipCount=\"5\"/>"},
+      {"8B 02 00 61 00 00", "<SetTarget TargetName=\"a\"/>"},
+      {"8C 02 00 61 00 00", "<GoToLabel Label=\"a\"/>"},
+      {"87 01 00 03 00", "<StoreRegister RegisterNumber=\"3\"/>"},
+      {"9A 01 00 C2 00", "<GetURL2 Method=\"POST\" LoadTargetFlag=\"true\" LoadVariablesFlag=\"true\"/>"},
+      {"9A 01 00 01 00", "<GetURL2 Method=\"GET\" LoadTargetFlag=\"false\" LoadVariablesFlag=\"false\"/>"},
+      {"9A 01 00 00 00", "<GetURL2 Method=\"\" LoadTargetFlag=\"false\" LoadVariablesFlag=\"false\"/>"},
+      {"9A 01 00 27 00", "<GetURL2 Method=\"3\" LoadTargetFlag=\"false\" LoadVariablesFlag=\"false\" Reserved=\"9\"/>"},
+      {"9F 03 00 03 05 00 00", "<GotoFrame2 PlayFlag=\"true\" SceneBias=\"5\"/>"},
+      {"9F 01 00 01 00", "<GotoFrame2 PlayFlag=\"true\"/>"},
+      {"9F 01 00 FC 00", "<GotoFrame2 PlayFlag=\"false\" Reserved=\"63\"/>"},
+      {"9E 01 00 7F 00", "<Call ExtraBytes=\"7F\"/>"},
+      {"81 03 00 0A 00 FF 00", "<GotoFrame Frame=\"10\" ExtraBytes=\"FF\"/>"},
+      {"94 02 00 01 00 07 00", ""},
+  };
+  for (const auto& [hex, xml] : rows) {
+    if (*xml == 0) continue;
+    SCOPED_TRACE(hex);
+    TSWFActionList list;
+    ASSERT_TRUE(ReadBytes(Hex(hex), list));
+    EXPECT_EQ(ElementXML(list[0]), xml);
+  }
+}
+
+TEST(DataActionXML, GotoFrame2AndGetURL2Fields) {
+  auto gotoFrame = ReadOne<TSWFActionGotoFrame2>("9F 03 00 03 05 00 00");
+  ASSERT_NE(gotoFrame, nullptr);
+  EXPECT_TRUE(gotoFrame->PlayFlag);
+  EXPECT_TRUE(gotoFrame->SceneBiasFlag);
+  EXPECT_EQ(gotoFrame->SceneBias, 5);
+  auto getUrl = ReadOne<TSWFActionGetURL2>("9A 01 00 C2 00");
+  ASSERT_NE(getUrl, nullptr);
+  EXPECT_TRUE(getUrl->LoadVariablesFlag);
+  EXPECT_TRUE(getUrl->LoadTargetFlag);
+  EXPECT_EQ(getUrl->Method, 2);
+}
+
+TEST(DataActionXML, GetURL2MethodTexts) {
+  const std::pair<const char*, int> rows[] = {
+      {"<GetURL2 Method=\"post\" LoadTargetFlag=\"0\" LoadVariablesFlag=\"1\"/>", 2},
+      {"<GetURL2 Method=\"Get\" LoadTargetFlag=\"0\" LoadVariablesFlag=\"1\"/>", 1},
+      {"<GetURL2 Method=\"\" LoadTargetFlag=\"0\" LoadVariablesFlag=\"1\"/>", 0},
+      {"<GetURL2 LoadTargetFlag=\"0\" LoadVariablesFlag=\"1\"/>", 0},
+      {"<GetURL2 Method=\"3\" LoadTargetFlag=\"0\" LoadVariablesFlag=\"1\"/>", 3},
+  };
+  for (const auto& [xml, method] : rows) {
+    auto action = FromXML<TSWFActionGetURL2>(xml);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->Method, method) << xml;
+    EXPECT_TRUE(action->LoadVariablesFlag);
+  }
+  for (const char* xml : {"<GetURL2 Method=\"PUT\" LoadTargetFlag=\"0\" LoadVariablesFlag=\"1\"/>",
+                          "<GetURL2 Method=\"4\" LoadTargetFlag=\"0\" LoadVariablesFlag=\"1\"/>"})
+    EXPECT_THROW(ActionFromXML(xml), platform::Exception) << xml;
+}
+
+TEST(DataActionXML, RequiredAttributesThatAreMissingFailTheRead) {
+  for (const char* xml :
+       {"<GotoFrame/>", "<GetURL URL=\"u\"/>", "<WaitForFrame Frame=\"1\"/>", "<WaitForFrame2/>", "<SetTarget/>",
+        "<GoToLabel/>", "<StoreRegister/>", "<GetURL2 Method=\"GET\" LoadTargetFlag=\"1\"/>", "<GotoFrame2/>",
+        "<Jump/>", "<If/>", "<With/>", "<DefineFunction Label=\"a\"/>", "<DefineFunction2 Name=\"f\" Label=\"a\"/>",
+        "<DefineFunction2 Name=\"f\" RegisterCount=\"1\" Label=\"a\"><Variable>p</Variable></DefineFunction2>",
+        "<Try TryLabel=\"a\"/>", "<Try Catch=\"e\"/>", "<Offset/>", "<GotoFrame Frame=\"70000\"/>",
+        "<StoreRegister RegisterNumber=\"x\"/>"}) {
+    EXPECT_THROW(ActionFromXML(xml), platform::Exception) << xml;
+  }
+}
+
+// ---- Push ----
+
+TEST(PushValues, DoublesAndSinglesKeepEveryBitThroughXML) {
+  const double doubles[] = {3.141592653589793, -0.0, std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                            std::bit_cast<double>(std::uint64_t{0xFFF8000000000001}), 5e-324, 1.5};
+  TSWFActionPush push;
+  for (const double d : doubles) push.AddValue(d);
+  push.AddValue(std::bit_cast<float>(std::uint32_t{0x7FC00001}));
+  push.AddValue(-0.0f);
+  const Bytes bytes = ActionBytes(push);
+  auto back = FromXML<TSWFActionPush>(ElementXML(push));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(ActionBytes(*back), bytes);
+  ASSERT_EQ(back->ValueCount(), push.ValueCount());
+  for (std::size_t i = 0; i < std::size(doubles); ++i)
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(std::get<double>(back->GetValue(i))), std::bit_cast<std::uint64_t>(doubles[i]));
+  // 1.5 in the file form: the high half first.
+  TSWFActionPush one;
+  one.AddValue(1.5);
+  EXPECT_EQ(ActionBytes(one), Hex("96 09 00 06 00 00 F8 3F 00 00 00 00"));
+  EXPECT_EQ(ElementXML(one), "<Push><Variable Type=\"double\">1.5</Variable></Push>");
+}
+
+TEST(PushValues, TheTenTypesInXML) {
+  auto push = ReadOne<TSWFActionPush>(
+      "96 21 00 00 61 00 01 00 00 80 3F 02 03 04 01 05 01 06 00 00 F8 3F 00 00 00 00 07 07 00 00 00 08 03 09 02 01 00");
+  ASSERT_NE(push, nullptr);
+  EXPECT_EQ(ElementXML(*push),
+            "<Push><Variable Type=\"str\">a</Variable><Variable Type=\"float\">1</Variable>"
+            "<Variable Type=\"null\">null</Variable><Variable Type=\"undef\">undefined</Variable>"
+            "<Variable Type=\"reg\">1</Variable><Variable Type=\"bool\">true</Variable>"
+            "<Variable Type=\"double\">1.5</Variable><Variable Type=\"int\">7</Variable>"
+            "<Variable Type=\"const8\">3</Variable><Variable Type=\"const16\">258</Variable></Push>");
+}
+
+TEST(PushValues, BooleansAreWrittenOneOrZero) {
+  TSWFActionPush push;
+  push.AddValue(true);
+  push.AddValue(false);
+  EXPECT_EQ(ActionBytes(push), Hex("96 04 00 05 01 05 00"));
+  auto back = FromXML<TSWFActionPush>("<Push><Variable Type=\"bool\">TRUE</Variable><Variable Type=\"bool\">0</Variable>"
+                                      "<Variable Type=\"bool\">2</Variable></Push>");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(ActionBytes(*back), Hex("96 06 00 05 01 05 00 05 02"));
+}
+
+TEST(PushValues, TypesDerivedFromTheTextWithoutAType) {
+  auto push = FromXML<TSWFActionPush>(
+      "<Push><Variable>12</Variable><Variable>1.5</Variable><Variable>1,5</Variable><Variable>tRuE</Variable>"
+      "<Variable>abc</Variable><Variable Type=\"DEF\">false</Variable></Push>");
+  ASSERT_NE(push, nullptr);
+  const std::uint8_t expected[] = {ptInteger, ptDouble, ptDouble, ptBoolean, ptString, ptBoolean};
+  ASSERT_EQ(push->ValueCount(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(push->Values[i].ValueType, expected[i]) << i;
+  EXPECT_EQ(std::get<std::string>(push->GetValue(4)), "abc");
+}
+
+TEST(PushValues, AStringThatLooksLikeAMarkerWordStaysAString) {
+  auto push = ReadOne<TSWFActionPush>("96 0F 00 00 46 6C 61 73 68 56 61 72 5F 6E 75 6C 6C 00 00");
+  ASSERT_NE(push, nullptr);
+  EXPECT_EQ(push->Values[0].ValueType, ptString);
+  EXPECT_EQ(std::get<std::string>(push->GetValue(0)), "FlashVar_null");
+  TSWFActionPush copy;
+  copy.Assign(*push);
+  EXPECT_EQ(ActionBytes(copy), ActionBytes(*push));
+  // Through SetValue the words ask for null and undefined.
+  TSWFActionPush made;
+  made.AddValue(std::string("FlashVar_null"));
+  made.AddValue(std::string("FlashVar_undefined"));
+  made.AddValue(TPushValue{});
+  made.AddValue(nullptr);
+  EXPECT_EQ(ActionBytes(made), Hex("96 04 00 02 03 03 02"));
+}
+
+TEST(PushValues, ValuesOutsideTheirTypeOrTheTableRaise) {
+  EXPECT_THROW(ActionFromXML("<Push><Variable Type=\"reg\">256</Variable></Push>"), platform::Exception);
+  EXPECT_THROW(ActionFromXML("<Push><Variable Type=\"int\">4294967296</Variable></Push>"), platform::Exception);
+  EXPECT_THROW(ActionFromXML("<Push><Variable Type=\"word\">1</Variable></Push>"), platform::EConvertError);
+  auto other = FromXML<TSWFActionPush>("<Push><Variable Type=\"12\">x</Variable></Push>");
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(ElementXML(*other), "<Push><Variable Type=\"12\">x</Variable></Push>");
+  EXPECT_THROW(ActionBytes(*other), platform::EConvertError);
+  TSWFActionPush push;
+  push.GetValueInfo(push.AddValue(std::int64_t{300})).SetValueType(ptConstant8);
+  EXPECT_THROW(ActionBytes(push), platform::ERangeError);
+  TSWFActionPush zero;
+  zero.AddValue(std::string("a\0b", 3));
+  EXPECT_THROW(ActionBytes(zero), platform::EConvertError);
+  EXPECT_THROW(push.GetValue(5), platform::EListError);
+}
+
+TEST(PushValues, InvalidValuesAreLeftOut) {
+  TSWFActionPush push;
+  push.AddValue(std::int64_t{5});
+  push.Values.emplace_back();
+  EXPECT_EQ(ActionBytes(push), Hex("96 05 00 07 05 00 00 00"));
+}
+
+// ---- ConstantPool ----
+
+TEST(ConstantPoolXML, TheFirstLineBreaksAreWrittenAsWords) {
+  auto pool = ReadOne<TSWFActionConstantPool>("88 09 00 02 00 61 0D 0A 62 00 63 00 00");
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(ElementXML(*pool),
+            "<ConstantPool><Variable sp=\"true\">a#$D#$Ab</Variable><Variable>c</Variable></ConstantPool>");
+  TSWFActionConstantPool strings;
+  strings.Pool = {"a\r\nb\r\nc", "x\ny\nz", "#$A\n", std::string(300, 'q'), "", "tab\tand\rcr"};
+  strings.Pool[3][10] = '\n';
+  auto back = FromXML<TSWFActionConstantPool>(ElementXML(strings));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Pool, strings.Pool);
+  EXPECT_NE(ElementXML(strings).find("x#$Ay\nz"), std::string::npos);
+  EXPECT_EQ(ElementXML(strings).find("sp=\"true\">#$A"), std::string::npos) << "a text with #$ is written whole";
+}
+
+TEST(ConstantPoolXML, HandWrittenElements) {
+  auto pool = FromXML<TSWFActionConstantPool>(
+      "<ConstantPool><Variable sp=\"1\">a#$Db#$Ac#$A</Variable><Variable/><Item>#$A</Item></ConstantPool>");
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(pool->Pool, (std::vector<std::string>{"a\rb\nc#$A", "", "#$A"}));
+}
+
+// ---- Branches ----
+
+TEST(BranchXML, LabelsAndStoredValues) {
+  // A new action writes its stored value, which its element carries.
+  TSWFActionWith with;
+  with.Size = 5;
+  EXPECT_EQ(ActionBytes(with), Hex("94 02 00 05 00"));
+  EXPECT_EQ(ElementXML(with), "<With Label=\"\" Size=\"5\"/>");
+  EXPECT_EQ(with.MarkerRefAt(0)->Get(), nullptr) << "writing XML creates no marker";
+  auto back = FromXML<TSWFActionWith>(ElementXML(with));
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->RawSize);
+  EXPECT_EQ(ActionBytes(*back), Hex("94 02 00 05 00"));
+  // A jump into the middle of an action keeps its offset through XML.
+  TSWFActionList list;
+  ASSERT_TRUE(ReadBytes(Hex("99 02 00 02 00 96 03 00 00 41 00 00"), list));
+  EXPECT_EQ(ElementXML(list[0]), "<Jump Label=\"Error Size offset: 2\" BranchOffset=\"2\"/>");
+  // A jump read from XML with a label uses its marker.
+  auto jump = FromXML<TSWFActionJump>("<Jump Label=\"a\"/>");
+  ASSERT_NE(jump, nullptr);
+  EXPECT_FALSE(jump->RawOffset);
+  EXPECT_EQ(jump->GetMarker().Label, "a");
+  EXPECT_TRUE(jump->GetMarker().Active);
+  EXPECT_FALSE(jump->WritesStoredValues());
+}
+
+TEST(BranchXML, TryCatchInRegisterOrByName) {
+  auto inRegister = ReadOne<TSWFActionTry>("8F 08 00 05 00 00 00 00 00 00 07 00");
+  ASSERT_NE(inRegister, nullptr);
+  EXPECT_EQ(ElementXML(*inRegister), "<Try Catch=\"7\" TryLabel=\"Try 1\" CatchLabel=\"Catch 1\"/>");
+  auto byName = ReadOne<TSWFActionTry>("8F 09 00 01 00 00 00 00 00 00 37 00 00");
+  ASSERT_NE(byName, nullptr);
+  EXPECT_EQ(ElementXML(*byName), "<Try Catch=\"7\" CatchInRegister=\"false\" TryLabel=\"Try 1\" CatchLabel=\"Catch 1\"/>");
+  auto handWritten = FromXML<TSWFActionTry>("<Try Catch=\"7\" TryLabel=\"t\"/>");
+  ASSERT_NE(handWritten, nullptr);
+  EXPECT_TRUE(handWritten->CatchInRegister);
+  EXPECT_EQ(handWritten->CatchRegister, 7);
+  EXPECT_FALSE(handWritten->HasCatch);
+  auto named = FromXML<TSWFActionTry>("<Try Catch=\"e\" TryLabel=\"t\" FinallyLabel=\"f\"/>");
+  ASSERT_NE(named, nullptr);
+  EXPECT_FALSE(named->CatchInRegister);
+  EXPECT_EQ(named->CatchName, "e");
+  EXPECT_TRUE(named->HasFinally);
+  EXPECT_EQ(named->GetFinallyMarker().Label, "f");
+}
+
+TEST(BranchXML, DefineFunction2Flags) {
+  TSWFActionDefineFunction2 none;
+  none.Name = "f";
+  EXPECT_EQ(ElementXML(none), "<DefineFunction2 Name=\"f\" RegisterCount=\"0\" Label=\"\"/>");
+  auto read = FromXML<TSWFActionDefineFunction2>(
+      "<DefineFunction2 Name=\"f\" RegisterCount=\"3\" Label=\"a\" PreloadGlobal=\"true\" SuppressThis=\"1\">"
+      "<Variable Register=\"1\">x</Variable><Param Register=\"0\">y</Param></DefineFunction2>");
+  ASSERT_NE(read, nullptr);
+  EXPECT_FALSE(read->PreloadThis);
+  EXPECT_TRUE(read->PreloadGlobal);
+  EXPECT_TRUE(read->SuppressThis);
+  EXPECT_EQ(read->Params, (std::vector<TFunctionParam>{{1, "x"}, {0, "y"}}));
+  EXPECT_EQ(read->GetParamRegister(0), 1);
+  read->SetParamRegister(1, 4);
+  EXPECT_EQ(read->Params[1].Register, 4);
+  EXPECT_THROW(read->GetParamRegister(2), platform::EListError);
+}
+
+// ---- Assign, strings and ranges ----
+
+TEST(ActionAssign, CopiesFieldsAndRefusesAnotherClass) {
+  auto source = ReadOne<TSWFActionGotoFrame2>("9F 03 00 FF 05 00 00");
+  ASSERT_NE(source, nullptr);
+  TSWFActionGotoFrame2 copy;
+  copy.Assign(*source);
+  EXPECT_EQ(ActionBytes(copy), Hex("9F 03 00 FF 05 00"));
+  TSWFActionGotoFrame2 noBias;
+  noBias.SceneBias = 9;
+  TSWFActionGotoFrame2 target;
+  target.SceneBias = 4;
+  target.Assign(noBias);
+  EXPECT_EQ(target.SceneBias, 4) << "SceneBias is copied only with its flag";
+  TSWFActionJump jump;
+  TSWFActionIf branch;
+  EXPECT_THROW(jump.Assign(branch), platform::EConvertError);
+  EXPECT_THROW(branch.Assign(jump), platform::EConvertError);
+  TSWFActionStop stop;
+  EXPECT_THROW(stop.Assign(TSWFActionPlay()), platform::EConvertError);
+  TSWFActionDefineFunction function;
+  function.Params = {"a"};
+  TSWFActionDefineFunction appended;
+  appended.Params = {"z"};
+  appended.Assign(function);
+  EXPECT_EQ(appended.Params, (std::vector<std::string>{"z", "a"}));
+}
+
+TEST(ActionWriteErrors, ValuesThatDoNotFitOrCannotBeReadBack) {
+  TSWFActionGetURL2 method;
+  method.Method = 4;
+  EXPECT_THROW(ActionBytes(method), platform::ERangeError);
+  TSWFActionTry reserved;
+  reserved.Reserved = 32;
+  EXPECT_THROW(ActionBytes(reserved), platform::ERangeError);
+  TSWFActionConstantPool pool;
+  pool.Pool.assign(65536, "");
+  EXPECT_THROW(ActionBytes(pool), platform::ERangeError);
+  TSWFActionSetTarget target;
+  target.TargetName = std::string("a\0b", 3);
+  EXPECT_THROW(ActionBytes(target), platform::EConvertError);
+  TSWFActionStop stop;
+  stop.ExtraBytes = {1};
+  EXPECT_THROW(ActionBytes(stop), platform::ERangeError);
+  EXPECT_THROW(ActionFromXML("<Stop ExtraBytes=\"01\"/>"), platform::EConvertError);
+}
+
+// ---- The raw-bytes action ----
+
+TEST(ActionByteCode, HexTextsAndBytes) {
+  TSWFActionByteCode raw;
+  EXPECT_EQ(raw.DataToHex(), "");
+  raw.HexToData("0aff");
+  EXPECT_EQ(raw.Data(), Hex("0A FF"));
+  EXPECT_EQ(raw.DataToHex(), "0AFF");
+  raw.HexToData("123");
+  EXPECT_EQ(raw.Data(), Hex("12"));
+  EXPECT_THROW(raw.HexToData("12zz"), platform::EConvertError);
+  EXPECT_EQ(raw.Data(), Hex("12")) << "a failed conversion leaves the bytes";
+  raw.HexToData("");
+  EXPECT_EQ(raw.DataSize(), 0u);
+  raw.SetSize(2);
+  raw.SetByte(1, 0x99);
+  EXPECT_EQ(raw.GetByte(1), 0x99);
+  EXPECT_THROW(raw.GetByte(2), platform::EListError);
+  EXPECT_THROW(raw.SetByte(2, 0), platform::EListError);
+  EXPECT_EQ(ActionBytes(raw), Hex("00 99"));
+  EXPECT_EQ(raw.Length, 2);
+  TSWFActionByteCode copy;
+  copy.Assign(raw);
+  EXPECT_EQ(copy.Data(), raw.Data());
+  auto fromXML = FromXML<TSWFActionByteCode>("<ByteCode>C00200AABB</ByteCode>");
+  ASSERT_NE(fromXML, nullptr);
+  EXPECT_EQ(ActionBytes(*fromXML), Hex("C0 02 00 AA BB"));
+}
+
+}  // namespace
