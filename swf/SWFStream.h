@@ -41,7 +41,7 @@ public:
     // Its index among the root's element children, from 0.
     int Index = 0;
     // The text to show: "Error reading node: " and the index, a carriage return, a blank and the
-    // element's XML text.
+    // element's XML text, the values of its "Password" attributes left out.
     std::string Text;
     // Why it could not be read: the message of the error it raised.
     std::string Reason;

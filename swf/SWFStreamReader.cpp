@@ -34,6 +34,20 @@ std::string TagLabel(std::uint16_t code, std::int64_t offset) {
   return "Tag " + std::to_string(code) + " at offset " + std::to_string(offset);
 }
 
+// The XML text of an element for a message, with the value of every "Password" attribute (a
+// protection tag's password in clear) left out.
+std::string WithoutPasswords(std::string xml) {
+  constexpr std::string_view attribute = " Password=\"";
+  for (std::size_t at = xml.find(attribute); at != std::string::npos; at = xml.find(attribute, at)) {
+    const std::size_t value = at + attribute.size();
+    const std::size_t end = xml.find('"', value);
+    if (end == std::string::npos) break;
+    xml.replace(value, end - value, "...");
+    at = value;
+  }
+  return xml;
+}
+
 }  // namespace
 
 // ---- TSWFTagInfo -----------------------------------------------------------------------------
@@ -41,6 +55,10 @@ std::string TagLabel(std::uint16_t code, std::int64_t offset) {
 TSWFTagInfo::TSWFTagInfo(std::uint16_t code, bool createObject) {
   TagCode = code;
   if (createObject) SetTagObject(CreateTagObject(code));
+}
+
+std::uint16_t TSWFTagInfo::WrittenCode() const {
+  return object_ != nullptr ? WrittenTagCode(*object_) : TagCode;
 }
 
 void TSWFTagInfo::SetTagObject(std::unique_ptr<TSWFObject> object) {
@@ -281,7 +299,8 @@ std::int32_t TSWFStreamReader::FrameToTagIndex(std::uint16_t frame) {
   if (frame == 0 || TagList.empty()) return 0;
   std::uint32_t shown = 0;
   for (std::size_t i = 0; i < TagList.size(); ++i) {
-    if (TagList[i]->TagCode == tagShowFrame && ++shown == frame) return static_cast<std::int32_t>(i);
+    // Every ShowFrame ends a frame, one kept raw too, as the walk counts them.
+    if (TagList[i]->WrittenCode() == tagShowFrame && ++shown == frame) return static_cast<std::int32_t>(i);
   }
   return static_cast<std::int32_t>(TagList.size() - 1);
 }
@@ -338,13 +357,13 @@ void TSWFStreamReader::MoveResourceTags(std::int32_t toFrame, std::int32_t fromF
   };
   const auto isShowFrame = [&](std::int64_t index) {
     return index >= 0 && index < static_cast<std::int64_t>(TagList.size()) &&
-           TagList[static_cast<std::size_t>(index)]->TagCode == tagShowFrame;
+           TagList[static_cast<std::size_t>(index)]->WrittenCode() == tagShowFrame;
   };
   // Destination: the first entry of the frame behind the ToFrame-th ShowFrame; for frame 0 the
   // start of the list, behind a leading FileAttributes tag.
   std::int64_t dest = 0;
   if (toFrame == 0) {
-    if (TagList.front()->TagCode == tagFileAttributes) dest = 1;
+    if (TagList.front()->WrittenCode() == tagFileAttributes) dest = 1;
   } else {
     dest = frameIndex(toFrame);
     if (isShowFrame(dest)) ++dest;
@@ -454,7 +473,7 @@ bool TSWFStreamReader::LoadFromXML(const platform::TXMLDocument& document, bool 
     if (OnXMLError) {
       TXMLNodeError error;
       error.Index = i;
-      error.Text = "Error reading node: " + std::to_string(i) + "\r " + element.XML();
+      error.Text = "Error reading node: " + std::to_string(i) + "\r " + WithoutPasswords(element.XML());
       error.Reason = std::move(reason);
       OnXMLError(*this, error);
     }

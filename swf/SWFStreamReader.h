@@ -37,6 +37,9 @@ public:
   std::vector<std::unique_ptr<TSWFTagInfo>> SubTags;
 
   TSWFObject* TagObject() const { return object_; }
+  // The code the entry's tag is written under: its object's (WrittenTagCode, so a tag kept raw
+  // counts under the code of the file), else TagCode.
+  std::uint16_t WrittenCode() const;
   // The entry frees its object with itself.
   bool OwnsObject() const { return owned_ != nullptr; }
   // The object becomes the entry's and is owned by it (none for nullptr).
