@@ -1,14 +1,159 @@
 #include "swf/tags/ControlTags.h"
 
+#include "swf/MD5Crypt.h"
 #include "swf/XMLValues.h"
+
+#include "platform/AsciiCase.h"
+#include "platform/Exceptions.h"
+#include "platform/XMLNode.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
 
 namespace swf {
 
 namespace {
 
 constexpr TTagClassRow Rows[] = {
+    TagClass<TSWFEnd>(tagEnd),
+    TagClass<TSWFShowFrame>(tagShowFrame),
     TagClass<TSWFSetBackgroundColor>(tagSetBackgroundColor),
+    TagClass<TSWFProtect>(tagProtect),
+    TagClass<TSWFProductInfo>(tagProductInfo),
+    TagClass<TSWFFrameLabel>(tagFrameLabel),
+    TagClass<TSWFExportAssets>(tagExportAssets),
+    TagClass<TSWFImportAssets>(tagImportAssets),
+    TagClass<TSWFEnableDebugger>(tagEnableDebugger),
+    TagClass<TSWFEnableDebugger2>(tagEnableDebugger2),
+    TagClass<TSWFScriptLimits>(tagScriptLimits),
+    TagClass<TSWFSetTabIndex>(tagSetTabIndex),
+    TagClass<TSWFFileAttributes>(tagFileAttributes),
+    TagClass<TSWFImportAssets2>(tagImportAssets2),
+    TagClass<TSWFSymbolClass>(tagSymbolClass),
+    TagClass<TSWFMetadata>(tagMetadata),
+    TagClass<TSWFDefineScalingGrid>(tagDefineScalingGrid),
+    TagClass<TSWFDefineSceneAndFrameLabelData>(tagDefineSceneAndFrameLabelData),
 };
+
+constexpr std::string_view ReservedAttr = "Reserved";
+
+// The longest hash text a protection tag holds (the bytes in front of its 0 byte).
+constexpr std::size_t MaxHashLength = 254;
+
+// An integer of an attribute text, or nothing when the text is no integer (a number that does
+// not fit 64 bits counts as none too).
+std::optional<std::int64_t> IntegerOf(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  try {
+    return platform::ParseInteger<std::int64_t>(text);
+  } catch (const platform::EConvertError&) {
+    return std::nullopt;
+  }
+}
+
+// A number of an attribute as a field of `bits` unsigned bits; ERangeError when it does not fit.
+std::uint32_t FieldOf(std::int64_t value, unsigned bits, const char* what) {
+  if (value < 0 || (bits < 32 && value >= (std::int64_t{1} << bits)) || value > 0xFFFFFFFFLL)
+    RaiseFieldRange(what, value, bits);
+  return static_cast<std::uint32_t>(value);
+}
+
+// A 32-bit attribute written as a signed decimal, read back as signed or unsigned 32-bit.
+std::uint32_t ReadWord32Attr(const IXMLNode& node, std::string_view name) {
+  const auto value = node.AttributeAs<std::int64_t>(name);
+  if (value < -0x80000000LL || value > 0xFFFFFFFFLL)
+    throw platform::ERangeError(std::string(name) + ": " + std::to_string(value) + " does not fit in 32 bits");
+  return static_cast<std::uint32_t>(value);
+}
+
+// Up to 8 characters from `start` as a hexadecimal number, or nothing when they are none.
+std::optional<std::uint32_t> HexOf(std::string_view text, std::size_t start) {
+  if (start >= text.size()) return std::nullopt;
+  const std::string_view digits = text.substr(start, 8);
+  std::uint32_t value = 0;
+  for (const char c : digits) {
+    unsigned digit = 0;
+    if (c >= '0' && c <= '9')
+      digit = static_cast<unsigned>(c - '0');
+    else if (c >= 'A' && c <= 'F')
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    else if (c >= 'a' && c <= 'f')
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    else
+      return std::nullopt;
+    value = value << 4 | digit;
+  }
+  return value;
+}
+
+// The parts of a text between "." separators.
+std::vector<std::string_view> SplitAtDots(std::string_view text) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dot = text.find('.', start);
+    parts.push_back(text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    if (dot == std::string_view::npos) return parts;
+    start = dot + 1;
+  }
+}
+
+// The number of bytes of the shortest EncodedU32 of a value.
+std::size_t EncodedU32Size(std::uint32_t value) {
+  std::size_t size = 1;
+  while (value >>= 7) ++size;
+  return size;
+}
+
+// An EncodedU32 that must be in its shortest form, so the writer gives the same bytes back.
+std::uint32_t ReadShortestEncodedU32(TBitsEngine& be, const char* what) {
+  const std::size_t before = be.BytesLeft();
+  const std::span<const std::uint8_t> bytes = be.RemainingBytes();
+  const std::uint32_t value = be.ReadEncodedU32();
+  const std::size_t used = before - be.BytesLeft();
+  // A fifth byte carries bits 28 to 31 only; anything above them would be lost.
+  if (used != EncodedU32Size(value) || (used == 5 && bytes[4] > 0x0F))
+    throw platform::EConvertError(std::string(what) + ": EncodedU32 " + std::to_string(value) + " in " +
+                                  std::to_string(used) + " bytes, not in its shortest form");
+  return value;
+}
+
+// Raises EReadError when the bytes left cannot hold `count` items of at least `minSize` bytes.
+void CheckCount(TBitsEngine& be, std::uint64_t count, std::size_t minSize, const char* what) {
+  if (count * minSize > be.BytesLeft())
+    throw platform::EReadError(std::string(what) + ": count " + std::to_string(count) + " needs at least " +
+                               std::to_string(count * minSize) + " bytes, " + std::to_string(be.BytesLeft()) +
+                               " left");
+}
+
+// A text with its 0 byte; ERangeError for a text holding a 0 byte, which would end it early.
+void WriteText(TBitsEngine& be, std::string_view text, const std::string& what) {
+  if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos)
+    throw platform::ERangeError(what + ": the text holds a 0 byte at " + std::to_string(zero) + ", which would end it");
+  be.WriteString(text);
+}
+
+// The bit count WriteRect gives a rectangle.
+unsigned RuleRectBits(const TSWFRectRec& rect) {
+  TBitsEngine scratch;
+  scratch.WriteRect(rect);
+  return scratch.Written()[0] >> 3;
+}
+
+// True when every value of the rectangle fits `bits` signed bits.
+bool RectFits(const TSWFRectRec& rect, unsigned bits) {
+  if (bits > 31) return false;
+  const auto fits = [bits](std::int32_t v) {
+    if (bits == 0) return v == 0;
+    const std::int64_t half = std::int64_t{1} << (bits - 1);
+    return v >= -half && v < half;
+  };
+  return fits(rect.Xmin) && fits(rect.Xmax) && fits(rect.Ymin) && fits(rect.Ymax);
+}
 
 }  // namespace
 
@@ -31,6 +176,609 @@ void TSWFSetBackgroundColor::WriteToXML(const platform::IXMLNode& node, TXMLRead
 
 void TSWFSetBackgroundColor::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   Color.SetRec(ReadRGBAttr(node, "Color"));
+}
+
+// ---- TSWFFrameLabel --------------------------------------------------------------------------
+
+void TSWFFrameLabel::Assign(const TBasedSWFObject& source) {
+  TSWFObject::Assign(source);
+  const auto& other = AssignSource<TSWFFrameLabel>(source, *this);
+  Name = other.Name;
+  IsAnchor = other.IsAnchor;
+}
+
+void TSWFFrameLabel::ReadData(TBitsEngine& be) {
+  Name = be.ReadString();
+  IsAnchor = false;
+  // The anchor flag is the one byte 1 after the name. Another byte, or more bytes, would not be
+  // written back: they stay unread and the tag is kept raw.
+  const std::span<const std::uint8_t> rest = be.RemainingBytes();
+  if (rest.size() == 1 && rest[0] == 1) IsAnchor = be.ReadByte() != 0;
+}
+
+void TSWFFrameLabel::WriteData(TBitsEngine& be) {
+  WriteText(be, Name, "FrameLabel");
+  if (IsAnchor) be.WriteByte(1);
+}
+
+void TSWFFrameLabel::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  node.SetAttribute("Name", Name);
+  node.SetAttribute("isAnchor", IsAnchor);
+}
+
+void TSWFFrameLabel::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  Name = node.Attribute("Name");
+  IsAnchor = ReadAttribute(node, "isAnchor", false);
+}
+
+// ---- TSWFProtect -----------------------------------------------------------------------------
+
+std::uint8_t TSWFProtect::MinVersion() const { return Hash.empty() && Password.empty() ? 2 : 5; }
+
+void TSWFProtect::Assign(const TBasedSWFObject& source) {
+  TSWFObject::Assign(source);
+  const auto& other = AssignSource<TSWFProtect>(source, *this);
+  Password = other.Password;
+  Hash = other.Hash;
+  Reserved = other.Reserved;
+  KeepsEmptyHash = other.KeepsEmptyHash;
+}
+
+void TSWFProtect::ReadData(TBitsEngine& be) {
+  Hash.clear();
+  Password.clear();
+  Reserved = 0;
+  KeepsEmptyHash = false;
+  if (be.AtEnd()) return;
+  Reserved = be.ReadWord();
+  // The hash: at most 255 bytes up to a 0 byte, which must end the body.
+  const std::span<const std::uint8_t> rest = be.RemainingBytes();
+  const std::size_t window = std::min(rest.size(), MaxHashLength + 1);
+  const void* zero = window > 0 ? std::memchr(rest.data(), 0, window) : nullptr;
+  if (zero == nullptr)
+    throw platform::EReadError("Protect: the hash of " + std::to_string(rest.size()) +
+                               " bytes has no 0 byte within its first " + std::to_string(MaxHashLength + 1));
+  const auto length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - rest.data());
+  if (length + 1 != rest.size())
+    throw platform::EConvertError("Protect: " + std::to_string(rest.size() - length - 1) +
+                                  " bytes after the hash's 0 byte");
+  Hash.assign(reinterpret_cast<const char*>(rest.data()), length);
+  be.Skip(length + 1);
+  KeepsEmptyHash = Hash.empty();
+}
+
+void TSWFProtect::WriteData(TBitsEngine& be) {
+  HashPassword();
+  if (Hash.empty() && !KeepsEmptyHash) return;
+  if (Hash.size() > MaxHashLength)
+    throw platform::ERangeError("Protect: a hash of " + std::to_string(Hash.size()) + " bytes, at most " +
+                                std::to_string(MaxHashLength) + " can be read back");
+  be.WriteWord(Reserved);
+  WriteText(be, Hash, "Protect hash");
+}
+
+void TSWFProtect::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  HashPassword();
+  if (!Hash.empty() || KeepsEmptyHash) node.SetAttribute("Hash", EscapeControlChars(Hash));
+  if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
+}
+
+void TSWFProtect::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  Reserved = ReadAttribute(node, ReservedAttr, std::uint16_t{0});
+  Hash.clear();
+  Password.clear();
+  KeepsEmptyHash = false;
+  if (node.HasAttribute("Hash")) {
+    Hash = UnescapeControlChars(node.Attribute("Hash"));
+    KeepsEmptyHash = Hash.empty();
+  } else if (node.HasAttribute("Password")) {
+    Password = node.Attribute("Password");
+  }
+}
+
+void TSWFProtect::HashPassword() {
+  if (!Password.empty()) Hash = MD5Crypt(Password, "");
+}
+
+// ---- TSWFExportAssets ------------------------------------------------------------------------
+
+void TSWFExportAssets::Assign(const TBasedSWFObject& source) {
+  TSWFObject::Assign(source);
+  const auto& other = AssignSource<TSWFExportAssets>(source, *this);
+  Assets.insert(Assets.end(), other.Assets.begin(), other.Assets.end());
+}
+
+void TSWFExportAssets::ReadData(TBitsEngine& be) { ReadAssets(be); }
+
+void TSWFExportAssets::WriteData(TBitsEngine& be) { WriteAssets(be); }
+
+void TSWFExportAssets::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  WriteAssetsToXML(node);
+}
+
+void TSWFExportAssets::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  ReadAssetsFromXML(node);
+}
+
+void TSWFExportAssets::AddAsset(std::string_view name, std::uint16_t id) {
+  for (TSWFAsset& asset : Assets) {
+    if (platform::SameTextIgnoringAsciiCase(asset.Name, name)) {
+      asset.ID = id;
+      return;
+    }
+  }
+  Assets.push_back({id, std::string(name)});
+}
+
+void TSWFExportAssets::ReadAssets(TBitsEngine& be) {
+  Assets.clear();
+  const std::uint16_t count = be.ReadWord();
+  // An asset takes at least its ID and the name's 0 byte.
+  CheckCount(be, count, 3, "Asset list");
+  Assets.reserve(count);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    TSWFAsset asset;
+    asset.ID = be.ReadWord();
+    asset.Name = be.ReadString();
+    Assets.push_back(std::move(asset));
+  }
+}
+
+void TSWFExportAssets::WriteAssets(TBitsEngine& be) const {
+  be.WriteWord(CheckedCast<std::uint16_t>(Assets.size(), "Asset count"));
+  for (const TSWFAsset& asset : Assets) {
+    be.WriteWord(asset.ID);
+    WriteText(be, asset.Name, "Asset " + std::to_string(asset.ID));
+  }
+}
+
+void TSWFExportAssets::WriteAssetsToXML(const platform::IXMLNode& node) const {
+  for (const TSWFAsset& asset : Assets) {
+    const platform::IXMLNode child = node.AddChild("Object");
+    child.SetAttribute("ID", asset.ID);
+    child.SetAttribute("Name", asset.Name);
+  }
+}
+
+void TSWFExportAssets::ReadAssetsFromXML(const platform::IXMLNode& node) {
+  for (const platform::IXMLNode& child : node.ChildNodes())
+    AddAsset(child.Attribute("Name"), child.AttributeAs<std::uint16_t>("ID"));
+}
+
+// ---- TSWFImportAssets ------------------------------------------------------------------------
+
+void TSWFImportAssets::Assign(const TBasedSWFObject& source) {
+  TSWFExportAssets::Assign(source);
+  URL = AssignSource<TSWFImportAssets>(source, *this).URL;
+}
+
+void TSWFImportAssets::ReadData(TBitsEngine& be) {
+  URL = be.ReadString();
+  ReadAssets(be);
+}
+
+void TSWFImportAssets::WriteData(TBitsEngine& be) {
+  WriteText(be, URL, "ImportAssets URL");
+  WriteAssets(be);
+}
+
+void TSWFImportAssets::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  node.SetAttribute("URL", URL);
+  WriteAssetsToXML(node);
+}
+
+void TSWFImportAssets::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  URL = node.Attribute("URL");
+  ReadAssetsFromXML(node);
+}
+
+// ---- TSWFImportAssets2 -----------------------------------------------------------------------
+
+void TSWFImportAssets2::Assign(const TBasedSWFObject& source) {
+  TSWFImportAssets::Assign(source);
+  Reserved = AssignSource<TSWFImportAssets2>(source, *this).Reserved;
+}
+
+void TSWFImportAssets2::ReadData(TBitsEngine& be) {
+  URL = be.ReadString();
+  Reserved = be.ReadWord();
+  ReadAssets(be);
+}
+
+void TSWFImportAssets2::WriteData(TBitsEngine& be) {
+  WriteText(be, URL, "ImportAssets2 URL");
+  be.WriteWord(Reserved);
+  WriteAssets(be);
+}
+
+void TSWFImportAssets2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  node.SetAttribute("URL", URL);
+  if (Reserved != 1) node.SetAttribute(ReservedAttr, Reserved);
+  WriteAssetsToXML(node);
+}
+
+void TSWFImportAssets2::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  TSWFImportAssets::ReadFromXML(node, settings);
+  Reserved = ReadAttribute(node, ReservedAttr, std::uint16_t{1});
+}
+
+// ---- TSWFScriptLimits ------------------------------------------------------------------------
+
+void TSWFScriptLimits::Assign(const TBasedSWFObject& source) {
+  TSWFObject::Assign(source);
+  const auto& other = AssignSource<TSWFScriptLimits>(source, *this);
+  MaxRecursionDepth = other.MaxRecursionDepth;
+  ScriptTimeoutSeconds = other.ScriptTimeoutSeconds;
+}
+
+void TSWFScriptLimits::ReadData(TBitsEngine& be) {
+  MaxRecursionDepth = be.ReadWord();
+  ScriptTimeoutSeconds = be.ReadWord();
+}
+
+void TSWFScriptLimits::WriteData(TBitsEngine& be) {
+  be.WriteWord(MaxRecursionDepth);
+  be.WriteWord(ScriptTimeoutSeconds);
+}
+
+void TSWFScriptLimits::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  node.SetAttribute("MaxRecursionDepth", MaxRecursionDepth);
+  node.SetAttribute("ScriptTimeoutSeconds", ScriptTimeoutSeconds);
+}
+
+void TSWFScriptLimits::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  MaxRecursionDepth = node.AttributeAs<std::uint16_t>("MaxRecursionDepth");
+  ScriptTimeoutSeconds = node.AttributeAs<std::uint16_t>("ScriptTimeoutSeconds");
+}
+
+// ---- TSWFSetTabIndex -------------------------------------------------------------------------
+
+void TSWFSetTabIndex::Assign(const TBasedSWFObject& source) {
+  TSWFObject::Assign(source);
+  const auto& other = AssignSource<TSWFSetTabIndex>(source, *this);
+  Depth = other.Depth;
+  TabIndex = other.TabIndex;
+}
+
+void TSWFSetTabIndex::ReadData(TBitsEngine& be) {
+  Depth = be.ReadWord();
+  TabIndex = be.ReadWord();
+}
+
+void TSWFSetTabIndex::WriteData(TBitsEngine& be) {
+  be.WriteWord(Depth);
+  be.WriteWord(TabIndex);
+}
+
+void TSWFSetTabIndex::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  node.SetAttribute("Depth", Depth);
+  node.SetAttribute("TabIndex", TabIndex);
+}
+
+void TSWFSetTabIndex::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  Depth = node.AttributeAs<std::uint16_t>("Depth");
+  TabIndex = node.AttributeAs<std::uint16_t>("TabIndex");
+}
+
+// ---- TSWFFileAttributes ----------------------------------------------------------------------
+
+void TSWFFileAttributes::Assign(const TBasedSWFObject& source) {
+  TSWFObject::Assign(source);
+  const auto& other = AssignSource<TSWFFileAttributes>(source, *this);
+  HasMetadata = other.HasMetadata;
+  UseNetwork = other.UseNetwork;
+  ExtraFlag = other.ExtraFlag;
+  OtherFlags = other.OtherFlags;
+}
+
+void TSWFFileAttributes::ReadData(TBitsEngine& be) {
+  const std::uint32_t field = be.ReadDWord();
+  HasMetadata = (field & HasMetadataBit) != 0;
+  ExtraFlag = (field & ExtraFlagBit) != 0;
+  UseNetwork = (field & UseNetworkBit) != 0;
+  OtherFlags = field & ~NamedBits;
+}
+
+void TSWFFileAttributes::WriteData(TBitsEngine& be) {
+  std::uint32_t field = OtherFlags & ~NamedBits;
+  if (HasMetadata) field |= HasMetadataBit;
+  if (ExtraFlag) field |= ExtraFlagBit;
+  if (UseNetwork) field |= UseNetworkBit;
+  be.WriteDWord(field);
+}
+
+void TSWFFileAttributes::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  node.SetAttribute("HasMetadata", HasMetadata);
+  node.SetAttribute("UseNetwork", UseNetwork);
+  const std::uint32_t other = (OtherFlags & ~NamedBits) | (ExtraFlag ? ExtraFlagBit : 0);
+  if (other != 0) node.SetAttribute("OtherFlags", other);
+}
+
+void TSWFFileAttributes::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  HasMetadata = node.AttributeAs<bool>("HasMetadata");
+  UseNetwork = node.AttributeAs<bool>("UseNetwork");
+  if (node.HasAttribute("OtherFlags")) {
+    const auto other = node.AttributeAs<std::uint32_t>("OtherFlags");
+    if ((other & (HasMetadataBit | UseNetworkBit)) != 0)
+      throw platform::EConvertError("FileAttributes: OtherFlags " + std::to_string(other) +
+                                    " holds a bit of HasMetadata or UseNetwork");
+    ExtraFlag = (other & ExtraFlagBit) != 0;
+    OtherFlags = other & ~NamedBits;
+  }
+}
+
+// ---- TSWFMetadata ----------------------------------------------------------------------------
+
+void TSWFMetadata::Assign(const TBasedSWFObject& source) {
+  TSWFObject::Assign(source);
+  Value = AssignSource<TSWFMetadata>(source, *this).Value;
+}
+
+void TSWFMetadata::ReadData(TBitsEngine& be) { Value = be.ReadString(); }
+
+void TSWFMetadata::WriteData(TBitsEngine& be) { WriteText(be, Value, "Metadata"); }
+
+void TSWFMetadata::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  node.AddChild("Value").AddCDataSection(Value);
+}
+
+void TSWFMetadata::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  const platform::IXMLNodeList children = node.ChildNodes();
+  if (children.Count() == 0) throw platform::EConvertError("Metadata: the element has no child holding the text");
+  const platform::IXMLNode first = children.Item(0);
+  if (first.ChildNodes().Count() != 0)
+    throw platform::EConvertError("Metadata: the child \"" + first.NodeName() + "\" holds elements, not the text");
+  Value = first.Text();
+}
+
+// ---- TSWFProductInfo -------------------------------------------------------------------------
+
+std::uint64_t CurrentCompileDate() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+  return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
+}
+
+TSWFProductInfo::TSWFProductInfo() : TSWFObject(tagProductInfo), CompileDate(CurrentCompileDate()) {}
+
+void TSWFProductInfo::Assign(const TBasedSWFObject& source) {
+  TSWFObject::Assign(source);
+  const auto& other = AssignSource<TSWFProductInfo>(source, *this);
+  BuildNumberHi = other.BuildNumberHi;
+  BuildNumberLo = other.BuildNumberLo;
+  CompileDate = other.CompileDate;
+  Edition = other.Edition;
+  MinorVersion = other.MinorVersion;
+  MajorVersion = other.MajorVersion;
+  ProductId = other.ProductId;
+}
+
+void TSWFProductInfo::ReadData(TBitsEngine& be) {
+  ProductId = be.ReadDWord();
+  Edition = be.ReadDWord();
+  MajorVersion = be.ReadByte();
+  MinorVersion = be.ReadByte();
+  BuildNumberHi = be.ReadDWord();
+  BuildNumberLo = be.ReadDWord();
+  const std::uint64_t low = be.ReadDWord();
+  const std::uint64_t high = be.ReadDWord();
+  CompileDate = high << 32 | low;
+}
+
+void TSWFProductInfo::WriteData(TBitsEngine& be) {
+  be.WriteDWord(ProductId);
+  be.WriteDWord(Edition);
+  be.WriteByte(MajorVersion);
+  be.WriteByte(MinorVersion);
+  be.WriteDWord(BuildNumberHi);
+  be.WriteDWord(BuildNumberLo);
+  be.WriteDWord(static_cast<std::uint32_t>(CompileDate));
+  be.WriteDWord(static_cast<std::uint32_t>(CompileDate >> 32));
+}
+
+void TSWFProductInfo::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  node.SetAttribute("ProductId", static_cast<std::int32_t>(ProductId));
+  node.SetAttribute("Edition", static_cast<std::int32_t>(Edition));
+  node.SetAttribute("Version", std::to_string(MajorVersion) + "." + std::to_string(MinorVersion));
+  node.SetAttribute("BuildNumber", std::to_string(BuildNumberHi >> 16) + "." + std::to_string(BuildNumberHi & 0xFFFF) +
+                                       "." + std::to_string(BuildNumberLo >> 16) + "." +
+                                       std::to_string(BuildNumberLo & 0xFFFF));
+  char date[18];
+  std::snprintf(date, sizeof date, "%08X:%08X", static_cast<unsigned>(CompileDate >> 32),
+                static_cast<unsigned>(CompileDate & 0xFFFFFFFFu));
+  node.SetAttribute("Date", std::string_view(date, 17));
+}
+
+void TSWFProductInfo::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  ProductId = ReadWord32Attr(node, "ProductId");
+  Edition = ReadWord32Attr(node, "Edition");
+
+  // "major.minor": the minor number of at most three characters; 1.0 when either is no number.
+  const std::string version = node.Attribute("Version");
+  MajorVersion = 1;
+  MinorVersion = 0;
+  if (const std::size_t dot = version.find('.'); dot != std::string::npos) {
+    const std::optional<std::int64_t> major = IntegerOf(std::string_view(version).substr(0, dot));
+    const std::optional<std::int64_t> minor = IntegerOf(std::string_view(version).substr(dot + 1, 3));
+    if (major && minor) {
+      MajorVersion = static_cast<std::uint8_t>(FieldOf(*major, 8, "ProductInfo major version"));
+      MinorVersion = static_cast<std::uint8_t>(FieldOf(*minor, 8, "ProductInfo minor version"));
+    }
+  }
+
+  // "a.b.c.d": the halves of the two build words; 0 and 0 when it is not four numbers.
+  BuildNumberHi = 0;
+  BuildNumberLo = 0;
+  if (node.HasAttribute("BuildNumber")) {
+    const std::string text = node.Attribute("BuildNumber");
+    const std::vector<std::string_view> parts = SplitAtDots(text);
+    std::int64_t numbers[4] = {};
+    bool valid = parts.size() == 4;
+    for (std::size_t i = 0; valid && i < 4; ++i) {
+      const std::optional<std::int64_t> part = IntegerOf(parts[i]);
+      valid = part.has_value();
+      if (valid) numbers[i] = *part;
+    }
+    if (valid) {
+      std::uint32_t halves[4];
+      for (std::size_t i = 0; i < 4; ++i) halves[i] = FieldOf(numbers[i], 16, "ProductInfo build number part");
+      BuildNumberHi = halves[0] << 16 | halves[1];
+      BuildNumberLo = halves[2] << 16 | halves[3];
+    }
+  }
+
+  // "HHHHHHHH:LLLLLLLL"; the current time when it is absent or not hexadecimal.
+  std::optional<std::uint32_t> high;
+  std::optional<std::uint32_t> low;
+  if (node.HasAttribute("Date")) {
+    const std::string text = node.Attribute("Date");
+    high = HexOf(text, 0);
+    low = HexOf(text, 9);
+  }
+  CompileDate = high && low ? static_cast<std::uint64_t>(*high) << 32 | *low : CurrentCompileDate();
+}
+
+// ---- TSWFDefineScalingGrid -------------------------------------------------------------------
+
+void TSWFDefineScalingGrid::Assign(const TBasedSWFObject& source) {
+  TSWFObject::Assign(source);
+  const auto& other = AssignSource<TSWFDefineScalingGrid>(source, *this);
+  Splitter.Assign(other.Splitter);
+  SplitterBits = other.SplitterBits;
+  CharacterId = other.CharacterId;
+}
+
+void TSWFDefineScalingGrid::ReadData(TBitsEngine& be) {
+  CharacterId = be.ReadWord();
+  const std::span<const std::uint8_t> rect = be.RemainingBytes();
+  const std::size_t before = be.BytesLeft();
+  const unsigned bits = be.GetBits(5);
+  TRect read;
+  read.Left = be.GetSBits(bits);
+  read.Right = be.GetSBits(bits);
+  read.Top = be.GetSBits(bits);
+  read.Bottom = be.GetSBits(bits);
+  be.FlushBits(false);
+  const std::size_t used = before - be.BytesLeft();
+  Splitter.SetRect(read);
+  SplitterBits = bits == RuleRectBits(Splitter.GetRec()) ? 0 : static_cast<std::uint8_t>(bits);
+  // The RECT must come back as it was read: both axes in order, the padding bits 0.
+  TBitsEngine again;
+  TSWFDefineScalingGrid::WriteData(again);
+  const std::span<const std::uint8_t> written = again.Written().subspan(2);
+  if (written.size() != used || !std::equal(written.begin(), written.end(), rect.begin()))
+    throw platform::EConvertError("DefineScalingGrid " + std::to_string(CharacterId) +
+                                  ": the splitter RECT is not in the form it is written in (an axis out of "
+                                  "order, or padding bits set)");
+}
+
+void TSWFDefineScalingGrid::WriteData(TBitsEngine& be) {
+  be.WriteWord(CharacterId);
+  const TSWFRectRec rect = Splitter.GetRec();
+  const unsigned bits = WrittenBits();
+  if (bits == 0 || SplitterBits == 0) {
+    be.WriteTRect(Splitter.GetRect());
+    return;
+  }
+  be.WriteBits(bits, 5);
+  be.WriteSBits(rect.Xmin, bits);
+  be.WriteSBits(rect.Xmax, bits);
+  be.WriteSBits(rect.Ymin, bits);
+  be.WriteSBits(rect.Ymax, bits);
+  be.FlushBits(true);
+}
+
+void TSWFDefineScalingGrid::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  node.SetAttribute("ID", CharacterId);
+  WriteRectAttrs(node, Splitter.GetRect());
+  const unsigned bits = WrittenBits();
+  if (bits != RuleRectBits(Splitter.GetRec())) node.SetAttribute("RectBits", bits);
+}
+
+void TSWFDefineScalingGrid::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  CharacterId = node.AttributeAs<std::uint16_t>("ID");
+  Splitter.SetRect(ReadRectAttrs(node));
+  SplitterBits = 0;
+  if (node.HasAttribute("RectBits")) {
+    const auto bits = node.AttributeAs<std::uint8_t>("RectBits");
+    if (bits > 31) RaiseFieldRange("DefineScalingGrid RectBits", bits, 5);
+    SplitterBits = bits;
+  }
+}
+
+unsigned TSWFDefineScalingGrid::WrittenBits() const {
+  const TSWFRectRec rect = Splitter.GetRec();
+  if (SplitterBits != 0 && RectFits(rect, SplitterBits)) return SplitterBits;
+  return RuleRectBits(rect);
+}
+
+// ---- TSWFDefineSceneAndFrameLabelData --------------------------------------------------------
+
+void TSWFDefineSceneAndFrameLabelData::Assign(const TBasedSWFObject& source) {
+  TSWFObject::Assign(source);
+  const auto& other = AssignSource<TSWFDefineSceneAndFrameLabelData>(source, *this);
+  Scenes = other.Scenes;
+  FrameLabels = other.FrameLabels;
+}
+
+void TSWFDefineSceneAndFrameLabelData::ReadData(TBitsEngine& be) {
+  Scenes.clear();
+  FrameLabels.clear();
+  // Each entry takes at least a one-byte number and the text's 0 byte.
+  const std::uint32_t sceneCount = ReadShortestEncodedU32(be, "Scene count");
+  CheckCount(be, sceneCount, 2, "Scene list");
+  Scenes.reserve(sceneCount);
+  for (std::uint32_t i = 0; i < sceneCount; ++i) {
+    TSWFScene scene;
+    scene.FrameOffset = ReadShortestEncodedU32(be, "Scene frame offset");
+    scene.Name = be.ReadString();
+    Scenes.push_back(std::move(scene));
+  }
+  const std::uint32_t labelCount = ReadShortestEncodedU32(be, "Frame label count");
+  CheckCount(be, labelCount, 2, "Frame label list");
+  FrameLabels.reserve(labelCount);
+  for (std::uint32_t i = 0; i < labelCount; ++i) {
+    TSWFFrameLabelEntry label;
+    label.FrameNum = ReadShortestEncodedU32(be, "Frame label number");
+    label.Label = be.ReadString();
+    FrameLabels.push_back(std::move(label));
+  }
+}
+
+void TSWFDefineSceneAndFrameLabelData::WriteData(TBitsEngine& be) {
+  be.WriteEncodedU32(CheckedCast<std::uint32_t>(Scenes.size(), "Scene count"));
+  for (const TSWFScene& scene : Scenes) {
+    be.WriteEncodedU32(scene.FrameOffset);
+    WriteText(be, scene.Name, "Scene name");
+  }
+  be.WriteEncodedU32(CheckedCast<std::uint32_t>(FrameLabels.size(), "Frame label count"));
+  for (const TSWFFrameLabelEntry& label : FrameLabels) {
+    be.WriteEncodedU32(label.FrameNum);
+    WriteText(be, label.Label, "Frame label");
+  }
+}
+
+void TSWFDefineSceneAndFrameLabelData::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  for (const TSWFScene& scene : Scenes) {
+    const platform::IXMLNode child = node.AddChild("Scene");
+    child.SetAttribute("Name", scene.Name);
+    child.SetAttribute("FrameOffset", scene.FrameOffset);
+  }
+  for (const TSWFFrameLabelEntry& label : FrameLabels) {
+    const platform::IXMLNode child = node.AddChild("Frame");
+    child.SetAttribute("FrameNum", label.FrameNum);
+    child.SetAttribute("Label", label.Label);
+  }
+}
+
+void TSWFDefineSceneAndFrameLabelData::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  for (const platform::IXMLNode& child : node.ChildNodes()) {
+    if (child.NodeName() == "Scene") {
+      Scenes.push_back({ReadAttribute(child, "FrameOffset", std::uint32_t{0}), child.Attribute("Name")});
+    } else {
+      FrameLabels.push_back({child.AttributeAs<std::uint32_t>("FrameNum"), child.Attribute("Label")});
+    }
+  }
 }
 
 }  // namespace swf

@@ -138,7 +138,8 @@ TEST(SwfCheckXML, MoviesBuiltHereComeBackIdentical) {
   }
   // With the folder, the payloads of raw tags lie in files beside each document.
   EXPECT_TRUE(std::filesystem::exists(dir.File("xml/every-kind.swf.xml")));
-  EXPECT_TRUE(std::filesystem::exists(dir.File("xml/every-kind.swf_notident0_69.dat")));
+  // The first raw tag is the sprite's tag 100 (the binary data before it takes file 0).
+  EXPECT_TRUE(std::filesystem::exists(dir.File("xml/every-kind.swf_notident1_100.dat")));
 }
 
 TEST(SwfCheckXML, AShowFrameKeptRawIsAFrameOfTheXMLForm) {

@@ -1,0 +1,607 @@
+// The control and metadata tags: the round-trip rows of every class, then what the harness cannot
+// show: tables of tags read, written, sent through XML and written again; the protection
+// password; asset lists merged by XML; XML texts written by hand; malformed bodies kept raw; and
+// End and ShowFrame in the walk's frame counting and inside sprites.
+#include "TagHarness.h"
+
+#include "MovieFixtures.h"
+
+#include "swf/MD5Crypt.h"
+#include "swf/SWFStreamReader.h"
+#include "swf/SWFTagFactory.h"
+#include "swf/XMLSettings.h"
+#include "swf/XMLValues.h"
+#include "swf/tags/ControlTags.h"
+#include "swf/tags/Sprite.h"
+
+#include "platform/Exceptions.h"
+#include "platform/XMLNode.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace swf;
+using swftest::Tag;
+using swftest::TTagCase;
+using testsupport::Bytes;
+using testsupport::Concat;
+using testsupport::Hex;
+using testsupport::ToBytes;
+
+namespace {
+
+// The hash of "secret" with the salt "ab", as the system's crypt gives it.
+const std::string SecretHash = "$1$ab$dslkcXxVH.x8LwW1W/oAB/";
+
+Bytes HashBody(std::string_view reserved, const std::string& hash) {
+  return Concat({Hex(std::string(reserved)), ToBytes(hash), Hex("00")});
+}
+
+const TTagCase ControlTagRows[] = {
+    {"End", tagEnd, 10, {}, {}},
+    {"ShowFrame", tagShowFrame, 10, {}, {}},
+    {"FrameLabel", tagFrameLabel, 3, Hex("61 62 63 00"), {{"Name", "abc"}, {"isAnchor", "false"}}},
+    {"FrameLabelAnchor", tagFrameLabel, 6, Hex("61 62 63 00 01"), {{"Name", "abc"}, {"isAnchor", "true"}}},
+    {"FrameLabelUTF8", tagFrameLabel, 8, Hex("E2 9D A4 61 00"), {{"Name", "\xE2\x9D\xA4" "a"}}},
+    {"ProtectEmpty", tagProtect, 2, {}, {}},
+    {"ProtectHash", tagProtect, 5, HashBody("00 00", SecretHash), {{"Hash", SecretHash}}},
+    {"ProtectEmptyHash", tagProtect, 5, Hex("00 00 00"), {{"Hash", ""}}},
+    {"ProtectReservedKept", tagProtect, 5, HashBody("07 01", SecretHash), {{"Reserved", "263"}}},
+    {"ProtectHashWithControlCharacter", tagProtect, 5, HashBody("00 00", "a%\tb"), {{"Hash", "a%25%09b"}}},
+    {"EnableDebugger", tagEnableDebugger, 5, HashBody("00 00", SecretHash), {{"Hash", SecretHash}}},
+    {"EnableDebugger2", tagEnableDebugger2, 6, HashBody("00 00", SecretHash), {{"Hash", SecretHash}}},
+    {"EnableDebugger2Empty", tagEnableDebugger2, 6, {}, {}},
+    {"ProductInfo", tagProductInfo, 9,
+     Hex("03 00 00 00 06 00 00 00 0A 00 02 00 01 00 04 00 03 00 00 11 22 33 44 55 66 77"),
+     {{"ProductId", "3"}, {"Edition", "6"}, {"Version", "10.0"}, {"BuildNumber", "1.2.3.4"},
+      {"Date", "77665544:33221100"}}},
+    {"ProductInfoHighValues", tagProductInfo, 9,
+     Hex("FF FF FF FF 00 00 00 80 FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF"),
+     {{"ProductId", "-1"}, {"Edition", "-2147483648"}, {"Version", "255.255"},
+      {"BuildNumber", "65535.65535.65535.65535"}, {"Date", "FFFFFFFF:FFFFFFFF"}}},
+    {"ExportAssetsNone", tagExportAssets, 5, Hex("00 00"), {}},
+    {"ExportAssetsTwo", tagExportAssets, 5, Hex("02 00 01 00 61 00 02 00 F0 9F 92 AF 00"), {}},
+    {"ImportAssets", tagImportAssets, 5, Hex("61 2E 73 77 66 00 01 00 07 00 62 00"), {{"URL", "a.swf"}}},
+    {"ImportAssetsNoURL", tagImportAssets, 5, Hex("00 00 00"), {{"URL", ""}}},
+    {"ImportAssets2", tagImportAssets2, 8, Hex("61 2E 73 77 66 00 01 00 01 00 07 00 62 00"), {{"URL", "a.swf"}}},
+    {"ImportAssets2ReservedKept", tagImportAssets2, 8, Hex("00 00 00 00 00"), {{"Reserved", "0"}}},
+    {"SymbolClass", tagSymbolClass, 9, Hex("02 00 02 00 66 2E 54 00 00 00 4D 61 69 6E 00"), {}},
+    {"ScriptLimits", tagScriptLimits, 7, Hex("00 01 3C 00"), {{"MaxRecursionDepth", "256"}, {"ScriptTimeoutSeconds", "60"}}},
+    {"SetTabIndex", tagSetTabIndex, 7, Hex("05 00 02 00"), {{"Depth", "5"}, {"TabIndex", "2"}}},
+    {"FileAttributesNone", tagFileAttributes, 8, Hex("00 00 00 00"), {{"HasMetadata", "false"}, {"UseNetwork", "false"}}},
+    {"FileAttributes19", tagFileAttributes, 8, Hex("19 00 00 00"),
+     {{"HasMetadata", "true"}, {"UseNetwork", "true"}, {"OtherFlags", "16"}}},
+    {"FileAttributes68", tagFileAttributes, 8, Hex("68 00 00 00"),
+     {{"HasMetadata", "true"}, {"UseNetwork", "false"}, {"OtherFlags", "96"}}},
+    {"FileAttributesExtraFlagAndHighBits", tagFileAttributes, 8, Hex("04 01 00 80"), {{"OtherFlags", "2147483908"}}},
+    {"MetadataEmpty", tagMetadata, 8, Hex("00"), {}},
+    {"MetadataUTF8Lines", tagMetadata, 8, Concat({ToBytes("<rdf a='1'>\n  \xC3\xA4\r\n]]></rdf>"), Hex("00")}), {}},
+    {"ScalingGrid", tagDefineScalingGrid, 8, Hex("02 00 58 C8 64 03 21 90 00"),
+     {{"ID", "2"}, {"XMin", "200"}, {"XMax", "800"}, {"YMin", "200"}, {"YMax", "800"}}},
+    {"ScalingGridWideBits", tagDefineScalingGrid, 8, Hex("02 00 78 0C 80 64 00 32 01 90 00"), {{"RectBits", "15"}}},
+    {"ScalingGridTighterThanTheRule", tagDefineScalingGrid, 8, Hex("03 00 5C 00 00 00 01 FF 80"),
+     {{"RectBits", "11"}, {"XMin", "-1024"}, {"YMax", "1023"}}},
+    {"ScalingGridEmpty", tagDefineScalingGrid, 8, Hex("04 00 00"), {{"ID", "4"}}},
+    {"ScenesEmpty", tagDefineSceneAndFrameLabelData, 9, Hex("00 00"), {}},
+    {"ScenesAndLabels", tagDefineSceneAndFrameLabelData, 9, Hex("01 00 41 00 01 05 42 00"), {}},
+    {"ScenesTwoWithOffsets", tagDefineSceneAndFrameLabelData, 9, Hex("02 00 53 31 00 0A 53 32 00 00"), {}},
+    {"ScenesLongNumbers", tagDefineSceneAndFrameLabelData, 9,
+     Hex("01 AC 02 00 02 FF FF FF FF 0F 61 00 80 01 62 00"), {}},
+};
+
+}  // namespace
+
+QUILLON_TAG_HARNESS(ControlTags, ControlTagRows);
+
+namespace {
+
+Bytes Written(TSWFObject& tag) {
+  TBitsEngine out;
+  tag.WriteToStream(out);
+  return out.TakeBytes();
+}
+
+// A movie of version 10 whose body is the tags and an End, read with objects.
+std::unique_ptr<TSWFStreamReader> ReadMovie(const Bytes& tags, std::uint8_t version = 10) {
+  auto stream = swftest::StreamOf(swftest::Movie(Concat({tags, Tag(tagEnd)}), version));
+  auto reader = std::make_unique<TSWFStreamReader>(*stream);
+  reader->ReadTags(true, true);
+  return reader;
+}
+
+Bytes Rebuilt(TSWFStreamReader& reader) {
+  reader.RebuildBody();
+  return reader.GetBodyStream().Bytes();
+}
+
+// The tag's element, written into a document of its own.
+IXMLNode ToXML(TXMLDocument& doc, TSWFObject& tag, TXMLReadWriteSettings& settings) {
+  return WriteTagElement(doc.CreateDocumentElement("SWF"), tag, settings);
+}
+
+// A tag read from a hand-written element (parsed in its own document).
+std::unique_ptr<TSWFObject> FromXML(const std::string& text, std::uint8_t version = 10) {
+  TXMLDocument doc;
+  doc.LoadFromXML(text);
+  TXMLReadWriteSettings settings;
+  auto tag = ReadTagElement(doc.DocumentElement(), settings, version, TTagScope::Movie);
+  if (!tag) throw platform::EConvertError("no tag element");
+  return tag;
+}
+
+// The tag sent through the text of its XML form and read back.
+std::unique_ptr<TSWFObject> ThroughXML(TSWFObject& tag) {
+  TXMLReadWriteSettings settings;
+  TXMLDocument doc;
+  ToXML(doc, tag, settings);
+  return FromXML(doc.DocumentElement().ChildNodes().Item(0).XML());
+}
+
+template <typename T>
+T& As(TSWFObject& tag) {
+  return dynamic_cast<T&>(tag);
+}
+
+}  // namespace
+
+// Each row: a whole tag (header and body) read in a movie, its fields, then written, sent through
+// XML and written again.
+TEST(ControlTags, TagsReadWrittenAndSentThroughXML) {
+  struct Row {
+    const char* name;
+    Bytes tag;
+    std::function<void(TSWFObject&)> fields;
+    // The bytes written; the tag as read when empty.
+    Bytes written;
+  };
+  const Row rows[] = {
+      {"label without anchor", Hex("C4 0A 61 62 63 00"),
+       [](TSWFObject& t) {
+         EXPECT_EQ(As<TSWFFrameLabel>(t).Name, "abc");
+         EXPECT_FALSE(As<TSWFFrameLabel>(t).IsAnchor);
+         EXPECT_EQ(t.MinVersion(), 3);
+       }, {}},
+      {"label with anchor", Hex("C5 0A 61 62 63 00 01"),
+       [](TSWFObject& t) {
+         EXPECT_TRUE(As<TSWFFrameLabel>(t).IsAnchor);
+         EXPECT_EQ(t.MinVersion(), 6);
+       }, {}},
+      {"label in a long header", Hex("FF 0A 02 00 00 00 61 00"),
+       [](TSWFObject& t) { EXPECT_EQ(As<TSWFFrameLabel>(t).Name, "a"); }, {}},
+      {"protect empty", Hex("00 06"),
+       [](TSWFObject& t) {
+         EXPECT_EQ(As<TSWFProtect>(t).Hash, "");
+         EXPECT_EQ(t.MinVersion(), 2);
+       }, {}},
+      {"protect with hash", Concat({Hex("1F 06 00 00"), ToBytes(SecretHash), Hex("00")}),
+       [](TSWFObject& t) {
+         EXPECT_EQ(As<TSWFProtect>(t).Hash, SecretHash);
+         EXPECT_EQ(t.MinVersion(), 5);
+       }, {}},
+      {"export assets a and A", Hex("0A 0E 02 00 01 00 61 00 02 00 41 00"),
+       [](TSWFObject& t) {
+         EXPECT_EQ(As<TSWFExportAssets>(t).Assets, (std::vector<TSWFAsset>{{1, "a"}, {2, "A"}}));
+       },
+       // The XML form merges the names (the later ID wins); the file form keeps both.
+       Hex("06 0E 01 00 02 00 61 00")},
+      {"file attributes 19", Hex("44 11 19 00 00 00"),
+       [](TSWFObject& t) {
+         const auto& f = As<TSWFFileAttributes>(t);
+         EXPECT_TRUE(f.HasMetadata);
+         EXPECT_TRUE(f.UseNetwork);
+         EXPECT_FALSE(f.ExtraFlag);
+         EXPECT_EQ(f.OtherFlags, 0x10u);
+       }, {}},
+      {"file attributes 68", Hex("44 11 68 00 00 00"),
+       [](TSWFObject& t) { EXPECT_EQ(As<TSWFFileAttributes>(t).OtherFlags, 0x60u); }, {}},
+      {"product info", Hex("5A 0A 03 00 00 00 06 00 00 00 0A 00 02 00 01 00 04 00 03 00 00 11 22 33 44 55 66 77"),
+       [](TSWFObject& t) {
+         const auto& p = As<TSWFProductInfo>(t);
+         EXPECT_EQ(p.BuildNumberHi, 1u * 65536 + 2);
+         EXPECT_EQ(p.BuildNumberLo, 3u * 65536 + 4);
+         EXPECT_EQ(p.CompileDate, 0x7766554433221100u);
+       }, {}},
+      {"script limits", Hex("44 10 00 01 3C 00"),
+       [](TSWFObject& t) {
+         EXPECT_EQ(As<TSWFScriptLimits>(t).MaxRecursionDepth, 256);
+         EXPECT_EQ(As<TSWFScriptLimits>(t).ScriptTimeoutSeconds, 60);
+       }, {}},
+      {"tab index", Hex("84 10 05 00 02 00"),
+       [](TSWFObject& t) {
+         EXPECT_EQ(As<TSWFSetTabIndex>(t).Depth, 5);
+         EXPECT_EQ(As<TSWFSetTabIndex>(t).TabIndex, 2);
+       }, {}},
+      {"scenes and labels", Hex("88 15 01 00 41 00 01 05 42 00"),
+       [](TSWFObject& t) {
+         const auto& s = As<TSWFDefineSceneAndFrameLabelData>(t);
+         EXPECT_EQ(s.Scenes, (std::vector<TSWFScene>{{0, "A"}}));
+         EXPECT_EQ(s.FrameLabels, (std::vector<TSWFFrameLabelEntry>{{5, "B"}}));
+       }, {}},
+      {"two scenes", Hex("8A 15 02 00 53 31 00 0A 53 32 00 00"),
+       [](TSWFObject& t) {
+         EXPECT_EQ(As<TSWFDefineSceneAndFrameLabelData>(t).Scenes, (std::vector<TSWFScene>{{0, "S1"}, {10, "S2"}}));
+       }, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto reader = ReadMovie(row.tag);
+    ASSERT_EQ(reader->TagList.size(), 2u);
+    TSWFObject& tag = *reader->TagList[0]->TagObject();
+    ASSERT_EQ(dynamic_cast<TSWFByteCodeTag*>(&tag), nullptr);
+    row.fields(tag);
+    EXPECT_EQ(Written(tag), row.tag);
+    auto back = ThroughXML(tag);
+    EXPECT_EQ(Written(*back), row.written.empty() ? row.tag : row.written);
+    // Written a second time from the XML form: the same again.
+    EXPECT_EQ(Written(*ThroughXML(*back)), Written(*back));
+  }
+}
+
+TEST(ControlTags, AssignKeepsEveryAssetAndCopiesTheScenes) {
+  TSWFExportAssets assets;
+  assets.Assets = {{1, "a"}, {2, "A"}};
+  TSWFExportAssets copy;
+  copy.Assign(assets);
+  EXPECT_EQ(copy.Assets, assets.Assets);
+
+  TSWFImportAssets2 import;
+  import.URL = "lib.swf";
+  import.Reserved = 7;
+  import.Assets = {{3, "x"}};
+  TSWFImportAssets2 importCopy;
+  importCopy.Assign(import);
+  EXPECT_EQ(Written(importCopy), Written(import));
+
+  TSWFDefineSceneAndFrameLabelData scenes;
+  scenes.Scenes = {{0, "S1"}, {10, "S2"}};
+  scenes.FrameLabels = {{3, "L"}};
+  TSWFDefineSceneAndFrameLabelData scenesCopy;
+  scenesCopy.Scenes = {{1, "old"}};
+  scenesCopy.Assign(scenes);
+  EXPECT_EQ(scenesCopy.Scenes, scenes.Scenes);
+  EXPECT_EQ(scenesCopy.FrameLabels, scenes.FrameLabels);
+
+  TSWFEnableDebugger2 debugger;
+  EXPECT_THROW(debugger.Assign(assets), platform::EConvertError);
+}
+
+TEST(ControlTags, AddAssetReplacesTheIDOfANameInAnyLetterCase) {
+  TSWFExportAssets tag;
+  tag.AddAsset("Sym", 1);
+  tag.AddAsset("other", 2);
+  tag.AddAsset("SYM", 9);
+  EXPECT_EQ(tag.Assets, (std::vector<TSWFAsset>{{9, "Sym"}, {2, "other"}}));
+  // Every child element is an asset, whatever its name; both attributes are required.
+  auto read = FromXML("<ExportAssets><Object ID=\"1\" Name=\"a\"/><Thing ID=\"2\" Name=\"A\"/>"
+                      "<Object ID=\"3\" Name=\"b\"/></ExportAssets>");
+  EXPECT_EQ(As<TSWFExportAssets>(*read).Assets, (std::vector<TSWFAsset>{{2, "a"}, {3, "b"}}));
+  EXPECT_THROW(FromXML("<SymbolClass><Object ID=\"1\"/></SymbolClass>"), platform::EVariantError);
+  EXPECT_THROW(FromXML("<ImportAssets><Object ID=\"1\" Name=\"a\"/></ImportAssets>"), platform::EVariantError);
+}
+
+TEST(ControlTags, MoreAssetsThanTheCountHoldsAreRefused) {
+  TSWFExportAssets tag;
+  tag.Assets.resize(65536, TSWFAsset{1, "a"});
+  EXPECT_THROW(Written(tag), platform::ERangeError);
+  tag.Assets.pop_back();
+  EXPECT_EQ(Written(tag).size(), 6u + 2u + 65535u * 4u);
+}
+
+TEST(ControlTags, TextsWithAZeroByteAreRefusedOnWriting) {
+  TSWFFrameLabel label;
+  label.Name = std::string("a\0b", 3);
+  EXPECT_THROW(Written(label), platform::ERangeError);
+  TSWFMetadata metadata;
+  metadata.Value = std::string("x\0", 2);
+  EXPECT_THROW(Written(metadata), platform::ERangeError);
+  TSWFDefineSceneAndFrameLabelData scenes;
+  scenes.Scenes = {{0, std::string("s\0", 2)}};
+  EXPECT_THROW(Written(scenes), platform::ERangeError);
+}
+
+// The password from XML is hashed with a new salt and is written nowhere.
+TEST(ControlTags, APasswordIsWrittenOnlyAsItsHash) {
+  for (const char* name : {"Protect", "EnableDebugger", "EnableDebugger2"}) {
+    SCOPED_TRACE(name);
+    auto tag = FromXML(std::string("<") + name + " Password=\"secret\"/>");
+    auto& protect = As<TSWFProtect>(*tag);
+    EXPECT_EQ(protect.Password, "secret");
+    EXPECT_GE(tag->MinVersion(), 5);
+    const Bytes bytes = Written(*tag);
+    ASSERT_EQ(bytes.size(), 2u + 2u + 28u + 1u);
+    const std::string hash(bytes.begin() + 4, bytes.end() - 1);
+    EXPECT_EQ(hash.substr(0, 3), "$1$");
+    EXPECT_EQ(MD5Crypt("secret", hash.substr(3, 2)), hash);
+    EXPECT_EQ(Bytes(bytes.begin() + 2, bytes.begin() + 4), Hex("00 00"));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("secret"), std::string::npos);
+
+    TXMLReadWriteSettings settings;
+    TXMLDocument doc;
+    const IXMLNode element = ToXML(doc, *tag, settings);
+    EXPECT_FALSE(element.HasAttribute("Password"));
+    EXPECT_EQ(doc.SaveToXML().find("secret"), std::string::npos);
+    const std::string xmlHash = element.Attribute("Hash");
+    EXPECT_EQ(MD5Crypt("secret", xmlHash.substr(3, 2)), xmlHash);
+  }
+  // A hash given with the password wins; the password is then not kept.
+  auto both = FromXML("<Protect Hash=\"" + SecretHash + "\" Password=\"other\"/>");
+  EXPECT_EQ(As<TSWFProtect>(*both).Password, "");
+  EXPECT_EQ(Written(*both), Concat({Hex("1F 06 00 00"), ToBytes(SecretHash), Hex("00")}));
+}
+
+TEST(ControlTags, APasswordInAnElementThatFailsIsNotInTheMessage) {
+  TSWFStreamReader movie;
+  std::vector<std::string> texts;
+  movie.OnXMLError = [&](TBasedSWFStream&, const TBasedSWFStream::TXMLNodeError& error) {
+    texts.push_back(error.Text + "|" + error.Reason);
+  };
+  TXMLDocument doc;
+  doc.LoadFromXML("<SWF SystemCoord=\"Twips\" XMax=\"20\" YMax=\"20\" FPS=\"12\" Version=\"8\">"
+                  "<Protect Password=\"secret\" Reserved=\"bad\"/>"
+                  "<DefineSprite ID=\"1\"><EnableDebugger Password='secret' LongHeader=\"maybe\"/></DefineSprite>"
+                  "</SWF>");
+  EXPECT_FALSE(movie.LoadFromXML(doc, true));
+  ASSERT_EQ(texts.size(), 2u);
+  for (const std::string& text : texts) {
+    EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+    EXPECT_NE(text.find("Password"), std::string::npos) << text;
+  }
+}
+
+TEST(ControlTags, FileAttributesKeepEveryBitThroughXML) {
+  auto tag = FromXML("<FileAttributes HasMetadata=\"true\" UseNetwork=\"false\" OtherFlags=\"4\"/>");
+  EXPECT_TRUE(As<TSWFFileAttributes>(*tag).ExtraFlag);
+  EXPECT_EQ(Written(*tag), Hex("44 11 0C 00 00 00"));
+  // Older XML without the attribute reads the two named flags.
+  EXPECT_EQ(Written(*FromXML("<FileAttributes HasMetadata=\"false\" UseNetwork=\"true\"/>")), Hex("44 11 01 00 00 00"));
+  EXPECT_THROW(FromXML("<FileAttributes HasMetadata=\"false\" UseNetwork=\"true\" OtherFlags=\"1\"/>"),
+               platform::EConvertError);
+  EXPECT_THROW(FromXML("<FileAttributes HasMetadata=\"false\"/>"), platform::EVariantError);
+}
+
+TEST(ControlTags, MetadataReadsItsTextExactly) {
+  const std::string text = "<rdf:RDF>\n  <dc:title>T\xC3\xA9st</dc:title>\r\n\t </rdf:RDF>";
+  auto cdata = FromXML("<Metadata><Value><![CDATA[" + text + "]]></Value></Metadata>");
+  EXPECT_EQ(As<TSWFMetadata>(*cdata).Value, text);
+  EXPECT_EQ(Written(*cdata), Tag(tagMetadata, Concat({ToBytes(text), Hex("00")})));
+  auto plain = FromXML("<Metadata><Any>plain text</Any><Value>ignored</Value></Metadata>");
+  EXPECT_EQ(As<TSWFMetadata>(*plain).Value, "plain text");
+  EXPECT_EQ(As<TSWFMetadata>(*FromXML("<Metadata><Value/></Metadata>")).Value, "");
+  EXPECT_THROW(FromXML("<Metadata>loose text</Metadata>"), platform::EConvertError);
+  EXPECT_THROW(FromXML("<Metadata><Value><b/></Value></Metadata>"), platform::EConvertError);
+}
+
+TEST(ControlTags, ProductInfoReadsItsTextsAsFarAsTheyAreNumbers) {
+  struct Row {
+    const char* attributes;
+    std::uint8_t major, minor;
+    std::uint32_t hi, lo;
+  };
+  const Row rows[] = {
+      {"Version=\"8.0\" BuildNumber=\"1.2.3.4\"", 8, 0, 1 * 65536 + 2, 3 * 65536 + 4},
+      {"Version=\"8\" BuildNumber=\"1.2.3\"", 1, 0, 0, 0},
+      {"Version=\"9.12345\"", 9, 123, 0, 0},
+      {"Version=\"x.1\" BuildNumber=\"1.2.x.4\"", 1, 0, 0, 0},
+      {"Version=\"10.\" BuildNumber=\"1.2.3.4.5\"", 1, 0, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.attributes);
+    auto tag = FromXML(std::string("<ProductInfo ProductId=\"1\" Edition=\"0\" ") + row.attributes +
+                       " Date=\"00000001:00000002\"/>");
+    const auto& info = As<TSWFProductInfo>(*tag);
+    EXPECT_EQ(info.MajorVersion, row.major);
+    EXPECT_EQ(info.MinorVersion, row.minor);
+    EXPECT_EQ(info.BuildNumberHi, row.hi);
+    EXPECT_EQ(info.BuildNumberLo, row.lo);
+    EXPECT_EQ(info.CompileDate, 0x100000002u);
+  }
+  // Without a readable date, the current time in milliseconds since 1970.
+  for (const char* date : {"", " Date=\"later\"", " Date=\"0000000G:00000000\"", " Date=\"12345678\""}) {
+    SCOPED_TRACE(date);
+    const std::uint64_t before = CurrentCompileDate();
+    auto tag = FromXML(std::string("<ProductInfo ProductId=\"1\" Edition=\"2\" Version=\"1.0\"") + date + "/>");
+    const std::uint64_t after = CurrentCompileDate();
+    EXPECT_GE(As<TSWFProductInfo>(*tag).CompileDate, before);
+    EXPECT_LE(As<TSWFProductInfo>(*tag).CompileDate, after);
+    // Some time after 2020 and before 2100, in milliseconds.
+    EXPECT_GT(before, 1577836800000u);
+    EXPECT_LT(before, 4102444800000u);
+  }
+  EXPECT_GE(TSWFProductInfo().CompileDate, 1577836800000u);
+  // Numbers that do not fit their fields are refused, never cut.
+  EXPECT_THROW(FromXML("<ProductInfo ProductId=\"1\" Edition=\"2\" Version=\"256.0\"/>"), platform::ERangeError);
+  EXPECT_THROW(FromXML("<ProductInfo ProductId=\"1\" Edition=\"2\" Version=\"1.0\" BuildNumber=\"1.65536.0.0\"/>"),
+               platform::ERangeError);
+  EXPECT_THROW(FromXML("<ProductInfo ProductId=\"4294967296\" Edition=\"2\" Version=\"1.0\"/>"), platform::ERangeError);
+  EXPECT_EQ(As<TSWFProductInfo>(*FromXML("<ProductInfo ProductId=\"4294967295\" Edition=\"2\" Version=\"1.0\"/>"))
+                .ProductId,
+            0xFFFFFFFFu);
+  EXPECT_THROW(FromXML("<ProductInfo Edition=\"2\" Version=\"1.0\"/>"), platform::EVariantError);
+  EXPECT_THROW(FromXML("<ProductInfo ProductId=\"1\" Edition=\"2\"/>"), platform::EVariantError);
+}
+
+TEST(ControlTags, AScalingGridFromXMLPutsItsAxesInOrder) {
+  auto tag = FromXML("<DefineScalingGrid ID=\"2\" XMin=\"800\" XMax=\"200\" YMin=\"800\" YMax=\"200\"/>");
+  const auto& grid = As<TSWFDefineScalingGrid>(*tag);
+  EXPECT_EQ(grid.Splitter.Xmin(), 200);
+  EXPECT_EQ(grid.Splitter.Xmax(), 800);
+  EXPECT_EQ(grid.Splitter.Ymin(), 200);
+  EXPECT_EQ(grid.Splitter.Ymax(), 800);
+  EXPECT_EQ(Written(*tag), Hex("89 13 02 00 58 C8 64 03 21 90 00"));
+  // In pixels the coordinates are scaled.
+  CoordFactor = 20;
+  auto pixels = FromXML("<DefineScalingGrid ID=\"2\" XMin=\"40\" XMax=\"10\" YMin=\"10\" YMax=\"40\"/>");
+  CoordFactor = 1;
+  EXPECT_EQ(Written(*pixels), Hex("89 13 02 00 58 C8 64 03 21 90 00"));
+  // A bit count that the rectangle does not fit gives way to the rule's.
+  EXPECT_EQ(Written(*FromXML("<DefineScalingGrid ID=\"2\" XMin=\"200\" XMax=\"800\" YMin=\"200\" YMax=\"800\" "
+                             "RectBits=\"3\"/>")),
+            Hex("89 13 02 00 58 C8 64 03 21 90 00"));
+  EXPECT_THROW(FromXML("<DefineScalingGrid ID=\"2\" XMax=\"1\" YMax=\"1\" RectBits=\"32\"/>"), platform::ERangeError);
+  EXPECT_THROW(FromXML("<DefineScalingGrid ID=\"2\" XMax=\"1\"/>"), platform::EVariantError);
+}
+
+TEST(ControlTags, ScenesKeepTheirFrameOffsetsThroughXML) {
+  TSWFDefineSceneAndFrameLabelData tag;
+  tag.Scenes = {{0, "S1"}, {10, "S2"}};
+  tag.FrameLabels = {{12, "L"}};
+  TXMLReadWriteSettings settings;
+  TXMLDocument doc;
+  const IXMLNode element = ToXML(doc, tag, settings);
+  EXPECT_EQ(element.XML(),
+            "<DefineSceneAndFrameLabelData><Scene Name=\"S1\" FrameOffset=\"0\"/><Scene Name=\"S2\" "
+            "FrameOffset=\"10\"/><Frame FrameNum=\"12\" Label=\"L\"/></DefineSceneAndFrameLabelData>");
+  auto back = ThroughXML(tag);
+  EXPECT_EQ(As<TSWFDefineSceneAndFrameLabelData>(*back).Scenes, tag.Scenes);
+  EXPECT_EQ(Written(*back), Written(tag));
+
+  // Older XML without offsets reads them as 0; children of both kinds in any order; only
+  // "Scene" exactly is a scene, everything else a label.
+  auto mixed = FromXML("<DefineSceneAndFrameLabelData><Frame FrameNum=\"1\" Label=\"a\"/><Scene Name=\"One\"/>"
+                       "<scene FrameNum=\"2\" Label=\"b\"/><Scene Name=\"Two\" FrameOffset=\"4\"/>"
+                       "</DefineSceneAndFrameLabelData>");
+  const auto& m = As<TSWFDefineSceneAndFrameLabelData>(*mixed);
+  EXPECT_EQ(m.Scenes, (std::vector<TSWFScene>{{0, "One"}, {4, "Two"}}));
+  EXPECT_EQ(m.FrameLabels, (std::vector<TSWFFrameLabelEntry>{{1, "a"}, {2, "b"}}));
+  EXPECT_THROW(FromXML("<DefineSceneAndFrameLabelData><scene Name=\"x\"/></DefineSceneAndFrameLabelData>"),
+               platform::EVariantError);
+}
+
+TEST(ControlTags, MinVersions) {
+  struct Row {
+    std::uint16_t code;
+    std::uint8_t version;
+  };
+  const Row rows[] = {{tagEnd, 1},         {tagShowFrame, 1},     {tagProtect, 2},           {tagProductInfo, 9},
+                      {tagFrameLabel, 3},  {tagExportAssets, 5},  {tagImportAssets, 5},      {tagEnableDebugger, 5},
+                      {tagEnableDebugger2, 6}, {tagScriptLimits, 7}, {tagSetTabIndex, 7},    {tagFileAttributes, 8},
+                      {tagImportAssets2, 5}, {tagSymbolClass, 9},  {tagMetadata, 8},         {tagDefineScalingGrid, 8},
+                      {tagDefineSceneAndFrameLabelData, 9}};
+  for (const Row& row : rows) EXPECT_EQ(CreateTagObject(row.code)->MinVersion(), row.version) << row.code;
+  TSWFProtect protect;
+  protect.Password = "x";
+  EXPECT_EQ(protect.MinVersion(), 5);
+}
+
+// Bodies the classes cannot give back as they are: each tag is kept raw with its bytes.
+TEST(ControlTags, MalformedBodiesAreKeptRaw) {
+  struct Row {
+    const char* name;
+    std::uint16_t code;
+    Bytes body;
+  };
+  const Row rows[] = {
+      {"end with a body", tagEnd, Hex("01")},
+      {"show frame with a body", tagShowFrame, Hex("AA BB")},
+      {"label without its 0 byte", tagFrameLabel, Hex("61 62")},
+      {"label with two bytes after the name", tagFrameLabel, Hex("61 62 63 00 01 01")},
+      {"label with an anchor byte 2", tagFrameLabel, Hex("61 00 02")},
+      {"label with an anchor byte 0", tagFrameLabel, Hex("61 00 00")},
+      {"protect of one byte", tagProtect, Hex("00")},
+      {"protect with the reserved word alone", tagProtect, Hex("00 00")},
+      {"protect hash without its 0 byte", tagProtect, Hex("00 00 24 31 24")},
+      {"protect with bytes after the hash", tagProtect, Hex("00 00 24 00 41")},
+      {"debugger hash of 300 bytes", tagEnableDebugger2, Concat({Hex("00 00"), Bytes(300, 0x41), Hex("00")})},
+      {"export count beyond the body", tagExportAssets, Hex("FF FF 01 00 61 00")},
+      {"export name without its 0 byte", tagExportAssets, Hex("01 00 01 00 61")},
+      {"import URL without its 0 byte", tagImportAssets, Hex("61 62")},
+      {"import2 without its reserved bytes", tagImportAssets2, Hex("61 00 01")},
+      {"script limits cut", tagScriptLimits, Hex("00 01 3C")},
+      {"tab index with a byte too many", tagSetTabIndex, Hex("05 00 02 00 00")},
+      {"file attributes of three bytes", tagFileAttributes, Hex("19 00 00")},
+      {"file attributes of five bytes", tagFileAttributes, Hex("19 00 00 00 00")},
+      {"metadata without its 0 byte", tagMetadata, ToBytes("<x/>")},
+      {"metadata with a byte after the 0", tagMetadata, Hex("41 00 42")},
+      {"product info of 25 bytes", tagProductInfo, Bytes(25, 1)},
+      {"scaling grid with its X axis reversed", tagDefineScalingGrid, Hex("02 00 5B 20 19 03 21 90 00")},
+      {"scaling grid with padding bits set", tagDefineScalingGrid, Hex("02 00 58 C8 64 03 21 90 01")},
+      {"scaling grid cut in its RECT", tagDefineScalingGrid, Hex("02 00 58 C8 64")},
+      {"scene count beyond the body", tagDefineSceneAndFrameLabelData, Hex("FF FF FF FF 0F 00")},
+      {"label count beyond the body", tagDefineSceneAndFrameLabelData, Hex("00 80 80 80 01")},
+      {"scene offset in a long form", tagDefineSceneAndFrameLabelData, Hex("01 80 00 41 00 00")},
+      {"scene count with bits above 32", tagDefineSceneAndFrameLabelData, Hex("80 80 80 80 10 00")},
+      {"scene name without its 0 byte", tagDefineSceneAndFrameLabelData, Hex("01 00 41")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Bytes tag = Tag(row.code, row.body);
+    auto reader = ReadMovie(tag);
+    ASSERT_EQ(reader->TagList.size(), 2u);
+    const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(reader->TagList[0]->TagObject());
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->OriginalCode, row.code);
+    EXPECT_EQ(Rebuilt(*reader), Concat({tag, Tag(tagEnd)}));
+  }
+}
+
+TEST(ControlTags, EndAndShowFrameKeepTheirHeaderForms) {
+  const Bytes body = Concat({Tag(tagShowFrame, {}, true), Tag(tagShowFrame), Tag(tagEnd, {}, true)});
+  auto stream = swftest::StreamOf(swftest::Movie(body));
+  TSWFStreamReader reader(*stream);
+  reader.ReadTags(true, false);
+  ASSERT_EQ(reader.TagList.size(), 3u);
+  EXPECT_NE(dynamic_cast<TSWFShowFrame*>(reader.TagList[0]->TagObject()), nullptr);
+  EXPECT_NE(dynamic_cast<TSWFEnd*>(reader.TagList[2]->TagObject()), nullptr);
+  EXPECT_EQ(Rebuilt(reader), body);
+  EXPECT_TRUE(reader.TagList[0]->LongHeader);
+  EXPECT_FALSE(reader.TagList[1]->LongHeader);
+  // Through XML: the long ones say so.
+  TXMLReadWriteSettings settings;
+  TXMLDocument doc;
+  EXPECT_EQ(ToXML(doc, *reader.TagList[2]->TagObject(), settings).XML(), "<End LongHeader=\"true\"/>");
+  EXPECT_EQ(Written(*ThroughXML(*reader.TagList[0]->TagObject())), Tag(tagShowFrame, {}, true));
+  EXPECT_EQ(Written(*ThroughXML(*reader.TagList[1]->TagObject())), Tag(tagShowFrame));
+}
+
+// A ShowFrame kept raw (it has a body) still ends its frame, for the walk and for the list.
+TEST(ControlTags, AShowFrameKeptRawStillEndsItsFrame) {
+  const Bytes body = Concat({Tag(tagSetBackgroundColor, Hex("01 02 03")), Tag(tagShowFrame, Hex("AA")),
+                             Tag(tagFrameLabel, Hex("61 00")), Tag(tagShowFrame), Tag(tagEnd)});
+  auto stream = swftest::StreamOf(swftest::Movie(body));
+  TSWFStreamReader reader(*stream);
+  reader.ReadTags(true, false);
+  ASSERT_EQ(reader.TagList.size(), 5u);
+  EXPECT_NE(dynamic_cast<TSWFByteCodeTag*>(reader.TagList[1]->TagObject()), nullptr);
+  EXPECT_EQ(reader.TagList[2]->Frame, 2);
+  EXPECT_EQ(reader.TagList[1]->WrittenCode(), tagShowFrame);
+  EXPECT_EQ(reader.FrameToTagIndex(1), 1);
+  EXPECT_EQ(reader.FrameToTagIndex(2), 3);
+  EXPECT_EQ(Rebuilt(reader), body);
+}
+
+TEST(ControlTags, ASpriteHoldingALabelAShowFrameAndAnEndStaysAligned) {
+  const Bytes label = Tag(tagFrameLabel, Hex("66 31 00 01"));
+  const Bytes spriteBody = Concat({Hex("05 00 01 00"), label, Tag(tagShowFrame), Tag(tagEnd)});
+  const Bytes tags = Concat({Tag(tagDefineSprite, spriteBody), Tag(tagShowFrame)});
+  auto reader = ReadMovie(tags, 8);
+  ASSERT_EQ(reader->TagList.size(), 3u);
+  const TSWFTagInfo& entry = *reader->TagList[0];
+  const auto* sprite = dynamic_cast<const TSWFDefineSprite*>(entry.TagObject());
+  ASSERT_NE(sprite, nullptr);
+  ASSERT_EQ(sprite->Tags.size(), 3u);
+  EXPECT_EQ(As<TSWFFrameLabel>(*sprite->Tags[0]).Name, "f1");
+  EXPECT_TRUE(As<TSWFFrameLabel>(*sprite->Tags[0]).IsAnchor);
+  EXPECT_NE(dynamic_cast<const TSWFShowFrame*>(sprite->Tags[1].get()), nullptr);
+  EXPECT_NE(dynamic_cast<const TSWFEnd*>(sprite->Tags[2].get()), nullptr);
+  ASSERT_EQ(entry.SubTags.size(), 3u);
+  const std::int32_t offsets[] = {6, 6 + 6, 6 + 6 + 2};
+  const std::uint16_t codes[] = {tagFrameLabel, tagShowFrame, tagEnd};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(entry.SubTags[i]->Offset, offsets[i]) << i;
+    EXPECT_EQ(entry.SubTags[i]->TagCode, codes[i]) << i;
+  }
+  EXPECT_EQ(reader->TagList[1]->Frame, 1);
+  EXPECT_EQ(Rebuilt(*reader), Concat({tags, Tag(tagEnd)}));
+
+  // Through XML the sub-tags have their names and the frame count comes from the ShowFrame.
+  TXMLReadWriteSettings settings;
+  TXMLDocument doc;
+  const IXMLNode element = ToXML(doc, *entry.TagObject(), settings);
+  EXPECT_EQ(element.XML(),
+            "<DefineSprite ID=\"5\"><FrameLabel Name=\"f1\" isAnchor=\"true\"/><ShowFrame/><End/></DefineSprite>");
+  auto back = ThroughXML(*entry.TagObject());
+  EXPECT_EQ(As<TSWFDefineSprite>(*back).FrameCount, 1);
+  EXPECT_EQ(Written(*back), Tag(tagDefineSprite, spriteBody));
+}
