@@ -1,7 +1,218 @@
 #include "swf/tags/ABCTags.h"
 
+#include "swf/SWFConsts.h"
+#include "swf/XMLCodeFiles.h"
+#include "swf/XMLValues.h"
+
+#include "platform/AsciiCase.h"
+#include "platform/Exceptions.h"
+
+#include <charconv>
+
 namespace swf {
 
-std::span<const TTagClassRow> ABCTagClasses() { return {}; }
+namespace {
+
+constexpr TTagClassRow Rows[] = {
+    TagClass<TSWFDoABC>(tagDoABC, {.Movie = cfParseABC}),
+};
+
+constexpr std::uint16_t DefaultVersionHigh = 0x2E00;
+constexpr std::uint16_t DefaultVersionLow = 0x1000;
+
+constexpr std::string_view ReservedFlagsAttr = "ReservedFlags";
+
+// The sections of the element, in writing order.
+constexpr std::string_view ConstantPoolSection = "ConstantPool";
+constexpr std::string_view MethodsSection = "Methods";
+constexpr std::string_view MetadataSection = "Metadata";
+constexpr std::string_view InstancesSection = "Instances";
+constexpr std::string_view ClassesSection = "Classes";
+constexpr std::string_view ScriptsSection = "Scripts";
+constexpr std::string_view MethodBodiesSection = "MethodBodies";
+
+void CheckName(const std::string& name) {
+  if (name.find('\0') != std::string::npos)
+    throw platform::ERangeError("DoABC name holds a zero byte, which would end it early");
+}
+
+// A decimal number of the version text taken modulo 256; false for anything else.
+bool VersionByte(std::string_view part, std::uint8_t& value) {
+  std::int64_t number = 0;
+  const char* end = part.data() + part.size();
+  const auto [ptr, error] = std::from_chars(part.data(), end, number);
+  if (part.empty() || error != std::errc() || ptr != end) return false;
+  value = static_cast<std::uint8_t>(static_cast<std::uint64_t>(number) & 0xFF);
+  return true;
+}
+
+}  // namespace
+
+std::span<const TTagClassRow> ABCTagClasses() { return Rows; }
+
+// ---- TSWFDoABC -------------------------------------------------------------------------------
+
+void TSWFDoABC::Assign(const TBasedSWFObject& source) {
+  TSWFObject::Assign(source);
+  const auto& other = AssignSource<TSWFDoABC>(source, *this);
+  RawData = other.RawData;
+  HasRawData = other.HasRawData;
+  Classes = other.Classes;
+  LazyInitializeFlag = other.LazyInitializeFlag;
+  ReservedFlags = other.ReservedFlags;
+  VersionLow = other.VersionLow;
+  VersionHigh = other.VersionHigh;
+  ConstantPool = other.ConstantPool;
+  Instances = other.Instances;
+  Methods = other.Methods;
+  MethodBodies = other.MethodBodies;
+  Metadata = other.Metadata;
+  Scripts = other.Scripts;
+  Name = other.Name;
+  ParseABC = other.ParseABC;
+}
+
+void TSWFDoABC::ReadData(TBitsEngine& be) {
+  const std::uint32_t flags = be.ReadDWord();
+  LazyInitializeFlag = (flags & 1u) != 0;
+  ReservedFlags = flags & ~1u;
+  Name = be.ReadString();
+  // The terminator just read is VersionLow's low byte.
+  VersionLow = static_cast<std::uint16_t>(be.ReadByte() << 8);
+  VersionHigh = be.ReadWord();
+  if (be.AtEnd()) throw platform::EReadError("DoABC body ends before the ABC major version");
+  if (!ParseABC) {
+    RawData = be.ReadByteVector(be.BytesLeft());
+    HasRawData = true;
+    return;
+  }
+  ConstantPool.ReadFromStream(be);
+  Methods.ReadFromStream(be);
+  Metadata.ReadFromStream(be);
+  const std::uint32_t classCount = ReadABCClassCount(be);
+  Instances.ReadFromStream(be, classCount);
+  Classes.ReadFromStream(be, classCount);
+  Scripts.ReadFromStream(be);
+  MethodBodies.ReadFromStream(be);
+  if (!be.AtEnd())
+    throw platform::EReadError("DoABC body has " + std::to_string(be.BytesLeft()) + " bytes after the method bodies");
+}
+
+void TSWFDoABC::WriteData(TBitsEngine& be) {
+  CheckName(Name);
+  be.WriteDWord((ReservedFlags & ~1u) | (LazyInitializeFlag ? 1u : 0u));
+  be.WriteString(Name, true);
+  be.WriteByte(static_cast<std::uint8_t>(VersionLow >> 8));
+  be.WriteWord(VersionHigh);
+  if (HasRawData) {
+    be.WriteBytes(RawData.data(), RawData.size());
+    return;
+  }
+  if (Instances.Count() != Classes.Count())
+    throw platform::ERangeError("DoABC holds " + std::to_string(Instances.Count()) + " instances and " +
+                                std::to_string(Classes.Count()) + " classes; the block stores one count for both");
+  ConstantPool.WriteToStream(be);
+  Methods.WriteToStream(be);
+  Metadata.WriteToStream(be);
+  be.WriteEncodedU32(CheckedCast<std::uint32_t>(Classes.Count(), "ABC class count"));
+  Instances.WriteToStream(be);
+  Classes.WriteToStream(be);
+  Scripts.WriteToStream(be);
+  MethodBodies.WriteToStream(be);
+}
+
+void TSWFDoABC::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  node.SetAttribute("Name", Name);
+  node.SetAttribute("LazyInitializeFlag", LazyInitializeFlag);
+  node.SetAttribute("Version", GetVersionText());
+  if ((ReservedFlags & ~1u) != 0) node.SetAttribute(ReservedFlagsAttr, ReservedFlags & ~1u);
+  if (HasRawData) {
+    WriteCodeToXML(
+        node, settings, CodeFileTypeByteCode, [this](const platform::IXMLNode& n) { n.SetText(BytesToHex(RawData)); },
+        [this] { return RawData; });
+    return;
+  }
+  WriteCodeToXML(
+      node, settings, CodeFileTypeXML,
+      [this](const platform::IXMLNode& n) {
+        ConstantPool.WriteToXML(n.AddChild(ConstantPoolSection));
+        Methods.WriteToXML(n.AddChild(MethodsSection));
+        Metadata.WriteToXML(n.AddChild(MetadataSection));
+        Instances.WriteToXML(n.AddChild(InstancesSection), "Instance");
+        Classes.WriteToXML(n.AddChild(ClassesSection), "Class");
+        Scripts.WriteToXML(n.AddChild(ScriptsSection), "Script");
+        MethodBodies.WriteToXML(n.AddChild(MethodBodiesSection), "MethodBody");
+      },
+      {});
+}
+
+void TSWFDoABC::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  Name = node.Attribute("Name");
+  CheckName(Name);
+  LazyInitializeFlag = node.AttributeAs<bool>("LazyInitializeFlag");
+  SetVersionText(node.Attribute("Version"));
+  ReservedFlags = ReadAttribute(node, ReservedFlagsAttr, std::uint32_t{0});
+  if ((ReservedFlags & 1u) != 0)
+    throw platform::EConvertError("DoABC \"ReservedFlags\" holds bit 0, which is \"LazyInitializeFlag\"");
+
+  const TCodeSource source = ReadCodeFromXML(node, settings);
+  if (source.IsByteCode) {
+    RawData = source.Bytes;
+    HasRawData = true;
+    return;
+  }
+  const platform::IXMLNode& element = source.Element;
+  if (source.External && !platform::SameTextIgnoringAsciiCase(element.NodeName(), TagCodeToName(tagDoABC)))
+    throw platform::EConvertError("External code file \"" + node.Attribute("File") + "\" holds no DoABC element");
+  // An element of text alone is the block's bytes in hex.
+  if (element.IsTextElement()) {
+    RawData = HexToBytes(element.Text());
+    HasRawData = true;
+    return;
+  }
+  for (const platform::IXMLNode& child : element.ChildNodes()) {
+    const std::string name = child.NodeName();
+    if (name == ConstantPoolSection) ConstantPool.ReadFromXML(child);
+    else if (name == MethodsSection) Methods.ReadFromXML(child);
+    else if (name == MetadataSection) Metadata.ReadFromXML(child);
+    else if (name == InstancesSection) Instances.ReadFromXML(child);
+    else if (name == ClassesSection) Classes.ReadFromXML(child);
+    else if (name == ScriptsSection) Scripts.ReadFromXML(child);
+    else if (name == MethodBodiesSection) MethodBodies.ReadFromXML(child);
+  }
+  if (Instances.Count() != Classes.Count())
+    throw platform::EConvertError("DoABC element holds " + std::to_string(Instances.Count()) + " instances and " +
+                                  std::to_string(Classes.Count()) + " classes");
+}
+
+std::string TSWFDoABC::GetVersionText() const {
+  return std::to_string(VersionHigh >> 8) + "." + std::to_string(VersionHigh & 0xFF) + "." +
+         std::to_string(VersionLow >> 8) + "." + std::to_string(VersionLow & 0xFF);
+}
+
+void TSWFDoABC::SetVersionText(std::string_view text) {
+  std::uint8_t bytes[4] = {0, 0, 0, 0};
+  std::size_t count = 0;
+  bool valid = true;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t dot = text.find('.', start);
+    const std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    if (count == 4 || !VersionByte(part, bytes[count])) {
+      valid = false;
+      break;
+    }
+    ++count;
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  if (!valid) {
+    VersionHigh = DefaultVersionHigh;
+    VersionLow = DefaultVersionLow;
+    return;
+  }
+  VersionHigh = static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+  VersionLow = static_cast<std::uint16_t>(bytes[2] << 8);
+}
 
 }  // namespace swf
