@@ -1,0 +1,155 @@
+// The ABC model on its own: the pool's accessors and setters, deep copies, the code text of a
+// body, a trait's metadata list, the method writer's parameter names, and the XML of multinames.
+#include "swf/abc/ABCConstantPool.h"
+#include "swf/abc/ABCTables.h"
+
+#include "platform/Exceptions.h"
+#include "platform/XMLNode.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace swf;
+using testsupport::Bytes;
+using testsupport::Hex;
+
+namespace {
+
+Bytes Written(const TSWFAS3ConstantPool& pool) {
+  TBitsEngine out;
+  pool.WriteToStream(out);
+  return out.TakeBytes();
+}
+
+TEST(ABCConstantPool, EmptyPoolIsEightZeroBytes) { EXPECT_EQ(Written(TSWFAS3ConstantPool()), Bytes(8, 0)); }
+
+TEST(ABCConstantPool, SettersAppendAtMinusOneAndReplaceElsewhere) {
+  TSWFAS3ConstantPool pool;
+  pool.SetNameSpace(-1, {0x16, 3});
+  pool.SetNameSpace(-1, {0x08, 4});
+  EXPECT_EQ(pool.NameSpace(pool.NameSpaceCount() - 1).Name, 4);
+  pool.SetStrings(-1, "one");
+  pool.SetStrings(-1, "two");
+  pool.SetStrings(0, "first");
+  EXPECT_EQ(pool.Strings(0), "first");
+  EXPECT_EQ(pool.Strings(1), "two");
+  pool.SetDouble(-1, 1.5);
+  pool.SetDouble(0, 2.5);
+  EXPECT_EQ(pool.Double(0), 2.5);
+  EXPECT_EQ(pool.DoubleCount(), 1u);
+  pool.SetInt(-1, -1);
+  pool.SetUInt(-1, 7);
+  TSWFIntegerList set;
+  set.Add(1);
+  pool.SetNameSpaceSET(-1, set);
+  EXPECT_EQ(pool.NameSpaceSET(0).Items(0), 1);
+  EXPECT_THROW(pool.SetStrings(5, "x"), platform::EListError);
+  EXPECT_THROW(pool.Int(1), platform::EListError);
+  EXPECT_THROW(pool.Multiname(0), platform::EListError);
+  // -1 takes five bytes as its 32-bit pattern.
+  const Bytes bytes = Written(pool);
+  EXPECT_EQ(Bytes(bytes.begin() + 1, bytes.begin() + 7), Hex("02 FF FF FF FF 0F"));
+}
+
+TEST(ABCConstantPool, CopiesAreDeep) {
+  TSWFAS3ConstantPool pool;
+  auto qname = std::make_unique<TSWFmnQName>(mnQName);
+  qname->Name = 5;
+  pool.MultinameList.push_back(std::move(qname));
+  pool.MultinameList.push_back(std::make_unique<TSWFmnTypeName>());
+  TSWFAS3ConstantPool copy;
+  copy = pool;
+  dynamic_cast<TSWFmnQName&>(*pool.MultinameList[0]).Name = 6;
+  EXPECT_EQ(dynamic_cast<const TSWFmnQName&>(copy.Multiname(0)).Name, 5);
+  EXPECT_NE(dynamic_cast<const TSWFmnTypeName*>(&copy.Multiname(1)), nullptr);
+}
+
+TEST(ABCConstantPool, MultinameXMLOrderAndKinds) {
+  platform::TXMLDocument doc;
+  const platform::IXMLNode root = doc.CreateDocumentElement("Pool");
+  TSWFmnMultiname multiname(mnMultinameA);
+  multiname.Name = 1;
+  multiname.NameSpaceSET = -2147483647 - 1;
+  multiname.WriteToXML(root.AddChild("Multiname"));
+  TSWFBasedMultiNameObject late(mnRTQNameLA);
+  late.WriteToXML(root.AddChild("Multiname"));
+  EXPECT_EQ(root.XML(), "<Pool><Multiname Kind=\"14\" NameSpaceSET=\"-2147483648\" Name=\"1\"/>"
+                        "<Multiname Kind=\"18\"/></Pool>");
+  for (const int kind : {0x07, 0x0D, 0x09, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x1B, 0x1C, 0x1D})
+    EXPECT_EQ(CreateMultiname(static_cast<std::uint8_t>(kind))->Kind, kind);
+  for (const int kind : {0x00, 0x01, 0x1E, 0xFF}) EXPECT_THROW(CreateMultiname(static_cast<std::uint8_t>(kind)), platform::EConvertError);
+}
+
+TEST(ABCTables, CodeText) {
+  TSWFAS3MethodBodyInfo body;
+  body.Code = {0x00, 0xAB};
+  EXPECT_EQ(body.GetCodeText(), "00AB");
+  body.SetCodeText("00ab");
+  EXPECT_EQ(body.Code, (Bytes{0x00, 0xAB}));
+  body.SetCodeText(std::string(150000, 'F') + "1");
+  EXPECT_EQ(body.Code.size(), 75000u);
+  EXPECT_THROW(body.SetCodeText("0G"), platform::EConvertError);
+  EXPECT_EQ(body.Code.size(), 75000u);
+  body.SetCodeText("");
+  EXPECT_TRUE(body.Code.empty());
+}
+
+TEST(ABCTables, TraitMetadataList) {
+  TSWFAS3Trait trait;
+  EXPECT_FALSE(trait.IsMetadata());
+  trait.Metadata().Add(3);
+  EXPECT_TRUE(trait.IsMetadata());
+  EXPECT_EQ(trait.KindByte(), 0x40);
+  trait.SetIsMetadata(false);
+  EXPECT_EQ(trait.MetadataList().Count(), 0u);
+  trait.SetIsMetadata(true);
+  trait.TraitType = ttMethod;
+  TBitsEngine out;
+  trait.WriteToStream(out);
+  // Name 0, kind 0x41, id 0, spec 0, an empty metadata list.
+  EXPECT_EQ(out.TakeBytes(), Hex("00 41 00 00 00"));
+}
+
+TEST(ABCTables, MethodOptionsAndParameterNames) {
+  TSWFAS3Method method;
+  method.ParamTypes.Add(1);
+  method.AddOption().Value = 2;
+  method.AddOption().Value = 3;
+  EXPECT_TRUE(method.HasOptional);
+  EXPECT_EQ(method.Option(1).Value, 3);
+  method.HasParamNames = true;
+  TBitsEngine out;
+  EXPECT_THROW(method.WriteToStream(out), platform::ERangeError);
+  method.ParamNames.Add(9);
+  TBitsEngine again;
+  method.WriteToStream(again);
+  // One parameter, return 0, type 1, name 0, flags 0x88, two options, the parameter's name.
+  EXPECT_EQ(again.TakeBytes(), Hex("01 00 01 00 88 02 02 00 03 00 09"));
+}
+
+TEST(ABCTables, ReadersStopAtCountsTheBytesCannotHold) {
+  struct Case {
+    const char* Name;
+    Bytes Input;
+  };
+  const Case cases[] = {
+      {"parameters", Hex("FF FF FF FF 0F 00")},
+      {"options", Hex("00 00 00 08 FF FF 03 00")},
+      {"parameter names", Hex("02 00 01 01 00 80 01")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBitsEngine in(c.Input);
+    TSWFAS3Method method;
+    EXPECT_THROW(method.ReadFromStream(in), platform::EReadError);
+  }
+  const Bytes bodyBytes = Hex("00 00 00 00 00 FF FF FF FF 0F");
+  TBitsEngine in(bodyBytes);
+  TSWFAS3MethodBodyInfo body;
+  EXPECT_THROW(body.ReadFromStream(in), platform::EReadError);
+}
+
+}  // namespace
