@@ -33,6 +33,11 @@ def sprite(sprite_id, frames, *tags):
     return tag(39, struct.pack("<HH", sprite_id, frames) + b"".join(tags))
 
 
+DOABC = bytes.fromhex(
+    "01 00 00 00 00 10 00 2E 00 00 00 00 07 00 01 41 01 78 04 4D 65 74 61 01 6B 01 76 02 16 01 00 03 07 01 02 07 01 03 04 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00 03 88 01 00 0C 03 01 04 01 05 06 01 01 00 01 00 00 01 02 41 01 03 01 00 01 00 01 02 01 01 04 01 00 04 00 01 01 00 01 03 D0 30 47 00 00 01 01 01 00 01 01 47 00 00 02 01 01 00 01 03 D0 30 47 00 00 03 01 01 00 01 03 D0 30 47 01 00 02 02 00 00 00"
+)
+
+
 def main():
     white = tag(9, b"\xff\xff\xff")
     one_frame = movie(white + tag(1) + tag(0))
@@ -60,6 +65,12 @@ def main():
         "sprite-sub-tag-cut.swf": movie(sprite(4, 1, tag(1), bytes.fromhex("14 19 AA BB")) + tag(0)),
         "cws-cut.swf": compress(one_frame)[:20],
         "cws-version-5.swf": compress(movie(white + tag(1) + tag(0), 5)),
+        # AS3 byte code: a block with a pool of every table, methods, metadata, a class with
+        # traits, a script and bodies; the same block inside a sprite (kept as bytes there).
+        "doabc.swf": movie(
+            tag(69, b"\x08\x00\x00\x00") + tag(82, DOABC) + sprite(5, 1, tag(82, DOABC), tag(1), tag(0)) + tag(1) + tag(0),
+            10,
+        ),
     }
     out = os.path.join(HERE, "seeds")
     os.makedirs(out, exist_ok=True)
