@@ -111,7 +111,8 @@ void TSWFIntegerList::WriteToXML(const platform::IXMLNode& node) const {
 }
 
 void TSWFIntegerList::ReadFromXML(const platform::IXMLNode& node) {
-  for (const platform::IXMLNode& child : node.ChildNodes()) values_.push_back(platform::ParseInteger<std::int32_t>(child.Text()));
+  for (const platform::IXMLNode& child : node.ChildNodes())
+    values_.push_back(platform::ParseInteger<std::int32_t>(child.Text()));
 }
 
 // ---- Multinames ------------------------------------------------------------------------------
@@ -269,7 +270,9 @@ void TSWFAS3ConstantPool::SetInt(std::int64_t index, std::int32_t value) {
   else if (index < 0) RaiseABCListIndex("Integer list", static_cast<std::size_t>(-index), IntList.Count());
   else IntList.SetItems(static_cast<std::size_t>(index), value);
 }
-void TSWFAS3ConstantPool::SetUInt(std::int64_t index, std::uint32_t value) { SetAt(UIntList, index, value, "UInt list"); }
+void TSWFAS3ConstantPool::SetUInt(std::int64_t index, std::uint32_t value) {
+  SetAt(UIntList, index, value, "UInt list");
+}
 void TSWFAS3ConstantPool::SetDouble(std::int64_t index, double value) {
   SetAt(DoubleList, index, TSWFDoubleObject{value}, "Double list");
 }
@@ -384,18 +387,21 @@ void TSWFAS3ConstantPool::ReadFromXML(const platform::IXMLNode& node) {
       if (child.HasAttribute(BitsAttr)) {
         const std::vector<std::uint8_t> bytes = HexToBytes(child.Attribute(BitsAttr));
         std::uint64_t bits = 0;
-        if (bytes.size() != sizeof bits) throw platform::EConvertError("Double bits \"" + child.Attribute(BitsAttr) + "\" are not 8 bytes");
+        if (bytes.size() != sizeof bits)
+          throw platform::EConvertError("Double bits \"" + child.Attribute(BitsAttr) + "\" are not 8 bytes");
         std::memcpy(&bits, bytes.data(), sizeof bits);
         value = std::bit_cast<double>(bits);
       } else {
         const std::string text = child.Text();
-        value = SameTextIgnoringAsciiCase(text, "NAN") ? std::bit_cast<double>(DefaultNaNBits) : platform::ParseDouble(text);
+        value = SameTextIgnoringAsciiCase(text, "NAN") ? std::bit_cast<double>(DefaultNaNBits)
+                                                       : platform::ParseDouble(text);
       }
       DoubleList.push_back({value});
     } else if (SameTextIgnoringAsciiCase(name, "Strings")) {
       StringList.push_back(child.IsTextElement() ? UnescapeControlChars(child.Text()) : std::string());
     } else if (SameTextIgnoringAsciiCase(name, "NameSpace")) {
-      NameSpaceList.push_back({child.AttributeAs<std::uint8_t>(KindAttr), platform::ParseInteger<std::int32_t>(child.Text())});
+      NameSpaceList.push_back(
+          {child.AttributeAs<std::uint8_t>(KindAttr), platform::ParseInteger<std::int32_t>(child.Text())});
     } else if (SameTextIgnoringAsciiCase(name, "NameSpaceSET")) {
       NameSpaceSETList.emplace_back().ReadFromXML(child);
     } else if (SameTextIgnoringAsciiCase(name, "Multiname")) {

@@ -31,7 +31,9 @@ void CheckABCCount(TBitsEngine& be, std::uint64_t count, std::size_t minBytes, c
 [[noreturn]] void RaiseABCListIndex(const char* list, std::size_t index, std::size_t count);
 // An EncodedU32 index or value, as the signed 32-bit field the model holds (the same bits).
 inline std::int32_t ReadABCIndex(TBitsEngine& be) { return static_cast<std::int32_t>(be.ReadEncodedU32()); }
-inline void WriteABCIndex(TBitsEngine& be, std::int32_t value) { be.WriteEncodedU32(static_cast<std::uint32_t>(value)); }
+inline void WriteABCIndex(TBitsEngine& be, std::int32_t value) {
+  be.WriteEncodedU32(static_cast<std::uint32_t>(value));
+}
 
 // One entry of the double table.
 struct TSWFDoubleObject {

@@ -18,7 +18,7 @@ constexpr std::size_t MinMethodBytes = 4;         // parameter count, return typ
 constexpr std::size_t MinOptionBytes = 2;         // value, kind
 constexpr std::size_t MinMetadataBytes = 2;       // name, pair count
 constexpr std::size_t MinMetadataItemBytes = 2;   // key, value
-constexpr std::size_t MinTraitBytes = 4;          // name, kind, id, spec id
+constexpr std::size_t MinTraitBytes = 4;          // name, kind, ID, SpecID
 constexpr std::size_t MinInstanceBytes = 6;
 constexpr std::size_t MinClassBytes = 2;          // init, trait count
 constexpr std::size_t MinBodyBytes = 8;           // five fields, code length, two counts
@@ -358,7 +358,8 @@ void TSWFAS3InstanceItem::ReadFromStream(TBitsEngine& be) {
   Name = ReadABCIndex(be);
   SuperName = ReadABCIndex(be);
   const std::uint8_t flags = be.ReadByte();
-  if ((flags & ~InstanceFlagsHeld) != 0) throw platform::EConvertError("ABC instance flags " + Hex2(flags) + " unknown");
+  if ((flags & ~InstanceFlagsHeld) != 0)
+    throw platform::EConvertError("ABC instance flags " + Hex2(flags) + " unknown");
   ClassSealed = (flags & ifClassSealed) != 0;
   ClassFinal = (flags & ifClassFinal) != 0;
   ClassInterface = (flags & ifClassInterface) != 0;

@@ -197,7 +197,8 @@ void TSWFDoABC::SetVersionText(std::string_view text) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t dot = text.find('.', start);
-    const std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    const std::size_t length = dot == std::string_view::npos ? std::string_view::npos : dot - start;
+    const std::string_view part = text.substr(start, length);
     if (count == 4 || !VersionByte(part, bytes[count])) {
       valid = false;
       break;

@@ -80,7 +80,8 @@ TEST(ABCConstantPool, MultinameXMLOrderAndKinds) {
                         "<Multiname Kind=\"18\"/></Pool>");
   for (const int kind : {0x07, 0x0D, 0x09, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x1B, 0x1C, 0x1D})
     EXPECT_EQ(CreateMultiname(static_cast<std::uint8_t>(kind))->Kind, kind);
-  for (const int kind : {0x00, 0x01, 0x1E, 0xFF}) EXPECT_THROW(CreateMultiname(static_cast<std::uint8_t>(kind)), platform::EConvertError);
+  for (const int kind : {0x00, 0x01, 0x1E, 0xFF})
+    EXPECT_THROW(CreateMultiname(static_cast<std::uint8_t>(kind)), platform::EConvertError);
 }
 
 TEST(ABCTables, CodeText) {
@@ -109,7 +110,7 @@ TEST(ABCTables, TraitMetadataList) {
   trait.TraitType = ttMethod;
   TBitsEngine out;
   trait.WriteToStream(out);
-  // Name 0, kind 0x41, id 0, spec 0, an empty metadata list.
+  // Name 0, kind 0x41, ID 0, SpecID 0, an empty metadata list.
   EXPECT_EQ(out.TakeBytes(), Hex("00 41 00 00 00"));
 }
 

@@ -138,8 +138,8 @@ std::vector<TTagCase> AllRows() {
     rows.push_back(raw);
   }
   // A major version above 255 can only be held as bytes.
-  rows.push_back({"MajorVersionAbove255_Raw", tagDoABC, 10, Hex("01 00 00 00 00 10 00 2E 01 " + EmptyPool + EmptyTables),
-                  Lazy4616, false});
+  rows.push_back({"MajorVersionAbove255_Raw", tagDoABC, 10,
+                  Hex("01 00 00 00 00 10 00 2E 01 " + EmptyPool + EmptyTables), Lazy4616, false});
   return rows;
 }
 
