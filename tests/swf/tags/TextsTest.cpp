@@ -1,0 +1,336 @@
+// The text tags: DefineText and DefineText2 with their text records and glyph entries, and
+// DefineEditText. The harness rows cover each branch of the layouts; the focused tests show what
+// the harness cannot: bit counts chosen by the XML reader, positions of 16 bits, the texts of an
+// edit field through XML, its font class whatever the version, and bodies that must stay raw.
+#include "TagHarness.h"
+
+#include "MovieFixtures.h"
+
+#include "swf/SWFStreamReader.h"
+#include "swf/SWFTagFactory.h"
+#include "swf/XMLSettings.h"
+#include "swf/tags/Texts.h"
+
+#include "platform/Exceptions.h"
+#include "platform/XMLNode.h"
+
+#include <gtest/gtest.h>
+
+using swftest::TTagCase;
+using testsupport::Bytes;
+using testsupport::Concat;
+using testsupport::Hex;
+
+namespace {
+
+const TTagCase TextRows[] = {
+    // Text 2, bounds 0..200 x 0..100, one record (font 1, black, x 0xFFF6, height 240) of two
+    // glyphs in 1 + 7 bits.
+    {"TextOneRecordTwoGlyphs", swf::tagDefineText, 8,
+     Hex("02 00 48 01 90 00 32 00 00 01 07 8D 01 00 00 00 FF F6 FF F0 00 02 28 A8 00"),
+     {{"ID", "2"}, {"XMax", "200"}, {"YMax", "100"}}},
+    {"TextWithoutRecords", swf::tagDefineText, 8, Hex("01 00 00 00 00 00 00"), {{"ID", "1"}}},
+    {"TextRecordWithoutGlyphs", swf::tagDefineText, 8, Hex("01 00 00 00 00 00 80 00 00"), {}},
+    // A translated matrix; a record with font and height, then one with an x offset and a
+    // negative advance.
+    {"TextTwoRecordsAndMatrix", swf::tagDefineText, 8,
+     Hex("05 00 00 0A AB 00 01 07 88 01 00 F0 00 01 28 81 64 00 02 A8 58 00"), {{"ID", "5"}}},
+    // Counts of 4 and 10 bits where 1 and 4 would do: the XML keeps them.
+    {"TextBitCountsAboveTheLeast", swf::tagDefineText, 8, Hex("01 00 00 00 04 0A 80 01 10 14 00"),
+     {{"GlyphBits", "4"}, {"AdvanceBits", "10"}}},
+    // Every field of a record, the colour as RGBA; index 2 and advance -3 in 2 + 3 bits.
+    {"Text2RecordWithEveryField", swf::tagDefineText2, 8,
+     Hex("04 00 00 00 02 03 8F 03 00 11 22 33 44 0A 00 14 00 40 01 01 A8 00"), {{"ID", "4"}}},
+    {"Text2ColorOnly", swf::tagDefineText2, 8, Hex("06 00 00 00 00 00 84 11 22 33 80 00 00"), {}},
+
+    {"EditTextMinimal", swf::tagDefineEditText, 8, Hex("01 00 00 00 00 00"),
+     {{"ID", "1"}, {"AutoSize", "false"}, {"UseOutlines", "false"}}},
+    // Every flag of the first byte, AutoSize, layout, NoSelect, Border, HTML and UseOutlines;
+    // font 1 of 360 twips, colour, maximum length 32, centred layout, variable "v", text "abc".
+    {"EditTextEveryField", swf::tagDefineEditText, 8,
+     Hex("02 00 48 01 90 00 32 00 FF 7B 01 00 68 01 00 FF 00 FF 20 00 02 0A 00 0B 00 0C 00 FE FF 76 00 61 62 63 00"),
+     {{"FontID", "1"}, {"Height", "360"}, {"Color", "#FF00FF00"}, {"MaxLength", "32"}, {"Variable", "v"},
+      {"HTML", "true"}, {"AutoSize", "true"}}},
+    // A font class without a font ID: the height follows the class name.
+    {"EditTextFontClassWithoutFont", swf::tagDefineEditText, 9, Hex("03 00 00 00 80 43 6C 73 00 20 01 00"),
+     {{"ClassName", "Cls"}, {"Height", "288"}}},
+    {"EditTextFontAndFontClass", swf::tagDefineEditText, 9, Hex("04 00 00 01 80 04 00 43 00 20 01 00"),
+     {{"ClassName", "C"}, {"FontID", "4"}}},
+    {"EditTextEmptyFontClass", swf::tagDefineEditText, 9, Hex("08 00 00 00 80 00 00 00 00"), {{"ClassName", ""}}},
+    {"EditTextFontClassBitAtVersion6", swf::tagDefineEditText, 6, Hex("09 00 00 00 80 43 00 20 01 00"),
+     {{"ClassName", "C"}}},
+    {"EditTextWasStatic", swf::tagDefineEditText, 8, Hex("05 00 00 00 04 00"), {{"WasStatic", "true"}}},
+    {"EditTextAlignAboveThree", swf::tagDefineEditText, 8, Hex("06 00 00 00 20 07 00 00 00 00 00 00 00 00 00"), {}},
+    {"EditTextEmptyInitialText", swf::tagDefineEditText, 8, Hex("07 00 00 80 00 00 00"), {}},
+    // HTML text, with a variable name.
+    {"EditTextHTML", swf::tagDefineEditText, 6, Hex("0A 00 00 80 02 74 00 3C 62 3E 78 3C 2F 62 3E 00"),
+     {{"HTML", "true"}, {"Variable", "t"}}},
+};
+
+Bytes Written(swf::TSWFObject& tag) {
+  swf::TBitsEngine out;
+  tag.WriteData(out);
+  return out.TakeBytes();
+}
+
+// The tag that an element of a hand-written XML text reads into.
+std::unique_ptr<swf::TSWFObject> FromXMLText(const std::string& text) {
+  platform::TXMLDocument doc;
+  doc.LoadFromXML(text);
+  swf::TXMLReadWriteSettings settings;
+  return swf::ReadTagElement(doc.DocumentElement(), settings, 8, swf::TTagScope::Movie);
+}
+
+// The tag written to XML text and read back.
+std::unique_ptr<swf::TSWFObject> ThroughXML(swf::TSWFObject& tag, std::string* text = nullptr) {
+  swf::TXMLReadWriteSettings settings;
+  platform::TXMLDocument doc;
+  const platform::IXMLNode root = doc.CreateDocumentElement("SWF");
+  swf::WriteTagElement(root, tag, settings);
+  const std::string saved = doc.SaveToXML();
+  if (text != nullptr) *text = saved;
+  platform::TXMLDocument again;
+  again.LoadFromXML(saved);
+  return swf::ReadTagElement(again.DocumentElement().ChildNodes().Item(0), settings, 8, swf::TTagScope::Movie);
+}
+
+}  // namespace
+
+QUILLON_TAG_HARNESS(Texts, TextRows);
+
+namespace {
+
+TEST(TextXML, BitCountsAreTheLeastTheEntriesNeed) {
+  struct Case {
+    const char* name;
+    const char* glyphs;
+    unsigned glyphBits;
+    unsigned advanceBits;
+  };
+  const Case cases[] = {
+      {"all zero", R"(<Glyph Index="0" Advance="0"/><Glyph Index="0" Advance="0"/>)", 0, 0},
+      {"index 8, advance -3", R"(<Glyph Index="8" Advance="-3"/>)", 4, 3},
+      {"advance 40 and index 1", R"(<Glyph Index="1" Advance="40"/><Glyph Index="0" Advance="-1"/>)", 1, 7},
+  };
+  for (const Case& c : cases) {
+    auto tag = FromXMLText(std::string(R"(<DefineText ID="1" XMax="0" YMax="0"><TextRecord>)") + c.glyphs +
+                           "</TextRecord></DefineText>");
+    const auto& text = dynamic_cast<const swf::TSWFDefineText&>(*tag);
+    EXPECT_EQ(text.GlyphBits, c.glyphBits) << c.name;
+    EXPECT_EQ(text.AdvanceBits, c.advanceBits) << c.name;
+  }
+  // Entries of zeros take no bits: the record is its flags, its count and nothing more.
+  auto zeros = FromXMLText(R"(<DefineText ID="1" XMax="0" YMax="0"><TextRecord><Glyph Index="0" Advance="0"/>)"
+                           R"(</TextRecord></DefineText>)");
+  EXPECT_EQ(Written(*zeros), Hex("01 00 00 00 00 00 80 01 00"));
+}
+
+TEST(TextXML, PositionsAreSixteenBitsEitherWay) {
+  // 0xFFF6 from a file is 65526 in the object and in XML; -10 from XML is written 0xFFF6.
+  auto fromFile = swftest::ReadBody(swf::tagDefineText, Hex("01 00 00 00 00 00 81 F6 FF 00 00"));
+  auto& text = dynamic_cast<swf::TSWFDefineText&>(*fromFile);
+  EXPECT_EQ(text.GetTextRecord(0).XOffset, 65526);
+  std::string xml;
+  ThroughXML(text, &xml);
+  EXPECT_NE(xml.find(R"(X="65526")"), std::string::npos) << xml;
+
+  auto negative = FromXMLText(R"(<DefineText ID="1" XMax="0" YMax="0"><TextRecord X="-10"/></DefineText>)");
+  EXPECT_EQ(dynamic_cast<swf::TSWFDefineText&>(*negative).GetTextRecord(0).XOffset, -10);
+  EXPECT_EQ(Written(*negative), Hex("01 00 00 00 00 00 81 F6 FF 00 00"));
+
+  EXPECT_THROW(FromXMLText(R"(<DefineText ID="1" XMax="0" YMax="0"><TextRecord Y="65536"/></DefineText>)"),
+               platform::EConvertError);
+}
+
+TEST(TextXML, HeightWithoutFontIDSetsTheFont) {
+  auto tag = FromXMLText(R"(<DefineText2 ID="1" XMax="0" YMax="0"><TextRecord Height="240"/></DefineText2>)");
+  const swf::TSWFTextRecord& record = dynamic_cast<swf::TSWFDefineText&>(*tag).GetTextRecord(0);
+  EXPECT_TRUE(record.HasFont);
+  EXPECT_EQ(record.FontID, 0);
+  EXPECT_EQ(Written(*tag), Hex("01 00 00 00 00 00 88 00 00 F0 00 00 00"));
+}
+
+TEST(TextWrite, RefusesWhatARecordCannotHold) {
+  swf::TSWFDefineText text;
+  text.GlyphBits = 8;
+  text.AdvanceBits = 8;
+  auto& record = *text.TextRecords.emplace_back(std::make_unique<swf::TSWFTextRecord>());
+  record.GlyphEntries.resize(255);
+  EXPECT_NO_THROW(Written(text));
+  record.GlyphEntries.resize(256);
+  EXPECT_THROW(Written(text), platform::ERangeError);
+
+  record.GlyphEntries.resize(1);
+  record.GlyphEntries[0].GlyphIndex = 256;  // needs 9 bits
+  EXPECT_THROW(Written(text), platform::ERangeError);
+
+  record.GlyphEntries.clear();
+  text.GlyphBits = 33;
+  EXPECT_THROW(Written(text), platform::ERangeError);
+
+  text.GlyphBits = 0;
+  record.SetXOffset(70000);
+  EXPECT_THROW(Written(text), platform::ERangeError);
+}
+
+TEST(TextRecord, AssignCopiesWhatTheSourceHas) {
+  swf::TSWFTextRecord source;
+  source.SetFontID(3);
+  source.SetHeight(200);
+  source.GetColor().SetRGBA(swf::PackRGBA(1, 2, 3, 4));
+  source.SetYOffset(-5);
+  source.GlyphEntries.push_back({-7, 9});
+  swf::TSWFTextRecord copy;
+  copy.HasAlpha = true;
+  copy.Assign(source);
+  EXPECT_TRUE(copy.HasFont && copy.HasColor && copy.HasYOffset && !copy.HasXOffset);
+  EXPECT_TRUE(copy.HasAlpha);
+  EXPECT_EQ(copy.FontID, 3);
+  EXPECT_EQ(copy.Height, 200);
+  EXPECT_EQ(copy.GetColor().GetRGBA(), swf::PackRGBA(1, 2, 3, 4));
+  EXPECT_EQ(copy.YOffset, -5);
+  ASSERT_EQ(copy.GlyphEntries.size(), 1u);
+  EXPECT_EQ(copy.GlyphEntries[0].GlyphAdvance, -7);
+  EXPECT_EQ(copy.GlyphEntries[0].GlyphIndex, 9);
+}
+
+// ---- DefineEditText ----------------------------------------------------------------------------
+
+TEST(EditText, FontClassWhateverTheVersion) {
+  struct Case {
+    std::uint8_t version;
+    const char* fontClass;
+    const char* body;
+  };
+  // The class name follows the font ID; the texts are written as their bytes at every version.
+  const Case cases[] = {
+      {0, "", "01 00 00 01 00 02 00 20 01 76 00"},
+      {0, "Cls", "01 00 00 01 80 02 00 43 6C 73 00 20 01 76 00"},
+      {6, "", "01 00 00 01 00 02 00 20 01 76 00"},
+      {6, "Cls", "01 00 00 01 80 02 00 43 6C 73 00 20 01 76 00"},
+      {9, "", "01 00 00 01 00 02 00 20 01 76 00"},
+      {9, "Cls", "01 00 00 01 80 02 00 43 6C 73 00 20 01 76 00"},
+  };
+  for (const Case& c : cases) {
+    swf::TSWFDefineEditText edit;
+    edit.SWFVersion = c.version;
+    edit.CharacterID = 1;
+    edit.HasFont = true;
+    edit.FontID = 2;
+    edit.FontHeight = 288;
+    edit.VariableName = "v";
+    edit.FontClass = c.fontClass;
+    EXPECT_EQ(Written(edit), Hex(c.body)) << "version " << int{c.version} << " class " << c.fontClass;
+    EXPECT_EQ(edit.HasFontClass, *c.fontClass != 0);
+    EXPECT_EQ(edit.MinVersion(), *c.fontClass != 0 ? 9 : 4);
+
+    // Read back with the version still 0: the flag is taken as it stands.
+    auto back = swftest::ReadBody(swf::tagDefineEditText, Hex(c.body));
+    const auto& read = dynamic_cast<const swf::TSWFDefineEditText&>(*back);
+    EXPECT_EQ(read.FontClass, c.fontClass);
+    EXPECT_EQ(read.FontHeight, 288);
+  }
+}
+
+TEST(EditText, MinVersionByFlags) {
+  swf::TSWFDefineEditText edit;
+  EXPECT_EQ(edit.MinVersion(), 4);
+  edit.AutoSize = true;
+  EXPECT_EQ(edit.MinVersion(), 6);
+  edit.HasFontClass = true;
+  EXPECT_EQ(edit.MinVersion(), 9);
+}
+
+TEST(EditText, WideInitialTextTakesThePlaceOfTheText) {
+  swf::TSWFDefineEditText edit;
+  edit.HasText = true;
+  edit.InitialText = "xyz";
+  edit.WideInitialText = "abc";
+  EXPECT_EQ(Written(edit), Hex("00 00 00 80 00 00 61 62 63 00"));
+}
+
+TEST(EditText, InitialTextComesBackThroughXML) {
+  // A CDATA end inside the text, a tab, a line break, a control byte and bytes that are no UTF-8.
+  const std::string texts[] = {"a]]>b", "tab\there", "two\r\nlines", std::string("nul\x01" "byte"),
+                               "\xFF\xFE raw", "<p align=\"left\">x &amp; y</p>", "]]>"};
+  for (const std::string& initial : texts) {
+    swf::TSWFDefineEditText edit;
+    edit.HasText = true;
+    edit.HTML = true;
+    edit.InitialText = initial;
+    edit.VariableName = "var\tname";
+    std::string xml;
+    auto back = ThroughXML(edit, &xml);
+    const auto& read = dynamic_cast<const swf::TSWFDefineEditText&>(*back);
+    EXPECT_EQ(read.InitialText, initial) << xml;
+    EXPECT_EQ(read.VariableName, "var\tname") << xml;
+    EXPECT_EQ(Written(*back), Written(edit));
+  }
+}
+
+TEST(EditText, AlignWordsAndNumbers) {
+  struct Case {
+    const char* align;
+    int value;
+  };
+  const Case cases[] = {{"Left", 0}, {"RIGHT", 1}, {"center", 2}, {"Justify", 3}, {"7", 7}};
+  for (const Case& c : cases) {
+    auto tag = FromXMLText(std::string(R"(<DefineEditText ID="1" XMax="0" YMax="0" AutoSize="false" )"
+                                       R"(UseOutlines="false"><Layout Align=")") +
+                           c.align + R"(" LeftMargin="1" RightMargin="2" Indent="3" Leading="4"/></DefineEditText>)");
+    const auto& edit = dynamic_cast<const swf::TSWFDefineEditText&>(*tag);
+    EXPECT_TRUE(edit.HasLayout);
+    EXPECT_EQ(edit.Align, c.value) << c.align;
+  }
+  EXPECT_THROW(FromXMLText(R"(<DefineEditText ID="1" XMax="0" YMax="0" AutoSize="false" UseOutlines="false">)"
+                           R"(<Layout Align="Middle" LeftMargin="1" RightMargin="2" Indent="3" Leading="4"/>)"
+                           R"(</DefineEditText>)"),
+               platform::EConvertError);
+}
+
+TEST(EditText, MaxLengthAndColourFromXML) {
+  auto tag = FromXMLText(R"(<DefineEditText ID="3" XMax="20" YMax="10" AutoSize="true" UseOutlines="true" )"
+                         R"(MaxLength="12" Color="#80112233" FontID="2" Height="100" Variable="v"><Value>hi</Value>)"
+                         R"(</DefineEditText>)");
+  const auto& edit = dynamic_cast<const swf::TSWFDefineEditText&>(*tag);
+  EXPECT_TRUE(edit.HasMaxLength);
+  EXPECT_TRUE(edit.HasTextColor);
+  EXPECT_TRUE(edit.HasText);
+  EXPECT_EQ(edit.InitialText, "hi");
+  EXPECT_EQ(Written(*tag), Hex("03 00 30 0A 00 50 87 41 02 00 64 00 11 22 33 80 0C 00 76 00 68 69 00"));
+}
+
+// ---- Bodies that stay raw ----------------------------------------------------------------------
+
+TEST(TextHostile, MalformedBodiesStayRawWithTheirBytes) {
+  struct Case {
+    const char* name;
+    std::uint16_t code;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"glyph bits of 40", swf::tagDefineText, "01 00 00 00 28 01 80 01 FF FF FF FF FF FF 00"},
+      {"advance bits of 40", swf::tagDefineText2, "01 00 00 00 01 28 80 00 00"},
+      {"record type bit 0", swf::tagDefineText, "01 00 00 00 00 00 48 00 00"},
+      {"reserved record bits", swf::tagDefineText, "01 00 00 00 00 00 C0 00 00"},
+      {"glyph count past the body", swf::tagDefineText, "01 00 00 00 08 08 80 05 00"},
+      {"no end byte", swf::tagDefineText, "01 00 00 00 00 00 80 00"},
+      {"index above 16 bits", swf::tagDefineText, "01 00 00 00 14 00 80 01 FF FF F0 00"},
+      {"bytes after the end", swf::tagDefineText, "01 00 00 00 00 00 00 AA"},
+      {"edit text without its text end", swf::tagDefineEditText, "01 00 00 80 00 00 41 42"},
+      {"edit text layout cut", swf::tagDefineEditText, "01 00 00 00 20 01 02"},
+  };
+  for (const Case& c : cases) {
+    const Bytes tag = swftest::Tag(c.code, Hex(c.body));
+    const Bytes body = Concat({tag, swftest::Tag(swf::tagEnd)});
+    auto stream = swftest::StreamOf(swftest::Movie(body, 8));
+    swf::TSWFStreamReader reader(*stream);
+    reader.ReadTags(true, true);
+    ASSERT_EQ(reader.TagList.size(), 2u) << c.name;
+    EXPECT_NE(dynamic_cast<const swf::TSWFByteCodeTag*>(reader.TagList[0]->TagObject()), nullptr) << c.name;
+    reader.RebuildBody();
+    EXPECT_EQ(reader.GetBodyStream().Bytes(), body) << c.name;
+  }
+}
+
+}  // namespace
