@@ -1,7 +1,407 @@
 #include "swf/tags/Sounds.h"
 
+#include "swf/XMLPayload.h"
+#include "swf/XMLValues.h"
+
+#include "platform/Exceptions.h"
+
+#include <string>
+#include <vector>
+
 namespace swf {
 
-std::span<const TTagClassRow> SoundClasses() { return {}; }
+namespace {
+
+constexpr TTagClassRow Rows[] = {
+    TagClass<TSWFDefineSound>(tagDefineSound),
+    TagClass<TSWFStartSound>(tagStartSound),
+    TagClass<TSWFSoundStreamHead>(tagSoundStreamHead, {.Notes = cfStreamSound}),
+    TagClass<TSWFSoundStreamBlock>(tagSoundStreamBlock, {.Movie = cfStreamSound, .Sprite = cfStreamSound}),
+    TagClass<TSWFSoundStreamHead2>(tagSoundStreamHead2, {.Notes = cfStreamSound}),
+    TagClass<TSWFStartSound2>(tagStartSound2),
+};
+
+constexpr std::string_view ReservedAttr = "Reserved";
+// The largest number of envelope points the one-byte count can announce.
+constexpr std::size_t MaxEnvelopePoints = 255;
+
+// The rest of the body becomes the tag's payload, owned by it.
+void ReadPayloadToEnd(TSWFDataObject& tag, TBitsEngine& be, const char* what) {
+  tag.ClearData();
+  const std::size_t left = be.BytesLeft();
+  if (left > 0) be.ReadBytes(tag.AllocData(CheckedCast<std::int32_t>(left, what)), left);
+}
+
+void WritePayload(TSWFDataObject& tag, TBitsEngine& be) {
+  if (tag.OnDataWrite) {
+    tag.OnDataWrite(tag, be);
+  } else if (tag.DataSize() > 0) {
+    be.WriteBytes(tag.Data(), static_cast<std::size_t>(tag.DataSize()));
+  }
+}
+
+// The payload of the element (empty when its external file does not exist), owned by the tag.
+void ReadSoundPayload(const platform::IXMLNode& node, TXMLReadWriteSettings& settings, TSWFDataObject& tag) {
+  std::vector<std::uint8_t> bytes;
+  ReadPayloadFromXML(node, settings, dkSound, bytes);
+  tag.SetData(bytes.data(), CheckedCast<std::int32_t>(bytes.size(), "Sound payload length"));
+}
+
+// A child element that the element must have; EVariantError without it.
+platform::IXMLNode RequiredChild(const platform::IXMLNode& node, std::string_view name) {
+  const platform::IXMLNode child = node.ChildNodes().FindNode(name);
+  if (child.IsNull())
+    throw platform::EVariantError("Element \"" + node.NodeName() + "\" has no child \"" + std::string(name) + "\"");
+  return child;
+}
+
+}  // namespace
+
+std::span<const TTagClassRow> SoundClasses() { return Rows; }
+
+// ---- TSWFDefineSound -------------------------------------------------------------------------
+
+void TSWFDefineSound::Assign(const TBasedSWFObject& source) {
+  TSWFDataObject::Assign(source);
+  const auto& other = AssignSource<TSWFDefineSound>(source, *this);
+  SeekSamples = other.SeekSamples;
+  SoundFormat = other.SoundFormat;
+  ID = other.ID;
+  SoundRate = other.SoundRate;
+  SampleCount = other.SampleCount;
+  SoundSize = other.SoundSize;
+  SoundType = other.SoundType;
+}
+
+std::uint8_t TSWFDefineSound::MinVersion() const {
+  switch (SoundFormat) {
+    case 2:
+    case 3:
+      return 4;
+    case 6:
+      return 6;
+    default:
+      return 1;
+  }
+}
+
+void TSWFDefineSound::ReadData(TBitsEngine& be) {
+  ID = be.ReadWord();
+  SoundFormat = static_cast<std::uint8_t>(be.GetBits(4));
+  SoundRate = static_cast<std::uint8_t>(be.GetBits(2));
+  SoundSize = be.ReadBit();
+  SoundType = be.ReadBit();
+  SampleCount = be.ReadDWord();
+  if (SoundFormat == SoundFormatMP3) SeekSamples = be.ReadWord();
+  ReadPayloadToEnd(*this, be, "DefineSound payload");
+}
+
+void TSWFDefineSound::WriteData(TBitsEngine& be) {
+  be.WriteWord(ID);
+  be.WriteBits(SoundFormat, 4);
+  be.WriteBits(SoundRate, 2);
+  be.WriteBit(SoundSize);
+  be.WriteBit(SoundType);
+  be.WriteDWord(SampleCount);
+  if (SoundFormat == SoundFormatMP3) be.WriteWord(SeekSamples);
+  WritePayload(*this, be);
+}
+
+void TSWFDefineSound::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  node.SetAttribute("ID", ID);
+  node.SetAttribute("SoundFormat", SoundFormat);
+  node.SetAttribute("SoundRate", SoundRate);
+  node.SetAttribute("SoundSize", SoundSize);
+  node.SetAttribute("SoundType", SoundType);
+  node.SetAttribute("SampleCount", SampleCount);
+  if (SoundFormat == SoundFormatMP3) node.SetAttribute("SeekSamples", SeekSamples);
+  WritePayloadToXML(node, settings, dkSound, DataBytes());
+}
+
+void TSWFDefineSound::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  ID = node.AttributeAs<std::uint16_t>("ID");
+  SoundFormat = node.AttributeAs<std::uint8_t>("SoundFormat");
+  SoundRate = node.AttributeAs<std::uint8_t>("SoundRate");
+  SoundSize = node.AttributeAs<bool>("SoundSize");
+  SoundType = node.AttributeAs<bool>("SoundType");
+  SampleCount = node.AttributeAs<std::uint32_t>("SampleCount");
+  if (SoundFormat == SoundFormatMP3) SeekSamples = node.AttributeAs<std::uint16_t>("SeekSamples");
+  ReadSoundPayload(node, settings, *this);
+}
+
+// ---- TSWFStartSound --------------------------------------------------------------------------
+
+void TSWFStartSound::SetInPoint(std::uint32_t value) {
+  InPoint = value;
+  HasInPoint = value != 0;
+}
+
+void TSWFStartSound::SetOutPoint(std::uint32_t value) {
+  OutPoint = value;
+  HasOutPoint = value != 0;
+}
+
+void TSWFStartSound::SetLoopCount(std::uint16_t value) {
+  LoopCount = value;
+  HasLoops = value != 0;
+}
+
+void TSWFStartSound::Assign(const TBasedSWFObject& source) {
+  TSWFObject::Assign(source);
+  const auto& other = AssignSource<TSWFStartSound>(source, *this);
+  ID = other.ID;
+  ClassName = other.ClassName;
+  SyncStop = other.SyncStop;
+  SyncNoMultiple = other.SyncNoMultiple;
+  Reserved = other.Reserved;
+  HasEnvelope = other.HasEnvelope;
+  HasInPoint = other.HasInPoint;
+  HasLoops = other.HasLoops;
+  HasOutPoint = other.HasOutPoint;
+  if (other.HasInPoint) SetInPoint(other.InPoint);
+  if (other.HasOutPoint) SetOutPoint(other.OutPoint);
+  if (other.HasLoops) SetLoopCount(other.LoopCount);
+  Envelope.insert(Envelope.end(), other.Envelope.begin(), other.Envelope.end());
+}
+
+void TSWFStartSound::ReadData(TBitsEngine& be) {
+  if (TagID == tagStartSound) {
+    ID = be.ReadWord();
+  } else {
+    ClassName = be.ReadString();
+  }
+  const std::uint8_t flags = be.ReadByte();
+  Reserved = static_cast<std::uint8_t>(flags >> 6);
+  SyncStop = (flags & 0x20) != 0;
+  SyncNoMultiple = (flags & 0x10) != 0;
+  HasEnvelope = (flags & 0x08) != 0;
+  HasLoops = (flags & 0x04) != 0;
+  HasOutPoint = (flags & 0x02) != 0;
+  HasInPoint = (flags & 0x01) != 0;
+  if (HasInPoint) SetInPoint(be.ReadDWord());
+  if (HasOutPoint) SetOutPoint(be.ReadDWord());
+  if (HasLoops) SetLoopCount(be.ReadWord());
+  if (HasEnvelope) {
+    const std::uint8_t count = be.ReadByte();
+    // Eight bytes a point: the count is checked against the body before the list grows.
+    if (be.BytesLeft() < std::size_t{count} * 8)
+      throw platform::EReadError("StartSound: " + std::to_string(count) + " envelope points need " +
+                                 std::to_string(count * 8) + " bytes, " + std::to_string(be.BytesLeft()) + " left");
+    Envelope.reserve(Envelope.size() + count);
+    for (std::uint8_t i = 0; i < count; ++i) {
+      TSWFSoundEnvelope point;
+      point.Pos44 = be.ReadDWord();
+      point.LeftLevel = be.ReadWord();
+      point.RightLevel = be.ReadWord();
+      Envelope.push_back(point);
+    }
+  }
+}
+
+void TSWFStartSound::WriteData(TBitsEngine& be) {
+  if (TagID == tagStartSound) {
+    be.WriteWord(ID);
+  } else {
+    be.WriteString(ClassName);
+  }
+  HasEnvelope = HasEnvelope && !Envelope.empty();
+  if (HasEnvelope && Envelope.size() > MaxEnvelopePoints)
+    throw platform::ERangeError("StartSound: an envelope of " + std::to_string(Envelope.size()) +
+                                " points does not fit its count of at most 255");
+  be.WriteBits(Reserved, 2);
+  be.WriteBit(SyncStop);
+  be.WriteBit(SyncNoMultiple);
+  be.WriteBit(HasEnvelope);
+  be.WriteBit(HasLoops);
+  be.WriteBit(HasOutPoint);
+  be.WriteBit(HasInPoint);
+  if (HasInPoint) be.WriteDWord(InPoint);
+  if (HasOutPoint) be.WriteDWord(OutPoint);
+  if (HasLoops) be.WriteWord(LoopCount);
+  if (HasEnvelope) {
+    be.WriteByte(static_cast<std::uint8_t>(Envelope.size()));
+    for (const TSWFSoundEnvelope& point : Envelope) {
+      be.WriteDWord(point.Pos44);
+      be.WriteWord(point.LeftLevel);
+      be.WriteWord(point.RightLevel);
+    }
+  }
+}
+
+void TSWFStartSound::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  if (TagID == tagStartSound) {
+    node.SetAttribute("ID", ID);
+  } else {
+    node.SetAttribute("ClassName", ClassName);
+  }
+  node.SetAttribute("SyncStop", SyncStop);
+  node.SetAttribute("SyncNoMultiple", SyncNoMultiple);
+  if (HasLoops) node.SetAttribute("LoopCount", LoopCount);
+  if (HasInPoint) node.SetAttribute("InPoint", InPoint);
+  if (HasOutPoint) node.SetAttribute("OutPoint", OutPoint);
+  if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
+  if (HasEnvelope) {
+    for (const TSWFSoundEnvelope& point : Envelope) {
+      const platform::IXMLNode child = node.AddChild("Envelope");
+      child.SetAttribute("Pos44", point.Pos44);
+      child.SetAttribute("LeftLevel", point.LeftLevel);
+      child.SetAttribute("RightLevel", point.RightLevel);
+    }
+  }
+}
+
+void TSWFStartSound::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  if (TagID == tagStartSound) {
+    ID = ReadAttribute(node, "ID", ID);
+  } else {
+    ClassName = node.Attribute("ClassName");
+  }
+  SyncStop = node.AttributeAs<bool>("SyncStop");
+  SyncNoMultiple = node.AttributeAs<bool>("SyncNoMultiple");
+  if (node.HasAttribute("LoopCount")) SetLoopCount(node.AttributeAs<std::uint16_t>("LoopCount"));
+  if (node.HasAttribute("InPoint")) SetInPoint(node.AttributeAs<std::uint32_t>("InPoint"));
+  if (node.HasAttribute("OutPoint")) SetOutPoint(node.AttributeAs<std::uint32_t>("OutPoint"));
+  Reserved = ReadAttribute(node, ReservedAttr, std::uint8_t{0});
+  // The child list holds elements only: comments and white space never become points.
+  for (const platform::IXMLNode& child : node.ChildNodes()) {
+    TSWFSoundEnvelope point;
+    point.Pos44 = child.AttributeAs<std::uint32_t>("Pos44");
+    point.LeftLevel = child.AttributeAs<std::uint16_t>("LeftLevel");
+    point.RightLevel = child.AttributeAs<std::uint16_t>("RightLevel");
+    Envelope.push_back(point);
+    HasEnvelope = true;
+  }
+}
+
+// ---- TSWFSoundStreamHead ---------------------------------------------------------------------
+
+void TSWFSoundStreamHead::Assign(const TBasedSWFObject& source) {
+  TSWFObject::Assign(source);
+  const auto& other = AssignSource<TSWFSoundStreamHead>(source, *this);
+  LatencySeek = other.LatencySeek;
+  PlaybackSoundRate = other.PlaybackSoundRate;
+  PlaybackSoundSize = other.PlaybackSoundSize;
+  PlaybackSoundType = other.PlaybackSoundType;
+  StreamSoundCompression = other.StreamSoundCompression;
+  StreamSoundRate = other.StreamSoundRate;
+  StreamSoundSampleCount = other.StreamSoundSampleCount;
+  StreamSoundSize = other.StreamSoundSize;
+  StreamSoundType = other.StreamSoundType;
+  Reserved = other.Reserved;
+}
+
+std::uint8_t TSWFSoundStreamHead::MinVersion() const {
+  return StreamSoundCompression == SoundFormatMP3 ? 4 : 1;
+}
+
+void TSWFSoundStreamHead::ReadData(TBitsEngine& be) {
+  Reserved = static_cast<std::uint8_t>(be.GetBits(4));
+  PlaybackSoundRate = static_cast<std::uint8_t>(be.GetBits(2));
+  PlaybackSoundSize = be.ReadBit();
+  PlaybackSoundType = be.ReadBit();
+  StreamSoundCompression = static_cast<std::uint8_t>(be.GetBits(4));
+  StreamSoundRate = static_cast<std::uint8_t>(be.GetBits(2));
+  StreamSoundSize = be.ReadBit();
+  StreamSoundType = be.ReadBit();
+  StreamSoundSampleCount = be.ReadWord();
+  if (StreamSoundCompression == SoundFormatMP3 && BodySize > 4) LatencySeek = be.ReadWord();
+}
+
+void TSWFSoundStreamHead::WriteData(TBitsEngine& be) {
+  be.WriteBits(Reserved, 4);
+  be.WriteBits(PlaybackSoundRate, 2);
+  be.WriteBit(PlaybackSoundSize);
+  be.WriteBit(PlaybackSoundType);
+  be.WriteBits(StreamSoundCompression, 4);
+  be.WriteBits(StreamSoundRate, 2);
+  be.WriteBit(StreamSoundSize);
+  be.WriteBit(StreamSoundType);
+  be.WriteWord(StreamSoundSampleCount);
+  if (StreamSoundCompression == SoundFormatMP3) be.WriteWord(LatencySeek);
+}
+
+void TSWFSoundStreamHead::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
+  const platform::IXMLNode playback = node.AddChild("Playback");
+  playback.SetAttribute("SoundRate", PlaybackSoundRate);
+  playback.SetAttribute("SoundSize", PlaybackSoundSize);
+  playback.SetAttribute("SoundType", PlaybackSoundType);
+  const platform::IXMLNode stream = node.AddChild("Stream");
+  stream.SetAttribute("SoundCompression", StreamSoundCompression);
+  stream.SetAttribute("SoundRate", StreamSoundRate);
+  stream.SetAttribute("SoundSize", StreamSoundSize);
+  stream.SetAttribute("SoundType", StreamSoundType);
+  stream.SetAttribute("SampleCount", StreamSoundSampleCount);
+  if (StreamSoundCompression == SoundFormatMP3) stream.SetAttribute("LatencySeek", LatencySeek);
+}
+
+void TSWFSoundStreamHead::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  Reserved = ReadAttribute(node, ReservedAttr, std::uint8_t{0});
+  const platform::IXMLNode playback = RequiredChild(node, "Playback");
+  PlaybackSoundRate = playback.AttributeAs<std::uint8_t>("SoundRate");
+  PlaybackSoundSize = playback.AttributeAs<bool>("SoundSize");
+  PlaybackSoundType = playback.AttributeAs<bool>("SoundType");
+  const platform::IXMLNode stream = RequiredChild(node, "Stream");
+  StreamSoundCompression = stream.AttributeAs<std::uint8_t>("SoundCompression");
+  StreamSoundRate = stream.AttributeAs<std::uint8_t>("SoundRate");
+  StreamSoundSize = stream.AttributeAs<bool>("SoundSize");
+  StreamSoundType = stream.AttributeAs<bool>("SoundType");
+  StreamSoundSampleCount = stream.AttributeAs<std::uint16_t>("SampleCount");
+  if (StreamSoundCompression == SoundFormatMP3) LatencySeek = stream.AttributeAs<std::uint16_t>("LatencySeek");
+}
+
+std::uint8_t TSWFSoundStreamHead2::MinVersion() const {
+  switch (StreamSoundCompression) {
+    case 2:
+      return 4;
+    case 6:
+      return 6;
+    default:
+      return 3;
+  }
+}
+
+// ---- TSWFSoundStreamBlock --------------------------------------------------------------------
+
+void TSWFSoundStreamBlock::Assign(const TBasedSWFObject& source) {
+  TSWFDataObject::Assign(source);
+  const auto& other = AssignSource<TSWFSoundStreamBlock>(source, *this);
+  StreamSoundCompression = other.StreamSoundCompression;
+  SeekSamples = other.SeekSamples;
+  SampleCount = other.SampleCount;
+}
+
+void TSWFSoundStreamBlock::ReadData(TBitsEngine& be) {
+  if (StreamSoundCompression == SoundFormatMP3) {
+    SampleCount = be.ReadWord();
+    SeekSamples = be.ReadWord();
+  }
+  ReadPayloadToEnd(*this, be, "SoundStreamBlock payload");
+}
+
+void TSWFSoundStreamBlock::WriteData(TBitsEngine& be) {
+  if (StreamSoundCompression == SoundFormatMP3) {
+    be.WriteWord(SampleCount);
+    be.WriteWord(SeekSamples);
+  }
+  WritePayload(*this, be);
+}
+
+void TSWFSoundStreamBlock::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  if (StreamSoundCompression == SoundFormatMP3) {
+    node.SetAttribute("SampleCount", SampleCount);
+    node.SetAttribute("SeekSamples", SeekSamples);
+  }
+  WritePayloadToXML(node, settings, dkSound, DataBytes());
+}
+
+void TSWFSoundStreamBlock::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  if (node.HasAttribute("SampleCount")) {
+    StreamSoundCompression = SoundFormatMP3;
+    SampleCount = node.AttributeAs<std::uint16_t>("SampleCount");
+    SeekSamples = node.AttributeAs<std::uint16_t>("SeekSamples");
+  }
+  ReadSoundPayload(node, settings, *this);
+}
 
 }  // namespace swf

@@ -1,7 +1,123 @@
 #include "swf/tags/Video.h"
 
+#include "swf/XMLPayload.h"
+#include "swf/XMLValues.h"
+
+#include <vector>
+
 namespace swf {
 
-std::span<const TTagClassRow> VideoClasses() { return {}; }
+namespace {
+
+constexpr TTagClassRow Rows[] = {
+    TagClass<TSWFDefineVideoStream>(tagDefineVideoStream),
+    TagClass<TSWFVideoFrame>(tagVideoFrame),
+};
+
+constexpr std::string_view ReservedAttr = "Reserved";
+
+}  // namespace
+
+std::span<const TTagClassRow> VideoClasses() { return Rows; }
+
+// ---- TSWFDefineVideoStream -------------------------------------------------------------------
+
+void TSWFDefineVideoStream::Assign(const TBasedSWFObject& source) {
+  TSWFObject::Assign(source);
+  const auto& other = AssignSource<TSWFDefineVideoStream>(source, *this);
+  ID = other.ID;
+  Codec = other.Codec;
+  Height = other.Height;
+  NumFrames = other.NumFrames;
+  VideoFlagsDeblocking = other.VideoFlagsDeblocking;
+  VideoFlagsSmoothing = other.VideoFlagsSmoothing;
+  Width = other.Width;
+  Reserved = other.Reserved;
+}
+
+void TSWFDefineVideoStream::ReadData(TBitsEngine& be) {
+  ID = be.ReadWord();
+  NumFrames = be.ReadWord();
+  Width = be.ReadWord();
+  Height = be.ReadWord();
+  Reserved = static_cast<std::uint8_t>(be.GetBits(4));
+  VideoFlagsDeblocking = static_cast<std::uint8_t>(be.GetBits(3));
+  VideoFlagsSmoothing = be.ReadBit();
+  Codec = be.ReadByte();
+}
+
+void TSWFDefineVideoStream::WriteData(TBitsEngine& be) {
+  be.WriteWord(ID);
+  be.WriteWord(NumFrames);
+  be.WriteWord(Width);
+  be.WriteWord(Height);
+  be.WriteBits(Reserved, 4);
+  be.WriteBits(VideoFlagsDeblocking, 3);
+  be.WriteBit(VideoFlagsSmoothing);
+  be.WriteByte(Codec);
+}
+
+void TSWFDefineVideoStream::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  node.SetAttribute("ID", ID);
+  node.SetAttribute("Width", Width);
+  node.SetAttribute("Height", Height);
+  node.SetAttribute("NumFrames", NumFrames);
+  node.SetAttribute("Codec", Codec);
+  node.SetAttribute("VideoFlagsDeblocking", VideoFlagsDeblocking);
+  node.SetAttribute("VideoFlagsSmoothing", VideoFlagsSmoothing);
+  if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
+}
+
+void TSWFDefineVideoStream::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  ID = node.AttributeAs<std::uint16_t>("ID");
+  Width = node.AttributeAs<std::uint16_t>("Width");
+  Height = node.AttributeAs<std::uint16_t>("Height");
+  NumFrames = node.AttributeAs<std::uint16_t>("NumFrames");
+  Codec = node.AttributeAs<std::uint8_t>("Codec");
+  VideoFlagsDeblocking = node.AttributeAs<std::uint8_t>("VideoFlagsDeblocking");
+  VideoFlagsSmoothing = node.AttributeAs<bool>("VideoFlagsSmoothing");
+  Reserved = ReadAttribute(node, ReservedAttr, std::uint8_t{0});
+}
+
+// ---- TSWFVideoFrame --------------------------------------------------------------------------
+
+void TSWFVideoFrame::Assign(const TBasedSWFObject& source) {
+  TSWFDataObject::Assign(source);
+  const auto& other = AssignSource<TSWFVideoFrame>(source, *this);
+  ID = other.ID;
+  NumFrames = other.NumFrames;
+}
+
+void TSWFVideoFrame::ReadData(TBitsEngine& be) {
+  ID = be.ReadWord();
+  NumFrames = be.ReadWord();
+  ClearData();
+  const std::size_t left = be.BytesLeft();
+  if (left > 0) be.ReadBytes(AllocData(CheckedCast<std::int32_t>(left, "VideoFrame payload")), left);
+}
+
+void TSWFVideoFrame::WriteData(TBitsEngine& be) {
+  be.WriteWord(ID);
+  be.WriteWord(NumFrames);
+  if (OnDataWrite) {
+    OnDataWrite(*this, be);
+  } else if (DataSize() > 0) {
+    be.WriteBytes(Data(), static_cast<std::size_t>(DataSize()));
+  }
+}
+
+void TSWFVideoFrame::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  node.SetAttribute("ID", ID);
+  node.SetAttribute("NumFrames", NumFrames);
+  WritePayloadToXML(node, settings, dkVideo, DataBytes());
+}
+
+void TSWFVideoFrame::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  ID = node.AttributeAs<std::uint16_t>("ID");
+  NumFrames = node.AttributeAs<std::uint16_t>("NumFrames");
+  std::vector<std::uint8_t> bytes;
+  ReadPayloadFromXML(node, settings, dkVideo, bytes);
+  SetData(bytes.data(), CheckedCast<std::int32_t>(bytes.size(), "VideoFrame payload length"));
+}
 
 }  // namespace swf

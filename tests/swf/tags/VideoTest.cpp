@@ -1,0 +1,66 @@
+// The video tags: round-trip rows, MinVersion, the long header of DefineVideoStream and short
+// frame bodies kept raw.
+#include "TagHarness.h"
+
+#include "MovieFixtures.h"
+
+#include "swf/SWFStreamReader.h"
+#include "swf/tags/Video.h"
+
+#include <gtest/gtest.h>
+
+using namespace swf;
+using swftest::TTagCase;
+using testsupport::Bytes;
+using testsupport::Concat;
+using testsupport::Hex;
+
+namespace {
+
+const TTagCase VideoRows[] = {
+    {"DefineVideoStreamSorenson",
+     tagDefineVideoStream,
+     10,
+     Hex("01 00 0A 00 40 01 F0 00 05 02"),
+     {{"ID", "1"},
+      {"Width", "320"},
+      {"Height", "240"},
+      {"NumFrames", "10"},
+      {"Codec", "2"},
+      {"VideoFlagsDeblocking", "2"},
+      {"VideoFlagsSmoothing", "true"}}},
+    {"DefineVideoStreamDeblocking4Reserved", tagDefineVideoStream, 10, Hex("02 00 01 00 10 00 10 00 F8 03"),
+     {{"VideoFlagsDeblocking", "4"}, {"VideoFlagsSmoothing", "false"}, {"Reserved", "15"}}},
+    {"VideoFrame", tagVideoFrame, 10, Hex("02 00 05 00 AA BB"), {{"ID", "2"}, {"NumFrames", "5"}, {"File", "video0.dat"}}},
+    {"VideoFrameWithoutData", tagVideoFrame, 10, Hex("01 00 00 00"), {{"ID", "1"}}},
+};
+
+}  // namespace
+
+QUILLON_TAG_HARNESS(Video, VideoRows);
+
+TEST(DefineVideoStream, IsWrittenWithTheLongHeaderAndNeedsVersion6Or7) {
+  TSWFDefineVideoStream video;
+  video.ID = 1;
+  TBitsEngine out;
+  video.WriteToStream(out);
+  EXPECT_EQ(out.TakeBytes(), Hex("3F 0F 0A 00 00 00 01 00 00 00 00 00 00 00 00 00"));
+  EXPECT_EQ(video.MinVersion(), 6);
+  video.Codec = 3;
+  EXPECT_EQ(video.MinVersion(), 7);
+}
+
+TEST(VideoFrame, BodiesShorterThanTheirFieldsStayRawAndTheNextTagIsRead) {
+  using swftest::Tag;
+  for (const Bytes& cut : {Hex(""), Hex("02"), Hex("02 00 05")}) {
+    const Bytes body = Concat({Tag(tagVideoFrame, cut), Tag(tagShowFrame), Tag(tagEnd)});
+    auto stream = swftest::StreamOf(swftest::Movie(body, 10));
+    TSWFStreamReader reader(*stream);
+    reader.ReadTags(true, true);
+    ASSERT_EQ(reader.TagList.size(), 3u);
+    EXPECT_NE(dynamic_cast<TSWFByteCodeTag*>(reader.TagList[0]->TagObject()), nullptr) << cut.size();
+    EXPECT_EQ(reader.TagList[1]->TagCode, tagShowFrame);
+    reader.RebuildBody();
+    EXPECT_EQ(reader.GetBodyStream().Bytes(), body);
+  }
+}
