@@ -433,14 +433,14 @@ bool ReadActionList(TBitsEngine& be, TSWFActionList& list, std::int64_t maxSize)
   const std::int64_t limit = be.Position() + std::max<std::int64_t>(maxSize, 0);
   std::vector<std::unique_ptr<TSWFAction>> actions;
   bool ended = false;
-  do {
+  while (be.Position() < limit) {
     const std::uint8_t code = be.ReadByte();
     if (code == actEnd) {
       ended = true;
       break;
     }
     actions.push_back(ReadOneAction(be, code));
-  } while (be.Position() < limit);
+  }
 
   TMarkerPlacer placer(actions);
   for (std::size_t i = 0; i < actions.size(); ++i) {

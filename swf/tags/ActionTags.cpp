@@ -1,7 +1,115 @@
 #include "swf/tags/ActionTags.h"
 
+#include "swf/actions/ActionListXML.h"
+
+#include "platform/XMLNode.h"
+
+#include <typeinfo>
+
 namespace swf {
 
-std::span<const TTagClassRow> ActionTagClasses() { return {}; }
+namespace {
+
+constexpr TTagClassRow Rows[] = {
+    TagClass<TSWFDoAction>(tagDoAction, {.Movie = cfParseActions, .Sprite = cfParseActions}),
+    TagClass<TSWFDoInitAction>(tagDoInitAction, {.Movie = cfParseActions, .Sprite = cfParseActions}),
+};
+
+constexpr std::string_view WithoutEndAttr = "WithoutEnd";
+
+}  // namespace
+
+std::span<const TTagClassRow> ActionTagClasses() { return Rows; }
+
+// ---- TSWFDoAction ----------------------------------------------------------------------------
+
+TSWFDoAction::TSWFDoAction(std::uint16_t tagID)
+    : TSWFObject(tagID), ownedActions_(std::make_unique<TSWFActionList>()), actions_(ownedActions_.get()) {}
+
+TSWFDoAction::TSWFDoAction(std::uint16_t tagID, TSWFActionList& list) : TSWFObject(tagID), actions_(&list) {}
+
+void TSWFDoAction::Assign(const TBasedSWFObject& source) {
+  TSWFObject::Assign(source);
+  const auto& other = AssignSource<TSWFDoAction>(source, *this);
+  if (typeid(other) != typeid(*this)) RaiseAssignError(source, *this);
+  ParseActions = other.ParseActions;
+  HasEndCode = other.HasEndCode;
+  CopyActionList(other.Actions(), Actions());
+}
+
+std::uint8_t TSWFDoAction::MinVersion() const { return Actions().MinVersion(); }
+
+void TSWFDoAction::ReadActions(TBitsEngine& be) {
+  const std::size_t size = be.BytesLeft();
+  if (ParseActions) {
+    HasEndCode = ReadActionList(be, Actions(), static_cast<std::int64_t>(size));
+    return;
+  }
+  // The body as one block, without the end code when it closes with one.
+  const std::span<const std::uint8_t> body = be.RemainingBytes();
+  HasEndCode = !body.empty() && body.back() == 0;
+  auto raw = std::make_unique<TSWFActionByteCode>();
+  raw->SetData(body.data(), HasEndCode ? body.size() - 1 : body.size());
+  be.SkipToEnd();
+  Actions().Add(std::move(raw));
+}
+
+void TSWFDoAction::WriteActions(TBitsEngine& be) {
+  WriteActionList(be, Actions());
+  if (HasEndCode) be.WriteByte(0);
+}
+
+void TSWFDoAction::WriteActionsToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  if (!HasEndCode) node.SetAttribute(WithoutEndAttr, true);
+  WriteActionListToXML(node, Actions(), settings);
+}
+
+void TSWFDoAction::ReadActionsFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  HasEndCode = !ReadAttribute(node, WithoutEndAttr, false);
+  if (OnReadActions) {
+    OnReadActions(*this, node);
+  } else {
+    ReadActionListFromXML(node, Actions(), settings);
+  }
+}
+
+void TSWFDoAction::ReadData(TBitsEngine& be) { ReadActions(be); }
+
+void TSWFDoAction::WriteData(TBitsEngine& be) { WriteActions(be); }
+
+void TSWFDoAction::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  WriteActionsToXML(node, settings);
+}
+
+void TSWFDoAction::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  ReadActionsFromXML(node, settings);
+}
+
+// ---- TSWFDoInitAction ------------------------------------------------------------------------
+
+void TSWFDoInitAction::Assign(const TBasedSWFObject& source) {
+  TSWFDoAction::Assign(source);
+  SpriteID = AssignSource<TSWFDoInitAction>(source, *this).SpriteID;
+}
+
+void TSWFDoInitAction::ReadData(TBitsEngine& be) {
+  SpriteID = be.ReadWord();
+  ReadActions(be);
+}
+
+void TSWFDoInitAction::WriteData(TBitsEngine& be) {
+  be.WriteWord(SpriteID);
+  WriteActions(be);
+}
+
+void TSWFDoInitAction::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  node.SetAttribute("ID", SpriteID);
+  WriteActionsToXML(node, settings);
+}
+
+void TSWFDoInitAction::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  SpriteID = node.AttributeAs<std::uint16_t>("ID");
+  ReadActionsFromXML(node, settings);
+}
 
 }  // namespace swf
