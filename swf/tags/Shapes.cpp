@@ -1,7 +1,169 @@
 #include "swf/tags/Shapes.h"
 
+#include "swf/XMLValues.h"
+
+#include "platform/Exceptions.h"
+
+#include <string>
+
 namespace swf {
 
-std::span<const TTagClassRow> ShapeClasses() { return {}; }
+namespace {
+
+constexpr TTagClassRow Rows[] = {
+    TagClass<TSWFDefineShape>(tagDefineShape),
+    TagClass<TSWFDefineShape2>(tagDefineShape2),
+    TagClass<TSWFDefineShape3>(tagDefineShape3),
+    TagClass<TSWFDefineShape4>(tagDefineShape4),
+};
+
+// The NumFillBits/NumLineBits widths of a style count: GetBitsCount, which must fit 4 bits.
+std::uint8_t IndexBits(std::size_t count, const char* what) {
+  const std::uint8_t bits = GetBitsCount(static_cast<std::uint32_t>(count));
+  if (bits > 15) RaiseFieldRange(what, bits, 4);
+  return bits;
+}
+
+}  // namespace
+
+std::span<const TTagClassRow> ShapeClasses() { return Rows; }
+
+// ---- TSWFDefineShape --------------------------------------------------------------------------
+
+void TSWFDefineShape::Assign(const TBasedSWFObject& source) {
+  const auto& other = AssignSource<TSWFDefineShape>(source, *this);
+  TSWFObject::Assign(source);
+  ShapeId = other.ShapeId;
+  ShapeBounds.Assign(other.ShapeBounds);
+  HasAlpha = other.HasAlpha;
+  CopyShapeRecords(other.Edges, Edges);
+  CopyLineStyles(other.LineStyles, LineStyles);
+  CopyFillStyles(other.FillStyles, FillStyles);
+}
+
+void TSWFDefineShape::ReadData(TBitsEngine& be) {
+  ShapeId = be.ReadWord();
+  ShapeBounds.SetRect(be.ReadRect());
+  ReadExtraData(be);
+  const TSWFStyleForm form = StyleForm();
+  ReadFillStyleArray(be, FillStyles, form);
+  ReadLineStyleArray(be, LineStyles, form);
+  const std::uint8_t widths = be.ReadByte();
+  ReadShapeRecords(be, Edges, static_cast<std::uint8_t>(widths >> 4), static_cast<std::uint8_t>(widths & 0x0F), form);
+}
+
+void TSWFDefineShape::WriteData(TBitsEngine& be) {
+  be.WriteWord(ShapeId);
+  be.WriteTRect(ShapeBounds.GetRect());
+  WriteExtraData(be);
+  const TSWFStyleForm form = StyleForm();
+  WriteFillStyleArray(be, FillStyles, form);
+  WriteLineStyleArray(be, LineStyles, form);
+  const std::uint8_t fillBits = IndexBits(FillStyles.size(), "fill index width");
+  const std::uint8_t lineBits = IndexBits(LineStyles.size(), "line index width");
+  be.WriteByte(static_cast<std::uint8_t>(fillBits << 4 | lineBits));
+  WriteShapeRecords(be, Edges, fillBits, lineBits, form);
+}
+
+void TSWFDefineShape::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  node.SetAttribute("ID", ShapeId);
+  WriteRectAttrs(node, ShapeBounds.GetRect());
+  if (!FillStyles.empty()) WriteFillStylesXML(node.AddChild("FillStyles"), FillStyles, HasAlpha);
+  if (!LineStyles.empty()) WriteLineStylesXML(node.AddChild("LineStyles"), LineStyles);
+  if (!Edges.empty()) WriteShapeRecordsXML(node.AddChild("Edges"), Edges, HasAlpha);
+}
+
+void TSWFDefineShape::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  ShapeId = node.AttributeAs<std::uint16_t>("ID");
+  ShapeBounds.SetRect(ReadRectAttrs(node));
+  const TSWFStyleForm form = StyleForm();
+  const platform::IXMLNodeList children = node.ChildNodes();
+  if (const platform::IXMLNode fills = children.FindNode("FillStyles")) ReadFillStylesXML(fills, FillStyles, HasAlpha);
+  if (const platform::IXMLNode lines = children.FindNode("LineStyles")) ReadLineStylesXML(lines, LineStyles, form);
+  if (const platform::IXMLNode edges = children.FindNode("Edges")) ReadShapeRecordsXML(edges, Edges, form);
+}
+
+void TSWFDefineShape::ReadExtraData(TBitsEngine&) {}
+
+void TSWFDefineShape::WriteExtraData(TBitsEngine&) {}
+
+// ---- TSWFDefineShape4 -------------------------------------------------------------------------
+
+void TSWFDefineShape4::Assign(const TBasedSWFObject& source) {
+  TSWFDefineShape::Assign(source);
+  const auto& other = AssignSource<TSWFDefineShape4>(source, *this);
+  EdgeBounds.Assign(other.EdgeBounds);
+  UsesNonScalingStrokes = other.UsesNonScalingStrokes;
+  UsesScalingStrokes = other.UsesScalingStrokes;
+  ReservedFlags = other.ReservedFlags;
+  readStrokeFlags_ = other.readStrokeFlags_;
+}
+
+void TSWFDefineShape4::ReadData(TBitsEngine& be) {
+  readStrokeFlags_ = -1;
+  TSWFDefineShape::ReadData(be);
+  readStrokeFlags_ = StrokeFlagsOfLineStyles();
+}
+
+void TSWFDefineShape4::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  TSWFDefineShape::WriteToXML(node, settings);
+  node.SetAttribute("UsesNonScalingStrokes", UsesNonScalingStrokes);
+  node.SetAttribute("UsesScalingStrokes", UsesScalingStrokes);
+  if (ReservedFlags != 0) node.SetAttribute("ReservedFlags", ReservedFlags);
+  WriteRectAttrs(node, EdgeBounds.GetRect(), "Edge");
+}
+
+void TSWFDefineShape4::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  readStrokeFlags_ = -1;
+  TSWFDefineShape::ReadFromXML(node, settings);
+  UsesNonScalingStrokes = node.AttributeAs<bool>("UsesNonScalingStrokes");
+  UsesScalingStrokes = node.AttributeAs<bool>("UsesScalingStrokes");
+  ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
+  if ((ReservedFlags & 0x03) != 0)
+    throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
+                                  std::to_string(ReservedFlags) + " overlap the stroke flags");
+  if (node.HasAttribute("EdgeXMax") || node.HasAttribute("EdgeYMax"))
+    EdgeBounds.SetRect(ReadRectAttrs(node, "Edge"));
+  else
+    EdgeBounds.Assign(ShapeBounds);
+  readStrokeFlags_ = StrokeFlagsOfLineStyles();
+}
+
+void TSWFDefineShape4::ReadExtraData(TBitsEngine& be) {
+  EdgeBounds.SetRect(be.ReadRect());
+  const std::uint8_t flags = be.ReadByte();
+  UsesNonScalingStrokes = (flags & 0x02) != 0;
+  UsesScalingStrokes = (flags & 0x01) != 0;
+  ReservedFlags = static_cast<std::uint8_t>(flags & 0xFC);
+}
+
+std::uint8_t TSWFDefineShape4::StrokeFlagsOfLineStyles() const {
+  std::uint8_t flags = 0;
+  const auto note = [&flags](const TSWFLineStyleList& styles) {
+    for (const auto& style : styles) {
+      const auto* style2 = dynamic_cast<const TSWFLineStyle2*>(style.get());
+      flags |= style2 != nullptr && (style2->NoHScaleFlag || style2->NoVScaleFlag) ? 0x02 : 0x01;
+    }
+  };
+  note(LineStyles);
+  for (const auto& record : Edges)
+    if (record->Kind == srStyleChange) {
+      const auto& change = static_cast<const TSWFStyleChangeRecord&>(*record);
+      if (change.StateNewStyles && change.NewLineStyles != nullptr) note(*change.NewLineStyles);
+    }
+  return flags;
+}
+
+void TSWFDefineShape4::WriteExtraData(TBitsEngine& be) {
+  if ((ReservedFlags & 0x03) != 0) RaiseFieldRange("DefineShape4 reserved flags", ReservedFlags, 8);
+  const std::uint8_t computed = StrokeFlagsOfLineStyles();
+  if (computed != readStrokeFlags_) {
+    UsesNonScalingStrokes = (computed & 0x02) != 0;
+    UsesScalingStrokes = (computed & 0x01) != 0;
+  }
+  be.WriteTRect(EdgeBounds.GetRect());
+  be.WriteByte(static_cast<std::uint8_t>(ReservedFlags | (UsesNonScalingStrokes ? 0x02 : 0) |
+                                         (UsesScalingStrokes ? 0x01 : 0)));
+}
 
 }  // namespace swf

@@ -1,11 +1,123 @@
-// The shape tags DefineShape 1 to 4.
+// The shape tags DefineShape 1 to 4: a shape character's ID, bounds, fill and line style arrays
+// and shape records. The four share TSWFDefineShape; they differ by code, by whether colours
+// carry alpha, by their lowest version and, for DefineShape4, by the edge bounds, the stroke
+// flags and LINESTYLE2 line styles.
 #pragma once
 
+#include "swf/SWFObject.h"
 #include "swf/SWFTagRegistry.h"
+#include "swf/SWFTypes.h"
+#include "swf/records/ShapeRecords.h"
+#include "swf/records/Styles.h"
 
+#include <cstdint>
 #include <span>
 
 namespace swf {
+
+inline constexpr std::uint16_t tagDefineShape = 2;
+inline constexpr std::uint16_t tagDefineShape2 = 22;
+inline constexpr std::uint16_t tagDefineShape3 = 32;
+inline constexpr std::uint16_t tagDefineShape4 = 83;
+
+// DefineShape (2): UI16 ShapeId, RECT ShapeBounds, the style arrays (the 0xFF count escape in
+// every one of the four tags), the NumFillBits/NumLineBits byte and the shape records.
+class TSWFDefineShape : public TSWFObject {
+public:
+  TSWFDefineShape() : TSWFDefineShape(tagDefineShape, false) {}
+
+  TSWFShapeRecordList Edges;
+  TSWFFillStyleList FillStyles;
+  // Colours of the styles are RGBA when true.
+  bool HasAlpha = false;
+  TSWFLineStyleList LineStyles;
+  TSWFRect ShapeBounds;
+  std::uint16_t ShapeId = 0;
+
+  // The colour form and line-style class of this tag's styles.
+  TSWFStyleForm StyleForm() const { return {HasAlpha, UsesLineStyle2()}; }
+  // LINESTYLE2 line styles: DefineShape4 only.
+  virtual bool UsesLineStyle2() const { return false; }
+
+  // BodySize, the header form, ShapeId, ShapeBounds, HasAlpha and copies of the records and
+  // styles (appended); a DefineShape4 also its edge bounds and flags.
+  void Assign(const TBasedSWFObject& source) override;
+  // The body, to the end of the shape records; bytes after the end record leave the tag raw.
+  void ReadData(TBitsEngine& be) override;
+  // Index widths from the style counts (GetBitsCount), the records by WriteShapeRecords.
+  void WriteData(TBitsEngine& be) override;
+  // "ID", the bounds ("XMin" and "YMin" only when not 0), children "FillStyles", "LineStyles" and
+  // "Edges" when not empty.
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  // "ID" and the bounds; the children's styles and records are appended. Line styles take this
+  // tag's class whatever their element ("Style" or "Style2").
+  void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  // What DefineShape4 reads and writes between the bounds and the style arrays; nothing here.
+  virtual void ReadExtraData(TBitsEngine& be);
+  virtual void WriteExtraData(TBitsEngine& be);
+
+protected:
+  TSWFDefineShape(std::uint16_t tagID, bool hasAlpha) : TSWFObject(tagID), HasAlpha(hasAlpha) {}
+};
+
+// DefineShape2 (22): as DefineShape, from SWF 2.
+class TSWFDefineShape2 : public TSWFDefineShape {
+public:
+  TSWFDefineShape2() : TSWFDefineShape(tagDefineShape2, false) {}
+  std::uint8_t MinVersion() const override { return 2; }
+};
+
+// DefineShape3 (32): colours with alpha, from SWF 3.
+class TSWFDefineShape3 : public TSWFDefineShape {
+public:
+  TSWFDefineShape3() : TSWFDefineShape(tagDefineShape3, true) {}
+  std::uint8_t MinVersion() const override { return 3; }
+};
+
+// DefineShape4 (83): colours with alpha, the edge bounds, the stroke flags and LINESTYLE2 line
+// styles, from SWF 8.
+class TSWFDefineShape4 : public TSWFDefineShape {
+public:
+  TSWFDefineShape4() : TSWFDefineShape(tagDefineShape4, true) {}
+
+  // The bounds without strokes.
+  TSWFRect EdgeBounds;
+  // Whether a line style does not scale in some direction, and whether one scales in both. Made
+  // from the line styles on writing (see WriteExtraData).
+  bool UsesNonScalingStrokes = false;
+  bool UsesScalingStrokes = false;
+  // The six bits above the stroke flags, kept as read (in place, bits 7-2; bit 0x04 is the fill
+  // winding rule of later players).
+  std::uint8_t ReservedFlags = 0;
+
+  std::uint8_t MinVersion() const override { return 8; }
+  bool UsesLineStyle2() const override { return true; }
+
+  // The common copy, the edge bounds, the flags and what was read of them.
+  void Assign(const TBasedSWFObject& source) override;
+  void ReadData(TBitsEngine& be) override;
+  // The common element, then "UsesNonScalingStrokes", "UsesScalingStrokes", "ReservedFlags"
+  // (when not 0) and the edge bounds as "EdgeXMin", "EdgeYMin" (each when not 0), "EdgeXMax",
+  // "EdgeYMax".
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  // The edge bounds from "EdgeXMax" ... when the element has them, else the shape bounds.
+  void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  // RECT EdgeBounds, then the flags byte.
+  void ReadExtraData(TBitsEngine& be) override;
+  // RECT EdgeBounds, then the flags byte. The stroke flags are computed afresh from every line
+  // style of the tag and of its new styles (one with NoHScaleFlag or NoVScaleFlag is a
+  // non-scaling stroke, any other a scaling one) and stored; but while the line styles give the
+  // flags they gave when the tag was read (from a file or XML), the flags are written as held:
+  // movies made by others set them by rules of their own, and an unchanged tag keeps its bytes.
+  void WriteExtraData(TBitsEngine& be) override;
+
+  // The flags byte the line styles give (0x02 non-scaling, 0x01 scaling).
+  std::uint8_t StrokeFlagsOfLineStyles() const;
+
+private:
+  // StrokeFlagsOfLineStyles when the tag was read; -1 for a tag made new.
+  std::int16_t readStrokeFlags_ = -1;
+};
 
 // The rows of this family's tag classes.
 std::span<const TTagClassRow> ShapeClasses();

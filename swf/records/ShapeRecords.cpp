@@ -1,0 +1,402 @@
+#include "swf/records/ShapeRecords.h"
+
+#include "swf/XMLValues.h"
+
+#include "platform/AsciiCase.h"
+#include "platform/Exceptions.h"
+
+#include <bit>
+#include <initializer_list>
+#include <string>
+
+namespace swf {
+
+namespace {
+
+// Bits a signed field needs for the smallest two's complement form of v.
+unsigned ExactSignedBits(std::int32_t v) {
+  return static_cast<unsigned>(std::bit_width(static_cast<std::uint32_t>(v < 0 ? ~v : v))) + 1u;
+}
+
+// The width of a group of signed values that share one count: the count the records are sized
+// with (from the largest magnitude, plus the sign bit), or, when that is more than `limit`, the
+// limit when every value fits it in two's complement (a negative power of two at the top of the
+// range). ERangeError naming `what` otherwise.
+unsigned SignedWidth(std::int64_t maxAbs, unsigned limit, const char* what, std::initializer_list<std::int32_t> values) {
+  const unsigned n = GetSignedBitsCount(maxAbs, 1);
+  if (n <= limit) return n;
+  for (const std::int32_t v : values)
+    if (ExactSignedBits(v) > limit)
+      throw platform::ERangeError(std::string(what) + ": delta " + std::to_string(v) + " needs more than " +
+                                  std::to_string(limit) + " bits");
+  return limit;
+}
+
+void WriteIndex(TBitsEngine& be, std::uint16_t index, std::uint8_t bits, const char* what) {
+  if (bits < 16 && index >> bits != 0)
+    throw platform::ERangeError(std::string(what) + " " + std::to_string(index) + " does not fit in " +
+                                std::to_string(bits) + " bits");
+  be.WriteBits(index, bits);
+}
+
+template <typename T>
+const T& RecordSource(const TSWFShapeRecord& source, const TSWFShapeRecord& target) {
+  if (source.Kind != target.Kind)
+    throw platform::EConvertError("Cannot assign a shape record of kind " + std::to_string(source.Kind) +
+                                  " to one of kind " + std::to_string(target.Kind));
+  return static_cast<const T&>(source);
+}
+
+}  // namespace
+
+// ---- Records ----------------------------------------------------------------------------------
+
+void TSWFShapeRecord::Assign(const TSWFShapeRecord& source) { RecordSource<TSWFShapeRecord>(source, *this); }
+
+void TSWFEndShapeRecord::WriteToStream(TBitsEngine& be) { be.WriteBits(0, 6); }
+
+void TSWFStraightEdgeRecord::Assign(const TSWFShapeRecord& source) {
+  const auto& other = RecordSource<TSWFStraightEdgeRecord>(source, *this);
+  X = other.X;
+  Y = other.Y;
+}
+
+void TSWFStraightEdgeRecord::WriteToStream(TBitsEngine& be) {
+  unsigned n = SignedWidth(MaxAbs2(X, Y), MaxEdgeBits, "straight edge", {X, Y});
+  if (n == 0) n = 2;
+  be.WriteBits(3, 2);
+  be.WriteBits(n - 2, 4);
+  if (X != 0 && Y != 0) {
+    be.WriteBit(true);
+    be.WriteSBits(X, n);
+    be.WriteSBits(Y, n);
+  } else if (X == 0) {
+    be.WriteBits(1, 2);
+    be.WriteSBits(Y, n);
+  } else {
+    be.WriteBits(0, 2);
+    be.WriteSBits(X, n);
+  }
+}
+
+TSWFFillStyleList& TSWFStyleChangeRecord::GetNewFillStyles() {
+  if (NewFillStyles == nullptr) NewFillStyles = std::make_unique<TSWFFillStyleList>();
+  StateNewStyles = true;
+  return *NewFillStyles;
+}
+
+TSWFLineStyleList& TSWFStyleChangeRecord::GetNewLineStyles() {
+  if (NewLineStyles == nullptr) NewLineStyles = std::make_unique<TSWFLineStyleList>();
+  StateNewStyles = true;
+  return *NewLineStyles;
+}
+
+void TSWFStyleChangeRecord::SetFill0(std::uint16_t index) {
+  Fill0 = index;
+  StateFillStyle0 = true;
+}
+
+void TSWFStyleChangeRecord::SetFill1(std::uint16_t index) {
+  Fill1 = index;
+  StateFillStyle1 = true;
+}
+
+void TSWFStyleChangeRecord::SetLine(std::uint16_t index) {
+  Line = index;
+  StateLineStyle = true;
+}
+
+void TSWFStyleChangeRecord::Assign(const TSWFShapeRecord& source) {
+  const auto& other = RecordSource<TSWFStyleChangeRecord>(source, *this);
+  X = other.X;
+  Y = other.Y;
+  FillBits = other.FillBits;
+  LineBits = other.LineBits;
+  SetFill0(other.Fill0);
+  SetFill1(other.Fill1);
+  SetLine(other.Line);
+  StateFillStyle0 = other.StateFillStyle0;
+  StateFillStyle1 = other.StateFillStyle1;
+  StateLineStyle = other.StateLineStyle;
+  StateMoveTo = other.StateMoveTo;
+  StateNewStyles = other.StateNewStyles;
+  if (other.StateNewStyles) {
+    if (other.NewFillStyles != nullptr) CopyFillStyles(*other.NewFillStyles, GetNewFillStyles());
+    if (other.NewLineStyles != nullptr) CopyLineStyles(*other.NewLineStyles, GetNewLineStyles());
+  }
+}
+
+void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& be) {
+  const bool moveTo = StateMoveTo || !(StateNewStyles || StateLineStyle || StateFillStyle1 || StateFillStyle0);
+  const unsigned moveBits = moveTo ? SignedWidth(MaxAbs2(X, Y), 31, "move to", {X, Y}) : 0;
+  be.WriteBit(false);
+  be.WriteBit(StateNewStyles);
+  be.WriteBit(StateLineStyle);
+  be.WriteBit(StateFillStyle1);
+  be.WriteBit(StateFillStyle0);
+  be.WriteBit(moveTo);
+  if (moveTo) {
+    be.WriteBits(moveBits, 5);
+    be.WriteSBits(X, moveBits);
+    be.WriteSBits(Y, moveBits);
+  }
+  if (StateFillStyle0) WriteIndex(be, Fill0, FillBits, "fill style 0 index");
+  if (StateFillStyle1) WriteIndex(be, Fill1, FillBits, "fill style 1 index");
+  if (StateLineStyle) WriteIndex(be, Line, LineBits, "line style index");
+  if (StateNewStyles) {
+    const TSWFStyleForm form{HasAlpha, LineStyle2};
+    be.FlushBits(true);
+    WriteFillStyleArray(be, GetNewFillStyles(), form);
+    WriteLineStyleArray(be, GetNewLineStyles(), form);
+    be.FlushBits(true);
+    FillBits = GetBitsCount(static_cast<std::uint32_t>(NewFillStyles->size()));
+    LineBits = GetBitsCount(static_cast<std::uint32_t>(NewLineStyles->size()));
+    be.WriteBits(FillBits, 4);
+    be.WriteBits(LineBits, 4);
+  }
+}
+
+void TSWFCurvedEdgeRecord::Assign(const TSWFShapeRecord& source) {
+  const auto& other = RecordSource<TSWFCurvedEdgeRecord>(source, *this);
+  ControlX = other.ControlX;
+  ControlY = other.ControlY;
+  AnchorX = other.AnchorX;
+  AnchorY = other.AnchorY;
+}
+
+void TSWFCurvedEdgeRecord::WriteToStream(TBitsEngine& be) {
+  unsigned n = SignedWidth(MaxAbs4(ControlX, ControlY, AnchorX, AnchorY), MaxEdgeBits, "curved edge",
+                           {ControlX, ControlY, AnchorX, AnchorY});
+  if (n == 0) n = 2;
+  be.WriteBits(2, 2);
+  be.WriteBits(n - 2, 4);
+  be.WriteSBits(ControlX, n);
+  be.WriteSBits(ControlY, n);
+  be.WriteSBits(AnchorX, n);
+  be.WriteSBits(AnchorY, n);
+}
+
+std::unique_ptr<TSWFShapeRecord> CreateShapeRecord(std::uint8_t kind) {
+  switch (kind) {
+    case srEnd:
+      return std::make_unique<TSWFEndShapeRecord>();
+    case srStyleChange:
+      return std::make_unique<TSWFStyleChangeRecord>();
+    case srStraightEdge:
+      return std::make_unique<TSWFStraightEdgeRecord>();
+    case srCurvedEdge:
+      return std::make_unique<TSWFCurvedEdgeRecord>();
+    default:
+      throw platform::EConvertError("Shape record kind " + std::to_string(kind) + " unknown");
+  }
+}
+
+// ---- Sequences --------------------------------------------------------------------------------
+
+void ReadShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
+                      const TSWFStyleForm& form) {
+  for (;;) {
+    if (be.ReadBit()) {
+      const bool straight = be.ReadBit();
+      const unsigned n = be.GetBits(4) + 2;
+      if (straight) {
+        auto edge = std::make_unique<TSWFStraightEdgeRecord>();
+        if (be.ReadBit()) {
+          edge->X = be.GetSBits(n);
+          edge->Y = be.GetSBits(n);
+        } else if (be.ReadBit()) {
+          edge->Y = be.GetSBits(n);
+        } else {
+          edge->X = be.GetSBits(n);
+        }
+        records.push_back(std::move(edge));
+      } else {
+        auto curve = std::make_unique<TSWFCurvedEdgeRecord>();
+        curve->ControlX = be.GetSBits(n);
+        curve->ControlY = be.GetSBits(n);
+        curve->AnchorX = be.GetSBits(n);
+        curve->AnchorY = be.GetSBits(n);
+        records.push_back(std::move(curve));
+      }
+      continue;
+    }
+    const std::uint32_t flags = be.GetBits(5);
+    if (flags == 0) {
+      records.push_back(std::make_unique<TSWFEndShapeRecord>());
+      break;
+    }
+    auto change = std::make_unique<TSWFStyleChangeRecord>();
+    change->StateNewStyles = (flags & 0x10) != 0;
+    change->StateLineStyle = (flags & 0x08) != 0;
+    change->StateFillStyle1 = (flags & 0x04) != 0;
+    change->StateFillStyle0 = (flags & 0x02) != 0;
+    change->StateMoveTo = (flags & 0x01) != 0;
+    if (change->StateMoveTo) {
+      const unsigned moveBits = be.GetBits(5);
+      change->X = be.GetSBits(moveBits);
+      change->Y = be.GetSBits(moveBits);
+    }
+    if (change->StateFillStyle0) change->Fill0 = static_cast<std::uint16_t>(be.GetBits(fillBits));
+    if (change->StateFillStyle1) change->Fill1 = static_cast<std::uint16_t>(be.GetBits(fillBits));
+    if (change->StateLineStyle) change->Line = static_cast<std::uint16_t>(be.GetBits(lineBits));
+    if (change->StateNewStyles) {
+      be.FlushBits(false);
+      // Appended before its arrays are read, so a record whose styles fail stays with the others.
+      TSWFStyleChangeRecord& record = *change;
+      records.push_back(std::move(change));
+      ReadFillStyleArray(be, record.GetNewFillStyles(), form);
+      ReadLineStyleArray(be, record.GetNewLineStyles(), form);
+      be.FlushBits(false);
+      const std::uint8_t widths = be.ReadByte();
+      fillBits = static_cast<std::uint8_t>(widths >> 4);
+      lineBits = static_cast<std::uint8_t>(widths & 0x0F);
+    } else {
+      records.push_back(std::move(change));
+    }
+  }
+  be.FlushBits(false);
+}
+
+void WriteShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
+                       const TSWFStyleForm& form) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    TSWFShapeRecord& record = *records[i];
+    const bool last = i + 1 == records.size();
+    if (record.Kind == srEnd && !last) continue;
+    if (record.Kind == srStyleChange) {
+      auto& change = static_cast<TSWFStyleChangeRecord&>(record);
+      change.HasAlpha = form.HasAlpha;
+      change.LineStyle2 = form.LineStyle2;
+      change.FillBits = fillBits;
+      change.LineBits = lineBits;
+      if (!change.StateNewStyles) {
+        // An index cannot be written in 0 bits unless it is 0: the flag goes (the shape has no
+        // styles of that kind to name).
+        if (fillBits == 0 && change.StateFillStyle0 && change.Fill0 != 0) change.StateFillStyle0 = false;
+        if (fillBits == 0 && change.StateFillStyle1 && change.Fill1 != 0) change.StateFillStyle1 = false;
+        if (lineBits == 0 && change.StateLineStyle && change.Line != 0) change.StateLineStyle = false;
+      }
+      change.WriteToStream(be);
+      if (change.StateNewStyles) {
+        fillBits = change.FillBits;
+        lineBits = change.LineBits;
+      }
+    } else {
+      record.WriteToStream(be);
+    }
+  }
+  if (records.empty() || records.back()->Kind != srEnd) TSWFEndShapeRecord().WriteToStream(be);
+  be.FlushBits(true);
+}
+
+void CopyShapeRecords(const TSWFShapeRecordList& source, TSWFShapeRecordList& target) {
+  if (source.empty()) {
+    target.clear();
+    return;
+  }
+  for (const auto& record : source) {
+    std::unique_ptr<TSWFShapeRecord> copy = CreateShapeRecord(record->Kind);
+    copy->Assign(*record);
+    target.push_back(std::move(copy));
+  }
+}
+
+// ---- XML --------------------------------------------------------------------------------------
+
+void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordList& records, bool hasAlpha) {
+  for (const auto& record : records) {
+    switch (record->Kind) {
+      case srEnd:
+        node.AddChild("End");
+        break;
+      case srStyleChange: {
+        auto& change = static_cast<TSWFStyleChangeRecord&>(*record);
+        const platform::IXMLNode element = node.AddChild("MoveTo");
+        if (change.StateLineStyle) element.SetAttribute("Line", change.Line);
+        if (change.StateFillStyle0) element.SetAttribute("Fill0", change.Fill0);
+        if (change.StateFillStyle1) element.SetAttribute("Fill1", change.Fill1);
+        if (change.StateMoveTo) {
+          element.SetAttribute("X", CoordToXML(change.X));
+          element.SetAttribute("Y", CoordToXML(change.Y));
+        }
+        if (change.StateNewStyles) {
+          WriteLineStylesXML(element.AddChild("NewLineStyles"), change.GetNewLineStyles());
+          WriteFillStylesXML(element.AddChild("NewFillStyles"), change.GetNewFillStyles(), hasAlpha);
+        }
+        break;
+      }
+      case srStraightEdge: {
+        const auto& edge = static_cast<const TSWFStraightEdgeRecord&>(*record);
+        const platform::IXMLNode element = node.AddChild("Line");
+        element.SetAttribute("X", CoordToXML(edge.X));
+        element.SetAttribute("Y", CoordToXML(edge.Y));
+        break;
+      }
+      case srCurvedEdge: {
+        const auto& curve = static_cast<const TSWFCurvedEdgeRecord&>(*record);
+        const platform::IXMLNode element = node.AddChild("Curve");
+        element.SetAttribute("ControlX", CoordToXML(curve.ControlX));
+        element.SetAttribute("ControlY", CoordToXML(curve.ControlY));
+        element.SetAttribute("AnchorX", CoordToXML(curve.AnchorX));
+        element.SetAttribute("AnchorY", CoordToXML(curve.AnchorY));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+namespace {
+
+std::int32_t CoordAttr(const platform::IXMLNode& node, const char* name) {
+  return CoordFromXML(node.AttributeAs<std::int32_t>(name), name);
+}
+
+}  // namespace
+
+void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& records, const TSWFStyleForm& form) {
+  using platform::SameTextIgnoringAsciiCase;
+  bool lastWasEnd = false;
+  for (const platform::IXMLNode& child : node.ChildNodes()) {
+    const std::string name = child.NodeName();
+    if (SameTextIgnoringAsciiCase(name, "End")) {
+      records.push_back(std::make_unique<TSWFEndShapeRecord>());
+      lastWasEnd = true;
+      continue;
+    }
+    lastWasEnd = false;
+    if (SameTextIgnoringAsciiCase(name, "MoveTo")) {
+      auto change = std::make_unique<TSWFStyleChangeRecord>();
+      if (child.HasAttribute("Line")) change->SetLine(child.AttributeAs<std::uint16_t>("Line"));
+      if (child.HasAttribute("Fill0")) change->SetFill0(child.AttributeAs<std::uint16_t>("Fill0"));
+      if (child.HasAttribute("Fill1")) change->SetFill1(child.AttributeAs<std::uint16_t>("Fill1"));
+      if (child.HasAttribute("X")) {
+        change->X = CoordAttr(child, "X");
+        change->Y = CoordAttr(child, "Y");
+        change->StateMoveTo = true;
+      }
+      const platform::IXMLNodeList parts = child.ChildNodes();
+      if (const platform::IXMLNode lines = parts.FindNode("NewLineStyles"))
+        ReadLineStylesXML(lines, change->GetNewLineStyles(), form);
+      if (const platform::IXMLNode fills = parts.FindNode("NewFillStyles"))
+        ReadFillStylesXML(fills, change->GetNewFillStyles(), form.HasAlpha);
+      records.push_back(std::move(change));
+    } else if (SameTextIgnoringAsciiCase(name, "Line")) {
+      auto edge = std::make_unique<TSWFStraightEdgeRecord>();
+      edge->X = CoordAttr(child, "X");
+      edge->Y = CoordAttr(child, "Y");
+      records.push_back(std::move(edge));
+    } else if (SameTextIgnoringAsciiCase(name, "Curve")) {
+      auto curve = std::make_unique<TSWFCurvedEdgeRecord>();
+      curve->ControlX = CoordAttr(child, "ControlX");
+      curve->ControlY = CoordAttr(child, "ControlY");
+      curve->AnchorX = CoordAttr(child, "AnchorX");
+      curve->AnchorY = CoordAttr(child, "AnchorY");
+      records.push_back(std::move(curve));
+    }
+  }
+  if (!lastWasEnd) records.push_back(std::make_unique<TSWFEndShapeRecord>());
+}
+
+}  // namespace swf

@@ -1,0 +1,696 @@
+#include "swf/records/Styles.h"
+
+#include "swf/SWFConsts.h"
+#include "swf/XMLValues.h"
+
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <typeinfo>
+
+namespace swf {
+
+namespace {
+
+std::string Hex2(unsigned value) {
+  constexpr char digits[] = "0123456789ABCDEF";
+  return {'0', 'x', digits[value >> 4 & 0xF], digits[value & 0xF]};
+}
+
+[[noreturn]] void RaiseUnknownFillType(std::uint8_t fillType) {
+  throw platform::EConvertError("Fill style type " + Hex2(fillType) + " unknown");
+}
+
+// A 2-bit field of a style (mode, cap, join): ERangeError above 3.
+std::uint8_t TwoBits(std::uint8_t value, const char* what) {
+  if (value > 3) RaiseFieldRange(what, value, 2);
+  return value;
+}
+
+// A 2-bit field from an attribute of the XML form: EConvertError above 3.
+std::uint8_t TwoBitsAttr(const platform::IXMLNode& node, std::string_view name, std::uint8_t value) {
+  if (value > 3)
+    throw platform::EConvertError("Element \"" + node.NodeName() + "\", attribute \"" + std::string(name) + "\": " +
+                                  std::to_string(value) + " is not 0 to 3");
+  return value;
+}
+
+std::uint8_t TwoBitsAttr(const platform::IXMLNode& node, std::string_view name) {
+  return TwoBitsAttr(node, name, node.AttributeAs<std::uint8_t>(name));
+}
+
+void ReadColor(TBitsEngine& be, TSWFRGBA& color, bool hasAlpha) {
+  color.SetHasAlpha(hasAlpha);
+  if (hasAlpha)
+    color.SetRGBA(be.ReadRGBA());
+  else
+    color.SetRec(be.ReadRGB());
+}
+
+void WriteColor(TBitsEngine& be, const TSWFRGBA& color, bool hasAlpha) {
+  if (hasAlpha)
+    be.WriteRGBA(color.GetRGBA());
+  else
+    be.WriteRGB(color.GetRec());
+}
+
+void WriteColorAttr(const platform::IXMLNode& node, std::string_view name, const TSWFRGBA& color, bool hasAlpha) {
+  if (hasAlpha)
+    WriteRGBAAttr(node, color.GetRGBA(), ColorNotationHash, name);
+  else
+    WriteRGBAttr(node, ColorNotationHash, name, color.GetRec());
+}
+
+void ReadColorAttr(const platform::IXMLNode& node, std::string_view name, TSWFRGBA& color, bool hasAlpha) {
+  color.SetHasAlpha(hasAlpha);
+  if (hasAlpha)
+    color.SetRGBA(ReadRGBAAttr(node, name));
+  else
+    color.SetRec(ReadRGBAttr(node, name));
+}
+
+// A width of the XML form ("Width" times the coordinate factor) as the 16-bit field.
+std::uint16_t ReadWidthAttr(const platform::IXMLNode& node) {
+  return CheckedCast<std::uint16_t>(CoordFromXML(node.AttributeAs<std::int32_t>("Width"), "Width"), "line width");
+}
+
+// Every style reads at least one byte, so a count above the bytes left cannot be right.
+void CheckStyleCount(TBitsEngine& be, std::size_t count, const char* what) {
+  if (count > be.BytesLeft())
+    throw platform::EReadError(std::string(what) + ": " + std::to_string(count) + " styles announced, " +
+                               std::to_string(be.BytesLeft()) + " bytes left");
+}
+
+}  // namespace
+
+bool IsKnownFillType(std::uint8_t fillType) {
+  switch (fillType) {
+    case fillSolid:
+    case fillLinearGradient:
+    case fillRadialGradient:
+    case fillFocalGradient:
+    case fillTileBitmap:
+    case fillClipBitmap:
+    case fillNonSmoothTileBitmap:
+    case fillNonSmoothClipBitmap:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---- TSWFFillStyle ----------------------------------------------------------------------------
+
+void TSWFFillStyle::Assign(const TSWFFillStyle& source) {
+  HasAlpha = source.HasAlpha;
+  FillType = source.FillType;
+}
+
+namespace {
+
+template <typename T>
+const T& FillSource(const TSWFFillStyle& source, const TSWFFillStyle& target) {
+  const T* typed = dynamic_cast<const T*>(&source);
+  if (typed == nullptr || typeid(source) != typeid(target))
+    throw platform::EConvertError("Cannot assign a fill style of type " + Hex2(source.FillType) +
+                                  " to one of type " + Hex2(target.FillType));
+  return *typed;
+}
+
+}  // namespace
+
+// ---- TSWFColorFill ----------------------------------------------------------------------------
+
+void TSWFColorFill::Assign(const TSWFFillStyle& source) {
+  const auto& other = FillSource<TSWFColorFill>(source, *this);
+  TSWFFillStyle::Assign(source);
+  Color.Assign(other.Color);
+}
+
+void TSWFColorFill::ReadFromStream(TBitsEngine& be) {
+  ReadColor(be, Color, HasAlpha);
+  Color.SetHasAlpha(HasAlpha);
+}
+
+void TSWFColorFill::WriteToStream(TBitsEngine& be) {
+  be.WriteByte(FillType);
+  WriteColor(be, Color, HasAlpha);
+}
+
+void TSWFColorFill::ReadFromXML(const platform::IXMLNode& node) { ReadColorAttr(node, "Color", Color, HasAlpha); }
+
+void TSWFColorFill::WriteToXML(const platform::IXMLNode& node) { WriteColorAttr(node, "Color", Color, HasAlpha); }
+
+// ---- TSWFImageFill ----------------------------------------------------------------------------
+
+void TSWFImageFill::Assign(const TSWFFillStyle& source) {
+  const auto& other = FillSource<TSWFImageFill>(source, *this);
+  TSWFFillStyle::Assign(source);
+  Matrix.Assign(other.Matrix);
+  BitmapId = other.BitmapId;
+}
+
+void TSWFImageFill::ReadFromStream(TBitsEngine& be) {
+  BitmapId = be.ReadWord();
+  Matrix.SetRec(be.ReadMatrix());
+}
+
+void TSWFImageFill::WriteToStream(TBitsEngine& be) {
+  be.WriteByte(FillType);
+  be.WriteWord(BitmapId);
+  be.WriteMatrix(Matrix.GetRec());
+}
+
+void TSWFImageFill::ReadFromXML(const platform::IXMLNode& node) {
+  BitmapId = node.AttributeAs<std::uint16_t>("ID");
+  Matrix.SetRec(ReadMatrixNode(node, "Matrix"));
+}
+
+void TSWFImageFill::WriteToXML(const platform::IXMLNode& node) {
+  node.SetAttribute("ID", BitmapId);
+  WriteMatrixNode(node, Matrix.GetRec(), "Matrix");
+}
+
+// ---- TSWFBaseGradientFill ---------------------------------------------------------------------
+
+std::size_t TSWFBaseGradientFill::Slot(int index) {
+  if (index < 1 || index > MaxGradientRecords)
+    throw platform::ERangeError("Gradient record " + std::to_string(index) + ": a gradient holds records 1 to " +
+                                std::to_string(MaxGradientRecords));
+  return static_cast<std::size_t>(index - 1);
+}
+
+TSWFRGBA& TSWFBaseGradientFill::GetGradientColor(int index) { return colors_[Slot(index)]; }
+const TSWFRGBA& TSWFBaseGradientFill::GetGradientColor(int index) const { return colors_[Slot(index)]; }
+std::uint8_t TSWFBaseGradientFill::GetRatio(int index) const { return ratios_[Slot(index)]; }
+void TSWFBaseGradientFill::SetRatio(int index, std::uint8_t value) { ratios_[Slot(index)] = value; }
+
+TSWFGradRec TSWFBaseGradientFill::GetGradientRecord(int index) const {
+  return {GetGradientColor(index).GetRGBA(), GetRatio(index)};
+}
+
+void TSWFBaseGradientFill::Assign(const TSWFFillStyle& source) {
+  const auto& other = FillSource<TSWFBaseGradientFill>(source, *this);
+  TSWFFillStyle::Assign(source);
+  GradientCount = std::min<std::uint8_t>(other.GradientCount, MaxGradientRecords);
+  SpreadMode = other.SpreadMode;
+  InterpolationMode = other.InterpolationMode;
+  for (int i = 1; i <= GradientCount; ++i) {
+    SetRatio(i, other.GetRatio(i));
+    GetGradientColor(i).Assign(other.GetGradientColor(i));
+  }
+}
+
+void TSWFBaseGradientFill::ReadGradient(TBitsEngine& be) {
+  const std::uint8_t head = be.ReadByte();
+  SpreadMode = static_cast<std::uint8_t>(head >> 6);
+  InterpolationMode = static_cast<std::uint8_t>(head >> 4 & 3);
+  GradientCount = static_cast<std::uint8_t>(head & 0x0F);
+  for (int i = 1; i <= GradientCount; ++i) {
+    SetRatio(i, be.ReadByte());
+    ReadColor(be, GetGradientColor(i), HasAlpha);
+  }
+}
+
+void TSWFBaseGradientFill::WriteGradient(TBitsEngine& be) {
+  if (GradientCount > MaxGradientRecords) RaiseFieldRange("gradient record count", GradientCount, 4);
+  be.WriteByte(static_cast<std::uint8_t>(TwoBits(SpreadMode, "gradient spread mode") << 6 |
+                                         TwoBits(InterpolationMode, "gradient interpolation mode") << 4 |
+                                         GradientCount));
+  for (int i = 1; i <= GradientCount; ++i) {
+    be.WriteByte(GetRatio(i));
+    WriteColor(be, GetGradientColor(i), HasAlpha);
+  }
+}
+
+void TSWFBaseGradientFill::WriteModesToXML(const platform::IXMLNode& node, bool always) const {
+  if (always || InterpolationMode != 0) node.SetAttribute("InterpolationMode", InterpolationMode);
+  if (always || SpreadMode != 0) node.SetAttribute("SpreadMode", SpreadMode);
+}
+
+void TSWFBaseGradientFill::ReadModesFromXML(const platform::IXMLNode& node) {
+  InterpolationMode = TwoBitsAttr(node, "InterpolationMode", ReadAttribute(node, "InterpolationMode", std::uint8_t{0}));
+  SpreadMode = TwoBitsAttr(node, "SpreadMode", ReadAttribute(node, "SpreadMode", std::uint8_t{0}));
+}
+
+void TSWFBaseGradientFill::WriteRecordsToXML(const platform::IXMLNode& node) const {
+  for (int i = 1; i <= GradientCount; ++i) {
+    const platform::IXMLNode record = node.AddChild("Gradient");
+    record.SetAttribute("Ratio", GetRatio(i));
+    WriteColorAttr(record, "Color", GetGradientColor(i), HasAlpha);
+  }
+}
+
+void TSWFBaseGradientFill::ReadRecordsFromXML(const platform::IXMLNode& node) {
+  const platform::IXMLNodeList children = node.ChildNodes();
+  // The first child is the matrix; every later one is a record, whatever its name.
+  const int records = children.Count() - 1;
+  if (records < 1 || records > MaxGradientRecords)
+    throw platform::EConvertError("Element \"" + node.NodeName() + "\": " + std::to_string(std::max(records, 0)) +
+                                  " gradient records, a gradient holds 1 to " + std::to_string(MaxGradientRecords));
+  GradientCount = static_cast<std::uint8_t>(records);
+  for (int i = 1; i <= records; ++i) {
+    const platform::IXMLNode record = children.Item(i);
+    SetRatio(i, record.AttributeAs<std::uint8_t>("Ratio"));
+    ReadColorAttr(record, "Color", GetGradientColor(i), HasAlpha);
+  }
+}
+
+// ---- TSWFGradientFill -------------------------------------------------------------------------
+
+void TSWFGradientFill::Assign(const TSWFFillStyle& source) {
+  const auto& other = FillSource<TSWFGradientFill>(source, *this);
+  TSWFBaseGradientFill::Assign(source);
+  Matrix.Assign(other.Matrix);
+}
+
+void TSWFGradientFill::ReadFromStream(TBitsEngine& be) {
+  Matrix.SetRec(be.ReadMatrix());
+  ReadGradient(be);
+}
+
+void TSWFGradientFill::WriteGradientBody(TBitsEngine& be) {
+  be.WriteByte(FillType);
+  be.WriteMatrix(Matrix.GetRec());
+  WriteGradient(be);
+}
+
+void TSWFGradientFill::WriteToStream(TBitsEngine& be) { WriteGradientBody(be); }
+
+void TSWFGradientFill::ReadFromXML(const platform::IXMLNode& node) {
+  ReadModesFromXML(node);
+  Matrix.SetRec(ReadMatrixNode(node, "Matrix"));
+  ReadRecordsFromXML(node);
+}
+
+void TSWFGradientFill::WriteToXML(const platform::IXMLNode& node) {
+  WriteModesToXML(node, false);
+  WriteMatrixNode(node, Matrix.GetRec(), "Matrix");
+  WriteRecordsToXML(node);
+}
+
+// ---- TSWFFocalGradientFill --------------------------------------------------------------------
+
+float TSWFFocalGradientFill::GetFocalPoint() const {
+  return std::clamp(static_cast<float>(FocalPoint) / 255.0f, -1.0f, 1.0f);
+}
+
+void TSWFFocalGradientFill::SetFocalPoint(float x) {
+  const double scaled = std::nearbyint(static_cast<double>(x) * 255.0);
+  FocalPoint = static_cast<std::int16_t>(std::isnan(scaled) ? 0 : std::clamp(scaled, -255.0, 255.0));
+}
+
+void TSWFFocalGradientFill::Assign(const TSWFFillStyle& source) {
+  const auto& other = FillSource<TSWFFocalGradientFill>(source, *this);
+  TSWFGradientFill::Assign(source);
+  FocalPoint = other.FocalPoint;
+}
+
+void TSWFFocalGradientFill::ReadFromStream(TBitsEngine& be) {
+  TSWFGradientFill::ReadFromStream(be);
+  FocalPoint = static_cast<std::int16_t>(be.ReadWord());
+}
+
+void TSWFFocalGradientFill::WriteToStream(TBitsEngine& be) {
+  WriteGradientBody(be);
+  be.WriteWord(static_cast<std::uint16_t>(FocalPoint));
+}
+
+void TSWFFocalGradientFill::ReadFromXML(const platform::IXMLNode& node) {
+  // Within -1..1 the value is stored as SetFocalPoint stores it; beyond, it is what the writer
+  // wrote for a stored value outside -255..255, which comes back as it was.
+  const double scaled = std::nearbyint(static_cast<double>(node.AttributeAs<float>("FocalPoint")) * 255.0);
+  if (!(scaled >= -32768.0 && scaled <= 32767.0))
+    throw platform::EConvertError("Element \"" + node.NodeName() + "\": focal point " +
+                                  node.Attribute("FocalPoint") + " out of range");
+  if (std::fabs(scaled) <= 255.0)
+    SetFocalPoint(node.AttributeAs<float>("FocalPoint"));
+  else
+    FocalPoint = static_cast<std::int16_t>(scaled);
+  TSWFGradientFill::ReadFromXML(node);
+}
+
+void TSWFFocalGradientFill::WriteToXML(const platform::IXMLNode& node) {
+  node.SetAttribute("FocalPoint", static_cast<float>(FocalPoint) / 255.0f);
+  WriteModesToXML(node, true);
+  WriteMatrixNode(node, Matrix.GetRec(), "Matrix");
+  WriteRecordsToXML(node);
+}
+
+// ---- Making and copying fill styles -----------------------------------------------------------
+
+std::unique_ptr<TSWFFillStyle> CreateFillStyle(std::uint8_t fillType) {
+  std::unique_ptr<TSWFFillStyle> style;
+  switch (fillType) {
+    case fillSolid:
+      style = std::make_unique<TSWFColorFill>();
+      break;
+    case fillLinearGradient:
+    case fillRadialGradient:
+      style = std::make_unique<TSWFGradientFill>();
+      break;
+    case fillFocalGradient:
+      style = std::make_unique<TSWFFocalGradientFill>();
+      break;
+    case fillTileBitmap:
+    case fillClipBitmap:
+    case fillNonSmoothTileBitmap:
+    case fillNonSmoothClipBitmap:
+      style = std::make_unique<TSWFImageFill>();
+      break;
+    default:
+      RaiseUnknownFillType(fillType);
+  }
+  style->FillType = fillType;
+  return style;
+}
+
+std::unique_ptr<TSWFFillStyle> CopyFillStyle(const TSWFFillStyle& source) {
+  std::unique_ptr<TSWFFillStyle> copy = CreateFillStyle(source.FillType);
+  copy->Assign(source);
+  return copy;
+}
+
+// ---- TSWFLineStyle ----------------------------------------------------------------------------
+
+void TSWFLineStyle::Assign(const TSWFLineStyle& source) {
+  Width = source.Width;
+  Color.Assign(source.Color);
+}
+
+void TSWFLineStyle::ReadFromStream(TBitsEngine& be) {
+  Width = be.ReadWord();
+  ReadColor(be, Color, Color.HasAlpha());
+}
+
+void TSWFLineStyle::WriteLineStyle1(TBitsEngine& be, bool rgba) const {
+  be.WriteWord(Width);
+  WriteColor(be, Color, rgba);
+}
+
+void TSWFLineStyle::WriteToStream(TBitsEngine& be) { WriteLineStyle1(be, Color.HasAlpha()); }
+
+void TSWFLineStyle::ReadFromXML(const platform::IXMLNode& node) {
+  Width = ReadWidthAttr(node);
+  ReadColorAttr(node, "Color", Color, Color.HasAlpha());
+}
+
+void TSWFLineStyle::WriteToXML(const platform::IXMLNode& node) {
+  node.SetAttribute("Width", CoordToXML(Width));
+  WriteColorAttr(node, "Color", Color, Color.HasAlpha());
+}
+
+// ---- TSWFLineStyle2 ---------------------------------------------------------------------------
+
+TSWFFillStyle* TSWFLineStyle2::SetFillType(int fillType) {
+  if (fillType < 0) return FillStyle.get();
+  if (fillType > 0xFF || !IsKnownFillType(static_cast<std::uint8_t>(fillType)))
+    throw platform::EConvertError("Fill style type " + std::to_string(fillType) + " unknown");
+  const auto type = static_cast<std::uint8_t>(fillType);
+  if (FillStyle != nullptr && FillStyle->FillType != type) FillStyle.reset();
+  if (FillStyle == nullptr) FillStyle = CreateFillStyle(type);
+  FillStyle->HasAlpha = true;
+  FillStyle->FillType = type;
+  return FillStyle.get();
+}
+
+void TSWFLineStyle2::Assign(const TSWFLineStyle& source) {
+  TSWFLineStyle::Assign(source);
+  const auto* other = dynamic_cast<const TSWFLineStyle2*>(&source);
+  if (other == nullptr) return;
+  HasFillFlag = other->HasFillFlag;
+  StartCapStyle = other->StartCapStyle;
+  JoinStyle = other->JoinStyle;
+  NoClose = other->NoClose;
+  NoHScaleFlag = other->NoHScaleFlag;
+  NoVScaleFlag = other->NoVScaleFlag;
+  PixelHintingFlag = other->PixelHintingFlag;
+  EndCapStyle = other->EndCapStyle;
+  ReservedFlags = other->ReservedFlags;
+  MiterLimitFactor = other->MiterLimitFactor;
+  if (HasFillFlag && other->FillStyle != nullptr) {
+    SetFillType(other->FillStyle->FillType)->Assign(*other->FillStyle);
+    FillStyle->HasAlpha = true;
+  } else {
+    FillStyle.reset();
+  }
+}
+
+void TSWFLineStyle2::ReadFromStream(TBitsEngine& be) {
+  Width = be.ReadWord();
+  const std::uint8_t first = be.ReadByte();
+  const std::uint8_t second = be.ReadByte();
+  StartCapStyle = static_cast<std::uint8_t>(first >> 6);
+  JoinStyle = static_cast<std::uint8_t>(first >> 4 & 3);
+  HasFillFlag = (first & 0x08) != 0;
+  NoHScaleFlag = (first & 0x04) != 0;
+  NoVScaleFlag = (first & 0x02) != 0;
+  PixelHintingFlag = (first & 0x01) != 0;
+  ReservedFlags = static_cast<std::uint8_t>(second & 0xF8);
+  NoClose = (second & 0x04) != 0;
+  EndCapStyle = static_cast<std::uint8_t>(second & 3);
+  if (JoinStyle == 2) MiterLimitFactor = Fixed8ToFloat(be.ReadWord());
+  if (HasFillFlag) {
+    SetFillType(be.ReadByte())->ReadFromStream(be);
+  } else {
+    FillStyle.reset();
+    ReadColor(be, Color, true);
+  }
+}
+
+void TSWFLineStyle2::WriteToStream(TBitsEngine& be) {
+  if (HasFillFlag && FillStyle == nullptr)
+    throw platform::EConvertError("LINESTYLE2 with the fill flag has no fill style");
+  if ((ReservedFlags & 0x07) != 0) RaiseFieldRange("LINESTYLE2 reserved flags", ReservedFlags, 8);
+  be.WriteWord(Width);
+  be.WriteByte(static_cast<std::uint8_t>(TwoBits(StartCapStyle, "start cap style") << 6 |
+                                         TwoBits(JoinStyle, "join style") << 4 | (HasFillFlag ? 0x08 : 0) |
+                                         (NoHScaleFlag ? 0x04 : 0) | (NoVScaleFlag ? 0x02 : 0) |
+                                         (PixelHintingFlag ? 0x01 : 0)));
+  be.WriteByte(static_cast<std::uint8_t>(ReservedFlags | (NoClose ? 0x04 : 0) | TwoBits(EndCapStyle, "end cap style")));
+  if (JoinStyle == 2) be.WriteWord(FloatToFixed8(MiterLimitFactor));
+  if (HasFillFlag) {
+    FillStyle->HasAlpha = true;
+    FillStyle->WriteToStream(be);
+  } else {
+    WriteColor(be, Color, true);
+  }
+}
+
+void TSWFLineStyle2::ReadFromXML(const platform::IXMLNode& node) {
+  Width = ReadWidthAttr(node);
+  HasFillFlag = ReadAttribute(node, "HasFillFlag", false);
+  if (node.HasAttribute("CapStyle")) {
+    StartCapStyle = TwoBitsAttr(node, "CapStyle");
+    EndCapStyle = StartCapStyle;
+  } else {
+    StartCapStyle = TwoBitsAttr(node, "StartCapStyle");
+    EndCapStyle = TwoBitsAttr(node, "EndCapStyle");
+  }
+  JoinStyle = TwoBitsAttr(node, "JoinStyle");
+  NoClose = node.AttributeAs<bool>("NoClose");
+  NoHScaleFlag = node.AttributeAs<bool>("NoHScaleFlag");
+  NoVScaleFlag = node.AttributeAs<bool>("NoVScaleFlag");
+  PixelHintingFlag = node.AttributeAs<bool>("PixelHintingFlag");
+  ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
+  if ((ReservedFlags & 0x07) != 0)
+    throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
+                                  std::to_string(ReservedFlags) + " overlap the defined ones");
+  if (JoinStyle == 2) MiterLimitFactor = node.AttributeAs<float>("MiterLimitFactor");
+  if (HasFillFlag) {
+    const platform::IXMLNodeList children = node.ChildNodes();
+    if (children.Count() == 0)
+      throw platform::EConvertError("Element \"" + node.NodeName() + "\": HasFillFlag without a fill element");
+    const platform::IXMLNode fill = children.Item(0);
+    SetFillType(FillNameToType(fill.NodeName()))->ReadFromXML(fill);
+  } else {
+    FillStyle.reset();
+    ReadColorAttr(node, "Color", Color, true);
+  }
+}
+
+void TSWFLineStyle2::WriteToXML(const platform::IXMLNode& node) {
+  if (HasFillFlag && FillStyle == nullptr)
+    throw platform::EConvertError("LINESTYLE2 with the fill flag has no fill style");
+  node.SetAttribute("Width", CoordToXML(Width));
+  if (HasFillFlag) node.SetAttribute("HasFillFlag", true);
+  node.SetAttribute("StartCapStyle", StartCapStyle);
+  node.SetAttribute("EndCapStyle", EndCapStyle);
+  node.SetAttribute("JoinStyle", JoinStyle);
+  node.SetAttribute("NoClose", NoClose);
+  node.SetAttribute("NoHScaleFlag", NoHScaleFlag);
+  node.SetAttribute("NoVScaleFlag", NoVScaleFlag);
+  node.SetAttribute("PixelHintingFlag", PixelHintingFlag);
+  if (ReservedFlags != 0) node.SetAttribute("ReservedFlags", ReservedFlags);
+  if (JoinStyle == 2) node.SetAttribute("MiterLimitFactor", MiterLimitFactor);
+  if (HasFillFlag) {
+    FillStyle->HasAlpha = true;
+    FillStyle->WriteToXML(node.AddChild(FillTypeToName(FillStyle->FillType, false)));
+  } else {
+    WriteColorAttr(node, "Color", Color, true);
+  }
+}
+
+std::unique_ptr<TSWFLineStyle> CopyLineStyle(const TSWFLineStyle& source) {
+  std::unique_ptr<TSWFLineStyle> copy;
+  if (dynamic_cast<const TSWFLineStyle2*>(&source) != nullptr)
+    copy = std::make_unique<TSWFLineStyle2>();
+  else
+    copy = std::make_unique<TSWFLineStyle>();
+  copy->Assign(source);
+  return copy;
+}
+
+// ---- Arrays -----------------------------------------------------------------------------------
+
+std::uint16_t ReadStyleCount(TBitsEngine& be) {
+  const std::uint8_t count = be.ReadByte();
+  return count == 0xFF ? be.ReadWord() : count;
+}
+
+void WriteStyleCount(TBitsEngine& be, std::size_t count, const char* what) {
+  const auto value = CheckedCast<std::uint16_t>(count, what);
+  if (value < 0xFF) {
+    be.WriteByte(static_cast<std::uint8_t>(value));
+  } else {
+    be.WriteByte(0xFF);
+    be.WriteWord(value);
+  }
+}
+
+void ReadFillStyleArray(TBitsEngine& be, TSWFFillStyleList& list, const TSWFStyleForm& form) {
+  const std::uint16_t count = ReadStyleCount(be);
+  CheckStyleCount(be, count, "fill style array");
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::unique_ptr<TSWFFillStyle> style = CreateFillStyle(be.ReadByte());
+    style->HasAlpha = form.HasAlpha;
+    style->ReadFromStream(be);
+    list.push_back(std::move(style));
+  }
+}
+
+void WriteFillStyleArray(TBitsEngine& be, const TSWFFillStyleList& list, const TSWFStyleForm& form) {
+  WriteStyleCount(be, list.size(), "fill style count");
+  for (const auto& style : list) {
+    style->HasAlpha = form.HasAlpha;
+    style->WriteToStream(be);
+  }
+}
+
+void ReadLineStyleArray(TBitsEngine& be, TSWFLineStyleList& list, const TSWFStyleForm& form) {
+  const std::uint16_t count = ReadStyleCount(be);
+  CheckStyleCount(be, count, "line style array");
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::unique_ptr<TSWFLineStyle> style;
+    if (form.LineStyle2) {
+      style = std::make_unique<TSWFLineStyle2>();
+    } else {
+      style = std::make_unique<TSWFLineStyle>();
+      style->Color.SetHasAlpha(form.HasAlpha);
+    }
+    style->ReadFromStream(be);
+    list.push_back(std::move(style));
+  }
+}
+
+namespace {
+
+// A LINESTYLE written into a LINESTYLE2 array: its width and colour with default values.
+void WriteAsLineStyle2(TBitsEngine& be, const TSWFLineStyle& style) {
+  TSWFLineStyle2 converted;
+  converted.Assign(style);
+  converted.WriteToStream(be);
+}
+
+// The LINESTYLE layout of a LINESTYLE2: its width and colour.
+class TLineStyle1Writer : public TSWFLineStyle {
+public:
+  static void Write(TBitsEngine& be, const TSWFLineStyle& style, bool rgba) {
+    TLineStyle1Writer plain;
+    plain.Assign(style);
+    plain.WriteLineStyle1(be, rgba);
+  }
+};
+
+}  // namespace
+
+void WriteLineStyleArray(TBitsEngine& be, const TSWFLineStyleList& list, const TSWFStyleForm& form) {
+  WriteStyleCount(be, list.size(), "line style count");
+  for (const auto& style : list) {
+    const bool isStyle2 = dynamic_cast<const TSWFLineStyle2*>(style.get()) != nullptr;
+    if (form.LineStyle2) {
+      if (isStyle2) style->WriteToStream(be);
+      else WriteAsLineStyle2(be, *style);
+    } else if (isStyle2) {
+      TLineStyle1Writer::Write(be, *style, form.HasAlpha);
+    } else {
+      style->Color.SetHasAlpha(form.HasAlpha);
+      style->WriteToStream(be);
+    }
+  }
+}
+
+void CopyFillStyles(const TSWFFillStyleList& source, TSWFFillStyleList& target) {
+  for (const auto& style : source) target.push_back(CopyFillStyle(*style));
+}
+
+void CopyLineStyles(const TSWFLineStyleList& source, TSWFLineStyleList& target) {
+  for (const auto& style : source) target.push_back(CopyLineStyle(*style));
+}
+
+void WriteFillStylesXML(const platform::IXMLNode& node, const TSWFFillStyleList& list, bool hasAlpha) {
+  for (const auto& style : list) {
+    style->HasAlpha = hasAlpha;
+    style->WriteToXML(node.AddChild(FillTypeToName(style->FillType, false)));
+  }
+}
+
+void ReadFillStylesXML(const platform::IXMLNode& node, TSWFFillStyleList& list, bool hasAlpha) {
+  for (const platform::IXMLNode& child : node.ChildNodes()) {
+    std::unique_ptr<TSWFFillStyle> style = CreateFillStyle(FillNameToType(child.NodeName()));
+    style->HasAlpha = hasAlpha;
+    style->ReadFromXML(child);
+    list.push_back(std::move(style));
+  }
+}
+
+void WriteLineStylesXML(const platform::IXMLNode& node, const TSWFLineStyleList& list) {
+  for (const auto& style : list) {
+    const bool isStyle2 = dynamic_cast<const TSWFLineStyle2*>(style.get()) != nullptr;
+    style->WriteToXML(node.AddChild(isStyle2 ? "Style2" : "Style"));
+  }
+}
+
+void ReadLineStylesXML(const platform::IXMLNode& node, TSWFLineStyleList& list, const TSWFStyleForm& form) {
+  for (const platform::IXMLNode& child : node.ChildNodes()) {
+    std::unique_ptr<TSWFLineStyle> style;
+    if (child.NodeName() == "Style") {
+      style = std::make_unique<TSWFLineStyle>();
+      style->Color.SetHasAlpha(form.HasAlpha);
+      style->ReadFromXML(child);
+      if (form.LineStyle2) {
+        auto converted = std::make_unique<TSWFLineStyle2>();
+        converted->Assign(*style);
+        style = std::move(converted);
+      }
+    } else {
+      auto style2 = std::make_unique<TSWFLineStyle2>();
+      style2->ReadFromXML(child);
+      if (form.LineStyle2) {
+        style = std::move(style2);
+      } else {
+        // The width and colour of the LINESTYLE2; a line painted with a solid fill takes its colour.
+        style = std::make_unique<TSWFLineStyle>();
+        style->Width = style2->Width;
+        const auto* solid = dynamic_cast<const TSWFColorFill*>(style2->FillStyle.get());
+        style->Color.Assign(style2->HasFillFlag && solid != nullptr ? solid->Color : style2->Color);
+        style->Color.SetHasAlpha(form.HasAlpha);
+      }
+    }
+    list.push_back(std::move(style));
+  }
+}
+
+}  // namespace swf

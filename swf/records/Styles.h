@@ -1,0 +1,323 @@
+// The fill styles (solid colour, linear, radial and focal gradients, bitmap fills) and the line
+// styles LINESTYLE and LINESTYLE2 that shapes, the new styles of shape records and font glyphs
+// share; the style arrays of the file form (FILLSTYLEARRAY, LINESTYLEARRAY) and their XML form.
+//
+// Colour form: a style's colours are RGBA (4 bytes) when its HasAlpha is set and RGB (3 bytes)
+// when not; the owner of a style (a shape tag, a shape record) sets HasAlpha before every read or
+// write. A LINESTYLE2 always carries RGBA.
+//
+// Alignment: every style is a whole number of bytes; the records inside it (MATRIX) end aligned,
+// so a style array begins and ends at a byte boundary on both sides.
+#pragma once
+
+#include "swf/BitsEngine.h"
+#include "swf/SWFTypes.h"
+
+#include "platform/XMLNode.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace swf {
+
+// Fill style types of the file.
+inline constexpr std::uint8_t fillSolid = 0x00;
+inline constexpr std::uint8_t fillLinearGradient = 0x10;
+inline constexpr std::uint8_t fillRadialGradient = 0x12;
+inline constexpr std::uint8_t fillFocalGradient = 0x13;
+inline constexpr std::uint8_t fillTileBitmap = 0x40;
+inline constexpr std::uint8_t fillClipBitmap = 0x41;
+inline constexpr std::uint8_t fillNonSmoothTileBitmap = 0x42;
+inline constexpr std::uint8_t fillNonSmoothClipBitmap = 0x43;
+
+// True for the fill types that have a class (the eight above).
+bool IsKnownFillType(std::uint8_t fillType);
+
+// ---- Fill styles ------------------------------------------------------------------------------
+
+// A fill style: the file's type byte and the colour form. Abstract.
+class TSWFFillStyle {
+public:
+  TSWFFillStyle(const TSWFFillStyle&) = delete;
+  TSWFFillStyle& operator=(const TSWFFillStyle&) = delete;
+  virtual ~TSWFFillStyle() = default;
+
+  // Colours are RGBA when true, RGB when false; set by the owner before every read or write.
+  bool HasAlpha = false;
+  // The SWF fill style type.
+  std::uint8_t FillType = fillSolid;
+
+  // Copies HasAlpha and FillType; each class then its own fields. EConvertError for a source of
+  // another class.
+  virtual void Assign(const TSWFFillStyle& source);
+  // The body after the type byte (which whoever chose the class has consumed).
+  virtual void ReadFromStream(TBitsEngine& be) = 0;
+  // The type byte, then the body.
+  virtual void WriteToStream(TBitsEngine& be) = 0;
+  // The style's element (named by its type by the caller).
+  virtual void ReadFromXML(const platform::IXMLNode& node) = 0;
+  virtual void WriteToXML(const platform::IXMLNode& node) = 0;
+
+protected:
+  explicit TSWFFillStyle(std::uint8_t fillType) : FillType(fillType) {}
+};
+
+// A solid fill (0x00).
+class TSWFColorFill : public TSWFFillStyle {
+public:
+  TSWFColorFill() : TSWFFillStyle(fillSolid) {}
+
+  TSWFRGBA Color;
+
+  void Assign(const TSWFFillStyle& source) override;
+  // The colour; then Color takes the style's HasAlpha.
+  void ReadFromStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) override;
+  // "Color", with alpha when HasAlpha.
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) override;
+};
+
+// A bitmap fill (0x40 to 0x43): the bitmap's character ID and its matrix.
+class TSWFImageFill : public TSWFFillStyle {
+public:
+  TSWFImageFill() : TSWFFillStyle(fillClipBitmap) {}
+
+  std::uint16_t BitmapId = 0;
+  TSWFMatrix Matrix;
+
+  void Assign(const TSWFFillStyle& source) override;
+  // UI16 BitmapId, MATRIX.
+  void ReadFromStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) override;
+  // "ID" and the child "Matrix".
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) override;
+};
+
+// The most gradient records a gradient holds (its count is 4 bits in the file).
+inline constexpr int MaxGradientRecords = 15;
+
+// A gradient record as a packed colour and its ratio.
+struct TSWFGradRec {
+  TPackedColor Color = 0;
+  std::uint8_t Ratio = 0;
+};
+
+// The gradient part of the gradient fills: up to 15 records (ratio and colour) and the spread and
+// interpolation modes. Abstract.
+class TSWFBaseGradientFill : public TSWFFillStyle {
+public:
+  // Records in use, 0 to 15.
+  std::uint8_t GradientCount = 0;
+  // 0 to 3 each (2 bits in the file).
+  std::uint8_t InterpolationMode = 0;
+  std::uint8_t SpreadMode = 0;
+
+  // Record index 1 to 15; ERangeError outside.
+  TSWFRGBA& GetGradientColor(int index);
+  const TSWFRGBA& GetGradientColor(int index) const;
+  std::uint8_t GetRatio(int index) const;
+  void SetRatio(int index, std::uint8_t value);
+  TSWFGradRec GetGradientRecord(int index) const;
+
+  // GradientCount, the modes and the records 1 to GradientCount.
+  void Assign(const TSWFFillStyle& source) override;
+
+protected:
+  explicit TSWFBaseGradientFill(std::uint8_t fillType) : TSWFFillStyle(fillType) {}
+
+  // The GRADIENT after the matrix: SpreadMode (bits 7-6), InterpolationMode (5-4) and
+  // GradientCount (3-0) in one byte, then per record the ratio and the colour.
+  void ReadGradient(TBitsEngine& be);
+  // ERangeError for a mode above 3 or more than 15 records.
+  void WriteGradient(TBitsEngine& be);
+  // Optional "SpreadMode" and "InterpolationMode" (written when not 0; always when `always`).
+  void WriteModesToXML(const platform::IXMLNode& node, bool always) const;
+  void ReadModesFromXML(const platform::IXMLNode& node);
+  // One child "Gradient" per record with "Ratio" and "Color".
+  void WriteRecordsToXML(const platform::IXMLNode& node) const;
+  // The records from the children after the first ("Matrix"), taken by position whatever their
+  // names. EConvertError when there are no records or more than 15.
+  void ReadRecordsFromXML(const platform::IXMLNode& node);
+
+private:
+  static std::size_t Slot(int index);
+
+  std::array<TSWFRGBA, MaxGradientRecords> colors_;
+  std::array<std::uint8_t, MaxGradientRecords> ratios_{};
+};
+
+// A linear (0x10) or radial (0x12) gradient: the gradient matrix and the records.
+class TSWFGradientFill : public TSWFBaseGradientFill {
+public:
+  TSWFGradientFill() : TSWFBaseGradientFill(fillLinearGradient) {}
+
+  TSWFMatrix Matrix;
+
+  // The gradient part and the matrix.
+  void Assign(const TSWFFillStyle& source) override;
+  // MATRIX, then the GRADIENT.
+  void ReadFromStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) override;
+  // The child "Matrix" first, then one child "Gradient" per record; "SpreadMode" and
+  // "InterpolationMode" as optional attributes (0 when absent).
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  explicit TSWFGradientFill(std::uint8_t fillType) : TSWFBaseGradientFill(fillType) {}
+  // The type byte, MATRIX and GRADIENT; the focal gradient adds its focal point.
+  void WriteGradientBody(TBitsEngine& be);
+};
+
+// A focal radial gradient (0x13): a radial gradient with a focal point.
+class TSWFFocalGradientFill : public TSWFGradientFill {
+public:
+  TSWFFocalGradientFill() : TSWFGradientFill(fillFocalGradient) {}
+
+  // The FocalPoint field of the file, held as read.
+  std::int16_t FocalPoint = 0;
+
+  // FocalPoint / 255, limited to -1.0..1.0.
+  float GetFocalPoint() const;
+  // x * 255 to the nearest integer (ties to even), limited to -255..255.
+  void SetFocalPoint(float x);
+
+  // The gradient fill's copy and FocalPoint as it is stored.
+  void Assign(const TSWFFillStyle& source) override;
+  // As the gradient fill, then FocalPoint as a 16-bit value.
+  void ReadFromStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) override;
+  // "FocalPoint" (the stored value / 255, not limited, so every stored value comes back),
+  // "InterpolationMode", "SpreadMode", then the gradient fill's content.
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) override;
+};
+
+// A new fill style of the class of the type, with that FillType. EConvertError for a type
+// outside the table.
+std::unique_ptr<TSWFFillStyle> CreateFillStyle(std::uint8_t fillType);
+// A copy of the style: a new style of its type's class, then Assign.
+std::unique_ptr<TSWFFillStyle> CopyFillStyle(const TSWFFillStyle& source);
+
+// ---- Line styles ------------------------------------------------------------------------------
+
+// A LINESTYLE: width and colour (RGB or RGBA by the colour's HasAlpha).
+class TSWFLineStyle {
+public:
+  TSWFLineStyle() = default;
+  TSWFLineStyle(const TSWFLineStyle&) = delete;
+  TSWFLineStyle& operator=(const TSWFLineStyle&) = delete;
+  virtual ~TSWFLineStyle() = default;
+
+  TSWFRGBA Color;
+  // Twips.
+  std::uint16_t Width = 0;
+
+  // Width and Color; a LINESTYLE2 also takes the LINESTYLE2 fields of a LINESTYLE2 source.
+  virtual void Assign(const TSWFLineStyle& source);
+  virtual void ReadFromStream(TBitsEngine& be);
+  virtual void WriteToStream(TBitsEngine& be);
+  // "Width" (through the coordinate factor) and "Color" (with alpha when the colour has it).
+  virtual void ReadFromXML(const platform::IXMLNode& node);
+  virtual void WriteToXML(const platform::IXMLNode& node);
+
+protected:
+  // The LINESTYLE layout, whatever the class: Width, then the colour as RGBA or RGB.
+  void WriteLineStyle1(TBitsEngine& be, bool rgba) const;
+};
+
+// A LINESTYLE2 (DefineShape4): caps, join, scaling flags and either an RGBA colour or a fill.
+class TSWFLineStyle2 : public TSWFLineStyle {
+public:
+  TSWFLineStyle2() { Color.SetHasAlpha(true); }
+
+  // The line is painted with FillStyle instead of Color.
+  bool HasFillFlag = false;
+  // 0 to 3 each.
+  std::uint8_t StartCapStyle = 0;
+  std::uint8_t JoinStyle = 0;
+  std::uint8_t EndCapStyle = 0;
+  bool NoClose = false;
+  bool NoHScaleFlag = false;
+  bool NoVScaleFlag = false;
+  bool PixelHintingFlag = false;
+  // The five bits above NoClose in the second flag byte, kept as read (in place, bits 7-3).
+  std::uint8_t ReservedFlags = 0;
+  // Present when HasFillFlag is set.
+  std::unique_ptr<TSWFFillStyle> FillStyle;
+  // 8.8 fixed point in the file; present when JoinStyle is 2 (miter).
+  float MiterLimitFactor = 0;
+
+  // Below 0: the current fill (or none), nothing changed. Otherwise a fill of that type's class
+  // (the present one when it has that type), with alpha and that FillType. EConvertError for a
+  // type outside the table.
+  TSWFFillStyle* SetFillType(int fillType);
+
+  void Assign(const TSWFLineStyle& source) override;
+  void ReadFromStream(TBitsEngine& be) override;
+  // EConvertError when HasFillFlag is set without a FillStyle; ERangeError for a cap or join style
+  // above 3.
+  void WriteToStream(TBitsEngine& be) override;
+  // "Width", "HasFillFlag" (default false), "CapStyle" (both caps) or "StartCapStyle" and
+  // "EndCapStyle", "JoinStyle", the four flags, "MiterLimitFactor" with JoinStyle 2,
+  // "ReservedFlags" (default 0); then the fill from the first child element with HasFillFlag
+  // (EConvertError without one), else "Color" with alpha.
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) override;
+};
+
+// A copy of the style: a LINESTYLE2 for a LINESTYLE2 source, else a LINESTYLE.
+std::unique_ptr<TSWFLineStyle> CopyLineStyle(const TSWFLineStyle& source);
+
+// ---- Arrays -----------------------------------------------------------------------------------
+
+using TSWFFillStyleList = std::vector<std::unique_ptr<TSWFFillStyle>>;
+using TSWFLineStyleList = std::vector<std::unique_ptr<TSWFLineStyle>>;
+
+// The colour form and line-style class of an owner's styles: the owning shape's has-alpha value,
+// and LINESTYLE2 line styles (DefineShape4 only). Without an owner, colours are RGBA and the line
+// styles LINESTYLE.
+struct TSWFStyleForm {
+  bool HasAlpha = true;
+  bool LineStyle2 = false;
+};
+
+// The count of a style array: one byte; 0xFF announces a UI16 count after it.
+std::uint16_t ReadStyleCount(TBitsEngine& be);
+// A count below 255 as one byte, any other as 0xFF and a UI16; ERangeError above 65535.
+void WriteStyleCount(TBitsEngine& be, std::size_t count, const char* what);
+
+// FILLSTYLEARRAY: the count, then per style the type byte (EConvertError for an unknown type)
+// and the body; the styles take the form's HasAlpha and are appended.
+void ReadFillStyleArray(TBitsEngine& be, TSWFFillStyleList& list, const TSWFStyleForm& form);
+void WriteFillStyleArray(TBitsEngine& be, const TSWFFillStyleList& list, const TSWFStyleForm& form);
+// LINESTYLEARRAY: the count, then per style a LINESTYLE2 when the form says so, else a LINESTYLE
+// with the form's colour form; appended.
+void ReadLineStyleArray(TBitsEngine& be, TSWFLineStyleList& list, const TSWFStyleForm& form);
+// Each style in the form's layout: a LINESTYLE written into a LINESTYLE2 array is written as a
+// LINESTYLE2 of its width and colour with default values; a LINESTYLE2 written into a LINESTYLE
+// array as a LINESTYLE of its width and colour. So a body never holds a style it cannot.
+void WriteLineStyleArray(TBitsEngine& be, const TSWFLineStyleList& list, const TSWFStyleForm& form);
+
+// Deep copies appended to the target list.
+void CopyFillStyles(const TSWFFillStyleList& source, TSWFFillStyleList& target);
+void CopyLineStyles(const TSWFLineStyleList& source, TSWFLineStyleList& target);
+
+// One child element per style, named by its fill type ("Solid", "LinearGradient", ...).
+void WriteFillStylesXML(const platform::IXMLNode& node, const TSWFFillStyleList& list, bool hasAlpha);
+// Per child element a style of the type its name gives (a name of no type gives a solid fill),
+// with the given HasAlpha; appended.
+void ReadFillStylesXML(const platform::IXMLNode& node, TSWFFillStyleList& list, bool hasAlpha);
+// One child "Style" per LINESTYLE and "Style2" per LINESTYLE2.
+void WriteLineStylesXML(const platform::IXMLNode& node, const TSWFLineStyleList& list);
+// Per child element a style of the form's class: "Style" (exact case) gives a LINESTYLE, any
+// other name a LINESTYLE2, converted to the form's class when it is the other one (a "Style" in
+// a LINESTYLE2 owner becomes a LINESTYLE2 of its width and colour with default values, a "Style2"
+// in a LINESTYLE owner a LINESTYLE of its width and colour); appended.
+void ReadLineStylesXML(const platform::IXMLNode& node, TSWFLineStyleList& list, const TSWFStyleForm& form);
+
+}  // namespace swf

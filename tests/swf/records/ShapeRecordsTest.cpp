@@ -1,0 +1,247 @@
+// Shape records: the bit strings of edges and style changes, the reader's state across new
+// styles, the copy, and the XML form of a sequence.
+#include "support/TestSupport.h"
+
+#include "swf/XMLValues.h"
+#include "swf/records/ShapeRecords.h"
+
+#include "platform/Exceptions.h"
+#include "platform/XMLNode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace swf;
+using testsupport::Bytes;
+using testsupport::Hex;
+
+namespace {
+
+Bytes RecordBits(TSWFShapeRecord& record) {
+  TBitsEngine out;
+  record.WriteToStream(out);
+  out.FlushBits(true);
+  return out.TakeBytes();
+}
+
+TSWFShapeRecordList ReadRecords(const Bytes& bytes, std::uint8_t fillBits = 0, std::uint8_t lineBits = 0,
+                                const TSWFStyleForm& form = {}) {
+  TSWFShapeRecordList records;
+  TBitsEngine in(bytes);
+  ReadShapeRecords(in, records, fillBits, lineBits, form);
+  EXPECT_TRUE(in.AtEnd());
+  return records;
+}
+
+Bytes WriteRecords(TSWFShapeRecordList& records, std::uint8_t fillBits = 0, std::uint8_t lineBits = 0) {
+  TBitsEngine out;
+  WriteShapeRecords(out, records, fillBits, lineBits);
+  return out.TakeBytes();
+}
+
+std::unique_ptr<TSWFStraightEdgeRecord> Edge(std::int32_t x, std::int32_t y) {
+  auto edge = std::make_unique<TSWFStraightEdgeRecord>();
+  edge->X = x;
+  edge->Y = y;
+  return edge;
+}
+
+}  // namespace
+
+TEST(ShapeRecords, StraightEdgeBitStrings) {
+  const struct {
+    std::int32_t X, Y;
+    Bytes Bits;
+  } cases[] = {
+      {5, 0, Hex("C8 50")},   // 11 0010 0 0 0101: n = 4, horizontal
+      {0, -3, Hex("C5 A0")},  // 11 0001 0 1 101: n = 3, vertical
+      {-1, 1, Hex("C3 A0")},  // 11 0000 1 11 01: n = 2, general
+      {0, 0, Hex("C1 00")},   // 11 0000 0 1 00: a vertical line of 0 in two bits
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(std::to_string(item.X) + "," + std::to_string(item.Y));
+    auto edge = Edge(item.X, item.Y);
+    EXPECT_EQ(RecordBits(*edge), item.Bits);
+    TSWFShapeRecordList records;
+    records.push_back(std::move(edge));
+    const TSWFShapeRecordList back = ReadRecords(WriteRecords(records));
+    ASSERT_EQ(back.size(), 2u);
+    const auto& read = dynamic_cast<const TSWFStraightEdgeRecord&>(*back[0]);
+    EXPECT_EQ(read.Kind, srStraightEdge);
+    EXPECT_EQ(std::make_pair(read.X, read.Y), std::make_pair(item.X, item.Y));
+    EXPECT_EQ(back[1]->Kind, srEnd);
+  }
+}
+
+TEST(ShapeRecords, DeltasBeyondSeventeenBitsAreRefused) {
+  EXPECT_NO_THROW(RecordBits(*Edge(65535, -65535)));
+  EXPECT_NO_THROW(RecordBits(*Edge(-65536, 0)));  // the lowest 17-bit value
+  EXPECT_THROW(RecordBits(*Edge(65536, 0)), platform::ERangeError);
+  EXPECT_THROW(RecordBits(*Edge(0, -65537)), platform::ERangeError);
+  TSWFCurvedEdgeRecord curve;
+  curve.AnchorY = 70000;
+  EXPECT_THROW(RecordBits(curve), platform::ERangeError);
+}
+
+TEST(ShapeRecords, ZeroCurveKeepsItsPlace) {
+  TSWFShapeRecordList records;
+  records.push_back(std::make_unique<TSWFCurvedEdgeRecord>());
+  const Bytes bytes = WriteRecords(records);
+  EXPECT_EQ(bytes, Hex("80 00 00"));
+  const TSWFShapeRecordList back = ReadRecords(bytes);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0]->Kind, srCurvedEdge);
+}
+
+TEST(ShapeRecords, MoveToBitOnlyWhenNoFlagIsSet) {
+  // Only new styles (two empty arrays): no move-to, the arrays and the new widths.
+  TSWFStyleChangeRecord styles;
+  styles.GetNewFillStyles();
+  EXPECT_EQ(RecordBits(styles), Hex("40 00 00 00"));
+  // No flag at all: written as a move to its point, so it cannot read as the end record.
+  TSWFStyleChangeRecord bare;
+  bare.X = 3;
+  bare.Y = -2;
+  EXPECT_EQ(RecordBits(bare), Hex("04 6F 00"));
+  // A move-to of 31 bits; beyond them it is refused.
+  TSWFStyleChangeRecord far;
+  far.StateMoveTo = true;
+  far.X = -1073741824;
+  EXPECT_NO_THROW(RecordBits(far));
+  far.X = 1073741824;
+  EXPECT_THROW(RecordBits(far), platform::ERangeError);
+}
+
+TEST(ShapeRecords, NewStylesSetTheWidthsOfTheRecordsAfterThem) {
+  // New styles with the widths byte 0x21; then Fill0 = 3 in 2 bits and Line = 1 in 1 bit.
+  const TSWFShapeRecordList records = ReadRecords(Hex("40 00 00 21 2B 80"));
+  ASSERT_EQ(records.size(), 3u);
+  const auto& change = dynamic_cast<const TSWFStyleChangeRecord&>(*records[1]);
+  EXPECT_TRUE(change.StateFillStyle0 && change.StateLineStyle);
+  EXPECT_EQ(change.Fill0, 3);
+  EXPECT_EQ(change.Line, 1);
+  EXPECT_EQ(records[2]->Kind, srEnd);
+
+  // Writing 3 new fills and 1 new line gives the counts 2 and 1, kept for the owner.
+  TSWFStyleChangeRecord record;
+  for (int i = 0; i < 3; ++i) record.GetNewFillStyles().push_back(CreateFillStyle(fillSolid));
+  record.GetNewLineStyles().push_back(std::make_unique<TSWFLineStyle>());
+  record.HasAlpha = false;
+  const Bytes bits = RecordBits(record);
+  EXPECT_EQ(bits.back(), 0x21);
+  EXPECT_EQ(record.FillBits, 2);
+  EXPECT_EQ(record.LineBits, 1);
+}
+
+TEST(ShapeRecords, ReaderWithoutOwnerTakesRGBAAndLineStyle) {
+  // New styles: one solid fill 01 02 03 04, one line of width 20 and colour 05 06 07 08.
+  const TSWFShapeRecordList records =
+      ReadRecords(Hex("40 01 00 01 02 03 04 01 14 00 05 06 07 08 00 00"));
+  const auto& change = dynamic_cast<const TSWFStyleChangeRecord&>(*records[0]);
+  ASSERT_TRUE(change.StateNewStyles);
+  ASSERT_EQ(change.NewFillStyles->size(), 1u);
+  EXPECT_EQ(dynamic_cast<TSWFColorFill&>(*change.NewFillStyles->at(0)).Color.GetRGBA(), PackRGBA(1, 2, 3, 4));
+  ASSERT_EQ(change.NewLineStyles->size(), 1u);
+  EXPECT_EQ(dynamic_cast<TSWFLineStyle2*>(change.NewLineStyles->at(0).get()), nullptr);
+  EXPECT_EQ(change.NewLineStyles->at(0)->Color.GetRGBA(), PackRGBA(5, 6, 7, 8));
+}
+
+TEST(ShapeRecords, FiveZeroFlagsEndTheSequence) {
+  TSWFShapeRecordList records;
+  const Bytes bytes = Hex("00 FF FF");
+  TBitsEngine in(bytes);
+  ReadShapeRecords(in, records, 0, 0);
+  EXPECT_EQ(records.size(), 1u);
+  EXPECT_EQ(in.BytesLeft(), 2u);
+}
+
+TEST(ShapeRecords, CopyShapeRecords) {
+  const auto five = [] {
+    TSWFShapeRecordList list;
+    for (int i = 0; i < 5; ++i) list.push_back(Edge(i, 0));
+    return list;
+  };
+  TSWFShapeRecordList target = five();
+  CopyShapeRecords({}, target);
+  EXPECT_TRUE(target.empty());
+
+  TSWFShapeRecordList source;
+  auto change = std::make_unique<TSWFStyleChangeRecord>();
+  change->SetLine(1);
+  change->GetNewLineStyles().push_back(std::make_unique<TSWFLineStyle2>());
+  source.push_back(std::move(change));
+  source.push_back(std::make_unique<TSWFEndShapeRecord>());
+  target = five();
+  CopyShapeRecords(source, target);
+  ASSERT_EQ(target.size(), 7u);
+  const auto& copied = dynamic_cast<const TSWFStyleChangeRecord&>(*target[5]);
+  EXPECT_TRUE(copied.StateLineStyle && copied.StateNewStyles);
+  EXPECT_FALSE(copied.StateFillStyle0);
+  ASSERT_EQ(copied.NewLineStyles->size(), 1u);
+  EXPECT_NE(dynamic_cast<TSWFLineStyle2*>(copied.NewLineStyles->at(0).get()), nullptr);
+  EXPECT_EQ(target[6]->Kind, srEnd);
+  EXPECT_THROW(target[0]->Assign(*target[6]), platform::EConvertError);
+}
+
+namespace {
+
+TSWFShapeRecordList RecordsFromXML(const std::string& xml, std::uint8_t factor) {
+  platform::TXMLDocument doc;
+  doc.LoadFromXML(xml);
+  CoordFactor = factor;
+  TSWFShapeRecordList records;
+  ReadShapeRecordsXML(doc.DocumentElement(), records, {});
+  CoordFactor = 1;
+  return records;
+}
+
+}  // namespace
+
+TEST(ShapeRecordsXML, CoordinatesAndNames) {
+  const TSWFShapeRecordList records =
+      RecordsFromXML("<Edges><MoveTo X=\"20\" Y=\"40\"/><line X=\"1\" Y=\"0\"/><LINE X=\"0\" Y=\"-2\"/><Dot/>"
+                     "<Curve ControlX=\"1\" ControlY=\"2\" AnchorX=\"3\" AnchorY=\"4\"/></Edges>",
+                     20);
+  ASSERT_EQ(records.size(), 5u);
+  const auto& move = dynamic_cast<const TSWFStyleChangeRecord&>(*records[0]);
+  EXPECT_TRUE(move.StateMoveTo);
+  EXPECT_EQ(std::make_pair(move.X, move.Y), std::make_pair(400, 800));
+  EXPECT_EQ(records[1]->Kind, srStraightEdge);
+  EXPECT_EQ(dynamic_cast<const TSWFStraightEdgeRecord&>(*records[1]).X, 20);
+  EXPECT_EQ(dynamic_cast<const TSWFStraightEdgeRecord&>(*records[2]).Y, -40);
+  EXPECT_EQ(dynamic_cast<const TSWFCurvedEdgeRecord&>(*records[3]).AnchorY, 80);
+  EXPECT_EQ(records[4]->Kind, srEnd);
+
+  // A middle End stays where it is; no second one after a last End; none for an empty node.
+  EXPECT_EQ(RecordsFromXML("<Edges><Line X=\"1\" Y=\"0\"/><End/><Line X=\"1\" Y=\"0\"/><End/></Edges>", 1).size(), 4u);
+  EXPECT_EQ(RecordsFromXML("<Edges/>", 1).size(), 1u);
+
+  // Writing truncates toward zero.
+  TSWFShapeRecordList list;
+  auto change = std::make_unique<TSWFStyleChangeRecord>();
+  change->StateMoveTo = true;
+  change->X = -25;
+  list.push_back(std::move(change));
+  platform::TXMLDocument doc;
+  const platform::IXMLNode node = doc.CreateDocumentElement("Edges");
+  CoordFactor = 20;
+  WriteShapeRecordsXML(node, list, true);
+  CoordFactor = 1;
+  EXPECT_EQ(node.XML(), "<Edges><MoveTo X=\"-1\" Y=\"0\"/></Edges>");
+}
+
+TEST(ShapeRecordsXML, EmptyNewStyleArraysComeBack) {
+  TSWFShapeRecordList list;
+  auto change = std::make_unique<TSWFStyleChangeRecord>();
+  change->GetNewFillStyles();
+  list.push_back(std::move(change));
+  platform::TXMLDocument doc;
+  const platform::IXMLNode node = doc.CreateDocumentElement("Edges");
+  WriteShapeRecordsXML(node, list, true);
+  const TSWFShapeRecordList back = RecordsFromXML(node.XML(), 1);
+  ASSERT_EQ(back.size(), 2u);
+  const auto& read = dynamic_cast<const TSWFStyleChangeRecord&>(*back[0]);
+  EXPECT_TRUE(read.StateNewStyles);
+  EXPECT_FALSE(read.StateMoveTo);
+}

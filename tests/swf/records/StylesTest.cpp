@@ -1,0 +1,254 @@
+// Fill and line styles: their file form where the shape rows cannot single a field out, the
+// count escape of the style arrays, the focal point's scale, SetFillType and the XML forms.
+#include "support/TestSupport.h"
+
+#include "swf/XMLValues.h"
+#include "swf/records/Styles.h"
+
+#include "platform/Exceptions.h"
+#include "platform/XMLNode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+using namespace swf;
+using testsupport::Bytes;
+using testsupport::Hex;
+
+namespace {
+
+Bytes FillBytes(TSWFFillStyle& style) {
+  TBitsEngine out;
+  style.WriteToStream(out);
+  return out.TakeBytes();
+}
+
+// A fill of the type byte at the start of `bytes`, read as an array reader reads it.
+std::unique_ptr<TSWFFillStyle> ReadFill(const Bytes& bytes, bool hasAlpha, std::size_t* consumed = nullptr) {
+  TBitsEngine in(bytes);
+  std::unique_ptr<TSWFFillStyle> style = CreateFillStyle(in.ReadByte());
+  style->HasAlpha = hasAlpha;
+  style->ReadFromStream(in);
+  if (consumed != nullptr) *consumed = static_cast<std::size_t>(in.Position());
+  return style;
+}
+
+// The element the style writes, read back into a fresh style of its type.
+std::unique_ptr<TSWFFillStyle> FillThroughXML(TSWFFillStyle& style) {
+  platform::TXMLDocument doc;
+  const platform::IXMLNode node = doc.CreateDocumentElement("Fill");
+  style.WriteToXML(node);
+  platform::TXMLDocument again;
+  again.LoadFromXML(doc.SaveToXML());
+  std::unique_ptr<TSWFFillStyle> back = CreateFillStyle(style.FillType);
+  back->HasAlpha = style.HasAlpha;
+  back->ReadFromXML(again.DocumentElement());
+  return back;
+}
+
+platform::IXMLNode Element(platform::TXMLDocument& doc, const std::string& xml) {
+  doc.LoadFromXML(xml);
+  return doc.DocumentElement();
+}
+
+}  // namespace
+
+TEST(FillStyles, SolidColourFormFollowsHasAlpha) {
+  std::size_t consumed = 0;
+  auto rgb = ReadFill(Hex("00 10 20 30 40"), false, &consumed);
+  EXPECT_EQ(consumed, 4u);
+  EXPECT_EQ(dynamic_cast<TSWFColorFill&>(*rgb).Color.GetRGBA(), PackRGBA(0x10, 0x20, 0x30, 0xFF));
+  auto rgba = ReadFill(Hex("00 10 20 30 40"), true, &consumed);
+  EXPECT_EQ(consumed, 5u);
+  EXPECT_EQ(dynamic_cast<TSWFColorFill&>(*rgba).Color.GetRGBA(), PackRGBA(0x10, 0x20, 0x30, 0x40));
+  EXPECT_EQ(FillBytes(*rgba), Hex("00 10 20 30 40"));
+}
+
+TEST(FillStyles, GradientHeadByteAndModes) {
+  const Bytes bytes = Hex("12 00 53 00 01 02 03 80 04 05 06 FF 07 08 09");
+  auto style = ReadFill(bytes, false);
+  auto& gradient = dynamic_cast<TSWFGradientFill&>(*style);
+  EXPECT_EQ(gradient.SpreadMode, 1);
+  EXPECT_EQ(gradient.InterpolationMode, 1);
+  EXPECT_EQ(gradient.GradientCount, 3);
+  EXPECT_EQ(gradient.GetGradientRecord(2).Ratio, 0x80);
+  EXPECT_EQ(gradient.GetGradientRecord(3).Color, PackRGBA(7, 8, 9, 255));
+  EXPECT_EQ(FillBytes(gradient), bytes);
+
+  // Assign and the XML form carry both modes (the XML form as optional attributes).
+  TSWFGradientFill copy;
+  copy.Assign(gradient);
+  EXPECT_EQ(FillBytes(copy), bytes);
+  EXPECT_EQ(FillBytes(*FillThroughXML(gradient)), bytes);
+  gradient.SpreadMode = 0;
+  gradient.InterpolationMode = 0;
+  platform::TXMLDocument doc;
+  const platform::IXMLNode node = doc.CreateDocumentElement("RadialGradient");
+  gradient.WriteToXML(node);
+  EXPECT_FALSE(node.HasAttribute("SpreadMode") || node.HasAttribute("InterpolationMode")) << node.XML();
+
+  gradient.SpreadMode = 4;
+  EXPECT_THROW(FillBytes(gradient), platform::ERangeError);
+  gradient.SpreadMode = 0;
+  gradient.GradientCount = 16;
+  EXPECT_THROW(FillBytes(gradient), platform::ERangeError);
+  EXPECT_THROW(gradient.GetGradientColor(16), platform::ERangeError);
+  EXPECT_THROW(gradient.GetGradientColor(0), platform::ERangeError);
+}
+
+TEST(FillStyles, FocalPointScaleAndCopies) {
+  TSWFFocalGradientFill focal;
+  const struct {
+    float In;
+    std::int16_t Stored;
+  } sets[] = {{1.0f, 255}, {-2.0f, -255}, {0.5f, 128}, {-1.5f, -255}, {0.0f, 0}};
+  for (const auto& item : sets) {
+    focal.SetFocalPoint(item.In);
+    EXPECT_EQ(focal.FocalPoint, item.Stored) << item.In;
+  }
+  focal.FocalPoint = 300;
+  EXPECT_EQ(focal.GetFocalPoint(), 1.0f);
+  focal.FocalPoint = 128;
+  EXPECT_EQ(focal.GetFocalPoint(), 128.0f / 255.0f);
+
+  // Assign and the XML form keep a stored value beyond the limits (an 8.8 focal point of 1.0
+  // or more, as files hold it).
+  for (const std::int16_t stored : {std::int16_t{300}, std::int16_t{-256}, std::int16_t{-32768}, std::int16_t{77}}) {
+    focal.FocalPoint = stored;
+    focal.SpreadMode = 2;
+    focal.InterpolationMode = 1;
+    TSWFFocalGradientFill copy;
+    copy.Assign(focal);
+    EXPECT_EQ(copy.FocalPoint, stored);
+    EXPECT_EQ(copy.SpreadMode, 2);
+    EXPECT_EQ(copy.InterpolationMode, 1);
+    focal.GradientCount = 1;
+    auto back = FillThroughXML(focal);
+    EXPECT_EQ(dynamic_cast<TSWFFocalGradientFill&>(*back).FocalPoint, stored);
+    EXPECT_EQ(FillBytes(*back), FillBytes(focal));
+  }
+}
+
+TEST(FillStyles, UnknownTypesAndElementNames) {
+  EXPECT_THROW(CreateFillStyle(0x99), platform::EConvertError);
+  EXPECT_THROW(CreateFillStyle(0x11), platform::EConvertError);
+  platform::TXMLDocument doc;
+  const platform::IXMLNode node = Element(doc, "<FillStyles><Plaid Color=\"#102030\"/><tilebitmap ID=\"3\"/></FillStyles>");
+  TSWFFillStyleList list;
+  ReadFillStylesXML(node, list, false);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]->FillType, fillSolid);
+  EXPECT_EQ(dynamic_cast<TSWFColorFill&>(*list[0]).Color.GetRGBA(), PackRGBA(0x10, 0x20, 0x30, 0xFF));
+  EXPECT_EQ(list[1]->FillType, fillTileBitmap);
+}
+
+TEST(LineStyles, LineStyle2Layout) {
+  const struct {
+    const char* Name;
+    Bytes Body;
+  } cases[] = {
+      // Join 1: no miter limit; the colour is RGBA whatever the owner.
+      {"round join", Hex("14 00 50 00 01 02 03 04")},
+      // Join 2: the miter limit 0x0180, 1.5.
+      {"miter join", Hex("14 00 60 00 80 01 01 02 03 04")},
+      // Fill flag: a solid fill, always with alpha.
+      {"solid fill", Hex("14 00 08 00 00 01 02 03 04")},
+      // Reserved bits of the second byte kept; NoClose and end cap 3.
+      {"reserved bits", Hex("14 00 C7 FF 01 02 03 04")},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.Name);
+    TBitsEngine in(item.Body);
+    TSWFLineStyle2 style;
+    style.ReadFromStream(in);
+    EXPECT_TRUE(in.AtEnd());
+    TBitsEngine out;
+    style.WriteToStream(out);
+    EXPECT_EQ(out.TakeBytes(), item.Body);
+    TSWFLineStyle2 copy;
+    copy.Assign(style);
+    TBitsEngine copied;
+    copy.WriteToStream(copied);
+    EXPECT_EQ(copied.TakeBytes(), item.Body);
+  }
+  const Bytes miterBytes = Hex("14 00 60 00 80 01 01 02 03 04");
+  TBitsEngine in(miterBytes);
+  TSWFLineStyle2 miter;
+  miter.ReadFromStream(in);
+  EXPECT_EQ(miter.JoinStyle, 2);
+  EXPECT_EQ(miter.MiterLimitFactor, 1.5f);
+}
+
+TEST(LineStyles, SetFillType) {
+  TSWFLineStyle2 style;
+  EXPECT_EQ(style.SetFillType(-1), nullptr);
+  EXPECT_EQ(style.FillStyle, nullptr);
+  TSWFFillStyle* linear = style.SetFillType(fillLinearGradient);
+  ASSERT_NE(linear, nullptr);
+  EXPECT_TRUE(linear->HasAlpha);
+  EXPECT_EQ(style.SetFillType(fillLinearGradient), linear);
+  EXPECT_EQ(style.SetFillType(-1), linear);
+  TSWFFillStyle* radial = style.SetFillType(fillRadialGradient);
+  EXPECT_EQ(radial->FillType, fillRadialGradient);
+  EXPECT_NE(dynamic_cast<TSWFGradientFill*>(radial), nullptr);
+  EXPECT_THROW(style.SetFillType(0x30), platform::EConvertError);
+}
+
+TEST(LineStyles, Style2Elements) {
+  platform::TXMLDocument doc;
+  TSWFLineStyle2 style;
+  style.ReadFromXML(Element(doc, "<Style2 Width=\"20\" CapStyle=\"1\" StartCapStyle=\"2\" JoinStyle=\"0\" "
+                                 "NoClose=\"1\" NoHScaleFlag=\"false\" NoVScaleFlag=\"TRUE\" PixelHintingFlag=\"0\" "
+                                 "Color=\"#80FF0000\"/>"));
+  EXPECT_EQ(style.StartCapStyle, 1);
+  EXPECT_EQ(style.EndCapStyle, 1);
+  EXPECT_TRUE(style.NoClose && style.NoVScaleFlag);
+  EXPECT_EQ(style.Color.GetRGBA(), PackRGBA(0xFF, 0, 0, 0x80));
+  // A cap style beyond its two bits.
+  TSWFLineStyle2 wide;
+  EXPECT_THROW(wide.ReadFromXML(Element(doc, "<Style2 Width=\"20\" CapStyle=\"4\" JoinStyle=\"0\" NoClose=\"0\" "
+                                             "NoHScaleFlag=\"0\" NoVScaleFlag=\"0\" PixelHintingFlag=\"0\"/>")),
+               platform::EConvertError);
+}
+
+TEST(StyleArrays, CountEscape) {
+  const struct {
+    std::size_t Count;
+    Bytes Written;
+  } counts[] = {{0, Hex("00")},       {254, Hex("FE")},         {255, Hex("FF FF 00")},
+                {300, Hex("FF 2C 01")}, {65535, Hex("FF FF FF")}};
+  for (const auto& item : counts) {
+    TBitsEngine out;
+    WriteStyleCount(out, item.Count, "count");
+    EXPECT_EQ(out.TakeBytes(), item.Written) << item.Count;
+    TBitsEngine in(item.Written);
+    EXPECT_EQ(ReadStyleCount(in), item.Count);
+  }
+  TBitsEngine out;
+  EXPECT_THROW(WriteStyleCount(out, 65536, "count"), platform::ERangeError);
+  const Bytes escaped = Hex("FF 02 00");
+  TBitsEngine in(escaped);
+  EXPECT_EQ(ReadStyleCount(in), 2);
+}
+
+TEST(StyleArrays, LineStylesTakeTheArraysLayout) {
+  TSWFLineStyleList list;
+  auto plain = std::make_unique<TSWFLineStyle>();
+  plain->Width = 20;
+  plain->Color.SetRGBA(PackRGBA(1, 2, 3, 4));
+  list.push_back(std::move(plain));
+  auto style2 = std::make_unique<TSWFLineStyle2>();
+  style2->Width = 40;
+  style2->NoHScaleFlag = true;
+  style2->Color.SetRGBA(PackRGBA(5, 6, 7, 8));
+  list.push_back(std::move(style2));
+
+  TBitsEngine asStyle2;
+  WriteLineStyleArray(asStyle2, list, {true, true});
+  EXPECT_EQ(asStyle2.TakeBytes(), Hex("02 14 00 00 00 01 02 03 04 28 00 04 00 05 06 07 08"));
+  TBitsEngine asStyle1;
+  WriteLineStyleArray(asStyle1, list, {false, false});
+  EXPECT_EQ(asStyle1.TakeBytes(), Hex("02 14 00 01 02 03 28 00 05 06 07"));
+}
