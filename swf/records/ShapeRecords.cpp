@@ -193,17 +193,40 @@ std::unique_ptr<TSWFShapeRecord> CreateShapeRecord(std::uint8_t kind) {
 
 // ---- Sequences --------------------------------------------------------------------------------
 
+namespace {
+
+// The low n bits of v sign-extended from bit n - 1 (n 1..32).
+std::int32_t SignExtend(std::uint32_t v, unsigned n) {
+  const std::uint64_t sign = std::uint64_t{1} << (n - 1);
+  return static_cast<std::int32_t>(static_cast<std::int64_t>((v ^ sign)) - static_cast<std::int64_t>(sign));
+}
+
+// Two signed values of n bits each, in one read when they fit 32 bits (edges are most of a
+// shape's bytes, so fewer reads count).
+void ReadSignedPair(TBitsEngine& be, unsigned n, std::int32_t& first, std::int32_t& second) {
+  if (2 * n <= 32) {
+    const std::uint32_t both = be.GetBits(2 * n);
+    first = SignExtend(both >> n, n);
+    second = SignExtend(both & ((std::uint32_t{1} << n) - 1u), n);
+  } else {
+    first = be.GetSBits(n);
+    second = be.GetSBits(n);
+  }
+}
+
+}  // namespace
+
 void ReadShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
                       const TSWFStyleForm& form) {
   for (;;) {
-    if (be.ReadBit()) {
-      const bool straight = be.ReadBit();
-      const unsigned n = be.GetBits(4) + 2;
-      if (straight) {
+    // TypeFlag, then either StraightFlag and NumBits (an edge) or the five flags.
+    const std::uint32_t head = be.GetBits(6);
+    if (head & 0x20) {
+      const unsigned n = (head & 0x0F) + 2;
+      if (head & 0x10) {
         auto edge = std::make_unique<TSWFStraightEdgeRecord>();
         if (be.ReadBit()) {
-          edge->X = be.GetSBits(n);
-          edge->Y = be.GetSBits(n);
+          ReadSignedPair(be, n, edge->X, edge->Y);
         } else if (be.ReadBit()) {
           edge->Y = be.GetSBits(n);
         } else {
@@ -212,15 +235,13 @@ void ReadShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_
         records.push_back(std::move(edge));
       } else {
         auto curve = std::make_unique<TSWFCurvedEdgeRecord>();
-        curve->ControlX = be.GetSBits(n);
-        curve->ControlY = be.GetSBits(n);
-        curve->AnchorX = be.GetSBits(n);
-        curve->AnchorY = be.GetSBits(n);
+        ReadSignedPair(be, n, curve->ControlX, curve->ControlY);
+        ReadSignedPair(be, n, curve->AnchorX, curve->AnchorY);
         records.push_back(std::move(curve));
       }
       continue;
     }
-    const std::uint32_t flags = be.GetBits(5);
+    const std::uint32_t flags = head & 0x1F;
     if (flags == 0) {
       records.push_back(std::make_unique<TSWFEndShapeRecord>());
       break;
