@@ -14,11 +14,11 @@ std::string_view CodeFileTypeWord(std::uint8_t fileType) {
   }
 }
 
-bool CodeGoesToFile(const TXMLReadWriteSettings& settings) { return settings.IsExternal(dkActions); }
+bool CodeGoesToFile(const TXMLReadWriteSettings& settings, TXMLDataKind kind) { return settings.IsExternal(kind); }
 
 void WriteCodeToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings, std::uint8_t fileType,
-                    const TCodeContentWriter& content, const TCodeBytesWriter& bytes) {
-  if (!CodeGoesToFile(settings)) {
+                    const TCodeContentWriter& content, const TCodeBytesWriter& bytes, TXMLDataKind kind) {
+  if (!CodeGoesToFile(settings, kind)) {
     content(node);
     return;
   }
@@ -28,17 +28,18 @@ void WriteCodeToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& setti
   std::string file;
   if (fileType == CodeFileTypeXML) {
     content(node);
-    file = settings.WriteExternalXMLFile(dkActions, settings.NextFileName(dkActions), node);
+    file = settings.WriteExternalXMLFile(kind, settings.NextFileName(kind), node);
     node.ChildNodes().Clear();
   } else {
     const std::vector<std::uint8_t> code = bytes();
-    file = settings.WriteExternalFile(dkActions, settings.NextFileName(dkActions), code.data(), code.size());
+    file = settings.WriteExternalFile(kind, settings.NextFileName(kind), code.data(), code.size());
   }
   node.SetAttribute(CodeFileAttr, file);
   node.SetAttribute(CodeFileTypeAttr, word);
 }
 
-TCodeSource ReadCodeFromXML(const platform::IXMLNode& node, const TXMLReadWriteSettings& settings) {
+TCodeSource ReadCodeFromXML(const platform::IXMLNode& node, const TXMLReadWriteSettings& settings,
+                            TXMLDataKind kind) {
   TCodeSource source;
   if (!node.HasAttribute(CodeFileAttr)) {
     source.Element = node;
@@ -50,10 +51,10 @@ TCodeSource ReadCodeFromXML(const platform::IXMLNode& node, const TXMLReadWriteS
   // The form is told by the exact word: any other "FileType", or none, is an XML document.
   if (ReadAttribute(node, CodeFileTypeAttr, "") == CodeFileTypeByteCodeWord) {
     source.IsByteCode = true;
-    found = settings.ReadExternalFile(dkActions, name, source.Bytes);
+    found = settings.ReadExternalFile(kind, name, source.Bytes);
   } else {
     platform::TXMLDocument document;
-    found = settings.LoadExternalXMLFile(dkActions, name, document);
+    found = settings.LoadExternalXMLFile(kind, name, document);
     if (found) source.Element = document.DocumentElement();
   }
   if (!found) throw platform::EFOpenError("External code file \"" + name + "\" does not exist");
