@@ -5,6 +5,7 @@
 #include "swf/actions/DataActions.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/Exceptions.h"
 
 #include <string>
 #include <unordered_map>
@@ -53,7 +54,10 @@ void ResolveLabels(TSWFActionList& list, std::size_t first, TLabelTable& labels)
       if (marker == nullptr || !ref.Owns()) continue;
       std::size_t k = 0;
       if (!labels.Take(marker->Label, k)) {
-        // A jump to no label goes to the next action.
+        if (!marker->Label.empty())
+          throw platform::EConvertError(ActionCodeToName(action.ActionCode, false) + ": the label \"" + marker->Label +
+                                        "\" names no Offset element");
+        // No label: a jump to the next action, an empty block.
         if (jump != nullptr) jump->SetBranchOffset(0);
         continue;
       }

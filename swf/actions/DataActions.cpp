@@ -83,6 +83,16 @@ TSWFOffsetMarker& MarkerOf(TMarkerRef& ref) {
   return *ref.Get();
 }
 
+// The label a branch's element gives for one of its markers: the marker's label while the marker
+// stands in a list, or while the stored value goes to XML beside it (the reader then keeps that
+// value); else the empty label, which reads back as the offset 0 or an empty block. So every label
+// written names an "Offset" element of the list, or is not looked up.
+std::string LabelForXML(const TMarkerRef& ref, bool storedToo) {
+  const TSWFOffsetMarker* marker = ref.Get();
+  if (marker == nullptr || !(marker->Placed || storedToo)) return {};
+  return marker->Label;
+}
+
 // ---- Push values ----
 
 constexpr std::array<std::string_view, 11> PushNames = {"str",    "float", "null", "undef",  "reg",    "bool",
@@ -816,8 +826,9 @@ void TSWFActionJump::ReadFromXML(const IXMLNode& node) {
 }
 
 void TSWFActionJump::WriteToXML(const IXMLNode& node) {
-  node.SetAttribute(LabelAttr, marker_.Label());
-  if (NeedsStoredValue(*this, marker_, BranchOffset)) node.SetAttribute("BranchOffset", BranchOffset);
+  const bool stored = NeedsStoredValue(*this, marker_, BranchOffset);
+  node.SetAttribute(LabelAttr, LabelForXML(marker_, stored));
+  if (stored) node.SetAttribute("BranchOffset", BranchOffset);
   TSWFAction::WriteToXML(node);
 }
 
@@ -857,8 +868,9 @@ void TSWFActionWith::ReadFromXML(const IXMLNode& node) {
 }
 
 void TSWFActionWith::WriteToXML(const IXMLNode& node) {
-  node.SetAttribute(LabelAttr, marker_.Label());
-  if (NeedsStoredValue(*this, marker_, Size)) node.SetAttribute("Size", Size);
+  const bool stored = NeedsStoredValue(*this, marker_, Size);
+  node.SetAttribute(LabelAttr, LabelForXML(marker_, stored));
+  if (stored) node.SetAttribute("Size", Size);
   TSWFAction::WriteToXML(node);
 }
 
@@ -911,9 +923,10 @@ void TSWFActionDefineFunction::ReadFromXML(const IXMLNode& node) {
 }
 
 void TSWFActionDefineFunction::WriteToXML(const IXMLNode& node) {
+  const bool stored = NeedsStoredValue(*this, marker_, CodeSize);
   node.SetAttribute("Name", Name);
-  node.SetAttribute(LabelAttr, marker_.Label());
-  if (NeedsStoredValue(*this, marker_, CodeSize)) node.SetAttribute("CodeSize", CodeSize);
+  node.SetAttribute(LabelAttr, LabelForXML(marker_, stored));
+  if (stored) node.SetAttribute("CodeSize", CodeSize);
   for (const std::string& param : Params) node.AddChild(VariableNode).SetText(param);
   TSWFAction::WriteToXML(node);
 }
@@ -1030,13 +1043,14 @@ void TSWFActionDefineFunction2::ReadFromXML(const IXMLNode& node) {
 }
 
 void TSWFActionDefineFunction2::WriteToXML(const IXMLNode& node) {
+  const bool stored = NeedsStoredValue(*this, marker_, CodeSize);
   node.SetAttribute("Name", Name);
   node.SetAttribute("RegisterCount", RegisterCount);
-  node.SetAttribute(LabelAttr, marker_.Label());
+  node.SetAttribute(LabelAttr, LabelForXML(marker_, stored));
   for (const TFunction2Flag& flag : Function2Flags)
     if (this->*flag.Field) node.SetAttribute(flag.Name, true);
   if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
-  if (NeedsStoredValue(*this, marker_, CodeSize)) node.SetAttribute("CodeSize", CodeSize);
+  if (stored) node.SetAttribute("CodeSize", CodeSize);
   for (const TFunctionParam& param : Params) {
     const IXMLNode child = node.AddChild(VariableNode);
     child.SetText(param.Name);
@@ -1242,11 +1256,12 @@ void TSWFActionTry::WriteToXML(const IXMLNode& node) {
     // A name that reads as a number stays a name.
     if (ReadsAsRegister(CatchName, registerNumber)) node.SetAttribute("CatchInRegister", false);
   }
-  node.SetAttribute("TryLabel", tryMarker_.Label());
-  if (HasCatch) node.SetAttribute("CatchLabel", catchMarker_.Label());
-  if (HasFinally) node.SetAttribute("FinallyLabel", finallyMarker_.Label());
+  const bool stored = NeedsStoredSizes();
+  node.SetAttribute("TryLabel", LabelForXML(tryMarker_, stored));
+  if (HasCatch) node.SetAttribute("CatchLabel", LabelForXML(catchMarker_, stored));
+  if (HasFinally) node.SetAttribute("FinallyLabel", LabelForXML(finallyMarker_, stored));
   if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
-  if (NeedsStoredSizes()) {
+  if (stored) {
     node.SetAttribute("TrySize", TrySize);
     node.SetAttribute("CatchSize", CatchSize);
     node.SetAttribute("FinallySize", FinallySize);

@@ -363,10 +363,11 @@ TEST(BranchXML, LabelsAndStoredValues) {
 TEST(BranchXML, TryCatchInRegisterOrByName) {
   auto inRegister = ReadOne<TSWFActionTry>("8F 08 00 05 00 00 00 00 00 00 07 00");
   ASSERT_NE(inRegister, nullptr);
-  EXPECT_EQ(ElementXML(*inRegister), "<Try Catch=\"7\" TryLabel=\"Try 1\" CatchLabel=\"Catch 1\"/>");
+  // Empty blocks: their markers stand in no list, and their labels are empty.
+  EXPECT_EQ(ElementXML(*inRegister), "<Try Catch=\"7\" TryLabel=\"\" CatchLabel=\"\"/>");
   auto byName = ReadOne<TSWFActionTry>("8F 09 00 01 00 00 00 00 00 00 37 00 00");
   ASSERT_NE(byName, nullptr);
-  EXPECT_EQ(ElementXML(*byName), "<Try Catch=\"7\" CatchInRegister=\"false\" TryLabel=\"Try 1\" CatchLabel=\"Catch 1\"/>");
+  EXPECT_EQ(ElementXML(*byName), "<Try Catch=\"7\" CatchInRegister=\"false\" TryLabel=\"\" CatchLabel=\"\"/>");
   auto handWritten = FromXML<TSWFActionTry>("<Try Catch=\"7\" TryLabel=\"t\"/>");
   ASSERT_NE(handWritten, nullptr);
   EXPECT_TRUE(handWritten->CatchInRegister);

@@ -96,13 +96,14 @@ TEST(ActionListXMLLabels, BranchesFindTheirOffsetElements) {
       {"<DoAction><Jump Label=\"a\"/><Stop/><Offset Label=\"A\"/></DoAction>", "99 02 00 01 00 07 00"},
       // A marker before its jump: a negative offset.
       {"<DoAction><Offset Label=\"b\"/><Stop/><Jump Label=\"b\"/></DoAction>", "07 99 02 00 FA FF 00"},
-      // A label that no "Offset" carries, and no label: offset 0.
-      {"<DoAction><Jump Label=\"none\"/><If Label=\"\"/></DoAction>", "99 02 00 00 00 9D 02 00 00 00 00"},
-      // A block whose label names nothing stays empty; an "Offset" no branch names writes nothing.
-      {"<DoAction><With Label=\"w\"/><Stop/><Offset Label=\"x\"/></DoAction>", "94 02 00 00 00 07 00"},
-      // Two branches naming one label: the first takes the marker, the second finds none.
-      {"<DoAction><Jump Label=\"c\"/><Jump Label=\"c\"/><Stop/><Offset Label=\"c\"/></DoAction>",
-       "99 02 00 06 00 99 02 00 00 00 07 00"},
+      // No label: offset 0, an empty block; an "Offset" no branch names writes nothing.
+      {"<DoAction><Jump Label=\"\"/><If Label=\"\"/><With Label=\"\"/><Offset Label=\"x\"/></DoAction>",
+       "99 02 00 00 00 9D 02 00 00 00 94 02 00 00 00 00"},
+      // Two "Offset" elements of one label: the first is the target.
+      {"<DoAction><Jump Label=\"c\"/><Offset Label=\"c\"/><Stop/><Offset Label=\"c\"/></DoAction>",
+       "99 02 00 00 00 07 00"},
+      // A stored offset is kept, whatever the label.
+      {"<DoAction><Jump Label=\"Error Size offset: 9\" BranchOffset=\"9\"/></DoAction>", "99 02 00 09 00 00"},
       // Elements that name no action are passed over.
       {"<DoAction><Stpo/><Stop/></DoAction>", "07 00"},
       // A function body and a Try from labels.
@@ -112,6 +113,21 @@ TEST(ActionListXMLLabels, BranchesFindTheirOffsetElements) {
        "9B 08 00 66 00 01 00 61 00 01 00 07 8F 09 00 01 01 00 01 00 00 00 65 00 07 06 00"},
   };
   for (const auto& [xml, hex] : rows) EXPECT_EQ(FromElement(xml), Hex(hex)) << xml;
+}
+
+TEST(ActionListXMLLabels, ALabelThatNamesNoOffsetIsAnErrorNamingIt) {
+  for (const char* xml : {"<DoAction><Jump Label=\"none\"/></DoAction>",
+                          "<DoAction><With Label=\"none\"/><Stop/><Offset Label=\"x\"/></DoAction>",
+                          "<DoAction><Try Catch=\"e\" TryLabel=\"t\" CatchLabel=\"none\"/><Offset Label=\"t\"/></DoAction>",
+                          // The second branch of one label finds its marker taken.
+                          "<DoAction><Jump Label=\"none\"/><Jump Label=\"none\"/><Offset Label=\"none\"/></DoAction>"}) {
+    try {
+      FromElement(xml);
+      ADD_FAILURE() << xml;
+    } catch (const platform::EConvertError& e) {
+      EXPECT_NE(e.Message().find("\"none\""), std::string::npos) << e.Message();
+    }
+  }
 }
 
 TEST(ActionListXMLLabels, ManyBranchesResolve) {
