@@ -23,22 +23,14 @@ std::string Hex2(unsigned value) {
   throw platform::EConvertError("Fill style type " + Hex2(fillType) + " unknown");
 }
 
-// A 2-bit field of a style (mode, cap, join): ERangeError above 3.
-std::uint8_t TwoBits(std::uint8_t value, const char* what) {
-  if (value > 3) RaiseFieldRange(what, value, 2);
-  return value;
-}
+std::uint8_t TwoBits(std::uint8_t value, const char* what) { return StyleTwoBits(value, what); }
 
-// A 2-bit field from an attribute of the XML form: EConvertError above 3.
 std::uint8_t TwoBitsAttr(const platform::IXMLNode& node, std::string_view name, std::uint8_t value) {
-  if (value > 3)
-    throw platform::EConvertError("Element \"" + node.NodeName() + "\", attribute \"" + std::string(name) + "\": " +
-                                  std::to_string(value) + " is not 0 to 3");
-  return value;
+  return StyleTwoBitsAttr(node, name, value);
 }
 
 std::uint8_t TwoBitsAttr(const platform::IXMLNode& node, std::string_view name) {
-  return TwoBitsAttr(node, name, node.AttributeAs<std::uint8_t>(name));
+  return StyleTwoBitsAttr(node, name);
 }
 
 void ReadColor(TBitsEngine& be, TSWFRGBA& color, bool hasAlpha) {
@@ -71,19 +63,57 @@ void ReadColorAttr(const platform::IXMLNode& node, std::string_view name, TSWFRG
     color.SetRec(ReadRGBAttr(node, name));
 }
 
-// A width of the XML form ("Width" times the coordinate factor) as the 16-bit field.
-std::uint16_t ReadWidthAttr(const platform::IXMLNode& node) {
-  return CheckedCast<std::uint16_t>(CoordFromXML(node.AttributeAs<std::int32_t>("Width"), "Width"), "line width");
+std::uint16_t ReadWidthAttr(const platform::IXMLNode& node) { return ReadStyleWidthAttr(node, "Width"); }
+
+}  // namespace
+
+// ---- Helpers of the style families ------------------------------------------------------------
+
+std::uint8_t StyleTwoBits(std::uint8_t value, const char* what) {
+  if (value > 3) RaiseFieldRange(what, value, 2);
+  return value;
 }
 
-// Every style reads at least one byte, so a count above the bytes left cannot be right.
+std::uint8_t StyleTwoBitsAttr(const platform::IXMLNode& node, std::string_view name, std::uint8_t value) {
+  if (value > 3)
+    throw platform::EConvertError("Element \"" + node.NodeName() + "\", attribute \"" + std::string(name) + "\": " +
+                                  std::to_string(value) + " is not 0 to 3");
+  return value;
+}
+
+std::uint8_t StyleTwoBitsAttr(const platform::IXMLNode& node, std::string_view name) {
+  return StyleTwoBitsAttr(node, name, node.AttributeAs<std::uint8_t>(name));
+}
+
+std::uint16_t ReadStyleWidthAttr(const platform::IXMLNode& node, std::string_view name) {
+  const std::string what(name);
+  return CheckedCast<std::uint16_t>(CoordFromXML(node.AttributeAs<std::int32_t>(name), what.c_str()), what.c_str());
+}
+
 void CheckStyleCount(TBitsEngine& be, std::size_t count, const char* what) {
   if (count > be.BytesLeft())
     throw platform::EReadError(std::string(what) + ": " + std::to_string(count) + " styles announced, " +
                                std::to_string(be.BytesLeft()) + " bytes left");
 }
 
-}  // namespace
+float FocalPointToFloat(std::int16_t stored) {
+  return std::clamp(static_cast<float>(stored) / 255.0f, -1.0f, 1.0f);
+}
+
+std::int16_t FocalPointFromFloat(float x) {
+  const double scaled = std::nearbyint(static_cast<double>(x) * 255.0);
+  return static_cast<std::int16_t>(std::isnan(scaled) ? 0 : std::clamp(scaled, -255.0, 255.0));
+}
+
+void WriteFocalPointAttrs(const platform::IXMLNode& node, std::int16_t stored) {
+  node.SetAttribute("FocalPoint", FocalPointToFloat(stored));
+  if (stored < -255 || stored > 255) node.SetAttribute("FocalPointField", stored);
+}
+
+std::int16_t ReadFocalPointAttrs(const platform::IXMLNode& node) {
+  if (node.HasAttribute("FocalPointField")) return node.AttributeAs<std::int16_t>("FocalPointField");
+  return FocalPointFromFloat(node.AttributeAs<float>("FocalPoint"));
+}
 
 bool IsKnownFillType(std::uint8_t fillType) {
   switch (fillType) {
@@ -293,14 +323,9 @@ void TSWFGradientFill::WriteToXML(const platform::IXMLNode& node) {
 
 // ---- TSWFFocalGradientFill --------------------------------------------------------------------
 
-float TSWFFocalGradientFill::GetFocalPoint() const {
-  return std::clamp(static_cast<float>(FocalPoint) / 255.0f, -1.0f, 1.0f);
-}
+float TSWFFocalGradientFill::GetFocalPoint() const { return FocalPointToFloat(FocalPoint); }
 
-void TSWFFocalGradientFill::SetFocalPoint(float x) {
-  const double scaled = std::nearbyint(static_cast<double>(x) * 255.0);
-  FocalPoint = static_cast<std::int16_t>(std::isnan(scaled) ? 0 : std::clamp(scaled, -255.0, 255.0));
-}
+void TSWFFocalGradientFill::SetFocalPoint(float x) { FocalPoint = FocalPointFromFloat(x); }
 
 void TSWFFocalGradientFill::Assign(const TSWFFillStyle& source) {
   const auto& other = FillSource<TSWFFocalGradientFill>(source, *this);
@@ -319,21 +344,12 @@ void TSWFFocalGradientFill::WriteToStream(TBitsEngine& be) {
 }
 
 void TSWFFocalGradientFill::ReadFromXML(const platform::IXMLNode& node) {
-  // Within -1..1 the value is stored as SetFocalPoint stores it; beyond, it is what the writer
-  // wrote for a stored value outside -255..255, which comes back as it was.
-  const double scaled = std::nearbyint(static_cast<double>(node.AttributeAs<float>("FocalPoint")) * 255.0);
-  if (!(scaled >= -32768.0 && scaled <= 32767.0))
-    throw platform::EConvertError("Element \"" + node.NodeName() + "\": focal point " +
-                                  node.Attribute("FocalPoint") + " out of range");
-  if (std::fabs(scaled) <= 255.0)
-    SetFocalPoint(node.AttributeAs<float>("FocalPoint"));
-  else
-    FocalPoint = static_cast<std::int16_t>(scaled);
+  FocalPoint = ReadFocalPointAttrs(node);
   TSWFGradientFill::ReadFromXML(node);
 }
 
 void TSWFFocalGradientFill::WriteToXML(const platform::IXMLNode& node) {
-  node.SetAttribute("FocalPoint", static_cast<float>(FocalPoint) / 255.0f);
+  WriteFocalPointAttrs(node, FocalPoint);
   WriteModesToXML(node, true);
   WriteMatrixNode(node, Matrix.GetRec(), "Matrix");
   WriteRecordsToXML(node);

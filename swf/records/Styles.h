@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace swf {
@@ -191,8 +192,8 @@ public:
   // As the gradient fill, then FocalPoint as a 16-bit value.
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) override;
-  // "FocalPoint" (the stored value / 255, not limited, so every stored value comes back),
-  // "InterpolationMode", "SpreadMode", then the gradient fill's content.
+  // The focal point (WriteFocalPointAttrs), "InterpolationMode", "SpreadMode", then the
+  // gradient fill's content.
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
 };
@@ -319,5 +320,30 @@ void WriteLineStylesXML(const platform::IXMLNode& node, const TSWFLineStyleList&
 // a LINESTYLE2 owner becomes a LINESTYLE2 of its width and colour with default values, a "Style2"
 // in a LINESTYLE owner a LINESTYLE of its width and colour); appended.
 void ReadLineStylesXML(const platform::IXMLNode& node, TSWFLineStyleList& list, const TSWFStyleForm& form);
+
+// ---- Helpers of the style families (shape and morph styles) ----------------------------------
+
+// A 2-bit field of a style (mode, cap, join) for writing: ERangeError above 3.
+std::uint8_t StyleTwoBits(std::uint8_t value, const char* what);
+// A 2-bit field of an attribute (the required attribute, or a value read from it): EConvertError
+// above 3.
+std::uint8_t StyleTwoBitsAttr(const platform::IXMLNode& node, std::string_view name);
+std::uint8_t StyleTwoBitsAttr(const platform::IXMLNode& node, std::string_view name, std::uint8_t value);
+// A line width attribute (required) times the coordinate factor, as the 16-bit field.
+std::uint16_t ReadStyleWidthAttr(const platform::IXMLNode& node, std::string_view name);
+// Every style takes at least one byte: EReadError when a count exceeds the bytes left.
+void CheckStyleCount(TBitsEngine& be, std::size_t count, const char* what);
+
+// A stored focal point as a number: / 255, limited to -1.0..1.0.
+float FocalPointToFloat(std::int16_t stored);
+// A number as a stored focal point: x * 255 to the nearest integer (ties to even), limited to
+// -255..255.
+std::int16_t FocalPointFromFloat(float x);
+// "FocalPoint" (FocalPointToFloat), and, for a stored value outside -255..255 (files hold 8.8
+// values up to 1.0 and beyond), "FocalPointField" with the stored value itself, so that it comes
+// back unchanged.
+void WriteFocalPointAttrs(const platform::IXMLNode& node, std::int16_t stored);
+// "FocalPointField" when present, else FocalPointFromFloat of "FocalPoint" (required).
+std::int16_t ReadFocalPointAttrs(const platform::IXMLNode& node);
 
 }  // namespace swf

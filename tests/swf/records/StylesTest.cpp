@@ -129,6 +129,19 @@ TEST(FillStyles, FocalPointScaleAndCopies) {
     EXPECT_EQ(dynamic_cast<TSWFFocalGradientFill&>(*back).FocalPoint, stored);
     EXPECT_EQ(FillBytes(*back), FillBytes(focal));
   }
+
+  // A hand-written focal point beyond 1.0 is limited as SetFocalPoint limits it; the stored value
+  // of a file comes in "FocalPointField".
+  platform::TXMLDocument doc;
+  TSWFFocalGradientFill read;
+  read.ReadFromXML(Element(doc, "<FocalGradient FocalPoint=\"-1.5\"><Matrix/><Gradient Ratio=\"0\" Color=\"#FF0000\"/>"
+                                "</FocalGradient>"));
+  EXPECT_EQ(read.FocalPoint, -255);
+  read.FocalPoint = 256;
+  const platform::IXMLNode node = doc.CreateDocumentElement("FocalGradient");
+  read.WriteToXML(node);
+  EXPECT_EQ(node.Attribute("FocalPoint"), "1");
+  EXPECT_EQ(node.Attribute("FocalPointField"), "256");
 }
 
 TEST(FillStyles, UnknownTypesAndElementNames) {
