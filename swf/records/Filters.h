@@ -1,0 +1,258 @@
+// The display filters of PlaceObject3 and of the button records of DefineButton2: drop shadow,
+// blur, glow, bevel, gradient glow, convolution, colour matrix and gradient bevel, and the filter
+// list that owns them (a FILTERLIST in the file: a count byte, then per filter its ID and body).
+#pragma once
+
+#include "swf/BitsEngine.h"
+#include "swf/SWFTypes.h"
+
+#include "platform/XMLNode.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace swf {
+
+// Filter IDs.
+inline constexpr std::uint8_t filterDropShadow = 0;
+inline constexpr std::uint8_t filterBlur = 1;
+inline constexpr std::uint8_t filterGlow = 2;
+inline constexpr std::uint8_t filterBevel = 3;
+inline constexpr std::uint8_t filterGradientGlow = 4;
+inline constexpr std::uint8_t filterConvolution = 5;
+inline constexpr std::uint8_t filterColorMatrix = 6;
+inline constexpr std::uint8_t filterGradientBevel = 7;
+
+// Reading raises when a body holds what the class cannot give back unchanged (a 16.16 value a
+// float cannot hold exactly, reserved bits that are set), so the tag that holds the filter stays
+// raw with its bytes. Writing raises ERangeError for a value beyond its field.
+class TSWFFilter {
+public:
+  explicit TSWFFilter(std::uint8_t id) : FilterID(id) {}
+  TSWFFilter(const TSWFFilter&) = delete;
+  TSWFFilter& operator=(const TSWFFilter&) = delete;
+  virtual ~TSWFFilter() = default;
+
+  std::uint8_t FilterID;
+
+  // A copy from a filter of the same class (EConvertError for another class).
+  virtual void Assign(const TSWFFilter& source) = 0;
+  // The body after the ID byte.
+  virtual void ReadFromStream(TBitsEngine& be) = 0;
+  // The ID byte, then the body.
+  virtual void WriteToStream(TBitsEngine& be) const = 0;
+  virtual void ReadFromXML(const platform::IXMLNode& node) = 0;
+  // Into the filter's element, created and named by the list.
+  virtual void WriteToXML(const platform::IXMLNode& node) const = 0;
+};
+
+// Blur: BlurX, BlurY (16.16) and the number of passes; the base of the shadow, glow and bevel
+// filters.
+class TSWFBlurFilter : public TSWFFilter {
+public:
+  TSWFBlurFilter() : TSWFFilter(filterBlur) { Passes = 1; }
+
+  float BlurX = 0;
+  float BlurY = 0;
+  std::uint8_t Passes = 0;
+
+  void Assign(const TSWFFilter& source) override;
+  void ReadFromStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
+
+protected:
+  explicit TSWFBlurFilter(std::uint8_t id) : TSWFFilter(id) {}
+  void AssignBlur(const TSWFBlurFilter& source);
+  // "BlurX", "BlurY" (required) and "Passes" as a word ("Low" 1, "Medium" 2, "High" 3; "Low"
+  // when absent; any other word 0) or, for a value without a word, as a number.
+  void ReadBlurXML(const platform::IXMLNode& node);
+  void WriteBlurXML(const platform::IXMLNode& node) const;
+};
+
+// Glow: colour, blur, strength (8.8) and the flag byte.
+class TSWFGlowFilter : public TSWFBlurFilter {
+public:
+  TSWFGlowFilter();
+
+  float Strength = 0;
+  TSWFRGBA Color{true};
+  bool InnerGlow = false;
+  bool Knockout = false;
+  bool CompositeSource = true;
+
+  void Assign(const TSWFFilter& source) override;
+  void ReadFromStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
+};
+
+// DropShadow: colour, blur, angle (radians) and distance (16.16), strength (8.8), flag byte.
+class TSWFDropShadowFilter : public TSWFBlurFilter {
+public:
+  TSWFDropShadowFilter();
+
+  float Angle = 0;
+  bool CompositeSource = true;
+  float Distance = 0;
+  bool InnerShadow = false;
+  bool Knockout = false;
+  float Strength = 0;
+  TSWFRGBA Color{false};
+
+  void Assign(const TSWFFilter& source) override;
+  void ReadFromStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
+};
+
+// Bevel: shadow and highlight colours, blur, angle, distance, strength and the flag byte.
+class TSWFBevelFilter : public TSWFBlurFilter {
+public:
+  TSWFBevelFilter();
+
+  float Angle = 0;
+  bool CompositeSource = true;
+  float Distance = 0;
+  bool InnerShadow = false;
+  bool Knockout = false;
+  float Strength = 0;
+  TSWFRGBA ShadowColor{true};
+  TSWFRGBA HighlightColor{true};
+  bool OnTop = false;
+
+  void Assign(const TSWFFilter& source) override;
+  void ReadFromStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
+};
+
+// GradientGlow (and GradientBevel): a gradient of up to 255 colours and ratios, blur, angle,
+// distance, strength and the flag byte.
+class TSWFGradientGlowFilter : public TSWFBlurFilter {
+public:
+  TSWFGradientGlowFilter();
+
+  float Angle = 0;
+  bool CompositeSource = true;
+  float Distance = 0;
+  bool InnerShadow = false;
+  bool Knockout = false;
+  float Strength = 0;
+  bool OnTop = false;
+
+  // The number of gradient entries (at most 255, the width of the count byte).
+  std::size_t NumColors() const { return colors_.size(); }
+  void SetNumColors(std::size_t count);
+  // Entry i, 1-based; EListError outside 1..NumColors (SetNumColors first).
+  TSWFRGBA& GetColor(std::size_t i);
+  const TSWFRGBA& GetColor(std::size_t i) const;
+  std::uint8_t GetRatio(std::size_t i) const;
+  void SetRatio(std::size_t i, std::uint8_t ratio);
+
+  void Assign(const TSWFFilter& source) override;
+  void ReadFromStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
+
+protected:
+  explicit TSWFGradientGlowFilter(std::uint8_t id);
+
+private:
+  std::vector<std::unique_ptr<TSWFRGBA>> colors_;
+  std::vector<std::uint8_t> ratios_;
+};
+
+class TSWFGradientBevelFilter : public TSWFGradientGlowFilter {
+public:
+  TSWFGradientBevelFilter() : TSWFGradientGlowFilter(filterGradientBevel) {}
+};
+
+// Convolution: a MatrixX by MatrixY matrix of floats, divisor, bias, default colour and flags.
+class TSWFConvolutionFilter : public TSWFFilter {
+public:
+  TSWFConvolutionFilter() : TSWFFilter(filterConvolution) {}
+
+  float Bias = 0;
+  bool Clamp = false;
+  TSWFRGBA Color{true};
+  float Divisor = 0;
+  std::vector<float> Matrix;
+  std::uint8_t MatrixX = 0;
+  std::uint8_t MatrixY = 0;
+  bool PreserveAlpha = false;
+
+  // Value i of the matrix; zeros are appended first until index i exists.
+  float GetValue(std::size_t i);
+  void SetValue(std::size_t i, float value);
+
+  void Assign(const TSWFFilter& source) override;
+  void ReadFromStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
+};
+
+// ColorMatrix: the rows R, G, B and A of a 4 x 5 colour matrix (the fifth value of a row is its
+// offset).
+class TSWFColorMatrixFilter : public TSWFFilter {
+public:
+  TSWFColorMatrixFilter() : TSWFFilter(filterColorMatrix) {}
+
+  std::array<float, 20> Matrix{};
+
+  // Value i, 0..19; EListError outside.
+  float GetValue(std::size_t i) const;
+  void SetValue(std::size_t i, float value);
+  // The identity: values 0, 6, 12 and 18 are 1, all others 0.
+  void ResetMatrix();
+  // The matrix of a colour adjustment: brightness, contrast and saturation -100..100, hue
+  // -180..180 (each clamped), computed in single precision as the format's tools do.
+  void AdjustColor(std::int32_t brightness, std::int32_t contrast, std::int32_t saturation, std::int32_t hue);
+
+  void Assign(const TSWFFilter& source) override;
+  void ReadFromStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
+  // The four adjustments "Brightness", "Contrast", "Saturation", "Hue" when any is present (0 when
+  // absent), else the 20 values "R0" .. "A4".
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
+};
+
+// An owning list of at most 255 filters in file order.
+class TSWFFilterList {
+public:
+  TSWFFilterList() = default;
+  TSWFFilterList(const TSWFFilterList&) = delete;
+  TSWFFilterList& operator=(const TSWFFilterList&) = delete;
+
+  // A new filter of the class of the ID, appended. EConvertError for an ID above 7.
+  TSWFFilter& AddFilter(std::uint8_t id);
+  // The filter at an index; EListError outside the list.
+  TSWFFilter& GetFilter(std::size_t index) const;
+  std::size_t Count() const { return filters_.size(); }
+  void Clear() { filters_.clear(); }
+
+  // Appends the filters of a FILTERLIST.
+  void ReadFromStream(TBitsEngine& be);
+  // The count byte, then each filter. ERangeError for more than 255 filters.
+  void WriteToStream(TBitsEngine& be) const;
+  // Appends one filter per child element, by the element's name (a name that is no filter name
+  // reads as a drop shadow).
+  void ReadFromXML(const platform::IXMLNode& node);
+  void WriteToXML(const platform::IXMLNode& node) const;
+  // Empties the list and appends copies of the source's filters.
+  void Assign(const TSWFFilterList& source);
+
+private:
+  std::vector<std::unique_ptr<TSWFFilter>> filters_;
+};
+
+}  // namespace swf

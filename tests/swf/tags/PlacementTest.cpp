@@ -1,0 +1,391 @@
+// The placement tags, their clip actions and filters: the round-trip rows, the colour-matrix
+// adjustment, the XML words of the filters, and the decisions about clip-action records.
+#include "TagHarness.h"
+
+#include "MovieFixtures.h"
+
+#include "swf/SWFStreamReader.h"
+#include "swf/SWFTagFactory.h"
+#include "swf/records/Filters.h"
+#include "swf/tags/Placement.h"
+#include "swf/tags/Sprite.h"
+
+#include "platform/Exceptions.h"
+#include "platform/XMLNode.h"
+
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace swf;
+using swftest::Bytes;
+using swftest::TTagCase;
+using testsupport::Concat;
+using testsupport::Hex;
+
+namespace {
+
+Bytes Build(const std::function<void(TBitsEngine&)>& write) {
+  TBitsEngine be;
+  write(be);
+  return be.TakeBytes();
+}
+
+// A PlaceObject3 body placing character 6 at depth 2 with the one filter written by `filter`.
+Bytes WithFilter(const std::function<void(TSWFFilterList&)>& filter) {
+  return Build([&](TBitsEngine& be) {
+    be.WriteByte(0x02);  // HasCharacter
+    be.WriteByte(0x01);  // HasFilterList
+    be.WriteWord(2);
+    be.WriteWord(6);
+    TSWFFilterList list;
+    filter(list);
+    list.WriteToStream(be);
+  });
+}
+
+const std::vector<TTagCase>& PlacementRows() {
+  static const std::vector<TTagCase> rows = {
+      {"PlaceObjectMatrixOnly", 4, 3, Hex("05 00 01 00 00"), {{"ID", "5"}, {"Depth", "1"}}},
+      {"PlaceObjectWithTransform", 4, 3,
+       Build([](TBitsEngine& be) {
+         be.WriteWord(5);
+         be.WriteWord(1);
+         be.WriteMatrix(MakeMatrixRec(false, false, 0, 0, 0, 0, 20, -40));
+         TSWFColorTransformRec rec{};
+         rec.HasAdd = true;
+         rec.AddR = 1;
+         rec.AddG = 2;
+         rec.AddB = 3;
+         be.WriteColorTransform(rec);
+       }),
+       {}},
+      {"RemoveObject", 5, 3, Hex("05 00 01 00"), {{"ID", "5"}, {"Depth", "1"}}},
+      {"RemoveObject2", 28, 3, Hex("07 00"), {{"Depth", "7"}}},
+      // Move, character 5, depth 1, translate 20/-40, name "a".
+      {"PlaceObject2MoveNamed", 26, 6, Hex("27 01 00 05 00 0E 52 C0 61 00"),
+       {{"ID", "5"}, {"Depth", "1"}, {"Name", "a"}, {"RemoveDepth", "true"}}},
+      {"PlaceObject2RatioClipDepthTransform", 26, 6,
+       Build([](TBitsEngine& be) {
+         be.WriteByte(0x5A);  // HasClipDepth | HasRatio | HasColorTransform | HasCharacter
+         be.WriteWord(3);
+         be.WriteWord(9);
+         TSWFColorTransformRec rec{};
+         rec.HasAlpha = true;
+         rec.HasMult = true;
+         rec.MultR = 128;
+         rec.MultG = 256;
+         rec.MultB = 0;
+         rec.MultA = 255;
+         be.WriteColorTransform(rec);
+         be.WriteWord(300);
+         be.WriteWord(12);
+       }),
+       {{"Ratio", "300"}, {"ClipDepth", "12"}}},
+      {"PlaceObject2EmptyName", 26, 6, Hex("22 01 00 05 00 00"), {{"Name", ""}}},
+      // Clip actions: Load running Stop, 32-bit flags at version 6, 16-bit ones at version 5.
+      {"ClipActionsVersion6", 26, 6, Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00 00 00 00 00"), {}},
+      {"ClipActionsVersion6Raw", 26, 6, Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00 00 00 00 00"), {},
+       false},
+      {"ClipActionsVersion5", 26, 5, Hex("82 01 00 05 00 00 00 01 00 01 00 02 00 00 00 07 00 00 00"), {}},
+      {"ClipActionsVersion5Raw", 26, 5, Hex("82 01 00 05 00 00 00 01 00 01 00 02 00 00 00 07 00 00 00"), {}, false},
+      // KeyPress with key 65 (A): the record's size counts the key-code byte.
+      {"ClipActionsKeyPress", 26, 6,
+       Hex("82 01 00 05 00 00 00 00 02 00 00 00 02 00 00 03 00 00 00 41 07 00 00 00 00 00"), {}},
+      // KeyPress with key 0, then a second record: both survive.
+      {"ClipActionsKeyPressZeroThenLoad", 26, 6,
+       Hex("82 01 00 05 00 00 00 01 00 02 00 00 00 02 00 02 00 00 00 00 00 01 00 00 00 01 00 00 00 00 00 00 00 00"), {}},
+      // A record ending in a forward jump to its end keeps its end byte.
+      {"ClipActionsForwardBranch", 26, 6,
+       Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 07 00 00 00 99 02 00 01 00 07 00 00 00 00 00"), {}},
+      // Depth 2, character 6, one blur 5/5 with one pass, blend mode 3.
+      {"PlaceObject3BlurAndBlend", 70, 8, Hex("02 03 02 00 06 00 01 01 00 00 05 00 00 00 05 00 08 03"),
+       {{"BlendMode", "3"}}},
+      {"PlaceObject3ClassNameVersion9", 70, 9, Hex("02 08 02 00 41 00 06 00"), {{"ClassName", "A"}}},
+      {"PlaceObject3ClassBitsBelowVersion9", 70, 8, Hex("02 08 02 00 06 00"), {{"OtherFlags", "8"}}},
+      {"PlaceObject3CacheVisibleBackground", 70, 11, Hex("02 64 02 00 06 00 01 01 11 22 33 44"),
+       {{"CacheAsBitmap", "true"}, {"Visible", "1"}}},
+      {"PlaceObject3EmptyFilterList", 70, 8, Hex("02 01 02 00 06 00 00"), {}},
+      {"FilterDropShadow", 70, 8, WithFilter([](TSWFFilterList& list) {
+         auto& f = dynamic_cast<TSWFDropShadowFilter&>(list.AddFilter(filterDropShadow));
+         f.BlurX = 4.5f;
+         f.BlurY = 2;
+         f.Angle = 0.78539f;
+         f.Distance = 4;
+         f.Strength = 1.5f;
+         f.Passes = 3;
+         f.InnerShadow = true;
+         f.Knockout = true;
+         f.Color.SetRGBA(0x80112233);
+       }),
+       {}},
+      {"FilterBlur", 70, 8, WithFilter([](TSWFFilterList& list) {
+         auto& f = dynamic_cast<TSWFBlurFilter&>(list.AddFilter(filterBlur));
+         f.BlurX = 10;
+         f.BlurY = 0.25f;
+         f.Passes = 3;
+       }),
+       {}},
+      {"FilterGlow", 70, 8, WithFilter([](TSWFFilterList& list) {
+         auto& f = dynamic_cast<TSWFGlowFilter&>(list.AddFilter(filterGlow));
+         f.BlurX = 6;
+         f.BlurY = 6;
+         f.Strength = 2;
+         f.Passes = 2;
+         f.InnerGlow = true;
+         f.CompositeSource = false;
+         f.Color.SetRGBA(0xFF00FF00);
+       }),
+       {}},
+      {"FilterBevel", 70, 8, WithFilter([](TSWFFilterList& list) {
+         auto& f = dynamic_cast<TSWFBevelFilter&>(list.AddFilter(filterBevel));
+         f.BlurX = 5;
+         f.BlurY = 5;
+         f.Angle = 0.5f;
+         f.Distance = 3;
+         f.Strength = 1;
+         f.Passes = 1;
+         f.OnTop = true;
+         f.ShadowColor.SetRGBA(0xFF000000);
+         f.HighlightColor.SetRGBA(0xFFFFFFFF);
+       }),
+       {}},
+      {"FilterGradientGlowSixteenColours", 70, 8, WithFilter([](TSWFFilterList& list) {
+         auto& f = dynamic_cast<TSWFGradientGlowFilter&>(list.AddFilter(filterGradientGlow));
+         f.SetNumColors(16);
+         for (std::size_t i = 1; i <= 16; ++i) {
+           f.GetColor(i).SetRGBA(static_cast<TPackedColor>(0x10000000u * (i - 1) + i));
+           f.SetRatio(i, static_cast<std::uint8_t>(i * 15));
+         }
+         f.BlurX = 8;
+         f.BlurY = 8;
+         f.Strength = 1;
+         f.Passes = 15;
+       }),
+       {}},
+      {"FilterConvolution", 70, 8, WithFilter([](TSWFFilterList& list) {
+         auto& f = dynamic_cast<TSWFConvolutionFilter&>(list.AddFilter(filterConvolution));
+         f.MatrixX = 3;
+         f.MatrixY = 3;
+         for (std::size_t i = 0; i < 9; ++i) f.SetValue(i, static_cast<float>(i) - 4.5f);
+         f.Divisor = 9;
+         f.Bias = 0.5f;
+         f.Clamp = true;
+         f.PreserveAlpha = true;
+         f.Color.SetRGBA(0x7F010203);
+       }),
+       {}},
+      {"FilterColorMatrix", 70, 8, WithFilter([](TSWFFilterList& list) {
+         auto& f = dynamic_cast<TSWFColorMatrixFilter&>(list.AddFilter(filterColorMatrix));
+         f.AdjustColor(20, 30, -40, 50);
+       }),
+       {}},
+      {"FilterGradientBevel", 70, 8, WithFilter([](TSWFFilterList& list) {
+         auto& f = dynamic_cast<TSWFGradientGlowFilter&>(list.AddFilter(filterGradientBevel));
+         f.Angle = 1;
+         f.Distance = 2;
+         f.Strength = 0.5f;
+         f.Knockout = true;
+       }),
+       {}},
+  };
+  return rows;
+}
+
+std::unique_ptr<TSWFStreamReader> ReadMovie(const Bytes& body, std::uint8_t version, bool parseActions = true) {
+  auto stream = swftest::StreamOf(swftest::Movie(body, version));
+  auto reader = std::make_unique<TSWFStreamReader>(*stream);
+  reader->ReadTags(true, parseActions);
+  return reader;
+}
+
+std::array<std::uint32_t, 20> Bits(const TSWFColorMatrixFilter& filter) {
+  std::array<std::uint32_t, 20> bits{};
+  for (std::size_t i = 0; i < 20; ++i) bits[i] = std::bit_cast<std::uint32_t>(filter.Matrix[i]);
+  return bits;
+}
+
+std::array<std::uint32_t, 20> Bits(std::initializer_list<float> values) {
+  std::array<std::uint32_t, 20> bits{};
+  std::size_t i = 0;
+  for (const float v : values) bits[i++] = std::bit_cast<std::uint32_t>(v);
+  return bits;
+}
+
+}  // namespace
+
+QUILLON_TAG_HARNESS(Placement, PlacementRows());
+
+TEST(ColorMatrix, AdjustColorGivesTheMatricesOfTheFormatsTools) {
+  TSWFColorMatrixFilter filter;
+  EXPECT_EQ(Bits(filter), Bits({}));  // a new filter holds 20 zeros
+  filter.AdjustColor(0, 0, 0, 0);
+  EXPECT_EQ(Bits(filter), Bits({1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}));
+  filter.AdjustColor(0, 50, 0, 0);
+  EXPECT_EQ(Bits(filter), Bits({2, 0, 0, 0, -63.5f, 0, 2, 0, 0, -63.5f, 0, 0, 2, 0, -63.5f, 0, 0, 0, 1, 0}));
+  filter.AdjustColor(0, -100, 0, 0);
+  EXPECT_EQ(Bits(filter), Bits({0, 0, 0, 0, 63.5f, 0, 0, 0, 0, 63.5f, 0, 0, 0, 0, 63.5f, 0, 0, 0, 1, 0}));
+  filter.AdjustColor(0, 0, -100, 0);
+  EXPECT_EQ(Bits(filter), Bits({0.3086f, 0.6094f, 0.082f, 0, 0, 0.3086f, 0.6094f, 0.082f, 0, 0, 0.3086f, 0.6094f,
+                                0.082f, 0, 0, 0, 0, 0, 1, 0}));
+  filter.AdjustColor(150, 0, 0, 0);
+  EXPECT_EQ(Bits(filter), Bits({1, 0, 0, 0, 100, 0, 1, 0, 0, 100, 0, 0, 1, 0, 100, 0, 0, 0, 1, 0}));
+  TSWFColorMatrixFilter hue180;
+  hue180.AdjustColor(0, 0, 0, 180);
+  filter.AdjustColor(0, 0, 0, 270);
+  EXPECT_EQ(Bits(filter), Bits(hue180));
+  filter.ResetMatrix();
+  EXPECT_EQ(filter.GetValue(18), 1.0f);
+}
+
+TEST(Filters, XMLWordsAndDefaults) {
+  platform::TXMLDocument doc;
+  const auto read = [&](const std::string& xml) {
+    doc.LoadFromXML(xml);
+    TSWFFilterList list;
+    list.ReadFromXML(doc.DocumentElement());
+    return std::make_pair(list.Count(), list.Count() ? list.GetFilter(0).FilterID : std::uint8_t{255});
+  };
+  const auto passes = [&](const std::string& attribute) {
+    doc.LoadFromXML("<Filters><Blur BlurX=\"1\" BlurY=\"1\" " + attribute + "/></Filters>");
+    TSWFFilterList list;
+    list.ReadFromXML(doc.DocumentElement());
+    return dynamic_cast<TSWFBlurFilter&>(list.GetFilter(0)).Passes;
+  };
+  EXPECT_EQ(passes(""), 1);
+  EXPECT_EQ(passes("Passes=\"medium\""), 2);
+  EXPECT_EQ(passes("Passes=\"High\""), 3);
+  EXPECT_EQ(passes("Passes=\"often\""), 0);
+  EXPECT_EQ(passes("Passes=\"7\""), 7);
+  // A name that is no filter name reads as a drop shadow.
+  EXPECT_EQ(read("<Filters><Shadow BlurX=\"1\" BlurY=\"1\" Angle=\"0\" Distance=\"0\" Strength=\"100\" "
+                 "InnerShadow=\"false\" Knockout=\"false\"/></Filters>"),
+            std::make_pair(std::size_t{1}, filterDropShadow));
+  // Hue alone builds the matrix and the values are not read.
+  doc.LoadFromXML("<Filters><ColorMatrix Hue=\"180\" R0=\"5\"/></Filters>");
+  TSWFFilterList list;
+  list.ReadFromXML(doc.DocumentElement());
+  TSWFColorMatrixFilter hue;
+  hue.AdjustColor(0, 0, 0, 180);
+  EXPECT_EQ(Bits(dynamic_cast<TSWFColorMatrixFilter&>(list.GetFilter(0))), Bits(hue));
+  // A new gradient glow has two entries, 0 and 255; its XML two "Color" children.
+  TSWFGradientGlowFilter glow;
+  ASSERT_EQ(glow.NumColors(), 2u);
+  EXPECT_EQ(glow.GetRatio(2), 255);
+  const platform::IXMLNode element = doc.CreateDocumentElement("GradientGlow");
+  glow.WriteToXML(element);
+  EXPECT_EQ(element.ChildNodes().Count(), 2);
+  EXPECT_THROW(glow.GetColor(3), platform::EListError);
+}
+
+TEST(Filters, GradientEntriesBeyondTheCountAreRefused) {
+  platform::TXMLDocument doc;
+  std::string xml = "<GradientGlow BlurX=\"1\" BlurY=\"1\" Angle=\"0\" Distance=\"0\" Strength=\"100\" InnerShadow=\"0\" "
+                    "Knockout=\"0\" OnTop=\"0\">";
+  for (int i = 0; i < 300; ++i) xml += "<Color Ratio=\"1\">#FF000000</Color>";
+  doc.LoadFromXML(xml + "</GradientGlow>");
+  TSWFGradientGlowFilter glow;
+  EXPECT_THROW(glow.ReadFromXML(doc.DocumentElement()), platform::EConvertError);
+  // No entries at all: an empty gradient, written with its count 0.
+  doc.LoadFromXML("<GradientGlow BlurX=\"1\" BlurY=\"1\" Angle=\"0\" Distance=\"0\" Strength=\"100\" InnerShadow=\"0\" "
+                  "Knockout=\"0\" OnTop=\"0\"/>");
+  glow.ReadFromXML(doc.DocumentElement());
+  EXPECT_EQ(glow.NumColors(), 0u);
+}
+
+TEST(Placement, BodiesTheClassesCannotKeepStayRaw) {
+  const struct {
+    const char* name;
+    Bytes tag;
+  } rows[] = {
+      // Filter ID 9 names no filter.
+      {"filter id 9", swftest::Tag(70, Hex("02 01 02 00 06 00 01 09 00 00"))},
+      // A blur whose reserved low bits are set.
+      {"blur reserved bits", swftest::Tag(70, Hex("02 01 02 00 06 00 01 01 00 00 05 00 00 00 05 00 09"))},
+      // A blur of 16.16 value 0x12345678: a float does not hold it exactly.
+      {"inexact fixed", swftest::Tag(70, Hex("02 01 02 00 06 00 01 01 78 56 34 12 00 00 05 00 08"))},
+      // A record size beyond the body.
+      {"record size too large", swftest::Tag(26, Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 FF 00 00 00 07 00"))},
+      // Clip actions without their end flag, and without any record.
+      {"no end flag", swftest::Tag(26, Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00"))},
+      {"no record", swftest::Tag(26, Hex("82 01 00 05 00 00 00 01 00 00 00 00 00 00 00"))},
+      // Reserved bits of 32-bit event flags.
+      {"reserved event bits", swftest::Tag(26, Hex("82 01 00 05 00 00 00 01 00 00 80 01 00 00 80 02 00 00 00 07 00 00 00 00 00"))},
+      // Bytes behind the last part.
+      {"trailing byte", swftest::Tag(5, Hex("05 00 01 00 AA"))},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto reader = ReadMovie(Concat({row.tag, swftest::Tag(0)}), 8);
+    EXPECT_EQ(reader->TagList[0]->TagCode, tagErrorTag);
+    reader->RebuildBody();
+    EXPECT_EQ(reader->GetBodyStream().Bytes(), Concat({row.tag, swftest::Tag(0)}));
+  }
+}
+
+TEST(Placement, ClipActionsWrittenNewRaiseTheVersionAndNeverReadAsTheEnd) {
+  TSWFPlaceObject2 place;
+  place.Depth = 1;
+  place.GetClipActions().AddRecord(0x80, 0).Add(CreateActionObject(0x07));
+  EXPECT_EQ(place.MinVersion(), 5);
+  TBitsEngine out;
+  place.WriteToStream(out);
+  EXPECT_EQ(place.SWFVersion, 5);
+  // A record whose only event is one of the 32-bit form needs version 6.
+  TSWFPlaceObject2 keyed;
+  keyed.Depth = 1;
+  keyed.GetClipActions().AddRecord(0, 65);
+  EXPECT_EQ(keyed.MinVersion(), 6);
+  TBitsEngine keyedOut;
+  keyed.WriteToStream(keyedOut);
+  EXPECT_EQ(keyed.SWFVersion, 6);
+  // A record without any event is refused rather than written as the end flag.
+  TSWFPlaceObject2 empty;
+  empty.GetClipActions().AddRecord(0, 0);
+  TBitsEngine emptyOut;
+  EXPECT_THROW(empty.WriteToStream(emptyOut), platform::ERangeError);
+  EXPECT_EQ(ParseClipEventNames(" load ,ENTERFRAME, nothing"), 0xC0u);
+  EXPECT_EQ(ClipEventFlagsToNames(0xC0, 6), "EnterFrame, Load");
+  EXPECT_EQ(ClipEventFlagsToNames(0x10000, 5), "");
+  EXPECT_EQ(ClipEventFlagsToNames(0x10000, 6), "Construct");
+  EXPECT_EQ(DecodeClipEventFlags(0x00010080, 6), 0x40001u);
+}
+
+TEST(Placement, APlaceObject3InsideASpriteGetsTheMoviesVersion) {
+  // A version 10 movie; inside the sprite a PlaceObject3 with class name "A".
+  const Bytes place = swftest::Tag(70, Hex("02 08 02 00 41 00 06 00"));
+  const Bytes sprite = swftest::Tag(39, Concat({Hex("01 00 01 00"), place, swftest::Tag(1), swftest::Tag(0)}));
+  auto reader = ReadMovie(Concat({sprite, swftest::Tag(0)}), 10);
+  if (const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(reader->TagList[0]->TagObject())) FAIL() << raw->Message;
+  const auto& spriteTag = dynamic_cast<const TSWFDefineSprite&>(*reader->TagList[0]->TagObject());
+  const auto& inner = dynamic_cast<const TSWFPlaceObject3&>(spriteTag.GetSubTag(0));
+  EXPECT_EQ(inner.ClassName, "A");
+  EXPECT_EQ(inner.CharacterId, 6);
+  // In a version 8 movie the bit announces no class name: the name's bytes are read as the
+  // character, two bytes are left over, and the tag is kept raw with all its bytes.
+  auto old = ReadMovie(Concat({place, swftest::Tag(0)}), 8);
+  EXPECT_EQ(old->TagList[0]->TagCode, tagErrorTag);
+  old->RebuildBody();
+  EXPECT_EQ(old->GetBodyStream().Bytes(), Concat({place, swftest::Tag(0)}));
+}
+
+TEST(Placement, XMLOptionsAndEventActions) {
+  platform::TXMLDocument doc;
+  TXMLReadWriteSettings settings;
+  doc.LoadFromXML("<PlaceObject2 Depth=\"1\"><EventActions/></PlaceObject2>");
+  TSWFPlaceObject2 place;
+  place.ReadFromXML(doc.DocumentElement(), settings);
+  EXPECT_FALSE(place.HasClipActions);
+  doc.LoadFromXML("<PlaceObject2 Depth=\"1\"><EventActions><Actions Event=\"Load\"><Stop/></Actions></EventActions></PlaceObject2>");
+  settings.ReadOptions = roSkipEventActions;
+  TSWFPlaceObject2 skipped;
+  skipped.ReadFromXML(doc.DocumentElement(), settings);
+  EXPECT_FALSE(skipped.HasClipActions);
+  settings.ReadOptions = 0;
+  TSWFPlaceObject2 read;
+  read.ReadFromXML(doc.DocumentElement(), settings);
+  ASSERT_TRUE(read.HasClipActionRecords());
+  EXPECT_EQ(read.ClipActions()->AllEventFlags, 0x80u);
+  EXPECT_EQ(read.ClipActions()->Records[0]->Count(), 1u);
+}
