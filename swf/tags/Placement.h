@@ -167,7 +167,9 @@ protected:
   void WriteExtraData(TBitsEngine& be) override;
 
 private:
-  bool ClassNameFollows() const { return HasClassName || (HasImage && HasCharacter); }
+  // Real movies (an image placed by character ID among them) carry the class name only when its
+  // own flag is set.
+  bool ClassNameFollows() const { return HasClassName; }
   std::unique_ptr<TSWFFilterList> filters_;
 };
 
