@@ -14,7 +14,8 @@
 // LoadFromXML returned), "xmlErrors" (the reasons of the elements it dropped), "xmlIdentical"
 // (the movie saved from XML, uncompressed, equals the input uncompressed) and "xmlAsFileForm" (it
 // equals the movie saved from the tags read from the file), or "xmlError" when the road failed.
-// With --xml the document goes through its text in memory; with --xml-folder it is saved as
+// With --xml the document goes through its text in memory, every payload inside it; with
+// --xml-folder it is saved as
 // DIR/<movie name>.xml with the payloads of raw tags in external files beside it (named after
 // the movie), and read back from that file; with --xml-inline as well, every payload stays inside
 // the document (the form the XML fuzz target's seeds take).
@@ -135,6 +136,10 @@ std::string CheckXML(TPass& pass, const Bytes& input, const TOptions& options, c
       movie.Settings.ExternalKinds.Include(swf::dkNotIdent);
     movie.Settings.FilePrefix = name + "_";
     movie.Settings.SetXMLFileName(xmlFile);
+  } else {
+    // The document stays in memory: every payload stays inside it, so nothing is written to the
+    // working folder (where other runs may write files of the same names).
+    movie.Settings.ExternalKinds = {};
   }
   movie.Settings.StartWrite();
   swftest::WriteMovieXML(movie, doc);
