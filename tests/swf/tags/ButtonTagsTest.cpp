@@ -1,12 +1,16 @@
-// The button tags: round-trip rows of DefineButtonCxform and DefineButtonSound, the entries of a
-// button sound and the alpha-less transform of a button colour transform.
+// The button tags: round-trip rows of DefineButton, DefineButton2, DefineButtonCxform and
+// DefineButtonSound; button states and conditions by name, the measured offsets and sizes of
+// DefineButton2, action lists bounded by their body and block, and the entries of a button sound.
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
 
+#include "swf/SWFStreamReader.h"
 #include "swf/XMLSettings.h"
+#include "swf/actions/PlainActions.h"
 #include "swf/tags/ButtonTags.h"
 
+#include "platform/Exceptions.h"
 #include "platform/XMLNode.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +18,7 @@
 using namespace swf;
 using swftest::TTagCase;
 using testsupport::Bytes;
+using testsupport::Concat;
 using testsupport::Hex;
 
 namespace {
@@ -29,7 +34,47 @@ const TTagCase ButtonTagRows[] = {
     {"ButtonSoundNone", tagDefineButtonSound, 10, Hex("01 00 00 00 00 00 00 00 00 00"), {{"ID", "1"}}},
     {"ButtonSoundAllFourWithInfo", tagDefineButtonSound, 10, Hex("02 00 01 00 00 02 00 10 03 00 20 04 00 04 02 00"),
      {{"ID", "2"}}},
+    {"ButtonNoRecordsRawActions", tagDefineButton, 10, Hex("01 00 00 00"), {{"ID", "1"}}, false},
+    {"ButtonNoRecordsParsed", tagDefineButton, 10, Hex("01 00 00 00"), {{"ID", "1"}}},
+    {"ButtonRecordAndStopParsed", tagDefineButton, 10, Hex("01 00 01 02 00 01 00 0E 52 C0 00 07 00"), {{"ID", "1"}}},
+    {"ButtonRecordAndStopRaw", tagDefineButton, 10, Hex("01 00 01 02 00 01 00 0E 52 C0 00 07 00"), {}, false},
+    {"ButtonAllStatesTwoRecords", tagDefineButton, 10,
+     Hex("02 00 0F 02 00 01 00 00 06 03 00 02 00 00 00 06 07 00"), {}},
+    {"ButtonReservedFlagBits", tagDefineButton, 10, Hex("03 00 31 02 00 01 00 00 00 00"), {}},
+    {"Button2OverBlockOverDownToOverUpParsed", tagDefineButton2, 10,
+     Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 00 00 08 00 07 00"), {{"ID", "1"}, {"TrackAsMenu", "false"}}},
+    {"Button2OverBlockOverDownToOverUpRaw", tagDefineButton2, 10,
+     Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 00 00 08 00 07 00"), {{"ID", "1"}}, false},
+    {"Button2NoBlocksTrackAsMenu", tagDefineButton2, 10, Hex("02 00 01 00 00 0F 03 00 02 00 00 00 00"),
+     {{"TrackAsMenu", "true"}}},
+    {"Button2TwoBlocksParsed", tagDefineButton2, 10,
+     Hex("03 00 00 0A 00 02 02 00 01 00 00 00 00 06 00 01 1A 07 00 00 00 00 01 06 00"), {{"ID", "3"}}},
+    {"Button2TwoBlocksRaw", tagDefineButton2, 10,
+     Hex("03 00 00 0A 00 02 02 00 01 00 00 00 00 06 00 01 1A 07 00 00 00 00 01 06 00"), {{"ID", "3"}}, false},
+    {"Button2EmptyBlock", tagDefineButton2, 10, Hex("03 00 00 0A 00 02 02 00 01 00 00 00 00 00 00 80 00 00"), {}},
+    {"Button2FiltersAndBlendMode", tagDefineButton2, 10,
+     Hex("04 00 00 00 00 32 04 00 01 00 00 00 01 01 00 00 05 00 00 00 05 00 08 03 00"), {{"ID", "4"}}},
+    {"Button2EmptyFilterList", tagDefineButton2, 10, Hex("04 00 00 00 00 12 04 00 01 00 00 00 00 00"), {}},
+    {"Button2ColorTransform", tagDefineButton2, 10, Hex("04 00 00 00 00 02 06 00 01 00 00 69 00 40 10 02 00 00"), {}},
+    {"Button2ReservedBits", tagDefineButton2, 10, Hex("05 00 81 00 00 C2 01 00 01 00 00 00 00"),
+     {{"Reserved", "128"}, {"TrackAsMenu", "true"}}},
 };
+
+std::unique_ptr<TSWFStreamReader> ReadMovie(const Bytes& body, platform::TMemoryStream& stream, bool parse = true) {
+  const Bytes movie = swftest::Movie(body, 10);
+  stream.SetSize(0);
+  stream.WriteBuffer(movie.data(), static_cast<std::int64_t>(movie.size()));
+  stream.SetPosition(0);
+  auto reader = std::make_unique<TSWFStreamReader>(stream);
+  reader->ReadTags(true, parse);
+  return reader;
+}
+
+// The tag written into an element of a fresh document.
+platform::IXMLNode ToXML(TSWFObject& tag, platform::TXMLDocument& doc) {
+  TXMLReadWriteSettings settings;
+  return WriteTagElement(doc.CreateDocumentElement("SWF"), tag, settings);
+}
 
 Bytes Written(TSWFObject& tag) {
   TBitsEngine out;
@@ -112,4 +157,291 @@ TEST(DefineButtonSound, XMLReadsTheChildrenOfTheTransitionNamesOnly) {
   TSWFDefineButtonSound sound;
   sound.ReadFromXML(doc.DocumentElement(), settings);
   EXPECT_EQ(Written(sound), Hex("04 00 01 00 24 05 00 00 00 00 00 02 00 10"));
+}
+
+TEST(ButtonStates, AreConvertedByNameSoOverAndDownNeverSwap) {
+  struct Case {
+    std::uint8_t file;
+    const char* text;
+  };
+  const Case cases[] = {{0x01, "Up"},      {0x02, "Over"},       {0x04, "Down"}, {0x08, "HitTest"},
+                        {0x0F, "Up, Down, Over, HitTest"}, {0x06, "Down, Over"}, {0x00, ""}};
+  for (const Case& c : cases) {
+    const TButtonStates states = ButtonStatesFromFile(c.file);
+    EXPECT_EQ(ButtonStatesToText(states), c.text) << int(c.file);
+    EXPECT_EQ(ButtonStatesToFile(states), c.file) << c.text;
+    EXPECT_EQ(ButtonStatesFromText(c.text), states) << c.text;
+  }
+  EXPECT_TRUE(ButtonStatesFromFile(0x02).Contains(TButtonState::Over));
+  EXPECT_TRUE(ButtonStatesFromFile(0x04).Contains(TButtonState::Down));
+  EXPECT_EQ(ButtonStatesFromText("hittest,up"), (TButtonStates{TButtonState::HitTest, TButtonState::Up}));
+  EXPECT_EQ(ButtonStatesFromText(" over , nothing"), TButtonStates{TButtonState::Over});
+}
+
+TEST(ButtonConditions, TextsNameTheMembersInBitOrder) {
+  const TSWFButtonConditions both = ButtonConditionsFromText("OverDownToIdle, IdleToOverUp");
+  EXPECT_EQ(both, ButtonCondition(TButtonCondition::OverDownToIdle) | ButtonCondition(TButtonCondition::IdleToOverUp));
+  EXPECT_EQ(ButtonConditionsToText(both), "IdleToOverUp, OverDownToIdle");
+  EXPECT_EQ(ButtonConditionsFromText("overdowntooverup,bogus"), ButtonCondition(TButtonCondition::OverDownToOverUp));
+  EXPECT_EQ(ButtonConditionsToText(0), "");
+}
+
+TEST(ButtonCondAction, WritesItsConditionBytesByName) {
+  struct Case {
+    const char* name;
+    TSWFButtonConditions conditions;
+    std::uint8_t key;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"key 13", 0, 13, Hex("00 1A")},
+      {"OverDownToIdle", ButtonCondition(TButtonCondition::OverDownToIdle), 0, Hex("00 01")},
+      {"IdleToOverDown", ButtonCondition(TButtonCondition::IdleToOverDown), 0, Hex("80 00")},
+      {"OutDownToOverDown", ButtonCondition(TButtonCondition::OutDownToOverDown), 0, Hex("20 00")},
+      {"OverDownToOutDown", ButtonCondition(TButtonCondition::OverDownToOutDown), 0, Hex("10 00")},
+      {"IdleToOverUp", ButtonCondition(TButtonCondition::IdleToOverUp), 0, Hex("01 00")},
+  };
+  for (const Case& c : cases) {
+    TSWFButtonCondAction block;
+    block.Conditions = c.conditions;
+    block.KeyCode = c.key;
+    TBitsEngine out;
+    block.WriteToStream(out, true);
+    EXPECT_EQ(out.TakeBytes(), Concat({Hex("00 00"), c.bytes, Hex("00")})) << c.name;
+
+    // The same bytes read back give the same block.
+    TSWFDefineButton2 button;
+    ReadBody(button, Concat({Hex("01 00 00 03 00 00 00 00"), c.bytes, Hex("00")}));
+    ASSERT_EQ(button.CondActions.size(), 1u);
+    EXPECT_EQ(button.GetCondAction(0).Conditions, c.conditions) << c.name;
+    EXPECT_EQ(button.GetCondAction(0).KeyCode, c.key) << c.name;
+  }
+  TSWFButtonCondAction wide;
+  wide.KeyCode = 128;
+  TBitsEngine out;
+  EXPECT_THROW(wide.WriteToStream(out, true), platform::ERangeError);
+}
+
+TEST(DefineButton2, ReadsTheOverStateAndItsBlockWithParsingOnAndOff) {
+  const Bytes body = Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 00 00 08 00 07 00");
+  for (const bool parse : {true, false}) {
+    SCOPED_TRACE(parse);
+    TSWFDefineButton2 button;
+    button.ParseActions = parse;
+    ReadBody(button, body);
+    EXPECT_EQ(button.ButtonID, 1);
+    ASSERT_EQ(button.ButtonRecords.size(), 1u);
+    const TSWFButtonRecord& record = button.GetRecord(0);
+    EXPECT_EQ(record.States, TButtonStates{TButtonState::Over});
+    EXPECT_EQ(record.CharacterID, 2);
+    EXPECT_EQ(record.Depth, 1);
+    EXPECT_TRUE(record.HasColorTransform);
+    ASSERT_EQ(button.CondActions.size(), 1u);
+    const TSWFButtonCondAction& block = button.GetCondAction(0);
+    EXPECT_EQ(block.Conditions, ButtonCondition(TButtonCondition::OverDownToOverUp));
+    ASSERT_EQ(block.Count(), 1u);
+    if (parse) {
+      EXPECT_EQ(block[0].ActionCode, 0x07);
+    } else {
+      ASSERT_EQ(block[0].ActionCode, actByteCode);
+      EXPECT_EQ(dynamic_cast<const TSWFActionByteCode&>(block[0]).Data(), Hex("07"));
+    }
+    EXPECT_EQ(Written(button), body);
+
+    platform::TXMLDocument doc;
+    const platform::IXMLNode element = ToXML(button, doc);
+    const platform::IXMLNode recordElement = element.ChildNodes().FindNode("ButtonRecord");
+    ASSERT_FALSE(recordElement.IsNull()) << element.XML();
+    EXPECT_EQ(recordElement.Attribute("State"), "Over");
+    const platform::IXMLNode events = element.ChildNodes().FindNode("EventActions");
+    ASSERT_FALSE(events.IsNull()) << element.XML();
+    EXPECT_EQ(events.ChildNodes().Item(0).Attribute("Event"), "OverDownToOverUp");
+  }
+}
+
+TEST(DefineButton2, MeasuresActionOffsetAndTheSizesOfAllButTheLastBlock) {
+  TSWFDefineButton2 button;
+  button.ButtonID = 3;
+  auto& record = *button.ButtonRecords.emplace_back(std::make_unique<TSWFButtonRecord>(2));
+  record.States.Include(TButtonState::Down);
+  record.Depth = 1;
+  EXPECT_EQ(Written(button), Hex("03 00 00 00 00 04 02 00 01 00 00 00 00")) << "no blocks: ActionOffset 0";
+
+  for (int i = 0; i < 3; ++i) {
+    TSWFButtonCondAction& block = button.AddCondAction();
+    block.Conditions = ButtonCondition(TButtonCondition::IdleToOverUp);
+    block.Add<TSWFActionStop>();
+    if (i == 1) block.Add<TSWFActionPlay>();
+  }
+  // ActionOffset: its own two bytes, the record's seven and the end byte.
+  EXPECT_EQ(Written(button), Hex("03 00 00 0A 00 04 02 00 01 00 00 00 00 06 00 01 00 07 00 07 00 01 00 07 06 00 "
+                                 "00 00 01 00 07 00"));
+}
+
+TEST(DefineButtonRecords, OfDefineButtonNeverCarryWhatOnlyDefineButton2RecordsHold) {
+  TSWFDefineButton button;
+  button.ButtonID = 1;
+  auto& record = *button.ButtonRecords.emplace_back(std::make_unique<TSWFButtonRecord>(2));
+  record.States.Include(TButtonState::Up);
+  record.GetColorTransform().SetMultR(128);
+  record.HasBlendMode = true;
+  record.BlendMode = 3;
+  record.GetFilterList().AddFilter(filterBlur);
+  EXPECT_EQ(Written(button), Hex("01 00 01 02 00 00 00 00 00 00"));
+
+  TSWFDefineButton2 button2;
+  auto& copy = *button2.ButtonRecords.emplace_back(std::make_unique<TSWFButtonRecord>());
+  copy.Assign(record);
+  // Flags 0x31, the transform with its alpha terms, one blur filter, blend mode 3.
+  EXPECT_EQ(Written(button2),
+            Hex("00 00 00 00 00 31 02 00 00 00 00 65 00 00 00 00 00 01 01 00 00 00 00 00 00 00 00 08 03 00"));
+}
+
+TEST(DefineButtonRecords, ARecordInNoStateIsRefusedRatherThanEndingTheList) {
+  TSWFDefineButton button;
+  button.ButtonRecords.push_back(std::make_unique<TSWFButtonRecord>(2));
+  TBitsEngine out;
+  EXPECT_THROW(button.WriteData(out), platform::ERangeError);
+  TSWFDefineButton2 button2;
+  button2.ButtonRecords.push_back(std::make_unique<TSWFButtonRecord>(2));
+  TBitsEngine out2;
+  EXPECT_THROW(button2.WriteData(out2), platform::ERangeError);
+}
+
+TEST(DefineButtonRecords, XMLReadsStatesTransformAndFilters) {
+  platform::TXMLDocument doc;
+  doc.LoadFromXML(
+      "<ButtonRecord ID=\"7\" Depth=\"2\" State=\"hittest,up\"><!-- c --><Matrix X=\"20\"/>"
+      "<ColorTransform/></ButtonRecord>");
+  TSWFButtonRecord record;
+  record.ReadFromXML(doc.DocumentElement());
+  EXPECT_EQ(record.CharacterID, 7);
+  EXPECT_EQ(record.States, (TButtonStates{TButtonState::HitTest, TButtonState::Up}));
+  EXPECT_TRUE(record.HasColorTransform);
+  EXPECT_FALSE(record.HasFilterList);
+  platform::TXMLDocument out;
+  const platform::IXMLNode element = out.CreateDocumentElement("ButtonRecord");
+  record.WriteToXML(element);
+  EXPECT_EQ(element.Attribute("State"), "Up, HitTest");
+  EXPECT_TRUE(element.ChildNodes().FindNode("ColorTransform").IsNull()) << "no terms: " << element.XML();
+
+  platform::TXMLDocument missing;
+  missing.LoadFromXML("<ButtonRecord ID=\"7\" Depth=\"2\"/>");
+  TSWFButtonRecord noState;
+  EXPECT_THROW(noState.ReadFromXML(missing.DocumentElement()), platform::EVariantError);
+}
+
+TEST(DefineButtonRecords, ACopyHoldsFiltersOfItsOwn) {
+  TSWFButtonRecord record(3);
+  auto& blur = dynamic_cast<TSWFBlurFilter&>(record.GetFilterList().AddFilter(filterBlur));
+  blur.BlurX = 4;
+  TSWFButtonRecord copy;
+  copy.Assign(record);
+  ASSERT_EQ(copy.GetFilterList().Count(), 1u);
+  EXPECT_NE(&copy.GetFilterList().GetFilter(0), &record.GetFilterList().GetFilter(0));
+  EXPECT_EQ(dynamic_cast<TSWFBlurFilter&>(copy.GetFilterList().GetFilter(0)).BlurX, 4);
+  EXPECT_TRUE(copy.HasFilterList);
+}
+
+TEST(DefineButton, MinVersionIsThatOfItsActions) {
+  TSWFDefineButton button;
+  EXPECT_EQ(button.MinVersion(), 3);
+  button.Actions.Add(CreateActionObject(0x4E));  // GetMember, an SWF 5 action
+  EXPECT_EQ(button.MinVersion(), 5);
+  EXPECT_EQ(TSWFDefineButton2().MinVersion(), 3);
+}
+
+// Actions without their end code within the body (or the block) keep the tag raw with its
+// bytes, and the walk goes on with the next tag.
+TEST(ButtonActions, WithoutEndCodeKeepTheTagRawAndTheWalkGoesOn) {
+  using swftest::Tag;
+  const Bytes cases[][2] = {
+      {Hex("07"), Hex("01 00 00 07 07")},
+      {Hex("07"), Hex("01 00 00 96 02 00 00")},
+      {Hex("22"), Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 00 00 08 00 07 07")},
+      {Hex("22"), Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 05 00 08 00 07 00 00 00 08 00 00")},
+  };
+  for (const auto& [code, body] : cases) {
+    for (const bool parse : {true, false}) {
+      const Bytes movie = Concat({Tag(code[0], body), Tag(tagShowFrame), Tag(tagEnd)});
+      platform::TMemoryStream stream;
+      auto reader = ReadMovie(movie, stream, parse);
+      ASSERT_EQ(reader->TagList.size(), 3u);
+      EXPECT_NE(dynamic_cast<TSWFByteCodeTag*>(reader->TagList[0]->TagObject()), nullptr)
+          << int(code[0]) << " parse " << parse;
+      EXPECT_EQ(reader->TagList[1]->TagCode, tagShowFrame);
+      reader->RebuildBody();
+      EXPECT_EQ(reader->GetBodyStream().Bytes(), movie);
+    }
+  }
+}
+
+// Malformed DefineButton2 bodies: each is kept raw with its bytes.
+TEST(DefineButton2, MalformedBodiesStayRaw) {
+  using swftest::Tag;
+  struct Case {
+    const char* why;
+    Bytes body;
+  };
+  const Case cases[] = {
+      {"ActionOffset past the records", Hex("01 00 00 0B 00 02 02 00 01 00 00 00 00 00 00 00 08 00 07 00")},
+      {"ActionOffset with no blocks", Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00")},
+      {"CondActionSize below its fields", Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 03 00 08 00 07 00")},
+      {"CondActionSize beyond the body", Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 40 00 08 00 07 00")},
+      {"bytes after a block's end code",
+       Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 07 00 08 00 07 00 AA 00 00 08 00 00")},
+      {"last block with a size", Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 06 00 08 00 07 00")},
+      {"bytes after the last block", Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 00 00 08 00 07 00 AA")},
+      {"unknown filter", Hex("01 00 00 00 00 12 02 00 01 00 00 00 01 09 00 00")},
+  };
+  for (const Case& c : cases) {
+    for (const bool parse : {true, false}) {
+      const Bytes movie = Concat({Tag(tagDefineButton2, c.body), Tag(tagShowFrame), Tag(tagEnd)});
+      platform::TMemoryStream stream;
+      auto reader = ReadMovie(movie, stream, parse);
+      ASSERT_EQ(reader->TagList.size(), 3u) << c.why;
+      EXPECT_NE(dynamic_cast<TSWFByteCodeTag*>(reader->TagList[0]->TagObject()), nullptr) << c.why;
+      reader->RebuildBody();
+      EXPECT_EQ(reader->GetBodyStream().Bytes(), movie) << c.why;
+    }
+  }
+}
+
+TEST(ButtonActions, ListsLongerThan64KBAreKeptWhole) {
+  Bytes actions(70000, 0x07);
+  actions.push_back(0x00);
+  const Bytes body = Concat({Hex("01 00 00"), actions});
+  for (const bool parse : {true, false}) {
+    TSWFDefineButton button;
+    button.ParseActions = parse;
+    ReadBody(button, body);
+    EXPECT_EQ(button.Actions.Count(), parse ? 70000u : 1u);
+    EXPECT_EQ(Written(button), body);
+  }
+}
+
+TEST(ButtonActions, EventActionsGoToTheHandlerWhenOneIsAssigned) {
+  platform::TXMLDocument doc;
+  doc.LoadFromXML(
+      "<DefineButton2 ID=\"1\"><EventActions File=\"a.dat\"/></DefineButton2>");
+  TXMLReadWriteSettings settings;
+  TSWFDefineButton2 button;
+  int calls = 0;
+  button.OnReadEventActions = [&](TSWFBasedButton& sender, const platform::IXMLNode& node) {
+    EXPECT_EQ(&sender, &button);
+    EXPECT_EQ(node.NodeName(), "EventActions");
+    ++calls;
+  };
+  button.ReadFromXML(doc.DocumentElement(), settings);
+  EXPECT_EQ(calls, 1);
+
+  platform::TXMLDocument blocks;
+  blocks.LoadFromXML(
+      "<DefineButton2 ID=\"1\"><EventActions> <!-- c --> "
+      "<Actions Event=\"OverDownToIdle, IdleToOverUp\" KeyCode=\"13\"><Stop/></Actions><Other/>"
+      "</EventActions></DefineButton2>");
+  TSWFDefineButton2 fromXML;
+  fromXML.ReadFromXML(blocks.DocumentElement(), settings);
+  ASSERT_EQ(fromXML.CondActions.size(), 1u);
+  EXPECT_EQ(Written(fromXML), Hex("01 00 00 03 00 00 00 00 01 1B 07 00"));
 }
