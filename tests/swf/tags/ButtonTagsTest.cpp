@@ -343,6 +343,19 @@ TEST(DefineButtonRecords, ACopyHoldsFiltersOfItsOwn) {
   EXPECT_TRUE(copy.HasFilterList);
 }
 
+TEST(DefineButton, UnparsedActionsAreOneRawActionEvenWhenEmpty) {
+  TSWFDefineButton button;
+  ReadBody(button, Hex("01 00 00 00"));
+  ASSERT_EQ(button.Actions.Count(), 1u);
+  ASSERT_EQ(button.GetAction(0).ActionCode, actByteCode);
+  EXPECT_EQ(dynamic_cast<const TSWFActionByteCode&>(button.GetAction(0)).DataSize(), 0u);
+  EXPECT_EQ(Written(button), Hex("01 00 00 00"));
+  TSWFDefineButton parsed;
+  parsed.ParseActions = true;
+  ReadBody(parsed, Hex("01 00 00 00"));
+  EXPECT_TRUE(parsed.Actions.Empty());
+}
+
 TEST(DefineButton, MinVersionIsThatOfItsActions) {
   TSWFDefineButton button;
   EXPECT_EQ(button.MinVersion(), 3);
