@@ -1,7 +1,9 @@
 #include "swf/tags/Fonts.h"
 
+#include "swf/XMLCodeFiles.h"
 #include "swf/XMLValues.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Exceptions.h"
 
 #include <string>
@@ -11,12 +13,94 @@ namespace swf {
 namespace {
 
 constexpr TTagClassRow Rows[] = {
+    TagClass<TSWFDefineFont>(tagDefineFont),
+    TagClass<TSWFDefineFont2>(tagDefineFont2, {.Movie = cfVersion, .XMLMovie = cfVersion}),
+    TagClass<TSWFDefineFont3>(tagDefineFont3, {.Movie = cfVersion, .XMLMovie = cfVersion}),
     TagClass<TSWFDefineFontInfo>(tagDefineFontInfo, {.Movie = cfVersion, .XMLMovie = cfVersion}),
     TagClass<TSWFDefineFontInfo2>(tagDefineFontInfo2),
     TagClass<TSWFDefineFontAlignZones>(tagDefineFontAlignZones),
     TagClass<TSWFCSMTextSettings>(tagCSMTextSettings),
     TagClass<TSWFDefineFontName>(tagDefineFontName),
 };
+
+// Glyphs index one fill style in one bit and no line style.
+constexpr std::uint8_t GlyphIndexWidths = 0x10;
+// Glyphs have no owning shape: new styles in them, if any, take the form of styles without owner.
+constexpr TSWFStyleForm GlyphForm{};
+
+std::string Hex2(std::uint8_t value) {
+  constexpr char digits[] = "0123456789ABCDEF";
+  return {digits[value >> 4], digits[value & 15]};
+}
+
+// A value of a 16-bit field that is signed in the file and may be given unsigned:
+// -32768..65535, written as its low 16 bits.
+std::uint16_t Word16(std::int32_t value, const char* what) {
+  if (value < -32768 || value > 0xFFFF) RaiseFieldRange(what, value, 16);
+  return static_cast<std::uint16_t>(value);
+}
+
+// The SI16 of a file, sign-extended.
+std::int32_t SignedWord(std::uint16_t value) { return static_cast<std::int16_t>(value); }
+
+// An attribute of a signed 16-bit field: -32768..65535, the values above 32767 taken as the
+// negative ones of the same 16 bits.
+std::int32_t ReadSigned16Attr(const IXMLNode& node, std::string_view name) {
+  const auto value = node.AttributeAs<std::int32_t>(name);
+  if (value < -32768 || value > 0xFFFF)
+    throw platform::EConvertError("\"" + std::string(name) + "\" " + std::to_string(value) +
+                                  " is outside -32768..65535");
+  return SignedWord(static_cast<std::uint16_t>(value));
+}
+
+// Offsets of the tables of a font: where the writer puts each part.
+[[noreturn]] void RaiseOffset(const char* tag, std::uint16_t fontID, const std::string& part, std::uint64_t offset,
+                              std::uint64_t actual) {
+  throw platform::EConvertError(std::string(tag) + " " + std::to_string(fontID) + ": " + part + " offset " +
+                                std::to_string(offset) + ", but it lies at " + std::to_string(actual));
+}
+
+void WriteOffset(TBitsEngine& be, std::uint64_t offset, unsigned width) {
+  if (width == 4) {
+    be.WriteDWord(CheckedCast<std::uint32_t>(offset, "Font offset"));
+  } else {
+    be.WriteWord(CheckedCast<std::uint16_t>(offset, "Font offset"));
+  }
+}
+
+// The bit count of the RECT that starts at the reader's (byte-aligned) position.
+std::uint8_t NextRectBits(TBitsEngine& be) {
+  const std::span<const std::uint8_t> rest = be.RemainingBytes();
+  return rest.empty() ? 0 : static_cast<std::uint8_t>(rest[0] >> 3);
+}
+
+// The least bit count of the rectangle's RECT.
+unsigned LeastRectBits(const TSWFRect& rect) {
+  return GetSignedBitsCount(MaxAbs4(rect.Xmin(), rect.Xmax(), rect.Ymin(), rect.Ymax()), 1);
+}
+
+// A RECT in `bits` bits when that is more than the rectangle needs, else in the least.
+void WriteSizedRect(TBitsEngine& be, const TSWFRect& rect, unsigned bits) {
+  if (bits <= LeastRectBits(rect)) {
+    be.WriteRect(rect.GetRec());
+    return;
+  }
+  be.WriteBits(bits, 5);
+  be.WriteSBits(rect.Xmin(), bits);
+  be.WriteSBits(rect.Xmax(), bits);
+  be.WriteSBits(rect.Ymin(), bits);
+  be.WriteSBits(rect.Ymax(), bits);
+  be.FlushBits(true);
+}
+
+// A code of `width` bytes: ERangeError for an 8-bit code above 255.
+void WriteCode(TBitsEngine& be, std::uint16_t code, bool wide, const char* what) {
+  if (wide) {
+    be.WriteWord(code);
+  } else {
+    be.WriteByte(CheckedCast<std::uint8_t>(code, what));
+  }
+}
 
 // A name counted by a length byte: its bytes whole, 0 bytes included, so it is written back as read.
 std::string ReadCountedName(TBitsEngine& be) {
@@ -63,6 +147,135 @@ std::uint8_t ReadReservedAttr(const IXMLNode& node, std::string_view name, unsig
 }  // namespace
 
 std::span<const TTagClassRow> FontClasses() { return Rows; }
+
+// ---- TSWFDefineFont --------------------------------------------------------------------------
+
+void TSWFDefineFont::Assign(const TBasedSWFObject& source) {
+  TSWFObject::Assign(source);
+  const auto& other = AssignSource<TSWFDefineFont>(source, *this);
+  FontID = other.FontID;
+  for (const TSWFShapeRecordList& glyph : other.Glyphs) CopyShapeRecords(glyph, Glyphs.emplace_back());
+}
+
+void TSWFDefineFont::ReadGlyph(TBitsEngine& be, std::size_t index) {
+  const std::uint8_t widths = be.ReadByte();
+  if (widths != GlyphIndexWidths)
+    throw platform::EConvertError("Font " + std::to_string(FontID) + " glyph " + std::to_string(index) +
+                                  ": index widths 0x" + Hex2(widths) +
+                                  ", where glyphs take 1 fill bit and no line bits");
+  ReadShapeRecords(be, Glyphs.emplace_back(), 1, 0, GlyphForm);
+}
+
+void TSWFDefineFont::WriteGlyph(TBitsEngine& be, TSWFShapeRecordList& glyph, bool fixFirstRecord) {
+  be.WriteByte(GlyphIndexWidths);
+  if (fixFirstRecord && !glyph.empty() && glyph.front()->Kind == srStyleChange) {
+    auto& first = static_cast<TSWFStyleChangeRecord&>(*glyph.front());
+    // A glyph is filled with fill style 1: a first record that names none, or 0, is made to.
+    if ((!first.StateFillStyle0 && !first.StateFillStyle1) || (first.StateFillStyle1 && first.Fill1 == 0)) {
+      first.StateFillStyle0 = false;
+      first.StateLineStyle = true;
+      first.SetFill1(1);
+    }
+  }
+  WriteShapeRecords(be, glyph, 1, 0, GlyphForm);
+}
+
+std::vector<std::vector<std::uint8_t>> TSWFDefineFont::WriteGlyphs(bool fixFirstRecord) {
+  std::vector<std::vector<std::uint8_t>> out;
+  out.reserve(Glyphs.size());
+  for (TSWFShapeRecordList& glyph : Glyphs) {
+    TBitsEngine be;
+    WriteGlyph(be, glyph, fixFirstRecord);
+    out.push_back(be.TakeBytes());
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> TSWFDefineFont::BodyBytes() {
+  TBitsEngine be;
+  WriteData(be);
+  return be.TakeBytes();
+}
+
+void TSWFDefineFont::ReadBodyFile(const std::vector<std::uint8_t>& bytes) {
+  BodySize = CheckedCast<std::int32_t>(bytes.size(), "Font file length");
+  TBitsEngine view(bytes.data(), bytes.size());
+  ReadData(view);
+  if (!view.AtEnd())
+    throw platform::EConvertError("Font file of font " + std::to_string(FontID) + ": " +
+                                  std::to_string(view.BytesLeft()) + " bytes after the font");
+}
+
+void TSWFDefineFont::ReadData(TBitsEngine& be) {
+  Glyphs.clear();
+  FontID = be.ReadWord();
+  const std::int64_t table = be.Position();
+  const std::uint16_t first = be.ReadWord();
+  const std::size_t count = first / 2;
+  LastFontGlyphCount = static_cast<std::uint16_t>(count);
+  if (first % 2 != 0) RaiseOffset("DefineFont", FontID, "glyph 0", first, std::uint64_t{count} * 2);
+  if (count == 0) return;
+  if ((count - 1) * 2 > be.BytesLeft())
+    throw platform::EReadError("DefineFont " + std::to_string(FontID) + ": an offset table of " +
+                               std::to_string(count) + " glyphs runs past the body");
+  std::vector<std::uint16_t> offsets{first};
+  offsets.reserve(count);
+  for (std::size_t i = 1; i < count; ++i) offsets.push_back(be.ReadWord());
+  Glyphs.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto at = static_cast<std::uint64_t>(be.Position() - table);
+    if (offsets[i] != at) RaiseOffset("DefineFont", FontID, "glyph " + std::to_string(i), offsets[i], at);
+    ReadGlyph(be, i);
+  }
+}
+
+void TSWFDefineFont::WriteData(TBitsEngine& be) {
+  be.WriteWord(FontID);
+  if (Glyphs.empty()) {
+    be.WriteWord(0);
+    return;
+  }
+  const std::vector<std::vector<std::uint8_t>> glyphs = WriteGlyphs(false);
+  std::uint64_t offset = std::uint64_t{glyphs.size()} * 2;
+  std::vector<std::uint16_t> offsets;
+  offsets.reserve(glyphs.size());
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    if (offset > 0xFFFF)
+      throw platform::ERangeError("DefineFont " + std::to_string(FontID) + ": glyph " + std::to_string(i) +
+                                  " lies at offset " + std::to_string(offset) + ", beyond the 16-bit offsets");
+    offsets.push_back(static_cast<std::uint16_t>(offset));
+    offset += glyphs[i].size();
+  }
+  for (const std::uint16_t o : offsets) be.WriteWord(o);
+  for (const auto& glyph : glyphs) be.WriteBytes(glyph);
+}
+
+void TSWFDefineFont::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& settings) {
+  if (!Glyphs.empty()) {
+    WriteCodeToXML(
+        node, settings, settings.FontFileType,
+        [&](const IXMLNode& target) {
+          for (std::size_t i = 0; i < Glyphs.size(); ++i) {
+            const IXMLNode glyph = target.AddChild("Glyph");
+            glyph.SetAttribute("Num", i);
+            WriteShapeRecordsXML(glyph, Glyphs[i], GlyphForm.HasAlpha);
+          }
+        },
+        [&] { return BodyBytes(); }, dkFont);
+  }
+  node.SetAttribute("ID", FontID);
+}
+
+void TSWFDefineFont::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings& settings) {
+  FontID = node.AttributeAs<std::uint16_t>("ID");
+  const TCodeSource source = ReadCodeFromXML(node, settings, dkFont);
+  if (source.IsByteCode) {
+    ReadBodyFile(source.Bytes);
+    return;
+  }
+  for (const IXMLNode& child : source.Element.ChildNodes())
+    ReadShapeRecordsXML(child, Glyphs.emplace_back(), GlyphForm);
+}
 
 // ---- TSWFDefineFontInfo ----------------------------------------------------------------------
 
@@ -207,6 +420,295 @@ void TSWFDefineFontInfo2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSetting
   WideCodes = ReadAttribute(node, "WideCodes", true);
   LanguageCode = node.AttributeAs<std::uint8_t>("LanguageCode");
   for (const IXMLNode& child : node.ChildNodes()) CodeTable.push_back(child.AttributeAs<std::uint16_t>("Code"));
+}
+
+// ---- TSWFDefineFont2 and TSWFDefineFont3 ------------------------------------------------------
+
+void TSWFDefineFont2::Assign(const TBasedSWFObject& source) {
+  TSWFDefineFont::Assign(source);
+  const auto& other = AssignSource<TSWFDefineFont2>(source, *this);
+  SWFVersion = other.SWFVersion;
+  ANSI = other.ANSI;
+  Bold = other.Bold;
+  HasLayout = other.HasLayout;
+  Italic = other.Italic;
+  ShiftJIS = other.ShiftJIS;
+  SmallText = other.SmallText;
+  WideCodes = other.WideCodes;
+  WideOffsets = other.WideOffsets;
+  KeepOffsetWidth = other.KeepOffsetWidth;
+  NoCodeTableOffset = other.NoCodeTableOffset;
+  LanguageCode = other.LanguageCode;
+  FontName = other.FontName;
+  CodeTable.insert(CodeTable.end(), other.CodeTable.begin(), other.CodeTable.end());
+  if (other.HasLayout) {
+    Ascent = other.Ascent;
+    Descent = other.Descent;
+    Leading = other.Leading;
+    Advances.insert(Advances.end(), other.Advances.begin(), other.Advances.end());
+    Bounds.insert(Bounds.end(), other.Bounds.begin(), other.Bounds.end());
+    BoundsBits.insert(BoundsBits.end(), other.BoundsBits.begin(), other.BoundsBits.end());
+    Kerning.insert(Kerning.end(), other.Kerning.begin(), other.Kerning.end());
+  }
+}
+
+std::uint8_t TSWFDefineFont2::FlagsByte() const {
+  return static_cast<std::uint8_t>((HasLayout ? 0x80 : 0) | (ShiftJIS ? 0x40 : 0) | (SmallText ? 0x20 : 0) |
+                                   (ANSI ? 0x10 : 0) | (WideOffsets ? 0x08 : 0) | (WideCodes ? 0x04 : 0) |
+                                   (Italic ? 0x02 : 0) | (Bold ? 0x01 : 0));
+}
+
+void TSWFDefineFont2::ReadEmptyOffsetTable(TBitsEngine& be, unsigned width) {
+  // Writers put the code-table offset after an empty table; some leave it out. Which one a body
+  // holds shows in its length: the layout part (three metrics, the kerning count and the pairs)
+  // fills the rest exactly.
+  const std::span<const std::uint8_t> rest = be.RemainingBytes();
+  const auto valueAt = [&](std::size_t at, unsigned bytes) {
+    std::uint32_t value = 0;
+    for (unsigned i = 0; i < bytes; ++i) value |= static_cast<std::uint32_t>(rest[at + i]) << (8 * i);
+    return value;
+  };
+  bool present = !rest.empty();
+  if (HasLayout) {
+    const std::size_t pairSize = (WideCodes ? 4u : 2u) + 2u;
+    const auto layoutFills = [&](std::size_t start) {
+      return rest.size() >= start + 8 && rest.size() == start + 8 + valueAt(start + 6, 2) * pairSize;
+    };
+    present = !(layoutFills(0) && !(layoutFills(width) && valueAt(0, width) == width));
+  }
+  NoCodeTableOffset = !present;
+  if (!present) return;
+  const std::uint32_t offset = width == 4 ? be.ReadDWord() : be.ReadWord();
+  if (offset != width) RaiseOffset("DefineFont2", FontID, "code table", offset, width);
+}
+
+void TSWFDefineFont2::ReadLayout(TBitsEngine& be, std::size_t glyphCount) {
+  Ascent = be.ReadWord();
+  Descent = be.ReadWord();
+  Leading = be.ReadWord();
+  if (glyphCount * 2 > be.BytesLeft())
+    throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": " + std::to_string(glyphCount) +
+                               " advances run past the body");
+  Advances.reserve(glyphCount);
+  for (std::size_t i = 0; i < glyphCount; ++i) Advances.push_back(SignedWord(be.ReadWord()));
+  // A RECT takes at least one byte.
+  if (glyphCount > be.BytesLeft())
+    throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": " + std::to_string(glyphCount) +
+                               " bounds run past the body");
+  Bounds.reserve(glyphCount);
+  BoundsBits.reserve(glyphCount);
+  for (std::size_t i = 0; i < glyphCount; ++i) {
+    BoundsBits.push_back(NextRectBits(be));
+    Bounds.emplace_back().SetRect(be.ReadRect());
+  }
+  KerningCount = be.ReadWord();
+  const std::size_t pairSize = (WideCodes ? 4u : 2u) + 2u;
+  if (std::size_t{KerningCount} * pairSize > be.BytesLeft())
+    throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": " + std::to_string(KerningCount) +
+                               " kerning pairs run past the body");
+  Kerning.reserve(KerningCount);
+  for (unsigned i = 0; i < KerningCount; ++i) {
+    TSWFKerningRecord& pair = Kerning.emplace_back();
+    pair.KerningCode1 = WideCodes ? be.ReadWord() : be.ReadByte();
+    pair.KerningCode2 = WideCodes ? be.ReadWord() : be.ReadByte();
+    pair.KerningAdjustment = SignedWord(be.ReadWord());
+  }
+}
+
+void TSWFDefineFont2::ReadData(TBitsEngine& be) {
+  Glyphs.clear();
+  CodeTable.clear();
+  Advances.clear();
+  Bounds.clear();
+  BoundsBits.clear();
+  Kerning.clear();
+  FontID = be.ReadWord();
+  const std::uint8_t flags = be.ReadByte();
+  HasLayout = (flags & 0x80) != 0;
+  ShiftJIS = (flags & 0x40) != 0;
+  SmallText = (flags & 0x20) != 0;
+  ANSI = (flags & 0x10) != 0;
+  WideOffsets = (flags & 0x08) != 0;
+  WideCodes = (flags & 0x04) != 0;
+  Italic = (flags & 0x02) != 0;
+  Bold = (flags & 0x01) != 0;
+  KeepOffsetWidth = true;
+  NoCodeTableOffset = false;
+  LanguageCode = be.ReadByte();
+  FontName = ReadCountedName(be);
+  const std::uint16_t count = be.ReadWord();
+  LastFontGlyphCount = count;
+  const unsigned width = WideOffsets ? 4 : 2;
+  const std::int64_t table = be.Position();
+  if (count == 0) {
+    ReadEmptyOffsetTable(be, width);
+  } else {
+    if ((std::size_t{count} + 1) * width > be.BytesLeft())
+      throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": an offset table of " +
+                                 std::to_string(count) + " glyphs runs past the body");
+    std::vector<std::uint32_t> offsets;
+    offsets.reserve(std::size_t{count} + 1);
+    for (unsigned i = 0; i <= count; ++i) offsets.push_back(width == 4 ? be.ReadDWord() : be.ReadWord());
+    Glyphs.reserve(count);
+    for (unsigned i = 0; i <= count; ++i) {
+      const auto at = static_cast<std::uint64_t>(be.Position() - table);
+      if (offsets[i] != at)
+        RaiseOffset("DefineFont2", FontID, i < count ? "glyph " + std::to_string(i) : "code table", offsets[i], at);
+      if (i < count) ReadGlyph(be, i);
+    }
+  }
+  const unsigned codeWidth = WideCodes ? 2 : 1;
+  if (std::size_t{count} * codeWidth > be.BytesLeft())
+    throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": " + std::to_string(count) +
+                               " codes run past the body");
+  CodeTable.reserve(count);
+  for (unsigned i = 0; i < count; ++i) CodeTable.push_back(WideCodes ? be.ReadWord() : be.ReadByte());
+  if (HasLayout) ReadLayout(be, count);
+}
+
+void TSWFDefineFont2::WriteLayout(TBitsEngine& be) const {
+  be.WriteWord(Ascent);
+  be.WriteWord(Descent);
+  be.WriteWord(Leading);
+  for (const std::int32_t advance : Advances) be.WriteWord(Word16(advance, "DefineFont2 advance"));
+  for (std::size_t i = 0; i < Bounds.size(); ++i)
+    WriteSizedRect(be, Bounds[i], i < BoundsBits.size() ? BoundsBits[i] : 0);
+  be.WriteWord(CheckedCast<std::uint16_t>(Kerning.size(), "DefineFont2 kerning count"));
+  for (const TSWFKerningRecord& pair : Kerning) {
+    WriteCode(be, pair.KerningCode1, WideCodes, "DefineFont2 8-bit kerning code");
+    WriteCode(be, pair.KerningCode2, WideCodes, "DefineFont2 8-bit kerning code");
+    be.WriteWord(Word16(pair.KerningAdjustment, "DefineFont2 kerning adjustment"));
+  }
+}
+
+void TSWFDefineFont2::WriteData(TBitsEngine& be) {
+  const std::size_t count = CodeTable.size();
+  if (Glyphs.size() != count || (HasLayout && (Advances.size() != count || Bounds.size() != count)))
+    throw platform::ERangeError("DefineFont2 " + std::to_string(FontID) + ": " + std::to_string(Glyphs.size()) +
+                                " glyphs, " + std::to_string(count) + " codes, " + std::to_string(Advances.size()) +
+                                " advances and " + std::to_string(Bounds.size()) +
+                                " bounds, where every list holds one entry per glyph");
+  const auto glyphCount = CheckedCast<std::uint16_t>(count, "DefineFont2 glyph count");
+  const std::vector<std::vector<std::uint8_t>> glyphs = WriteGlyphs(true);
+  std::uint64_t glyphBytes = 0;
+  for (const auto& glyph : glyphs) glyphBytes += glyph.size();
+  // 16-bit offsets while the last one (that of the code table) fits them.
+  bool wide = KeepOffsetWidth ? WideOffsets : count > 128;
+  if (!wide && (std::uint64_t{count} + 1) * 2 + glyphBytes > 0xFFFF) wide = true;
+  WideOffsets = wide;
+  const unsigned width = wide ? 4 : 2;
+
+  be.WriteWord(FontID);
+  be.WriteByte(FlagsByte());
+  be.WriteByte(LanguageCode);
+  WriteCountedName(be, FontName, "DefineFont2 name length");
+  be.WriteWord(glyphCount);
+  if (count > 0 || !NoCodeTableOffset) {
+    std::uint64_t offset = (std::uint64_t{count} + 1) * width;
+    for (const auto& glyph : glyphs) {
+      WriteOffset(be, offset, width);
+      offset += glyph.size();
+    }
+    WriteOffset(be, offset, width);
+  }
+  for (const auto& glyph : glyphs) be.WriteBytes(glyph);
+  for (const std::uint16_t code : CodeTable) WriteCode(be, code, WideCodes, "DefineFont2 8-bit code");
+  if (HasLayout) WriteLayout(be);
+}
+
+void TSWFDefineFont2::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& settings) {
+  if (!CodeTable.empty() || !Kerning.empty()) {
+    WriteCodeToXML(
+        node, settings, settings.FontFileType,
+        [&](const IXMLNode& target) {
+          for (std::size_t i = 0; i < CodeTable.size(); ++i) {
+            const IXMLNode glyph = target.AddChild("Glyph");
+            glyph.SetAttribute("Num", i);
+            glyph.SetAttribute("Code", CodeTable[i]);
+            if (i < Glyphs.size()) WriteShapeRecordsXML(glyph, Glyphs[i], GlyphForm.HasAlpha);
+            if (HasLayout) {
+              if (i < Advances.size()) glyph.SetAttribute("Advance", static_cast<std::uint16_t>(Advances[i]));
+              if (i < Bounds.size()) {
+                WriteRectAttrs(glyph, Bounds[i].GetRect());
+                if (i < BoundsBits.size() && BoundsBits[i] > LeastRectBits(Bounds[i]))
+                  glyph.SetAttribute("BoundsBits", BoundsBits[i]);
+              }
+            }
+          }
+          for (const TSWFKerningRecord& pair : Kerning) {
+            const IXMLNode kerning = target.AddChild("Kerning");
+            kerning.SetAttribute("KerningCode1", pair.KerningCode1);
+            kerning.SetAttribute("KerningCode2", pair.KerningCode2);
+            kerning.SetAttribute("KerningAdjustment", pair.KerningAdjustment);
+          }
+        },
+        [&] { return BodyBytes(); }, dkFont);
+  }
+  node.SetAttribute("ID", FontID);
+  node.SetAttribute("Name", FontName);
+  node.SetAttribute("SmallText", SmallText);
+  node.SetAttribute("ShiftJIS", ShiftJIS);
+  node.SetAttribute("ANSI", ANSI);
+  node.SetAttribute("Italic", Italic);
+  node.SetAttribute("Bold", Bold);
+  node.SetAttribute("WideCodes", WideCodes);
+  node.SetAttribute("LanguageCode", LanguageCode);
+  if (HasLayout) {
+    node.SetAttribute("Ascent", Ascent);
+    node.SetAttribute("Descent", Descent);
+    node.SetAttribute("Leading", Leading);
+  }
+  if (KeepOffsetWidth && WideOffsets != (CodeTable.size() > 128)) node.SetAttribute("WideOffsets", WideOffsets);
+  if (NoCodeTableOffset && CodeTable.empty()) node.SetAttribute("CodeTableOffset", false);
+}
+
+void TSWFDefineFont2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings& settings) {
+  if (node.HasAttribute("ID")) FontID = node.AttributeAs<std::uint16_t>("ID");
+  FontName = node.Attribute("Name");
+  SmallText = ReadAttribute(node, "SmallText", false);
+  ShiftJIS = ReadAttribute(node, "ShiftJIS", false);
+  ANSI = ReadAttribute(node, "ANSI", true);
+  Italic = ReadAttribute(node, "Italic", false);
+  Bold = ReadAttribute(node, "Bold", false);
+  LanguageCode = node.AttributeAs<std::uint8_t>("LanguageCode");
+  if (node.HasAttribute("Ascent")) {
+    Ascent = node.AttributeAs<std::uint16_t>("Ascent");
+    Descent = node.AttributeAs<std::uint16_t>("Descent");
+    Leading = node.AttributeAs<std::uint16_t>("Leading");
+    HasLayout = true;
+  }
+  WideCodes = ReadAttribute(node, "WideCodes", WideCodes);
+  if (node.HasAttribute("WideOffsets")) {
+    WideOffsets = node.AttributeAs<bool>("WideOffsets");
+    KeepOffsetWidth = true;
+  }
+  NoCodeTableOffset = !ReadAttribute(node, "CodeTableOffset", true);
+  const TCodeSource source = ReadCodeFromXML(node, settings, dkFont);
+  if (source.IsByteCode) {
+    ReadBodyFile(source.Bytes);
+    return;
+  }
+  for (const IXMLNode& child : source.Element.ChildNodes()) {
+    if (platform::SameTextIgnoringAsciiCase(child.NodeName(), "Kerning")) {
+      TSWFKerningRecord& pair = Kerning.emplace_back();
+      pair.KerningCode1 = child.AttributeAs<std::uint16_t>("KerningCode1");
+      pair.KerningCode2 = child.AttributeAs<std::uint16_t>("KerningCode2");
+      pair.KerningAdjustment = ReadSigned16Attr(child, "KerningAdjustment");
+      continue;
+    }
+    const auto code = child.AttributeAs<std::uint16_t>("Code");
+    CodeTable.push_back(code);
+    if (code > 0xFF) WideCodes = true;
+    ReadShapeRecordsXML(child, Glyphs.emplace_back(), GlyphForm);
+    if (HasLayout || child.HasAttribute("Advance")) {
+      HasLayout = true;
+      Advances.push_back(ReadSigned16Attr(child, "Advance"));
+      Bounds.emplace_back().SetRect(ReadRectAttrs(child));
+      const auto bits = ReadAttribute(child, "BoundsBits", std::uint8_t{0});
+      if (bits > 31) throw platform::EConvertError("Glyph \"BoundsBits\" " + std::to_string(bits) + ": at most 31");
+      BoundsBits.push_back(bits);
+    }
+  }
 }
 
 // ---- Zone records ----------------------------------------------------------------------------

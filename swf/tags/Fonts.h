@@ -1,8 +1,11 @@
 // The font tags: DefineFont 1 to 3, DefineFontInfo 1 and 2, the alignment zones, the font name and
 // the CSM text settings.
 //
-// DefineFontInfo (13) and DefineFontInfo2 (62) give a DefineFont its name, style flags and one
-// character code per glyph; DefineFontAlignZones (73) gives the glyphs of a font their alignment
+// DefineFont (10) holds the glyph outlines of a font alone; DefineFontInfo (13) and
+// DefineFontInfo2 (62) give it its name, style flags and one character code per glyph;
+// DefineFont2 (48) and DefineFont3 (75) hold outlines, codes, layout metrics and kerning in one
+// tag. A glyph is a list of shape records, read and written by the shape records' own codec.
+// DefineFontAlignZones (73) gives the glyphs of a font their alignment
 // zones, CSMTextSettings (74) gives a text tag its rendering settings, and DefineFontName (88)
 // gives a font its name and copyright text. They point at their font or text by ID only.
 //
@@ -12,6 +15,8 @@
 
 #include "swf/SWFObject.h"
 #include "swf/SWFTagRegistry.h"
+#include "swf/SWFTypes.h"
+#include "swf/records/ShapeRecords.h"
 
 #include <cstdint>
 #include <span>
@@ -33,6 +38,52 @@ inline constexpr std::uint16_t tagDefineFontName = 88;
 // set it; the font-information tags, which carry no count of their own, hold one code for every
 // glyph of their font. One movie is read at a time.
 inline std::uint16_t LastFontGlyphCount = 0;
+
+// DefineFont (10): the glyph outlines of a font. Each glyph is a byte of index widths (1 fill
+// bit, no line bits) and its shape records up to the end record, padded to a byte; an offset
+// table of 16-bit entries in front of the glyphs says where each one starts.
+class TSWFDefineFont : public TSWFObject {
+public:
+  TSWFDefineFont() : TSWFDefineFont(tagDefineFont) {}
+
+  std::uint16_t FontID = 0;
+  // One list of shape records per glyph, in glyph order.
+  std::vector<TSWFShapeRecordList> Glyphs;
+
+  // BodySize, the header form, FontID and a copy of every glyph, appended.
+  void Assign(const TBasedSWFObject& source) override;
+  // FontID, the offset table (its first entry divided by 2 is the glyph count, which
+  // LastFontGlyphCount takes), then the glyphs one after the other. EConvertError for an offset
+  // that is not where its glyph lies (the writer puts every glyph right after the one before),
+  // and for a glyph whose index widths are not 1 fill bit and no line bits.
+  void ReadData(TBitsEngine& be) override;
+  // FontID; without glyphs one 0 entry; else the offset table and the glyphs, every style change
+  // written with 1 fill bit and no line bits. ERangeError when the glyph data takes an offset
+  // above 16 bits.
+  void WriteData(TBitsEngine& be) override;
+  // One child "Glyph" per glyph ("Num", its shape records) inline or in an external font file as
+  // the settings say ("File", "FileType"), then "ID".
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  // "ID" (required); the glyphs from the external file that "File" names ("bytecode": the tag
+  // body, which then gives every field), or else every child element is one glyph.
+  void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  explicit TSWFDefineFont(std::uint16_t tagID) : TSWFObject(tagID) {}
+
+  // The index-width byte and the records of one glyph, appended to Glyphs.
+  void ReadGlyph(TBitsEngine& be, std::size_t index);
+  // One glyph as the file holds it. With fixFirstRecord (DefineFont2 and 3), a first style
+  // change that sets no fill style, or fill style 1 to 0, is changed in the object to set fill
+  // style 1 to 1 and the line style.
+  static void WriteGlyph(TBitsEngine& be, TSWFShapeRecordList& glyph, bool fixFirstRecord);
+  // Every glyph written alone, for the offset tables.
+  std::vector<std::vector<std::uint8_t>> WriteGlyphs(bool fixFirstRecord);
+  // The body as WriteData writes it, for "bytecode" files.
+  std::vector<std::uint8_t> BodyBytes();
+  // Reads the body of a "bytecode" file in place of the element.
+  void ReadBodyFile(const std::vector<std::uint8_t>& bytes);
+};
 
 // DefineFontInfo (13): the name, style flags and one 8- or 16-bit code per glyph of a DefineFont.
 class TSWFDefineFontInfo : public TSWFObject {
@@ -104,6 +155,106 @@ public:
   // As DefineFontInfo; "WideCodes" defaults to true, "LanguageCode" and every child's "Code" are
   // required.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+};
+
+// One kerning pair of a DefineFont2 or DefineFont3.
+struct TSWFKerningRecord {
+  // The adjustment in twips: the file's SI16, sign-extended.
+  std::int32_t KerningAdjustment = 0;
+  std::uint16_t KerningCode1 = 0;
+  std::uint16_t KerningCode2 = 0;
+};
+
+// DefineFont2 (48): outlines, codes, layout metrics and kerning of a font in one tag.
+class TSWFDefineFont2 : public TSWFDefineFont {
+public:
+  TSWFDefineFont2() : TSWFDefineFont2(tagDefineFont2) {}
+
+  // One character code per glyph.
+  std::vector<std::uint16_t> CodeTable;
+  // One advance per glyph: the file's SI16 values, sign-extended.
+  std::vector<std::int32_t> Advances;
+  std::uint16_t Ascent = 0;
+  // One bounds rectangle per glyph.
+  std::vector<TSWFRect> Bounds;
+  // The bit count of each bounds RECT as read (writers give a rectangle of zeros 1 bit, where 0
+  // would do); a count below what its rectangle needs, or a missing one, gives the least.
+  std::vector<std::uint8_t> BoundsBits;
+  std::uint16_t Descent = 0;
+  bool ANSI = false;
+  bool Bold = false;
+  // The tag carries the layout part: metrics, advances, bounds and kerning.
+  bool HasLayout = false;
+  bool Italic = false;
+  bool ShiftJIS = false;
+  bool SmallText = false;
+  // Codes and kerning codes are 16-bit in the file.
+  bool WideCodes = false;
+  // The offset table is 32-bit. Every write stores the width it used: the width the font was
+  // read with (KeepOffsetWidth), else 32-bit for more than 128 codes, and 32-bit whenever an
+  // offset needs more than 16 bits.
+  bool WideOffsets = false;
+  std::vector<TSWFKerningRecord> Kerning;
+  // FontLeading, kept and written as its 16 bits.
+  std::uint16_t Leading = 0;
+  // The name's bytes as the length byte counts them.
+  std::string FontName;
+  // The kerning count as read; the writer counts Kerning.
+  std::uint16_t KerningCount = 0;
+  std::uint8_t LanguageCode = 0;
+  // The movie's version, from the readers.
+  std::uint8_t SWFVersion = 0;
+  // WideOffsets was read (from the file, or as "WideOffsets" from XML) and is kept.
+  bool KeepOffsetWidth = false;
+  // A font without glyphs read without the code-table offset that writers put after the empty
+  // offset table; it is written without it again.
+  bool NoCodeTableOffset = false;
+
+  // The kerning list.
+  std::vector<TSWFKerningRecord>& GetKerning() { return Kerning; }
+
+  std::uint8_t MinVersion() const override { return 3; }
+  // The DefineFont part, SWFVersion, the flags, the kept offset forms, LanguageCode, FontName and
+  // every code; with HasLayout also the metrics, advances, bounds and kerning. All appended.
+  void Assign(const TBasedSWFObject& source) override;
+  // The layout of the DefineFont2 tag. EConvertError for an offset that is not where its glyph
+  // (or the code table) lies, and for glyph index widths other than 1 fill bit and no line bits.
+  void ReadData(TBitsEngine& be) override;
+  // The flags as held, NumGlyphs from CodeTable, the offset table, the glyphs (with the first
+  // record rule of WriteGlyph), the codes and the layout part. ERangeError when Glyphs, CodeTable
+  // and (with the layout) Advances and Bounds differ in length, for a name above 255 bytes, an
+  // 8-bit code above 255, or a value that does not fit its 16 bits.
+  void WriteData(TBitsEngine& be) override;
+  // Per code a child "Glyph" ("Num", "Code", its shape records, with the layout "Advance" and
+  // the bounds), then one child "Kerning" per pair, inline or in an external font file; then
+  // "ID", "Name", the five style flags, "WideCodes", "LanguageCode", with the layout "Ascent",
+  // "Descent", "Leading" ("BoundsBits" on a glyph whose bounds take more bits than they need);
+  // "WideOffsets" when the kept width is not the one the count gives;
+  // "CodeTableOffset" "false" for NoCodeTableOffset.
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  // "Name" and "LanguageCode" required; "Ascent" gives the layout (then "Descent" and "Leading"
+  // are required); the glyphs from the external file that "File" names or from the children: a
+  // child "Kerning" is a pair, any other a glyph with its "Code" (required; a code above 255 sets
+  // WideCodes) and, once the font has a layout, its "Advance" and bounds.
+  void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  explicit TSWFDefineFont2(std::uint16_t tagID) : TSWFDefineFont(tagID) {}
+
+private:
+  std::uint8_t FlagsByte() const;
+  void ReadLayout(TBitsEngine& be, std::size_t glyphCount);
+  void WriteLayout(TBitsEngine& be) const;
+  // Reads the offset of the code table of a font without glyphs, when the body holds one.
+  void ReadEmptyOffsetTable(TBitsEngine& be, unsigned width);
+};
+
+// DefineFont3 (75): DefineFont2 with 16-bit codes and glyphs in twentieths of the em square.
+class TSWFDefineFont3 : public TSWFDefineFont2 {
+public:
+  TSWFDefineFont3() : TSWFDefineFont2(tagDefineFont3) { WideCodes = true; }
+
+  std::uint8_t MinVersion() const override { return 8; }
 };
 
 // ---- Alignment zones ---------------------------------------------------------------------------

@@ -1,7 +1,8 @@
-// The font tags: DefineFontInfo 1 and 2, DefineFontAlignZones, CSMTextSettings and
-// DefineFontName. The harness rows cover each branch of the layouts; the focused tests show the
-// code count of a font information tag, the limits of the writers, the XML forms read from
-// hand-written elements, and bodies that must stay raw.
+// The font tags: DefineFont 1 to 3, DefineFontInfo 1 and 2, DefineFontAlignZones,
+// CSMTextSettings and DefineFontName. The harness rows cover each branch of the layouts; the
+// focused tests show the offset widths, the glyph count a font leaves for its information tag,
+// the limits of the writers, the XML forms read from hand-written elements, the external glyph
+// files, and bodies that must stay raw.
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 using swftest::TTagCase;
@@ -26,6 +29,39 @@ using testsupport::Hex;
 namespace {
 
 const TTagCase FontRows[] = {
+    {"FontWithoutGlyphs", swf::tagDefineFont, 8, Hex("01 00 00 00"), {{"ID", "1"}}},
+    // Two glyphs: a move to (0, 0) with fill style 1 and a horizontal edge of 20; an empty one.
+    {"FontTwoGlyphs", swf::tagDefineFont, 8, Hex("02 00 04 00 09 00 10 14 1D 05 00 10 00"), {{"ID", "2"}}},
+    // Font 1, name "A", one glyph of one edge, code 'A'.
+    {"Font2OneGlyph", swf::tagDefineFont2, 8, Hex("01 00 00 00 01 41 01 00 04 00 09 00 10 14 1D 05 00 41"),
+     {{"ID", "1"}, {"Name", "A"}, {"ANSI", "false"}, {"LanguageCode", "0"}}},
+    // The layout: ascent 800, descent 200, the advance -1, empty bounds, one kerning pair of -10.
+    {"Font2LayoutAndKerning", swf::tagDefineFont2, 8,
+     Hex("02 00 80 00 00 01 00 04 00 09 00 10 14 1D 05 00 41 20 03 C8 00 00 00 FF FF 00 01 00 41 41 F6 FF"),
+     {{"Ascent", "800"}, {"Descent", "200"}, {"Leading", "0"}}},
+    // Empty bounds in a RECT of 1 bit, as authoring tools write them.
+    {"Font2BoundsOfOneBit", swf::tagDefineFont2, 8,
+     Hex("02 00 80 00 00 01 00 04 00 09 00 10 14 1D 05 00 41 20 03 C8 00 00 00 14 00 08 00 00 00"), {}},
+    {"Font2WideOffsets", swf::tagDefineFont2, 8,
+     Hex("04 00 08 00 00 01 00 08 00 00 00 0D 00 00 00 10 14 1D 05 00 41"), {{"WideOffsets", "true"}}},
+    {"Font2EveryStyleFlag", swf::tagDefineFont2, 8, Hex("09 00 77 05 02 41 62 01 00 04 00 06 00 10 00 20 00"),
+     {{"SmallText", "true"}, {"ShiftJIS", "true"}, {"Italic", "true"}, {"Bold", "true"}, {"WideCodes", "true"}}},
+    {"Font2NameWithItsZero", swf::tagDefineFont2, 8, Hex("0A 00 10 00 03 41 62 00 00 00 02 00"), {}},
+    {"Font2EmptyGlyph", swf::tagDefineFont2, 8, Hex("08 00 00 00 00 01 00 04 00 06 00 10 00 20"), {}},
+    {"Font2NoGlyphs", swf::tagDefineFont2, 8, Hex("05 00 10 00 00 00 00 02 00"), {{"ANSI", "true"}}},
+    {"Font2NoGlyphsWithoutCodeTableOffset", swf::tagDefineFont2, 8, Hex("06 00 04 01 00 00 00"),
+     {{"CodeTableOffset", "false"}}},
+    {"Font2NoGlyphsLayoutWithOffset", swf::tagDefineFont2, 8, Hex("07 00 80 00 00 00 00 02 00 01 00 02 00 03 00 00 00"),
+     {{"Ascent", "1"}}},
+    {"Font2NoGlyphsLayoutWithoutOffset", swf::tagDefineFont2, 8,
+     Hex("07 00 80 00 00 00 00 01 00 02 00 03 00 01 00 41 42 FF FF"), {{"CodeTableOffset", "false"}}},
+    // 16-bit codes and kerning codes.
+    {"Font3LayoutAndKerning", swf::tagDefineFont3, 8,
+     Hex("03 00 84 00 00 01 00 04 00 09 00 10 14 1D 05 00 41 00 20 03 C8 00 00 00 14 00 00 01 00 41 00 42 00 0A 00"),
+     {{"WideCodes", "true"}, {"Ascent", "800"}}},
+    {"Font3NarrowCodesAsRead", swf::tagDefineFont3, 8, Hex("03 00 00 00 00 01 00 04 00 06 00 10 00 41"),
+     {{"WideCodes", "false"}}},
+
     // Font 1, name "Abc", ANSI, three 8-bit codes.
     {"FontInfoNarrowCodes", swf::tagDefineFontInfo, 6, Hex("01 00 03 41 62 63 08 41 42 43"),
      {{"ID", "1"}, {"Name", "Abc"}, {"ANSI", "true"}, {"WideCodes", "false"}}},
@@ -196,6 +232,258 @@ TEST(CSMTextSettings, WriterRefusesValuesAboveTheirBits) {
                platform::EVariantError);
 }
 
+// ---- DefineFont 1 to 3 -------------------------------------------------------------------------
+
+// A glyph: a move to (x, y) with fill style 1, then `edges` general lines of (dx, dy).
+swf::TSWFShapeRecordList MakeGlyph(int edges, std::int32_t dx = 20, std::int32_t dy = 0) {
+  swf::TSWFShapeRecordList glyph;
+  auto move = std::make_unique<swf::TSWFStyleChangeRecord>();
+  move->StateMoveTo = true;
+  move->SetFill1(1);
+  glyph.push_back(std::move(move));
+  for (int i = 0; i < edges; ++i) {
+    auto edge = std::make_unique<swf::TSWFStraightEdgeRecord>();
+    edge->X = dx;
+    edge->Y = dy;
+    glyph.push_back(std::move(edge));
+  }
+  glyph.push_back(std::make_unique<swf::TSWFEndShapeRecord>());
+  return glyph;
+}
+
+// A DefineFont2 of `count` glyphs of `edges` edges each, codes 0, 1, 2, ...
+std::unique_ptr<swf::TSWFDefineFont2> MakeFont2(std::size_t count, int edges = 0, std::int32_t delta = 20) {
+  auto font = std::make_unique<swf::TSWFDefineFont2>();
+  font->FontID = 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    font->Glyphs.push_back(MakeGlyph(edges, delta, delta));
+    font->CodeTable.push_back(static_cast<std::uint16_t>(i));
+  }
+  return font;
+}
+
+// The XML element of a tag, written with the settings and read back from the saved text.
+std::unique_ptr<swf::TSWFObject> ThroughXML(swf::TSWFObject& tag, swf::TXMLReadWriteSettings& settings,
+                                            std::string* text = nullptr) {
+  platform::TXMLDocument doc;
+  swf::WriteTagElement(doc.CreateDocumentElement("SWF"), tag, settings);
+  const std::string saved = doc.SaveToXML();
+  if (text != nullptr) *text = saved;
+  platform::TXMLDocument again;
+  again.LoadFromXML(saved);
+  return swf::ReadTagElement(again.DocumentElement().ChildNodes().Item(0), settings, 8, swf::TTagScope::Movie);
+}
+
+TEST(Font2, OffsetWidthByCodeCountAndGlyphData) {
+  // 128 codes keep 16-bit offsets, 129 take 32-bit ones.
+  for (const std::size_t count : {std::size_t{128}, std::size_t{129}}) {
+    auto font = MakeFont2(count);
+    const Bytes body = Written(*font);
+    EXPECT_EQ((body[2] & 0x08) != 0, count > 128) << count << " codes";
+    EXPECT_EQ(font->WideOffsets, count > 128);
+    auto back = swftest::ReadBody(swf::tagDefineFont2, body);
+    EXPECT_EQ(Written(*back), body);
+  }
+  // 128 glyphs of more than 64 KB: 32-bit offsets, and every glyph comes back whole.
+  auto big = MakeFont2(128, 120, 60000);
+  const Bytes body = Written(*big);
+  EXPECT_GT(body.size(), 65536u);
+  EXPECT_TRUE(big->WideOffsets);
+  auto back = swftest::ReadBody(swf::tagDefineFont2, body);
+  const auto& read = dynamic_cast<const swf::TSWFDefineFont2&>(*back);
+  ASSERT_EQ(read.Glyphs.size(), 128u);
+  EXPECT_EQ(read.Glyphs[127].size(), 122u);
+  EXPECT_EQ(Written(*back), body);
+
+  // A font read with 16-bit offsets keeps them for more than 128 codes while they fit.
+  auto narrow = MakeFont2(130);
+  narrow->KeepOffsetWidth = true;
+  const Bytes narrowBody = Written(*narrow);
+  EXPECT_EQ(narrowBody[2] & 0x08, 0);
+  auto narrowBack = swftest::ReadBody(swf::tagDefineFont2, narrowBody);
+  swf::TXMLReadWriteSettings settings;
+  EXPECT_EQ(Written(*ThroughXML(*narrowBack, settings)), narrowBody);
+}
+
+TEST(Font, DefineFontRefusesGlyphDataBeyondSixteenBitOffsets) {
+  swf::TSWFDefineFont font;
+  for (int i = 0; i < 128; ++i) font.Glyphs.push_back(MakeGlyph(120, 60000, 60000));
+  EXPECT_THROW(Written(font), platform::ERangeError);
+  font.Glyphs.resize(2);
+  EXPECT_NO_THROW(Written(font));
+}
+
+TEST(Font, GlyphCountLeftForTheFontInformation) {
+  // A DefineFont of 3 glyphs, then its DefineFontInfo with 3 codes.
+  const Bytes tags = Concat({swftest::Tag(swf::tagDefineFont, Hex("01 00 06 00 08 00 0A 00 10 00 10 00 10 00")),
+                             swftest::Tag(swf::tagDefineFontInfo, Hex("01 00 01 41 08 61 62 63"))});
+  std::unique_ptr<platform::TMemoryStream> stream;
+  auto reader = ReadMovie(tags, 6, stream);
+  ASSERT_EQ(reader->TagList.size(), 3u);
+  EXPECT_EQ(swf::LastFontGlyphCount, 3);
+  const auto* info = dynamic_cast<const swf::TSWFDefineFontInfo*>(reader->TagList[1]->TagObject());
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->CodeTable.size(), 3u);
+
+  // A font without glyphs is its ID and one 0 entry, and leaves a count of 0.
+  swf::TSWFDefineFont empty;
+  empty.FontID = 7;
+  EXPECT_EQ(Written(empty), Hex("07 00 00 00"));
+  swftest::ReadBody(swf::tagDefineFont, Written(empty));
+  EXPECT_EQ(swf::LastFontGlyphCount, 0);
+}
+
+TEST(Font2, FirstRecordOfAGlyphGetsFillStyleOne) {
+  // A first move without a fill style: DefineFont2 writes it with fill style 1 and the line-style
+  // flag, DefineFont as it is.
+  auto glyph = [] {
+    swf::TSWFShapeRecordList records;
+    auto move = std::make_unique<swf::TSWFStyleChangeRecord>();
+    move->StateMoveTo = true;
+    records.push_back(std::move(move));
+    records.push_back(std::make_unique<swf::TSWFEndShapeRecord>());
+    return records;
+  };
+  swf::TSWFDefineFont font;
+  font.Glyphs.push_back(glyph());
+  EXPECT_EQ(Written(font), Hex("00 00 02 00 10 04 00 00"));
+  swf::TSWFDefineFont2 font2;
+  font2.Glyphs.push_back(glyph());
+  font2.CodeTable.push_back(0x41);
+  EXPECT_EQ(Written(font2), Hex("00 00 00 00 00 01 00 04 00 08 00 10 34 10 00 41"));
+  const auto& first = static_cast<const swf::TSWFStyleChangeRecord&>(*font2.Glyphs[0][0]);
+  EXPECT_TRUE(first.StateFillStyle1 && first.StateLineStyle);
+  EXPECT_EQ(first.Fill1, 1);
+}
+
+TEST(Font2, WriterRefusesListsOfDifferentLengths) {
+  auto font = MakeFont2(2);
+  font->CodeTable.pop_back();
+  EXPECT_THROW(Written(*font), platform::ERangeError);
+  font = MakeFont2(2);
+  font->HasLayout = true;
+  font->Advances = {10, 20};
+  font->Bounds.resize(1);
+  EXPECT_THROW(Written(*font), platform::ERangeError);
+  font->Bounds.resize(2);
+  EXPECT_NO_THROW(Written(*font));
+  font->Advances[0] = 70000;
+  EXPECT_THROW(Written(*font), platform::ERangeError);
+  font->Advances[0] = -1;
+  font->FontName = std::string(256, 'n');
+  EXPECT_THROW(Written(*font), platform::ERangeError);
+  font->FontName.clear();
+  font->CodeTable[1] = 300;
+  EXPECT_THROW(Written(*font), platform::ERangeError);
+  font->WideCodes = true;
+  EXPECT_NO_THROW(Written(*font));
+}
+
+TEST(Font2, AdvancesAndKerningThroughXML) {
+  auto font = MakeFont2(2);
+  font->HasLayout = true;
+  font->Ascent = 900;
+  font->Advances = {-1, 300};
+  font->Bounds.resize(2);
+  font->Bounds[1].SetRect({-10, -20, 30, 40});
+  font->Kerning.push_back({-5, 0, 1});
+  font->Kerning.push_back({300, 1, 0});
+  const Bytes body = Written(*font);
+  // The advance of -1 as FF FF, right after the three metrics.
+  const Bytes metricsAndAdvances = Hex("84 03 00 00 00 00 FF FF 2C 01");
+  EXPECT_NE(std::search(body.begin(), body.end(), metricsAndAdvances.begin(), metricsAndAdvances.end()), body.end());
+  swf::TXMLReadWriteSettings settings;
+  std::string xml;
+  auto back = ThroughXML(*font, settings, &xml);
+  EXPECT_NE(xml.find(R"(Advance="65535")"), std::string::npos) << xml;
+  EXPECT_NE(xml.find(R"(KerningAdjustment="-5")"), std::string::npos) << xml;
+  const auto& read = dynamic_cast<const swf::TSWFDefineFont2&>(*back);
+  EXPECT_EQ(read.Advances, (std::vector<std::int32_t>{-1, 300}));
+  ASSERT_EQ(read.Kerning.size(), 2u);
+  EXPECT_EQ(read.Kerning[0].KerningAdjustment, -5);
+  EXPECT_EQ(read.Kerning[1].KerningAdjustment, 300);
+  EXPECT_EQ(Written(*back), body);
+}
+
+TEST(Font2, XMLReaderInfersCodeWidthAndLayout) {
+  // A code above 255 makes the codes 16-bit.
+  auto wide = FromXMLText(R"(<DefineFont2 ID="1" Name="F" LanguageCode="0"><Glyph Code="300"><End/></Glyph>)"
+                          R"(</DefineFont2>)");
+  EXPECT_TRUE(dynamic_cast<const swf::TSWFDefineFont2&>(*wide).WideCodes);
+  auto font3 = FromXMLText(R"(<DefineFont3 ID="1" Name="F" LanguageCode="0"><Glyph Code="65"/></DefineFont3>)");
+  EXPECT_TRUE(dynamic_cast<const swf::TSWFDefineFont2&>(*font3).WideCodes);
+  // Without "Ascent", a glyph with "Advance" gives the layout; from then on every glyph needs one.
+  auto layout = FromXMLText(R"(<DefineFont2 ID="1" Name="F" LanguageCode="0"><Glyph Code="65" Advance="5" )"
+                            R"(XMax="10" YMax="10"/><Kerning KerningCode1="65" KerningCode2="65" )"
+                            R"(KerningAdjustment="-2"/></DefineFont2>)");
+  const auto& read = dynamic_cast<const swf::TSWFDefineFont2&>(*layout);
+  EXPECT_TRUE(read.HasLayout);
+  EXPECT_EQ(read.Advances, std::vector<std::int32_t>{5});
+  EXPECT_EQ(read.Kerning.size(), 1u);
+  EXPECT_THROW(FromXMLText(R"(<DefineFont2 ID="1" Name="F" LanguageCode="0"><Glyph Code="65" Advance="5" )"
+                           R"(XMax="1" YMax="1"/><Glyph Code="66"/></DefineFont2>)"),
+               platform::EVariantError);
+  EXPECT_THROW(FromXMLText(R"(<DefineFont2 ID="1" Name="F"/>)"), platform::EVariantError);
+}
+
+TEST(FontFiles, GlyphsInExternalACAndBytecodeFiles) {
+  struct Case {
+    const char* name;
+    std::uint8_t fileType;
+    const char* word;
+  };
+  const Case cases[] = {{"AC", swf::CodeFileTypeXML, "AC"}, {"bytecode", swf::CodeFileTypeByteCode, "bytecode"}};
+  for (const Case& c : cases) {
+    testsupport::TempDir folder;
+    swf::TXMLReadWriteSettings settings;
+    settings.SetXMLFileName(folder.File("movie.xml"));
+    settings.ExternalKinds.Include(swf::dkFont);
+    settings.FontFileType = c.fileType;
+    settings.StartWrite();
+
+    auto font2 = MakeFont2(2, 1);
+    font2->HasLayout = true;
+    font2->Advances = {1, 2};
+    font2->Bounds.resize(2);
+    font2->Kerning.push_back({7, 0, 1});
+    swf::TSWFDefineFont font;
+    font.FontID = 3;
+    font.Glyphs.push_back(MakeGlyph(2));
+    for (swf::TSWFObject* tag : std::initializer_list<swf::TSWFObject*>{font2.get(), &font}) {
+      std::string xml;
+      auto back = ThroughXML(*tag, settings, &xml);
+      EXPECT_EQ(Written(*back), Written(*tag)) << c.name << ": " << xml;
+      EXPECT_EQ(xml.find("<Glyph"), std::string::npos) << c.name << ": " << xml;
+      EXPECT_NE(xml.find(std::string(R"(FileType=")") + c.word + "\""), std::string::npos) << xml;
+    }
+    // The files: "font0.dat" and "font1.dat" beside the XML, in the form asked for.
+    const Bytes first = testsupport::ReadFileBytes(folder.File("font0.dat"));
+    if (c.fileType == swf::CodeFileTypeByteCode) {
+      EXPECT_EQ(first, Written(*font2)) << c.name;
+    } else {
+      const std::string text(first.begin(), first.end());
+      EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", 0), 0u) << text;
+      EXPECT_NE(text.find("<Kerning"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(testsupport::ReadFileBytes(folder.File("font1.dat")).empty());
+
+    // A "File" that does not exist is an error naming it.
+    platform::TXMLDocument doc;
+    doc.LoadFromXML(std::string(R"(<DefineFont ID="1" File="gone.dat" FileType=")") + c.word + R"("/>)");
+    EXPECT_THROW(swf::ReadTagElement(doc.DocumentElement(), settings, 8, swf::TTagScope::Movie), platform::EFOpenError);
+  }
+}
+
+TEST(FontFiles, BytecodeFileWithBytesAfterTheFontIsRefused) {
+  testsupport::TempDir folder;
+  testsupport::WriteFileBytes(folder.File("f.dat"), Hex("01 00 00 00 FF"));
+  swf::TXMLReadWriteSettings settings;
+  settings.SetXMLFileName(folder.File("movie.xml"));
+  platform::TXMLDocument doc;
+  doc.LoadFromXML(R"(<DefineFont ID="1" File="f.dat" FileType="bytecode"/>)");
+  EXPECT_THROW(swf::ReadTagElement(doc.DocumentElement(), settings, 8, swf::TTagScope::Movie), platform::EConvertError);
+}
+
 TEST(FontHostile, MalformedBodiesStayRawWithTheirBytes) {
   struct Case {
     const char* name;
@@ -203,6 +491,20 @@ TEST(FontHostile, MalformedBodiesStayRawWithTheirBytes) {
     const char* body;
   };
   const Case cases[] = {
+      {"font first offset odd", swf::tagDefineFont, "01 00 03 00 00 10 00"},
+      {"font offset table past the body", swf::tagDefineFont, "01 00 FE FF 04 00"},
+      {"font glyph offset lies", swf::tagDefineFont, "01 00 04 00 07 00 10 00 10 00"},
+      {"font glyph of two fill bits", swf::tagDefineFont, "01 00 02 00 20 00"},
+      {"font glyph records past the body", swf::tagDefineFont, "01 00 02 00 10 3F"},
+      {"font2 glyph offset lies", swf::tagDefineFont2, "01 00 00 00 00 01 00 04 00 07 00 10 00 41"},
+      {"font2 code table offset lies", swf::tagDefineFont2, "01 00 00 00 00 01 00 04 00 09 00 10 00 41"},
+      {"font2 offset beyond the body", swf::tagDefineFont2, "01 00 08 00 00 01 00 FF FF 00 00 0A 00 00 00 10 00 41"},
+      {"font2 glyph count past the body", swf::tagDefineFont2, "01 00 00 00 00 FF FF 04 00"},
+      {"font2 empty table offset lies", swf::tagDefineFont2, "01 00 00 00 00 00 00 04 00"},
+      {"font2 kerning count past the body", swf::tagDefineFont2,
+       "01 00 80 00 00 01 00 04 00 06 00 10 00 41 00 00 00 00 00 00 00 00 00 FF FF 41 41 00 00"},
+      {"font2 advances past the body", swf::tagDefineFont2, "01 00 80 00 00 01 00 04 00 06 00 10 00 41 00 00 00"},
+      {"font3 codes past the body", swf::tagDefineFont3, "01 00 04 00 00 01 00 04 00 06 00 10 00 41"},
       {"info name past the body", swf::tagDefineFontInfo, "01 00 09 41 42"},
       {"info odd byte of 16-bit codes", swf::tagDefineFontInfo, "01 00 00 01 41 00 42"},
       {"info2 odd byte of codes", swf::tagDefineFontInfo2, "01 00 00 01 00 41 00 42"},
