@@ -61,6 +61,9 @@ const Attrs Lazy4616 = {{"Version", "46.0.16.0"}, {"LazyInitializeFlag", "true"}
 const TTagCase ParsedRows[] = {
     {"EmptyBlock", tagDoABC, 10, EmptyBlock, {{"Name", ""}, {"Version", "46.0.16.0"}, {"LazyInitializeFlag", "true"}}},
     {"OneByteName", tagDoABC, 10, NamedBlock, {{"Name", "a"}, {"Version", "46.0.16.0"}}},
+    // A name of bytes that are no UTF-8, "%" and a line feed.
+    {"NameOfAnyBytes", tagDoABC, 10, Hex("01 00 00 00 FF 25 0A 41 00 10 00 2E 00 " + EmptyPool + EmptyTables),
+     {{"Version", "46.0.16.0"}}},
     {"BodyA", tagDoABC, 10, BodyA, {{"Name", "frame1"}, {"Version", "46.0.16.0"}}},
     {"BodyB", tagDoABC, 10, BodyB, Lazy4616},
     // Flags other than bit 0 are kept as read.
