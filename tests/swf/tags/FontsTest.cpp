@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 
@@ -484,6 +485,15 @@ TEST(FontFiles, BytecodeFileWithBytesAfterTheFontIsRefused) {
   EXPECT_THROW(swf::ReadTagElement(doc.DocumentElement(), settings, 8, swf::TTagScope::Movie), platform::EConvertError);
 }
 
+TEST(FontTags, MinVersions) {
+  const std::pair<std::uint16_t, int> cases[] = {
+      {swf::tagDefineFont, 1},      {swf::tagDefineFontInfo, 1},      {swf::tagDefineFont2, 3},
+      {swf::tagDefineFontInfo2, 6}, {swf::tagDefineFont3, 8},         {swf::tagDefineFontAlignZones, 8},
+      {swf::tagCSMTextSettings, 8}, {swf::tagDefineFontName, 9},
+  };
+  for (const auto& [code, version] : cases) EXPECT_EQ(swf::CreateTagObject(code)->MinVersion(), version) << code;
+}
+
 TEST(FontHostile, MalformedBodiesStayRawWithTheirBytes) {
   struct Case {
     const char* name;
@@ -522,6 +532,44 @@ TEST(FontHostile, MalformedBodiesStayRawWithTheirBytes) {
     reader->RebuildBody();
     EXPECT_EQ(reader->GetBodyStream().Bytes(), Concat({tag, swftest::Tag(swf::tagEnd)})) << c.name;
   }
+}
+
+}  // namespace
+
+// ---- The corpus ------------------------------------------------------------------------------
+
+namespace {
+
+TEST(FontsAndTexts, CorpusMoviesReadEveryFontAndTextAndComeBackIdentical) {
+  const std::string dir = testsupport::CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << "no sample movies";
+  // The codes of the font and text families.
+  const std::uint16_t codes[] = {10, 11, 13, 33, 37, 48, 62, 73, 74, 75, 88};
+  int tags = 0;
+  for (const auto& item : std::filesystem::directory_iterator(dir + "/swf-format-tests")) {
+    if (item.path().extension() != ".swf") continue;
+    SCOPED_TRACE(item.path().filename().string());
+    auto stream = swftest::StreamOf(testsupport::ReadFileBytes(item.path().string()));
+    swf::TSWFStreamReader reader(*stream);
+    if (!reader.ValidSignature) continue;
+    reader.ReadTags(true, true);
+    bool found = false;
+    for (const auto& entry : reader.TagList) {
+      if (std::find(std::begin(codes), std::end(codes), entry->TagCode) == std::end(codes)) continue;
+      swf::TSWFObject* tag = entry->TagObject();
+      ASSERT_NE(tag, nullptr);
+      ASSERT_EQ(dynamic_cast<const swf::TSWFByteCodeTag*>(tag), nullptr) << "code " << entry->TagCode << " kept raw";
+      swf::TXMLReadWriteSettings settings;
+      EXPECT_EQ(Written(*ThroughXML(*tag, settings)), Written(*tag)) << "code " << entry->TagCode << " through XML";
+      found = true;
+      ++tags;
+    }
+    if (!found) continue;
+    const Bytes body = reader.GetBodyStream().Bytes();
+    reader.RebuildBody();
+    EXPECT_EQ(reader.GetBodyStream().Bytes(), body);
+  }
+  EXPECT_GT(tags, 0);
 }
 
 }  // namespace

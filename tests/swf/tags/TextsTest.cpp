@@ -100,6 +100,20 @@ QUILLON_TAG_HARNESS(Texts, TextRows);
 
 namespace {
 
+TEST(TextXML, BitCountsOfAFileAreRecomputedWhenTheyAreTheLeast) {
+  auto tag = swftest::ReadBody(swf::tagDefineText,
+                               Hex("02 00 48 01 90 00 32 00 00 01 07 8D 01 00 00 00 FF F6 FF F0 00 02 28 A8 00"));
+  std::string xml;
+  auto back = ThroughXML(*tag, &xml);
+  EXPECT_EQ(xml.find("Bits"), std::string::npos) << xml;
+  const auto& text = dynamic_cast<const swf::TSWFDefineText&>(*back);
+  EXPECT_EQ(text.GlyphBits, 1);
+  EXPECT_EQ(text.AdvanceBits, 7);
+  EXPECT_EQ(Written(*back), Written(*tag));
+  EXPECT_EQ(swf::TSWFDefineText2().MinVersion(), 3);
+  EXPECT_EQ(swf::TSWFDefineText().MinVersion(), 1);
+}
+
 TEST(TextXML, BitCountsAreTheLeastTheEntriesNeed) {
   struct Case {
     const char* name;
