@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -238,6 +239,7 @@ void TBMDSpinEdit::SetMinValue(double value) {
   minValue_ = value;
   SetValue(Value());
   gauge_->update();
+  updateGeometry();
 }
 
 void TBMDSpinEdit::SetMaxValue(double value) {
@@ -245,6 +247,7 @@ void TBMDSpinEdit::SetMaxValue(double value) {
   maxValue_ = value;
   SetValue(Value());
   gauge_->update();
+  updateGeometry();
 }
 
 void TBMDSpinEdit::SetPrecision(int value) {
@@ -253,6 +256,7 @@ void TBMDSpinEdit::SetPrecision(int value) {
   double current = Value();
   precision_ = value;
   SetValue(current);
+  updateGeometry();
 }
 
 void TBMDSpinEdit::SetValueUnit(const std::string& value) {
@@ -261,6 +265,7 @@ void TBMDSpinEdit::SetValueUnit(const std::string& value) {
   double current = Value();
   valueUnit_ = value;
   SetValue(current);
+  updateGeometry();
 }
 
 void TBMDSpinEdit::SetEditorEnabled(bool value) {
@@ -309,6 +314,7 @@ void TBMDSpinEdit::SetTrackBarEnabled(bool value) {
   trackBarEnabled_ = value;
   dropButton_->setVisible(value);
   LayoutParts();
+  updateGeometry();
 }
 
 void TBMDSpinEdit::SetTrackBarOrientation(TTrackBarOrientation value) {
@@ -594,14 +600,34 @@ void TBMDSpinEdit::LayoutParts() {
   setTextMargins(0, 0, layout.Panel.Width + 4, layout.Gauge.Height);
 }
 
+int TBMDSpinEdit::WidthForValues() const {
+  // Without limits any number may come: the edit's own width then.
+  if (minValue_ == maxValue_) return QLineEdit::sizeHint().width();
+  const QFontMetrics metrics(font());
+  int text = 0;
+  for (double limit : {minValue_, maxValue_}) {
+    const QString shown =
+        ToQString(spinedit::FormatValue(limit, precision_, valueUnit_, platform::DecimalSeparator()));
+    text = std::max(text, metrics.horizontalAdvance(shown));
+  }
+  // The text, the edit's own margin of two pixels on each side and the caret, then the arrows
+  // and the drop button on the right, the frame around it all as the style draws it.
+  const int panel = spinedit::Layout(0, 0, gaugeHeight_, trackBarEnabled_).Panel.Width + 4;
+  const QMargins margins = contentsMargins();
+  const int width = text + 2 * 2 + 1 + panel + margins.left() + margins.right();
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, metrics.height()), this).width();
+}
+
 QSize TBMDSpinEdit::sizeHint() const {
   QSize size = QLineEdit::sizeHint();
-  return {size.width(), std::max(size.height() + gaugeHeight_ + 2, MinimumHeight())};
+  return {WidthForValues(), std::max(size.height() + gaugeHeight_ + 2, MinimumHeight())};
 }
 
 QSize TBMDSpinEdit::minimumSizeHint() const {
-  QSize size = QLineEdit::minimumSizeHint();
-  return {size.width(), std::max(size.height(), MinimumHeight())};
+  QSize size = QLineEdit::sizeHint();
+  return {WidthForValues(), std::max(size.height() + gaugeHeight_ + 2, MinimumHeight())};
 }
 
 }  // namespace app

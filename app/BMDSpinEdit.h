@@ -131,6 +131,8 @@ public:
   double GaugeRangeMin() const;
   double GaugeRangeMax() const;
 
+  // Wide enough to show the widest value of the limits whole beside the arrows; as high as the
+  // text, the frame and the gauge need.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -157,6 +159,8 @@ private:
   void LayoutParts();
   void ApplyOrientation();
   int MinimumHeight() const;
+  // The width that shows the formatted limits whole.
+  int WidthForValues() const;
   void SelectAllUnlessMouseDown();
   bool CharAllowed(QChar c) const;
   void DropButtonDown(QPoint globalPos);

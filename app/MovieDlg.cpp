@@ -52,11 +52,17 @@ TMovieDialog::TMovieDialog(const common::TSWFData& document, QWidget* parent)
     : QDialog(parent), info_(document.Info) {
   setObjectName(QStringLiteral("MovieDialog"));
   setWindowTitle(QStringLiteral("Movie"));
-  setFixedSize(266, 262);
 
+  // The dialog lays out from its contents, so that every field shows its values whole and nothing
+  // is cut by its group box with any font; it is never smaller than its design (266 x 262) and
+  // keeps the size its contents give it.
+  auto* dialogLayout = new QVBoxLayout(this);
+  dialogLayout->setContentsMargins(8, 8, 8, 8);
+  dialogLayout->setSizeConstraint(QLayout::SetFixedSize);
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  PageControl1->setGeometry(8, 8, 250, 217);
+  PageControl1->setMinimumSize(250, 217);
+  dialogLayout->addWidget(PageControl1);
 
   // General: compression and version.
   tsGeneral = new QWidget;
@@ -133,13 +139,18 @@ TMovieDialog::TMovieDialog(const common::TSWFData& document, QWidget* parent)
 
   btnOk = new QPushButton(QStringLiteral("OK"), this);
   btnOk->setObjectName(QStringLiteral("btnOk"));
-  btnOk->setGeometry(102, 231, 75, 23);
+  btnOk->setMinimumSize(75, 23);
   btnOk->setDefault(true);
   connect(btnOk, &QPushButton::clicked, this, &TMovieDialog::accept);
   btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setGeometry(183, 231, 75, 23);
+  btnCancel->setMinimumSize(75, 23);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnOk);
+  buttons->addWidget(btnCancel);
+  dialogLayout->addLayout(buttons);
 
   connect(cbVersion, &QComboBox::currentIndexChanged, this, &TMovieDialog::cbVersionChange);
   connect(edtFps, &TBMDSpinEdit::OnChange, this, &TMovieDialog::edtFpsChange);
@@ -171,6 +182,7 @@ TMovieDialog::TMovieDialog(const common::TSWFData& document, QWidget* parent)
   shownFps_ = edtFps->Value();
 
   PageControl1->setCurrentWidget(tsClip);
+  dialogLayout->activate();
 }
 
 bool TMovieDialog::Execute() { return exec() == QDialog::Accepted; }

@@ -2,6 +2,9 @@
 // the frame-rate presets, confirming with OK or Enter, and what the header edit gets back.
 #include "app/BMDSpinEdit.h"
 #include "app/MovieDlg.h"
+#include "platform/Locale.h"
+
+#include "LayoutChecks.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -55,6 +58,8 @@ private slots:
   void cleanup() { dialog_.reset(); }
   void opensOnClip();
   void clipFields();
+  void fieldsShowTheirValuesWhole_data();
+  void fieldsShowTheirValuesWhole();
   void versionAndCompressionLists_data();
   void versionAndCompressionLists();
   void versionChangeKeepsTheCompressionChoice();
@@ -92,7 +97,10 @@ void MovieDialogTest::TypeInto(app::TBMDSpinEdit* field, const QString& text) {
 void MovieDialogTest::opensOnClip() {
   Show(Document(8));
   QCOMPARE(dialog_->windowTitle(), QStringLiteral("Movie"));
-  QCOMPARE(dialog_->size(), QSize(266, 262));
+  // Never smaller than its design, and as large as its contents make it; it is not resized.
+  QVERIFY(dialog_->width() >= 266 && dialog_->height() >= 262);
+  QCOMPARE(dialog_->minimumSize(), dialog_->size());
+  QCOMPARE(dialog_->maximumSize(), dialog_->size());
   QCOMPARE(dialog_->PageControl1->count(), 2);
   QCOMPARE(dialog_->PageControl1->tabText(0), QStringLiteral("General"));
   QCOMPARE(dialog_->PageControl1->tabText(1), QStringLiteral("Clip"));
@@ -125,6 +133,50 @@ void MovieDialogTest::clipFields() {
   QCOMPARE(dialog_->edtY->MaxValue(), 32767.0);
   QCOMPARE(dialog_->edtFps->MinValue(), 1.0);
   QCOMPARE(dialog_->edtFps->MaxValue(), 200.0);
+}
+
+// Every field is wide enough for the widest value of its range, and nothing is cut by its group
+// box or squeezed, in the C and a German locale and with a large desktop font.
+void MovieDialogTest::fieldsShowTheirValuesWhole_data() {
+  QTest::addColumn<QLocale>("locale");
+  QTest::addColumn<QString>("separator");
+  QTest::addColumn<int>("pointSize");
+  QTest::newRow("C locale") << QLocale::c() << "." << 0;
+  QTest::newRow("German locale") << QLocale(QLocale::German, QLocale::Germany) << "," << 0;
+  QTest::newRow("large desktop font") << QLocale::c() << "." << 16;
+}
+
+void MovieDialogTest::fieldsShowTheirValuesWhole() {
+  QFETCH(QLocale, locale);
+  QFETCH(QString, separator);
+  QFETCH(int, pointSize);
+  const QLocale oldLocale;
+  const QFont oldFont = QApplication::font();
+  QLocale::setDefault(locale);
+  platform::SetDecimalSeparator(separator.toStdString());
+  if (pointSize > 0) {
+    QFont font = oldFont;
+    font.setPointSize(pointSize);
+    QApplication::setFont(font);
+  }
+  Show(Document(8, {-163800, 163800, -655340, 163800}, 200));
+  for (app::TBMDSpinEdit* field : {dialog_->edtX, dialog_->edtY, dialog_->edtWidth, dialog_->edtHeight, dialog_->edtFps}) {
+    for (const double value : {field->MinValue(), field->MaxValue()}) {
+      field->SetValue(value);
+      const int needed = field->fontMetrics().horizontalAdvance(field->text());
+      QVERIFY2(needed <= layoutcheck::TextRoom(field),
+               qPrintable(field->objectName() + " cannot show " + field->text()));
+    }
+  }
+  for (int page = 0; page < dialog_->PageControl1->count(); ++page) {
+    dialog_->PageControl1->setCurrentIndex(page);
+    QTest::qWait(20);
+    const QStringList clipped = layoutcheck::ClippedWidgets(dialog_.get());
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(", ")));
+  }
+  QApplication::setFont(oldFont);
+  QLocale::setDefault(oldLocale);
+  platform::ResetDecimalSeparator();
 }
 
 void MovieDialogTest::versionAndCompressionLists_data() {
