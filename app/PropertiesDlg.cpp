@@ -7,9 +7,13 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace app {
 namespace {
@@ -81,11 +85,9 @@ TPropertiesDialog::TPropertiesDialog(const common::TSWFData& document, TColor co
     : QDialog(parent) {
   setObjectName(QStringLiteral("PropertiesDialog"));
   setWindowTitle(QStringLiteral("Properties"));
-  setFixedSize(340, 316);
 
   lvProperties = new QTreeWidget(this);
   lvProperties->setObjectName(QStringLiteral("lvProperties"));
-  lvProperties->setGeometry(8, 8, 324, 271);
   lvProperties->setColumnCount(2);
   lvProperties->setHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
   lvProperties->setColumnWidth(0, 120);
@@ -102,7 +104,7 @@ TPropertiesDialog::TPropertiesDialog(const common::TSWFData& document, TColor co
 
   btnOk = new QPushButton(QStringLiteral("OK"), this);
   btnOk->setObjectName(QStringLiteral("btnOk"));
-  btnOk->setGeometry(235, 285, 97, 23);
+  btnOk->setMinimumSize(97, 23);
   btnOk->setDefault(true);
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -112,6 +114,47 @@ TPropertiesDialog::TPropertiesDialog(const common::TSWFData& document, TColor co
     AddProperty(QString::fromStdString(name),
                 name == "Location" ? FromPath(value) : QString::fromStdString(value));
   }
+  // A long path is cut in its middle, so its file name stays in sight; the row's tooltip holds
+  // it whole.
+  lvProperties->setTextElideMode(Qt::ElideMiddle);
+  lvProperties->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  if (QTreeWidgetItem* location = lvProperties->topLevelItem(0)) {
+    location->setToolTip(0, location->text(1));
+    location->setToolTip(1, location->text(1));
+  }
+  FitListToRows();
+
+  // The dialog lays out from its contents: never smaller than its design (340 x 316), and as
+  // large as the rows need with the desktop's font.
+  auto* dialogLayout = new QVBoxLayout(this);
+  dialogLayout->setContentsMargins(8, 8, 8, 8);
+  dialogLayout->setSizeConstraint(QLayout::SetFixedSize);
+  dialogLayout->addWidget(lvProperties);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnOk);
+  dialogLayout->addLayout(buttons);
+  dialogLayout->activate();
+}
+
+void TPropertiesDialog::FitListToRows() {
+  // Every name shows whole, and so does every value but the location's.
+  int names = 120;
+  int values = 200;
+  int rowsHeight = 0;
+  QAbstractItemModel* model = lvProperties->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QSize name = lvProperties->sizeHintForIndex(model->index(row, 0));
+    const QSize value = lvProperties->sizeHintForIndex(model->index(row, 1));
+    names = std::max(names, name.width());
+    if (row > 0) values = std::max(values, value.width());
+    rowsHeight += std::max(name.height(), value.height());
+  }
+  lvProperties->setColumnWidth(0, names);
+  lvProperties->setColumnWidth(1, values);
+  const int frame = 2 * lvProperties->frameWidth();
+  lvProperties->setMinimumSize(std::max(324, names + values + frame),
+                               std::max(271, lvProperties->header()->sizeHint().height() + rowsHeight + frame));
 }
 
 void TPropertiesDialog::AddProperty(const QString& name, const QString& value) {

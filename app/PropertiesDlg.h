@@ -47,6 +47,10 @@ public slots:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  // Sizes the columns and the list for the rows it holds.
+  void FitListToRows();
 };
 
 }  // namespace app

@@ -3,13 +3,16 @@
 #include "app/DesktopShell.h"
 #include "app/PropertiesDlg.h"
 
+#include "LayoutChecks.h"
 #include "MovieFixtures.h"
+#include "platform/Files.h"
 #include "platform/Locale.h"
 #include "platform/PeImageBuilder.h"
 #include "platform/Streams.h"
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -48,6 +51,8 @@ private slots:
   void rows_data();
   void rows();
   void dialogLayout();
+  void rowsShowWhole_data();
+  void rowsShowWhole();
   void doubleClickShowsTheFile();
   void doubleClickShowsTheFolderOfAVanishedFile();
   void doubleClickDoesNothingWhenFolderIsGone();
@@ -230,16 +235,74 @@ void PropertiesDialogTest::dialogLayout() {
   auto dialog = Open("movie.swf", fixtures::Movie({}), 0x123456);
   QVERIFY(dialog != nullptr);
   QCOMPARE(dialog->windowTitle(), QStringLiteral("Properties"));
-  QCOMPARE(dialog->size(), QSize(340, 316));
+  // Never smaller than its design, and as large as its rows make it; it is not resized.
+  QVERIFY(dialog->width() >= 340 && dialog->height() >= 316);
+  QCOMPARE(dialog->minimumSize(), dialog->size());
+  QCOMPARE(dialog->maximumSize(), dialog->size());
   QCOMPARE(dialog->lvProperties->objectName(), QStringLiteral("lvProperties"));
   QCOMPARE(dialog->lvProperties->headerItem()->text(0), QStringLiteral("Property"));
   QCOMPARE(dialog->lvProperties->headerItem()->text(1), QStringLiteral("Value"));
-  QCOMPARE(dialog->lvProperties->columnWidth(0), 120);
-  QCOMPARE(dialog->lvProperties->columnWidth(1), 200);
+  QVERIFY(dialog->lvProperties->columnWidth(0) >= 120);
+  QVERIFY(dialog->lvProperties->columnWidth(1) >= 200);
   QVERIFY(!dialog->lvProperties->header()->sectionsClickable());
   QCOMPARE(dialog->btnOk->text(), QStringLiteral("OK"));
   QVERIFY(dialog->btnOk->isDefault());
   QCOMPARE(RowsOf(*dialog).last().second, QStringLiteral("#563412 (RGB: 86 52 18)"));
+}
+
+// Every name and every value but a long path shows whole, in the C and a German locale; the path
+// is cut in its middle on the screen and whole in the row's tooltip, and nothing is cut by the
+// dialog.
+void PropertiesDialogTest::rowsShowWhole_data() {
+  QTest::addColumn<QLocale>("locale");
+  QTest::addColumn<QString>("separator");
+  QTest::newRow("C locale") << QLocale::c() << ".";
+  QTest::newRow("German locale") << QLocale(QLocale::German, QLocale::Germany) << ",";
+}
+
+void PropertiesDialogTest::rowsShowWhole() {
+  QFETCH(QLocale, locale);
+  QFETCH(QString, separator);
+  const QLocale oldLocale;
+  QLocale::setDefault(locale);
+  platform::SetDecimalSeparator(separator.toStdString());
+  MovieLayout layout;
+  layout.version = 5;
+  layout.xmin = -163800;
+  layout.ymin = -655340;
+  layout.length = 123456789;
+  layout.frames = 65535;
+  const std::string folder = dir_->File(std::string(60, 'f') + "/" + std::string(60, 'g'));
+  QVERIFY(platform::ForceDirectories(folder));
+  const std::string name = std::string(60, 'f') + "/" + std::string(60, 'g') + "/a movie of a long name.swf";
+  auto dialog = Open(name, fixtures::Movie(layout), 0x123456);
+  QVERIFY(dialog != nullptr);
+  dialog->show();
+  QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+
+  QTreeWidget* list = dialog->lvProperties;
+  bool compressionRow = false;
+  for (int row = 0; row < list->topLevelItemCount(); ++row) {
+    const QTreeWidgetItem* item = list->topLevelItem(row);
+    compressionRow = compressionRow || item->text(0) == QStringLiteral("Compression supported");
+    for (int column = 0; column < 2; ++column) {
+      if (row == 0 && column == 1) continue;
+      const int needed = list->sizeHintForIndex(list->model()->index(row, column)).width();
+      QVERIFY2(needed <= list->columnWidth(column), qPrintable(item->text(column) + " is cut"));
+    }
+  }
+  QVERIFY(compressionRow);
+  const QTreeWidgetItem* location = list->topLevelItem(0);
+  const QString path = QString::fromStdString(dir_->File(name));
+  QCOMPARE(location->text(1), path);
+  QCOMPARE(location->toolTip(0), path);
+  QCOMPARE(location->toolTip(1), path);
+  QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
+  // Every row is in sight without scrolling.
+  QCOMPARE(list->verticalScrollBar()->maximum(), 0);
+  const QStringList clipped = layoutcheck::ClippedWidgets(dialog.get());
+  QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(", ")));
+  QLocale::setDefault(oldLocale);
 }
 
 void PropertiesDialogTest::doubleClickShowsTheFile() {
