@@ -482,26 +482,34 @@ private slots:
     QVERIFY(!outside.isAccepted());
   }
 
-  // A path typed into the Open dialog and confirmed with Enter opens the movie, and the dialog's
-  // completion pop-up goes with the dialog: none is left over the movie, also once the dialog's
-  // folder listing comes in late.
+  // A name typed into the Open dialog and confirmed with Enter opens the movie, and the dialog's
+  // completion pop-up goes with the dialog: none is left over the movie, and one brought up late
+  // closes at once.
   void openDialogLeavesNoCompletion() {
     const std::string folder = files_->Path() + "/movies";
     QVERIFY(platform::CreateDir(folder));
     for (const char* name : {"alpha.swf", "alpine.swf", "beta.swf"}) WriteFileBytes(folder + "/" + name, RedMovie());
-    auto form = NewForm();
     for (int round = 0; round < 3; ++round) {
+      // A new window each time, its dialog starting in the folder of the movies.
+      auto form = NewForm();
+      form->Settings().LastOpenFlashDir = folder;
       QPointer<QAbstractItemView> popup;
       OnModal<QFileDialog>([&](QFileDialog& dialog) {
         QLineEdit* name = FileNameBox(dialog);
         name->setFocus();
         name->clear();
-        QTest::keyClicks(name, Q(folder + "/alp"));
-        QTest::qWait(200);
+        QCompleter* completer = name->completer();
+        QVERIFY(completer != nullptr);
+        popup = completer->popup();
+        // The pop-up offers the two names that begin so, once the folder's listing is in...
+        QTest::keyClicks(name, QStringLiteral("alp"));
+        // (The listing comes from a thread of the dialog's own, slow on a busy machine.)
+        QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible() && completer->completionCount() == 2, 20000);
+        // ... and the one left when the name is typed whole; Enter then opens it.
         QTest::keyClicks(name, QStringLiteral("ha.swf"));
-        if (name->completer() != nullptr) popup = name->completer()->popup();
+        QTRY_VERIFY_WITH_TIMEOUT(completer->completionCount() == 1, 20000);
         QTest::keyClick(name, Qt::Key_Return);
-        // A pop-up still showing takes the first Enter.
+        // A pop-up still showing may take the first Enter.
         if (dialog.isVisible()) QTest::keyClick(name, Qt::Key_Return);
       });
       QTest::mouseClick(form->btnOpen, Qt::LeftButton);
@@ -519,7 +527,6 @@ private slots:
         popup->show();
         QTRY_VERIFY(!popup->isVisible());
       }
-      form->OpenMovie(Write("other.swf", RedMovie()));
     }
   }
 
