@@ -102,7 +102,11 @@ void TSWFAction::WriteToStream(TBitsEngine& be) {
     be.WriteByte(ActionCode);
     return;
   }
-  TBitsEngine data;
+  // The data goes to a buffer first, so its length can be written before it. No action's data
+  // holds another action, so one buffer per thread serves every action.
+  thread_local std::vector<std::uint8_t> buffer;
+  buffer.clear();
+  TBitsEngine data = TBitsEngine::AppendTo(buffer);
   WriteData(data);
   data.FlushBits(true);
   if (!ExtraBytes.empty()) data.WriteBytes(ExtraBytes);
@@ -135,7 +139,8 @@ void TSWFAction::PlaceMarkers(TMarkerPlacer&) {}
 
 std::size_t GetFullSize(const TSWFAction& action) {
   if (action.ActionCode == actOffsetMarker) return 0;
-  if (const auto* raw = dynamic_cast<const TSWFActionByteCode*>(&action)) return raw->DataSize();
+  if (action.ActionCode == actByteCode)
+    if (const auto* raw = dynamic_cast<const TSWFActionByteCode*>(&action)) return raw->DataSize();
   if (action.ActionCode < actWithLength) return 1;
   return static_cast<std::size_t>(action.Length) + 3;
 }
@@ -352,6 +357,15 @@ void TSWFActionList::Insert(std::size_t index, std::unique_ptr<TSWFAction> actio
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(action));
 }
 
+void TSWFActionList::Append(std::vector<std::unique_ptr<TSWFAction>> actions) {
+  for (const auto& action : actions) RequireAction(action);
+  if (items_.empty()) {
+    items_ = std::move(actions);
+    return;
+  }
+  items_.insert(items_.end(), std::make_move_iterator(actions.begin()), std::make_move_iterator(actions.end()));
+}
+
 std::unique_ptr<TSWFAction> TSWFActionList::Extract(std::size_t index) {
   if (index >= items_.size())
     throw platform::EListError("List index out of bounds (" + std::to_string(index) + ")");
@@ -399,10 +413,32 @@ void TMarkerPlacer::Place(TMarkerRef& ref, std::int64_t distance) {
   if (marker == nullptr) return;
   marker->Active = false;
   if (distance == 0 || !ref.Owns()) return;
-  // The offset or size counts from the end of the branch action.
+  // The offset or size counts from the end of the branch action. Targets lie near their
+  // branches: the search gallops out from the branch, then halves what is left.
   const std::int64_t target = starts_[current_ + 1] + distance;
-  const auto it = std::lower_bound(starts_.begin(), starts_.end(), target);
-  if (target >= 0 && it != starts_.end() && *it == target) {
+  const std::size_t n = starts_.size();
+  std::size_t low = 0;
+  std::size_t high = 0;
+  if (distance > 0) {
+    low = current_ + 1;  // starts_[low] < target
+    std::size_t step = 1;
+    while (low + step < n && starts_[low + step] < target) {
+      low += step;
+      step *= 2;
+    }
+    high = std::min(n, low + step + 1);
+  } else {
+    high = current_ + 2;  // starts_[high - 1] > target
+    std::size_t step = 1;
+    while (high - 1 >= step && starts_[high - 1 - step] > target) {
+      high -= step;
+      step *= 2;
+    }
+    low = high - 1 >= step ? high - 1 - step : 0;
+  }
+  const auto end = starts_.begin() + static_cast<std::ptrdiff_t>(high);
+  const auto it = std::lower_bound(starts_.begin() + static_cast<std::ptrdiff_t>(low), end, target);
+  if (target >= 0 && it != end && *it == target) {
     if (marker->Label.empty()) marker->Label = "label " + std::to_string(NextLabelNumber());
     marker->Placed = true;
     queued_.push_back({static_cast<std::size_t>(it - starts_.begin()), ref.Release()});
@@ -416,8 +452,8 @@ std::vector<std::unique_ptr<TSWFAction>> TMarkerPlacer::Merge(std::vector<std::u
   if (queued_.empty()) return actions;
   // Markers for one boundary keep the order in which they were placed (a Try's try marker before
   // its catch marker).
-  std::stable_sort(queued_.begin(), queued_.end(),
-                   [](const TQueued& a, const TQueued& b) { return a.Boundary < b.Boundary; });
+  const auto before = [](const TQueued& a, const TQueued& b) { return a.Boundary < b.Boundary; };
+  if (!std::is_sorted(queued_.begin(), queued_.end(), before)) std::stable_sort(queued_.begin(), queued_.end(), before);
   std::vector<std::unique_ptr<TSWFAction>> merged;
   merged.reserve(actions.size() + queued_.size());
   std::size_t next = 0;
@@ -447,7 +483,7 @@ bool ReadActionList(TBitsEngine& be, TSWFActionList& list, std::int64_t maxSize)
     placer.SetCurrent(i);
     actions[i]->PlaceMarkers(placer);
   }
-  for (auto& action : placer.Merge(std::move(actions))) list.Add(std::move(action));
+  list.Append(placer.Merge(std::move(actions)));
   return ended;
 }
 

@@ -337,6 +337,8 @@ public:
   }
   // Inserts before the index (appends at Count()); EListError past the end.
   void Insert(std::size_t index, std::unique_ptr<TSWFAction> action);
+  // Appends the actions in order (EListError for an empty entry, the list then unchanged).
+  void Append(std::vector<std::unique_ptr<TSWFAction>> actions);
   // Takes the action at the index out of the list; EListError outside the list.
   std::unique_ptr<TSWFAction> Extract(std::size_t index);
   // Frees the action at the index.
