@@ -21,10 +21,11 @@ void WriteActionListToXML(const platform::IXMLNode& node, const TSWFActionList& 
 // Appends the actions of the element, or of the external file its "File" names, to the list and
 // resolves the branch labels among them: each branch's marker takes the place of the first
 // "Offset" element whose label equals the branch's (ASCII letter case ignored), the marker then
-// being active, so writing works every offset and size out from the positions; a Jump or If whose
-// label names no "Offset" gets the offset 0, a block whose label names none stays empty.
-// Branches that carry their stored values (an attribute of their own) keep them. Elements that
-// name no action are passed over. A "bytecode" file becomes one raw-bytes action (none for an
+// being active, so writing works every offset and size out from the positions; an empty label
+// gives a Jump or If the offset 0 and leaves a block empty, and a label that names no "Offset"
+// element (or one that another branch took) is an EConvertError naming it. Branches that carry
+// their stored values (an attribute of their own) keep them. Elements that name no action are
+// passed over. A "bytecode" file becomes one raw-bytes action (none for an
 // empty file). EFOpenError for a "File" that does not exist or that lies outside the base folder;
 // the errors of the actions' readers for their elements.
 void ReadActionListFromXML(const platform::IXMLNode& node, TSWFActionList& list, TXMLReadWriteSettings& settings);

@@ -12,9 +12,11 @@
 // - read from XML: the raw flag is clear and the active markers, placed where the list's labels
 //   stand, give every offset and size from the positions written;
 // - new: the raw flag is clear and there is no marker: the stored values are written.
-// Their XML element names the marker's label. A stored value that the labels cannot give back (a
-// target in the middle of an action or outside the list, or a value with no marker) is written as
-// an attribute of its own, which sets the raw flag again on reading, so the bytes survive XML.
+// Their XML element names the label of each marker that a list holds (an empty label for one that
+// stands in no list: an empty block, a jump to the next action). A stored value that the labels
+// cannot give back (a target in the middle of an action or outside the list, or a value with no
+// marker) is written as an attribute of its own, which sets the raw flag again on reading, so the
+// bytes survive XML.
 #pragma once
 
 #include "swf/actions/ActionBase.h"
@@ -280,8 +282,9 @@ public:
   // "Label" (required; an empty one leaves the marker unnamed); "BranchOffset" present sets the
   // stored offset (raw).
   void ReadFromXML(const platform::IXMLNode& node) override;
-  // "Label": the marker's label (empty without a marker; none is created); "BranchOffset" when
-  // the stored offset is written and no placed marker gives it back.
+  // "Label": the marker's label while a list holds the marker, else empty (no marker is
+  // created); "BranchOffset" when the stored offset is written and no placed marker gives it back
+  // (the label then stays as it is, for the reader).
   void WriteToXML(const platform::IXMLNode& node) override;
 
   std::size_t MarkerCount() const override { return 1; }
