@@ -1,7 +1,235 @@
 #include "swf/tags/MorphShapes.h"
 
+#include "swf/XMLValues.h"
+
+#include "platform/Exceptions.h"
+
+#include <string>
+
 namespace swf {
 
-std::span<const TTagClassRow> MorphShapeClasses() { return {}; }
+namespace {
+
+constexpr TTagClassRow Rows[] = {
+    TagClass<TSWFDefineMorphShape>(tagDefineMorphShape),
+    TagClass<TSWFDefineMorphShape2>(tagDefineMorphShape2),
+};
+
+// The records of a morph shape carry no owner's styles: new styles in them are RGBA with
+// LINESTYLE line styles, as ReadShapeRecords reads them without an owner.
+constexpr TSWFStyleForm EdgeForm{true, false};
+
+std::uint8_t IndexBits(std::size_t count, const char* what) {
+  const std::uint8_t bits = GetBitsCount(static_cast<std::uint32_t>(count));
+  if (bits > 15) RaiseFieldRange(what, bits, 4);
+  return bits;
+}
+
+TSWFShapeRecord& EdgeAt(const TSWFShapeRecordList& list, std::size_t index, const char* which) {
+  if (index >= list.size())
+    throw platform::EListError(std::string(which) + " index " + std::to_string(index) + " out of bounds (" +
+                               std::to_string(list.size()) + " records)");
+  return *list[index];
+}
+
+platform::IXMLNode RequiredChild(const platform::IXMLNode& node, std::string_view name) {
+  const platform::IXMLNode child = node.ChildNodes().FindNode(name);
+  if (child.IsNull())
+    throw platform::EConvertError("Element \"" + node.NodeName() + "\" has no child \"" + std::string(name) + "\"");
+  return child;
+}
+
+}  // namespace
+
+std::span<const TTagClassRow> MorphShapeClasses() { return Rows; }
+
+// ---- TSWFDefineMorphShape ---------------------------------------------------------------------
+
+TSWFShapeRecord& TSWFDefineMorphShape::GetStartEdge(std::size_t index) const {
+  return EdgeAt(StartEdges, index, "Start edge");
+}
+
+TSWFShapeRecord& TSWFDefineMorphShape::GetEndEdge(std::size_t index) const { return EdgeAt(EndEdges, index, "End edge"); }
+
+void TSWFDefineMorphShape::Assign(const TBasedSWFObject& source) {
+  const auto& other = AssignSource<TSWFDefineMorphShape>(source, *this);
+  TSWFObject::Assign(source);
+  CharacterId = other.CharacterId;
+  StartBounds.Assign(other.StartBounds);
+  EndBounds.Assign(other.EndBounds);
+  CopyShapeRecords(other.StartEdges, StartEdges);
+  CopyShapeRecords(other.EndEdges, EndEdges);
+  CopyMorphLineStyles(other.LineStyles, LineStyles);
+  CopyMorphFillStyles(other.FillStyles, FillStyles);
+}
+
+void TSWFDefineMorphShape::ReadData(TBitsEngine& be) {
+  CharacterId = be.ReadWord();
+  StartBounds.SetRect(be.ReadRect());
+  EndBounds.SetRect(be.ReadRect());
+  ReadExtraData(be);
+  // The offset of the end edges; they are found by reading on.
+  be.ReadDWord();
+  ReadMorphFillStyleArray(be, FillStyles);
+  ReadMorphLineStyleArray(be, LineStyles, UsesLineStyle2());
+  std::uint8_t widths = be.ReadByte();
+  ReadShapeRecords(be, StartEdges, static_cast<std::uint8_t>(widths >> 4), static_cast<std::uint8_t>(widths & 0x0F),
+                   EdgeForm);
+  widths = be.ReadByte();
+  ReadShapeRecords(be, EndEdges, static_cast<std::uint8_t>(widths >> 4), static_cast<std::uint8_t>(widths & 0x0F),
+                   EdgeForm);
+}
+
+void TSWFDefineMorphShape::WriteData(TBitsEngine& be) {
+  be.WriteWord(CharacterId);
+  be.WriteTRect(StartBounds.GetRect());
+  be.WriteTRect(EndBounds.GetRect());
+  WriteExtraData(be);
+  const std::int64_t offsetAt = be.Position();
+  be.WriteDWord(0);
+  WriteMorphFillStyleArray(be, FillStyles);
+  WriteMorphLineStyleArray(be, LineStyles, UsesLineStyle2());
+  const std::uint8_t fillBits = IndexBits(FillStyles.size(), "morph fill index width");
+  const std::uint8_t lineBits = IndexBits(LineStyles.size(), "morph line index width");
+  be.WriteByte(static_cast<std::uint8_t>(fillBits << 4 | lineBits));
+  WriteShapeRecords(be, StartEdges, fillBits, lineBits, EdgeForm);
+  const std::int64_t endEdgesAt = be.Position();
+  be.SetPosition(offsetAt);
+  be.WriteDWord(CheckedCast<std::uint32_t>(endEdgesAt - offsetAt - 4, "morph shape end edges offset"));
+  be.SetPosition(endEdgesAt);
+  be.WriteByte(0);
+  WriteShapeRecords(be, EndEdges, 0, 0, EdgeForm);
+}
+
+void TSWFDefineMorphShape::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  node.SetAttribute("ID", CharacterId);
+  if (!FillStyles.empty()) WriteMorphFillStylesXML(node.AddChild("FillStyles"), FillStyles);
+  if (!LineStyles.empty()) WriteMorphLineStylesXML(node.AddChild("LineStyles"), LineStyles);
+  const platform::IXMLNode start = node.AddChild("StartShape");
+  WriteRectAttrs(start, StartBounds.GetRect());
+  WriteExtraXML(start, true);
+  WriteShapeRecordsXML(start, StartEdges, true);
+  const platform::IXMLNode end = node.AddChild("EndShape");
+  WriteRectAttrs(end, EndBounds.GetRect());
+  WriteExtraXML(end, false);
+  WriteShapeRecordsXML(end, EndEdges, true);
+}
+
+void TSWFDefineMorphShape::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  CharacterId = node.AttributeAs<std::uint16_t>("ID");
+  const platform::IXMLNodeList children = node.ChildNodes();
+  if (const platform::IXMLNode fills = children.FindNode("FillStyles")) ReadMorphFillStylesXML(fills, FillStyles);
+  if (const platform::IXMLNode lines = children.FindNode("LineStyles"))
+    ReadMorphLineStylesXML(lines, LineStyles, UsesLineStyle2());
+  const platform::IXMLNode start = RequiredChild(node, "StartShape");
+  StartBounds.SetRect(ReadRectAttrs(start));
+  ReadExtraXML(start, true);
+  if (start.ChildNodes().Count() > 0) ReadShapeRecordsXML(start, StartEdges, EdgeForm);
+  const platform::IXMLNode end = RequiredChild(node, "EndShape");
+  EndBounds.SetRect(ReadRectAttrs(end));
+  ReadExtraXML(end, false);
+  if (end.ChildNodes().Count() > 0) ReadShapeRecordsXML(end, EndEdges, EdgeForm);
+}
+
+void TSWFDefineMorphShape::ReadExtraData(TBitsEngine&) {}
+void TSWFDefineMorphShape::WriteExtraData(TBitsEngine&) {}
+void TSWFDefineMorphShape::ReadExtraXML(const platform::IXMLNode&, bool) {}
+void TSWFDefineMorphShape::WriteExtraXML(const platform::IXMLNode&, bool) {}
+
+// ---- TSWFDefineMorphShape2 --------------------------------------------------------------------
+
+void TSWFDefineMorphShape2::Assign(const TBasedSWFObject& source) {
+  TSWFDefineMorphShape::Assign(source);
+  if (const auto* other = dynamic_cast<const TSWFDefineMorphShape2*>(&source)) {
+    StartEdgeBounds.Assign(other->StartEdgeBounds);
+    EndEdgeBounds.Assign(other->EndEdgeBounds);
+    UsesNonScalingStrokes = other->UsesNonScalingStrokes;
+    UsesScalingStrokes = other->UsesScalingStrokes;
+    ReservedFlags = other->ReservedFlags;
+    readStrokeFlags_ = other->readStrokeFlags_;
+    return;
+  }
+  const auto& shape = dynamic_cast<const TSWFDefineMorphShape&>(source);
+  StartEdgeBounds.Assign(shape.StartBounds);
+  EndEdgeBounds.Assign(shape.EndBounds);
+  for (auto& style : LineStyles) {
+    if (dynamic_cast<const TSWFMorphLineStyle2*>(style.get()) != nullptr) continue;
+    auto converted = std::make_unique<TSWFMorphLineStyle2>();
+    converted->Assign(*style);
+    style = std::move(converted);
+  }
+  readStrokeFlags_ = -1;
+}
+
+void TSWFDefineMorphShape2::ReadData(TBitsEngine& be) {
+  readStrokeFlags_ = -1;
+  TSWFDefineMorphShape::ReadData(be);
+  readStrokeFlags_ = StrokeFlagsOfLineStyles();
+}
+
+void TSWFDefineMorphShape2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  TSWFDefineMorphShape::WriteToXML(node, settings);
+  node.SetAttribute("UsesNonScalingStrokes", UsesNonScalingStrokes);
+  node.SetAttribute("UsesScalingStrokes", UsesScalingStrokes);
+  if (ReservedFlags != 0) node.SetAttribute("ReservedFlags", ReservedFlags);
+}
+
+void TSWFDefineMorphShape2::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+  readStrokeFlags_ = -1;
+  TSWFDefineMorphShape::ReadFromXML(node, settings);
+  ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
+  if ((ReservedFlags & 0x03) != 0)
+    throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
+                                  std::to_string(ReservedFlags) + " overlap the stroke flags");
+  if (node.HasAttribute("UsesNonScalingStrokes") || node.HasAttribute("UsesScalingStrokes")) {
+    UsesNonScalingStrokes = ReadAttribute(node, "UsesNonScalingStrokes", false);
+    UsesScalingStrokes = ReadAttribute(node, "UsesScalingStrokes", false);
+    readStrokeFlags_ = StrokeFlagsOfLineStyles();
+  }
+}
+
+void TSWFDefineMorphShape2::ReadExtraData(TBitsEngine& be) {
+  StartEdgeBounds.SetRect(be.ReadRect());
+  EndEdgeBounds.SetRect(be.ReadRect());
+  const std::uint8_t flags = be.ReadByte();
+  UsesNonScalingStrokes = (flags & 0x02) != 0;
+  UsesScalingStrokes = (flags & 0x01) != 0;
+  ReservedFlags = static_cast<std::uint8_t>(flags & 0xFC);
+}
+
+std::uint8_t TSWFDefineMorphShape2::StrokeFlagsOfLineStyles() const {
+  std::uint8_t flags = 0;
+  for (const auto& style : LineStyles) {
+    const auto* style2 = dynamic_cast<const TSWFMorphLineStyle2*>(style.get());
+    flags |= style2 != nullptr && (style2->NoHScaleFlag || style2->NoVScaleFlag) ? 0x02 : 0x01;
+  }
+  return flags;
+}
+
+void TSWFDefineMorphShape2::WriteExtraData(TBitsEngine& be) {
+  if ((ReservedFlags & 0x03) != 0) RaiseFieldRange("DefineMorphShape2 reserved flags", ReservedFlags, 8);
+  const std::uint8_t computed = StrokeFlagsOfLineStyles();
+  if (computed != readStrokeFlags_) {
+    UsesNonScalingStrokes = (computed & 0x02) != 0;
+    UsesScalingStrokes = (computed & 0x01) != 0;
+  }
+  be.WriteTRect(StartEdgeBounds.GetRect());
+  be.WriteTRect(EndEdgeBounds.GetRect());
+  be.WriteByte(static_cast<std::uint8_t>(ReservedFlags | (UsesNonScalingStrokes ? 0x02 : 0) |
+                                         (UsesScalingStrokes ? 0x01 : 0)));
+}
+
+void TSWFDefineMorphShape2::ReadExtraXML(const platform::IXMLNode& node, bool isStart) {
+  const std::string prefix = isStart ? "Start" : "End";
+  TSWFRect& edgeBounds = isStart ? StartEdgeBounds : EndEdgeBounds;
+  if (node.HasAttribute(prefix + "XMax") || node.HasAttribute(prefix + "YMax"))
+    edgeBounds.SetRect(ReadRectAttrs(node, prefix));
+  else
+    edgeBounds.Assign(isStart ? StartBounds : EndBounds);
+}
+
+void TSWFDefineMorphShape2::WriteExtraXML(const platform::IXMLNode& node, bool isStart) {
+  WriteRectAttrs(node, (isStart ? StartEdgeBounds : EndEdgeBounds).GetRect(), isStart ? "Start" : "End");
+}
 
 }  // namespace swf

@@ -1,11 +1,118 @@
-// The morph shape tags DefineMorphShape and DefineMorphShape2.
+// The morph shape tags DefineMorphShape and DefineMorphShape2: a shape that morphs from a start
+// state to an end state, with two bounds, morph fill and line styles and two record sequences.
 #pragma once
 
+#include "swf/SWFObject.h"
 #include "swf/SWFTagRegistry.h"
+#include "swf/SWFTypes.h"
+#include "swf/records/MorphStyles.h"
+#include "swf/records/ShapeRecords.h"
 
+#include <cstdint>
 #include <span>
 
 namespace swf {
+
+inline constexpr std::uint16_t tagDefineMorphShape = 46;
+inline constexpr std::uint16_t tagDefineMorphShape2 = 84;
+
+// DefineMorphShape (46): UI16 CharacterId, RECT StartBounds, RECT EndBounds, UI32 Offset (from
+// after itself to the end edges), the morph style arrays, the start edges and the end edges, each
+// after its NumFillBits/NumLineBits byte.
+class TSWFDefineMorphShape : public TSWFObject {
+public:
+  TSWFDefineMorphShape() : TSWFDefineMorphShape(tagDefineMorphShape) {}
+
+  std::uint16_t CharacterId = 0;
+  TSWFRect EndBounds;
+  TSWFShapeRecordList EndEdges;
+  TSWFMorphFillStyleList FillStyles;
+  TSWFMorphLineStyleList LineStyles;
+  TSWFRect StartBounds;
+  TSWFShapeRecordList StartEdges;
+
+  std::uint8_t MinVersion() const override { return 3; }
+  // MORPHLINESTYLE2 line styles: DefineMorphShape2 only.
+  virtual bool UsesLineStyle2() const { return false; }
+
+  // The records of the edge lists; EListError outside them.
+  TSWFShapeRecord& GetStartEdge(std::size_t index) const;
+  TSWFShapeRecord& GetEndEdge(std::size_t index) const;
+
+  // BodySize, the header form, CharacterId, both bounds and copies of the edges and styles
+  // (appended). A DefineMorphShape2 takes a DefineMorphShape as well (see there).
+  void Assign(const TBasedSWFObject& source) override;
+  // The body; the end edges are found by reading on after the start edges, whatever the Offset
+  // says. Bytes after the end edges leave the tag raw.
+  void ReadData(TBitsEngine& be) override;
+  // The Offset is patched once the start edges are written. The start edges by WriteShapeRecords
+  // with the widths of the style counts; the end edges, whose style changes name no styles, with
+  // the widths 0 and 0 in both tags (as the movies of other makers hold them).
+  void WriteData(TBitsEngine& be) override;
+  // "ID", children "FillStyles" and "LineStyles" when not empty, "StartShape" and "EndShape"
+  // (always), each with its bounds and its records.
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  // "ID"; the styles are appended; "StartShape" and "EndShape" are required. Line styles take
+  // this tag's class whatever their element.
+  void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  // What DefineMorphShape2 adds after the bounds and to the StartShape and EndShape elements;
+  // nothing here.
+  virtual void ReadExtraData(TBitsEngine& be);
+  virtual void WriteExtraData(TBitsEngine& be);
+  virtual void ReadExtraXML(const platform::IXMLNode& node, bool isStart);
+  virtual void WriteExtraXML(const platform::IXMLNode& node, bool isStart);
+
+protected:
+  explicit TSWFDefineMorphShape(std::uint16_t tagID) : TSWFObject(tagID) {}
+};
+
+// DefineMorphShape2 (84): the edge bounds of both states, the stroke flags and MORPHLINESTYLE2
+// line styles, from SWF 8.
+class TSWFDefineMorphShape2 : public TSWFDefineMorphShape {
+public:
+  TSWFDefineMorphShape2() : TSWFDefineMorphShape(tagDefineMorphShape2) {}
+
+  TSWFRect StartEdgeBounds;
+  TSWFRect EndEdgeBounds;
+  // Made from the line styles on writing, as DefineShape4 makes them.
+  bool UsesNonScalingStrokes = false;
+  bool UsesScalingStrokes = false;
+  // The six bits above the stroke flags, kept as read (in place, bits 7-2).
+  std::uint8_t ReservedFlags = 0;
+
+  std::uint8_t MinVersion() const override { return 8; }
+  bool UsesLineStyle2() const override { return true; }
+
+  // From a DefineMorphShape2: the common copy, the edge bounds, the flags and what was read of
+  // them. From a DefineMorphShape: the common copy, each edge bounds equal to its bounds, every
+  // MORPHLINESTYLE replaced by a MORPHLINESTYLE2 of its widths and colours with default values,
+  // the flags made anew on writing.
+  void Assign(const TBasedSWFObject& source) override;
+  void ReadData(TBitsEngine& be) override;
+  // The common element and "UsesNonScalingStrokes", "UsesScalingStrokes", "ReservedFlags" (when
+  // not 0). Reading: the flags when the element has them (else made from the line styles).
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  // RECT StartEdgeBounds, RECT EndEdgeBounds, the flags byte.
+  void ReadExtraData(TBitsEngine& be) override;
+  // The edge bounds, then the flags byte: the stroke flags computed from the line styles (one
+  // with NoHScaleFlag or NoVScaleFlag is a non-scaling stroke, any other a scaling one) and
+  // stored, unless the styles give the flags they gave when the tag was read, which are then
+  // written as held.
+  void WriteExtraData(TBitsEngine& be) override;
+  // The edge bounds as "StartXMin", "StartYMin" (each when not 0), "StartXMax", "StartYMax" on
+  // the "StartShape" element, "EndXMin" ... on "EndShape". Absent minima read as 0; without
+  // the maxima the edge bounds are the bounds.
+  void ReadExtraXML(const platform::IXMLNode& node, bool isStart) override;
+  void WriteExtraXML(const platform::IXMLNode& node, bool isStart) override;
+
+  // The flags byte the line styles give (0x02 non-scaling, 0x01 scaling).
+  std::uint8_t StrokeFlagsOfLineStyles() const;
+
+private:
+  // StrokeFlagsOfLineStyles when the tag was read; -1 for a tag made new.
+  std::int16_t readStrokeFlags_ = -1;
+};
 
 // The rows of this family's tag classes.
 std::span<const TTagClassRow> MorphShapeClasses();

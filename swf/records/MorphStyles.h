@@ -1,0 +1,275 @@
+// The morph fill styles (solid colour, linear, radial and focal gradients, bitmap fills) and the
+// morph line styles MORPHLINESTYLE and MORPHLINESTYLE2 of the morph shapes: each holds a start and
+// an end value of its properties. Every colour is RGBA. Their arrays use the count escape of the
+// shape styles (ReadStyleCount, WriteStyleCount).
+#pragma once
+
+#include "swf/BitsEngine.h"
+#include "swf/SWFTypes.h"
+#include "swf/records/Styles.h"
+
+#include "platform/XMLNode.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace swf {
+
+// ---- Morph fill styles ------------------------------------------------------------------------
+
+// A morph fill style: the file's type byte. Abstract.
+class TSWFMorphFillStyle {
+public:
+  TSWFMorphFillStyle(const TSWFMorphFillStyle&) = delete;
+  TSWFMorphFillStyle& operator=(const TSWFMorphFillStyle&) = delete;
+  virtual ~TSWFMorphFillStyle() = default;
+
+  std::uint8_t FillType = fillSolid;
+
+  // Copies FillType, then the class's fields. EConvertError for a source of another class.
+  virtual void Assign(const TSWFMorphFillStyle& source);
+  // The body after the type byte.
+  virtual void ReadFromStream(TBitsEngine& be) = 0;
+  // The type byte, then the body.
+  virtual void WriteToStream(TBitsEngine& be) = 0;
+  virtual void ReadFromXML(const platform::IXMLNode& node) = 0;
+  virtual void WriteToXML(const platform::IXMLNode& node) = 0;
+
+protected:
+  explicit TSWFMorphFillStyle(std::uint8_t fillType) : FillType(fillType) {}
+};
+
+// A solid morph fill: start and end colour.
+class TSWFMorphColorFill : public TSWFMorphFillStyle {
+public:
+  TSWFMorphColorFill() : TSWFMorphFillStyle(fillSolid) {}
+
+  TSWFRGBA EndColor{true};
+  TSWFRGBA StartColor{true};
+
+  void Assign(const TSWFMorphFillStyle& source) override;
+  void ReadFromStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) override;
+  // "StartColor", "EndColor".
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) override;
+};
+
+// A morph gradient record as packed colours and ratios.
+struct TSWFMorphGradRec {
+  TPackedColor StartColor = 0;
+  TPackedColor EndColor = 0;
+  std::uint8_t StartRatio = 0;
+  std::uint8_t EndRatio = 0;
+};
+
+// A linear (0x10) or radial (0x12) morph gradient: two matrices and up to 15 records, each with
+// a start and an end ratio and colour.
+class TSWFMorphGradientFill : public TSWFMorphFillStyle {
+public:
+  TSWFMorphGradientFill() : TSWFMorphGradientFill(fillLinearGradient) {}
+
+  // Records in use, 0 to 15 (the low four bits of the count byte).
+  std::uint8_t GradientCount = 0;
+  // The high four bits of the count byte, as the shape gradients hold them: spread (bits 7-6)
+  // and interpolation (5-4) modes; kept as read.
+  std::uint8_t InterpolationMode = 0;
+  std::uint8_t SpreadMode = 0;
+  TSWFMatrix EndMatrix;
+  TSWFMatrix StartMatrix;
+
+  // Record index 1 to 15; ERangeError outside.
+  TSWFRGBA& GetStartColor(int index);
+  TSWFRGBA& GetEndColor(int index);
+  const TSWFRGBA& GetStartColor(int index) const;
+  const TSWFRGBA& GetEndColor(int index) const;
+  std::uint8_t GetStartRatio(int index) const;
+  std::uint8_t GetEndRatio(int index) const;
+  void SetStartRatio(int index, std::uint8_t value);
+  void SetEndRatio(int index, std::uint8_t value);
+  TSWFMorphGradRec GetGradientRecord(int index) const;
+
+  // GradientCount, the modes, both matrices and the records in use.
+  void Assign(const TSWFMorphFillStyle& source) override;
+  // MATRIX StartMatrix, MATRIX EndMatrix, the count byte, per record start ratio and colour and
+  // end ratio and colour.
+  void ReadFromStream(TBitsEngine& be) override;
+  // ERangeError for a mode above 3 or more than 15 records.
+  void WriteToStream(TBitsEngine& be) override;
+  // "SpreadMode" and "InterpolationMode" (optional, 0 when absent); a child "Start" holding
+  // "Matrix" and one "Gradient" (with "Ratio" and "Color") per record, and a child "End" alike.
+  // Reading: the records of "Start" and "End" by position after their "Matrix"; EConvertError
+  // when either is missing, when they hold different numbers of records, or for none or more
+  // than 15.
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  // Every colour slot with alpha.
+  explicit TSWFMorphGradientFill(std::uint8_t fillType);
+  // The type byte, both matrices and the records.
+  void WriteGradientBody(TBitsEngine& be);
+  // The "Start" and "End" children; the focal gradient adds its focal points to them.
+  void WriteGradientXML(const platform::IXMLNode& node, platform::IXMLNode& start, platform::IXMLNode& end);
+  void ReadGradientXML(const platform::IXMLNode& node, platform::IXMLNode& start, platform::IXMLNode& end);
+
+private:
+  static std::size_t Slot(int index);
+
+  std::array<TSWFRGBA, MaxGradientRecords> startColors_;
+  std::array<TSWFRGBA, MaxGradientRecords> endColors_;
+  std::array<std::uint8_t, MaxGradientRecords> startRatios_{};
+  std::array<std::uint8_t, MaxGradientRecords> endRatios_{};
+};
+
+// A focal morph gradient (0x13): the gradient and a start and an end focal point.
+class TSWFMorphFocalGradientFill : public TSWFMorphGradientFill {
+public:
+  TSWFMorphFocalGradientFill() : TSWFMorphGradientFill(fillFocalGradient) {}
+
+  // As held in the file.
+  std::int16_t StartFocalPoint = 0;
+  std::int16_t EndFocalPoint = 0;
+
+  // The stored value / 255, limited to -1.0..1.0.
+  float GetStartFocalPoint() const { return FocalPointToFloat(StartFocalPoint); }
+  float GetEndFocalPoint() const { return FocalPointToFloat(EndFocalPoint); }
+  // x * 255 to the nearest integer (ties to even), limited to -255..255.
+  void SetStartFocalPoint(float x) { StartFocalPoint = FocalPointFromFloat(x); }
+  void SetEndFocalPoint(float x) { EndFocalPoint = FocalPointFromFloat(x); }
+
+  void Assign(const TSWFMorphFillStyle& source) override;
+  // As the gradient, then both focal points as 16-bit values.
+  void ReadFromStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) override;
+  // As the gradient, with the focal point of each end on its "Start" or "End" child
+  // (WriteFocalPointAttrs).
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) override;
+};
+
+// A bitmap morph fill (0x40 to 0x43): the bitmap and two matrices.
+class TSWFMorphImageFill : public TSWFMorphFillStyle {
+public:
+  TSWFMorphImageFill() : TSWFMorphFillStyle(fillClipBitmap) {}
+
+  TSWFMatrix EndMatrix;
+  std::uint16_t BitmapId = 0;
+  TSWFMatrix StartMatrix;
+
+  void Assign(const TSWFMorphFillStyle& source) override;
+  // UI16 BitmapId, MATRIX StartMatrix, MATRIX EndMatrix.
+  void ReadFromStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) override;
+  // "ID", children "StartMatrix" and "EndMatrix".
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) override;
+};
+
+// A new morph fill of the class of the type, with that FillType. EConvertError for a type
+// outside the table.
+std::unique_ptr<TSWFMorphFillStyle> CreateMorphFillStyle(std::uint8_t fillType);
+std::unique_ptr<TSWFMorphFillStyle> CopyMorphFillStyle(const TSWFMorphFillStyle& source);
+
+// ---- Morph line styles ------------------------------------------------------------------------
+
+// A MORPHLINESTYLE: start and end width and colour.
+class TSWFMorphLineStyle {
+public:
+  TSWFMorphLineStyle() = default;
+  TSWFMorphLineStyle(const TSWFMorphLineStyle&) = delete;
+  TSWFMorphLineStyle& operator=(const TSWFMorphLineStyle&) = delete;
+  virtual ~TSWFMorphLineStyle() = default;
+
+  TSWFRGBA EndColor{true};
+  std::uint16_t EndWidth = 0;
+  TSWFRGBA StartColor{true};
+  std::uint16_t StartWidth = 0;
+
+  // Widths and colours; a MORPHLINESTYLE2 also takes the MORPHLINESTYLE2 fields of one.
+  virtual void Assign(const TSWFMorphLineStyle& source);
+  // UI16 StartWidth, UI16 EndWidth, StartColor, EndColor.
+  virtual void ReadFromStream(TBitsEngine& be);
+  virtual void WriteToStream(TBitsEngine& be);
+  // "StartWidth", "EndWidth" (through the coordinate factor), "StartColor", "EndColor".
+  virtual void ReadFromXML(const platform::IXMLNode& node);
+  virtual void WriteToXML(const platform::IXMLNode& node);
+
+protected:
+  // The MORPHLINESTYLE layout, whatever the class.
+  void WriteMorphLineStyle1(TBitsEngine& be) const;
+};
+
+// A MORPHLINESTYLE2 (DefineMorphShape2): caps, join, scaling flags and either the two colours or
+// a morph fill.
+class TSWFMorphLineStyle2 : public TSWFMorphLineStyle {
+public:
+  std::uint8_t EndCapStyle = 0;
+  bool HasFillFlag = false;
+  std::uint8_t JoinStyle = 0;
+  // 8.8 fixed point in the file; present when JoinStyle is 2.
+  float MiterLimitFactor = 0;
+  bool NoClose = false;
+  bool NoHScaleFlag = false;
+  bool NoVScaleFlag = false;
+  bool PixelHintingFlag = false;
+  std::uint8_t StartCapStyle = 0;
+  // The five bits above NoClose in the second flag byte, kept as read (in place, bits 7-3).
+  std::uint8_t ReservedFlags = 0;
+  // Present when HasFillFlag is set.
+  std::unique_ptr<TSWFMorphFillStyle> FillStyle;
+
+  // Below 0: the current fill (or none), nothing changed. Otherwise a morph fill of that type's
+  // class (the present one when it has that type). EConvertError for a type outside the table.
+  TSWFMorphFillStyle* SetFillType(int fillType);
+
+  void Assign(const TSWFMorphLineStyle& source) override;
+  void ReadFromStream(TBitsEngine& be) override;
+  // EConvertError when HasFillFlag is set without a FillStyle; ERangeError for a cap or join
+  // style above 3.
+  void WriteToStream(TBitsEngine& be) override;
+  // "StartWidth", "EndWidth", "HasFillFlag" (default false), "StartCapStyle", "EndCapStyle",
+  // "JoinStyle", the four flags, "MiterLimitFactor" with JoinStyle 2, "ReservedFlags" (default
+  // 0); then the fill from the first child element with HasFillFlag (EConvertError without one),
+  // else "StartColor" and "EndColor".
+  void ReadFromXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) override;
+};
+
+// A copy of the style: a MORPHLINESTYLE2 for a MORPHLINESTYLE2 source, else a MORPHLINESTYLE.
+std::unique_ptr<TSWFMorphLineStyle> CopyMorphLineStyle(const TSWFMorphLineStyle& source);
+
+// ---- Arrays -----------------------------------------------------------------------------------
+
+using TSWFMorphFillStyleList = std::vector<std::unique_ptr<TSWFMorphFillStyle>>;
+using TSWFMorphLineStyleList = std::vector<std::unique_ptr<TSWFMorphLineStyle>>;
+
+// The count (0xFF escape), then per style the type byte (EConvertError for an unknown type) and
+// the body; appended.
+void ReadMorphFillStyleArray(TBitsEngine& be, TSWFMorphFillStyleList& list);
+void WriteMorphFillStyleArray(TBitsEngine& be, const TSWFMorphFillStyleList& list);
+// The count, then per style a MORPHLINESTYLE2 when lineStyle2, else a MORPHLINESTYLE; appended.
+void ReadMorphLineStyleArray(TBitsEngine& be, TSWFMorphLineStyleList& list, bool lineStyle2);
+// Each style in the array's layout: a MORPHLINESTYLE in a MORPHLINESTYLE2 array as a
+// MORPHLINESTYLE2 of its widths and colours with default values; a MORPHLINESTYLE2 in a
+// MORPHLINESTYLE array as a MORPHLINESTYLE of its widths and colours.
+void WriteMorphLineStyleArray(TBitsEngine& be, const TSWFMorphLineStyleList& list, bool lineStyle2);
+
+void CopyMorphFillStyles(const TSWFMorphFillStyleList& source, TSWFMorphFillStyleList& target);
+void CopyMorphLineStyles(const TSWFMorphLineStyleList& source, TSWFMorphLineStyleList& target);
+
+// One child per style, named by its fill type.
+void WriteMorphFillStylesXML(const platform::IXMLNode& node, const TSWFMorphFillStyleList& list);
+// Per child a style of the type its name gives (a name of no type gives a solid fill); appended.
+void ReadMorphFillStylesXML(const platform::IXMLNode& node, TSWFMorphFillStyleList& list);
+// One child "Style" per MORPHLINESTYLE and "Style2" per MORPHLINESTYLE2.
+void WriteMorphLineStylesXML(const platform::IXMLNode& node, const TSWFMorphLineStyleList& list);
+// Per child a style of the owner's class: "Style" (exact case) is a MORPHLINESTYLE, any other
+// name a MORPHLINESTYLE2, converted when the owner holds the other class (a "Style" becomes a
+// MORPHLINESTYLE2 of its widths and colours with default values, a "Style2" a MORPHLINESTYLE of
+// its widths and colours); appended.
+void ReadMorphLineStylesXML(const platform::IXMLNode& node, TSWFMorphLineStyleList& list, bool lineStyle2);
+
+}  // namespace swf
