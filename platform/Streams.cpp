@@ -58,13 +58,28 @@ std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
 
 // ---- TMemoryStream ----------------------------------------------------------------------------
 
+bool operator==(const TBytesView& a, const TBytesView& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
 std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
   const std::int64_t size = Size();
   if (count <= 0 || position_ >= size) return 0;
   const std::int64_t n = std::min(count, size - position_);
-  std::memcpy(buffer, data_.data() + position_, static_cast<std::size_t>(n));
+  std::memcpy(buffer, Memory() + position_, static_cast<std::size_t>(n));
   position_ += n;
   return n;
+}
+
+void TMemoryStream::Grow(std::size_t size) {
+  if (size <= capacity_) return;
+  // At least double, so that a stream written in small pieces is copied a bounded number of times.
+  const std::size_t capacity = std::max(size, capacity_ > (std::size_t{1} << 62) ? size : capacity_ * 2);
+  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[capacity]);
+  if (size_ > 0) std::memcpy(buffer.get(), Memory(), size_);
+  buffer_ = std::move(buffer);
+  front_ = 0;
+  capacity_ = capacity;
 }
 
 std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
@@ -72,11 +87,13 @@ std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
   if (count <= 0 || count > std::numeric_limits<std::int64_t>::max() - position_) return 0;
   const std::int64_t end = position_ + count;
   if (end > Size()) {
-    if (static_cast<std::size_t>(end) > data_.capacity())
-      data_.reserve(std::max(static_cast<std::size_t>(end), data_.capacity() * 2));
-    data_.resize(static_cast<std::size_t>(end));
+    const std::size_t oldSize = size_;
+    Resize(end, false);
+    // A gap between the old end and the position reads as zeros.
+    if (static_cast<std::size_t>(position_) > oldSize)
+      std::memset(Memory() + oldSize, 0, static_cast<std::size_t>(position_) - oldSize);
   }
-  std::memcpy(data_.data() + position_, buffer, static_cast<std::size_t>(count));
+  std::memcpy(Memory() + position_, buffer, static_cast<std::size_t>(count));
   position_ = end;
   return count;
 }
@@ -99,24 +116,48 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
   return position_;
 }
 
-void TMemoryStream::SetSize(std::int64_t size) {
+void TMemoryStream::Resize(std::int64_t size, bool zeroFill) {
   if (size < 0) throw EStreamError("Stream size error: negative size");
-  data_.resize(static_cast<std::size_t>(size));
+  const auto wanted = static_cast<std::size_t>(size);
+  if (wanted > size_) {
+    Grow(wanted);
+    if (zeroFill) std::memset(Memory() + size_, 0, wanted - size_);
+  }
+  size_ = wanted;
   if (position_ > size) position_ = size;
 }
 
+void TMemoryStream::SetSize(std::int64_t size) { Resize(size, true); }
+
+void TMemoryStream::SetSizeForOverwrite(std::int64_t size) { Resize(size, false); }
+
+void TMemoryStream::RemoveFront(std::int64_t count) {
+  if (count <= 0) return;
+  const std::size_t n = std::min(static_cast<std::size_t>(count), size_);
+  front_ += n;
+  size_ -= n;
+  capacity_ -= n;
+  position_ = std::max<std::int64_t>(position_ - static_cast<std::int64_t>(n), 0);
+}
+
 void TMemoryStream::Clear() {
-  data_.clear();
-  data_.shrink_to_fit();
+  buffer_.reset();
+  front_ = 0;
+  size_ = 0;
+  capacity_ = 0;
   position_ = 0;
 }
 
 void TMemoryStream::LoadFromStream(TStream& source) {
   source.SetPosition(0);
   const std::int64_t size = source.Size();
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
-  source.ReadBuffer(data.data(), size);
-  data_ = std::move(data);
+  if (size < 0) throw EStreamError("Stream size error: negative size");
+  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[static_cast<std::size_t>(size)]);
+  source.ReadBuffer(buffer.get(), size);
+  buffer_ = std::move(buffer);
+  front_ = 0;
+  size_ = static_cast<std::size_t>(size);
+  capacity_ = size_;
   position_ = 0;
 }
 
@@ -126,7 +167,7 @@ void TMemoryStream::LoadFromFile(const std::string& fileName) {
 }
 
 void TMemoryStream::SaveToStream(TStream& target) {
-  target.WriteBuffer(data_.data(), Size());
+  target.WriteBuffer(Memory(), Size());
 }
 
 void TMemoryStream::SaveToFile(const std::string& fileName) {

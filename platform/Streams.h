@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,36 @@ public:
 std::int64_t MemorySeekTarget(std::int64_t position, std::int64_t size, std::int64_t offset,
                               SeekOrigin origin);
 
+// A read-only view of bytes held elsewhere, valid while they are left unchanged. It compares
+// equal to a byte vector of the same bytes and converts to one (a copy).
+class TBytesView {
+public:
+  using value_type = std::uint8_t;
+  using const_iterator = const std::uint8_t*;
+  using iterator = const_iterator;
+  using size_type = std::size_t;
+
+  TBytesView() = default;
+  TBytesView(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+  const std::uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const_iterator begin() const { return data_; }
+  const_iterator end() const { return data_ + size_; }
+  std::uint8_t operator[](std::size_t i) const { return data_[i]; }
+  operator std::vector<std::uint8_t>() const { return {begin(), end()}; }
+
+  friend bool operator==(const TBytesView& a, const TBytesView& b);
+  friend bool operator==(const TBytesView& a, const std::vector<std::uint8_t>& b) {
+    return a == TBytesView(b.data(), b.size());
+  }
+
+private:
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // A stream held in memory; it grows as it is written.
 class TMemoryStream : public TStream {
 public:
@@ -52,8 +83,15 @@ public:
   std::int64_t Read(void* buffer, std::int64_t count) override;
   std::int64_t Write(const void* buffer, std::int64_t count) override;
   std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
-  std::int64_t Size() override { return static_cast<std::int64_t>(data_.size()); }
+  std::int64_t Size() override { return static_cast<std::int64_t>(size_); }
+  // Bytes added are zeros.
   void SetSize(std::int64_t size) override;
+  // SetSize for a caller that writes the bytes added itself, at once: they are not zero-filled
+  // first (their content is undefined until written).
+  void SetSizeForOverwrite(std::int64_t size);
+  // Removes the first count bytes (at most all) without moving the others: Memory() then points
+  // count bytes further on. The position goes back by count, to 0 at least.
+  void RemoveFront(std::int64_t count);
 
   void Clear();
   void LoadFromStream(TStream& source);
@@ -61,12 +99,19 @@ public:
   void SaveToStream(TStream& target);
   void SaveToFile(const std::string& fileName);
 
-  std::uint8_t* Memory() { return data_.data(); }
-  const std::uint8_t* Memory() const { return data_.data(); }
-  const std::vector<std::uint8_t>& Bytes() const { return data_; }
+  std::uint8_t* Memory() { return front_ == 0 ? buffer_.get() : buffer_.get() + front_; }
+  const std::uint8_t* Memory() const { return front_ == 0 ? buffer_.get() : buffer_.get() + front_; }
+  TBytesView Bytes() const { return {Memory(), size_}; }
 
 private:
-  std::vector<std::uint8_t> data_;
+  // Room for size bytes from Memory() on, the content kept; added bytes are not initialised.
+  void Grow(std::size_t size);
+  void Resize(std::int64_t size, bool zeroFill);
+
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t front_ = 0;     // bytes of the buffer before the stream's first byte
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;  // bytes of the buffer from the stream's first byte on
   std::int64_t position_ = 0;
 };
 

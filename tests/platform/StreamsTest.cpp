@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <thread>
@@ -76,6 +77,53 @@ TEST(MemoryStream, PositionsBeyondTheLimitAreRefused) {
   EXPECT_EQ(s.Write("0123456789", 10), 0);
   EXPECT_THROW(s.WriteBuffer("0123456789", 10), EWriteError);
   EXPECT_EQ(s.Size(), 3);
+}
+
+// Growing without zero-fill keeps what was there; SetSize and writes past the end still give zeros
+// wherever nothing was written; the front removed moves neither the bytes nor the content.
+TEST(MemoryStream, GrowsForOverwriteAndDropsItsFront) {
+  TMemoryStream s;
+  s.WriteBuffer("abcdef", 6);
+  s.SetSizeForOverwrite(4);
+  EXPECT_EQ(s.Size(), 4);
+  EXPECT_EQ(s.Position(), 4);
+  s.SetSizeForOverwrite(100000);
+  EXPECT_EQ(s.Size(), 100000);
+  EXPECT_EQ(Bytes(s.Memory(), s.Memory() + 4), testsupport::ToBytes("abcd"));
+  std::memset(s.Memory() + 4, 0x55, 99996);
+  s.SetSize(4);
+  s.SetSize(8);
+  EXPECT_EQ(s.Bytes(), testsupport::Hex("61 62 63 64 00 00 00 00"));
+  s.SetPosition(12);
+  s.WriteBuffer("z", 1);
+  EXPECT_EQ(s.Bytes(), testsupport::Hex("61 62 63 64 00 00 00 00 00 00 00 00 7A"));
+
+  const std::uint8_t* third = s.Memory() + 2;
+  s.SetPosition(5);
+  s.RemoveFront(2);
+  EXPECT_EQ(s.Memory(), third);
+  EXPECT_EQ(s.Size(), 11);
+  EXPECT_EQ(s.Position(), 3);
+  EXPECT_EQ(s.Bytes(), testsupport::Hex("63 64 00 00 00 00 00 00 00 00 7A"));
+  // Growing past the room moves the content to the start of a new buffer.
+  s.SetPosition(s.Size());
+  const Bytes more = Pattern(300000);
+  s.WriteBuffer(more.data(), static_cast<std::int64_t>(more.size()));
+  EXPECT_EQ(s.Size(), 11 + 300000);
+  EXPECT_EQ(Bytes(s.Memory(), s.Memory() + 3), testsupport::Hex("63 64 00"));
+  EXPECT_TRUE(std::equal(more.begin(), more.end(), s.Memory() + 11));
+  s.RemoveFront(1u << 30);
+  EXPECT_EQ(s.Size(), 0);
+  EXPECT_EQ(s.Position(), 0);
+  s.WriteBuffer("q", 1);
+  EXPECT_EQ(s.Bytes(), testsupport::ToBytes("q"));
+  // The view compares by content and converts to a vector.
+  const Bytes copy = s.Bytes();
+  EXPECT_EQ(copy, testsupport::ToBytes("q"));
+  EXPECT_FALSE(s.Bytes() == testsupport::ToBytes("qq"));
+  s.Clear();
+  EXPECT_TRUE(s.Bytes().empty());
+  EXPECT_THROW(s.SetSizeForOverwrite(-1), EStreamError);
 }
 
 TEST(ResourceStream, SeeksLikeAMemoryStream) {
