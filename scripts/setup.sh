@@ -11,7 +11,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
 
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-          libpugixml-dev libcrypt-dev qt6-base-dev qt6-webengine-dev xvfb xauth)
+          libdeflate-dev libpugixml-dev libcrypt-dev qt6-base-dev qt6-webengine-dev xvfb xauth)
 # The build fetches the movie player with npm; a Node.js already on the machine is used as it is.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm ca-certificates)
 
