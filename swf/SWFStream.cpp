@@ -2,11 +2,13 @@
 
 #include "swf/BitsEngine.h"
 
+#include "platform/Deflate.h"
 #include "platform/Exceptions.h"
-#include "platform/ZLibStreams.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <span>
 #include <string>
 
 namespace swf {
@@ -17,31 +19,6 @@ std::int32_t ScaleCoordinate(std::int32_t value, std::int32_t factor) {
   const std::int64_t scaled = static_cast<std::int64_t>(value) * factor;
   return CheckedCast<std::int32_t>(scaled, "Frame rectangle coordinate");
 }
-
-// Passes the compressor's output on to the target and reports each block it hands over.
-class TReportingTarget final : public platform::TStream {
-public:
-  TReportingTarget(platform::TStream& target, std::function<void()> onBlock)
-      : target_(target), onBlock_(std::move(onBlock)) {}
-
-  std::int64_t Read(void*, std::int64_t) override {
-    throw platform::EStreamError("Stream read error: the movie output is write only");
-  }
-  std::int64_t Write(const void* buffer, std::int64_t count) override {
-    const std::int64_t written = target_.Write(buffer, count);
-    if (onBlock_) onBlock_();
-    return written;
-  }
-  std::int64_t Seek(std::int64_t offset, platform::SeekOrigin origin) override {
-    return target_.Seek(offset, origin);
-  }
-  std::int64_t Size() override { return target_.Size(); }
-  void SetSize(std::int64_t size) override { target_.SetSize(size); }
-
-private:
-  platform::TStream& target_;
-  std::function<void()> onBlock_;
-};
 
 }  // namespace
 
@@ -179,20 +156,36 @@ void TBasedSWFStream::SaveToStream(platform::TStream& stream) {
   signature_ = {'C', 'W', 'S'};
   if (version_ < 6) version_ = 6;
   WriteHeader(stream, THeaderPart::Head);
-  std::int64_t taken = 0;
-  TReportingTarget target(stream, [&] {
-    if (OnProgress) DoProgress(Percent(taken, bodySize - 22), stageCompress);
-  });
-  platform::TCompressionStream zip(target, platform::TCompressionLevel::clDefault);
-  WriteHeader(zip, THeaderPart::Frame);
-  // The body goes in in blocks so that the progress follows the compressor's output.
-  constexpr std::int64_t block = platform::ZLibBufferSize;
-  for (std::int64_t done = 0; done < bodySize; done += block) {
-    const std::int64_t count = std::min(block, bodySize - done);
-    taken = done + count;
-    zip.WriteBuffer(body.Memory() + done, count);
+  // The frame part of the header and the body go into one zlib stream, deflated in one call from
+  // where the body lies.
+  platform::TMemoryStream frame;
+  WriteHeader(frame, THeaderPart::Frame);
+  const std::span<const std::uint8_t> head(frame.Memory(), static_cast<std::size_t>(frame.Size()));
+  const std::span<const std::uint8_t> data(body.Memory(), static_cast<std::size_t>(bodySize));
+  const std::size_t bound = platform::DeflateWholeBound(head.size(), data.size());
+  auto* memory = dynamic_cast<platform::TMemoryStream*>(&stream);
+  if (memory != nullptr && memory != &body && memory->Position() == memory->Size()) {
+    // Deflated straight into the end of a memory stream.
+    const std::int64_t start = memory->Position();
+    memory->SetSizeForOverwrite(start + static_cast<std::int64_t>(bound));
+    std::size_t written = 0;
+    try {
+      written = platform::DeflateWhole(head, data, platform::TCompressionLevel::clDefault, memory->Memory() + start,
+                                       bound);
+    } catch (...) {
+      memory->SetSize(start);
+      throw;
+    }
+    memory->SetSize(start + static_cast<std::int64_t>(written));
+    memory->SetPosition(start + static_cast<std::int64_t>(written));
+  } else {
+    std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[bound]);
+    const std::size_t written =
+        platform::DeflateWhole(head, data, platform::TCompressionLevel::clDefault, out.get(), bound);
+    stream.WriteBuffer(out.get(), static_cast<std::int64_t>(written));
   }
-  zip.Finish();
+  // The compressor took the whole body in and handed its output over once.
+  if (OnProgress) DoProgress(Percent(bodySize, bodySize - 22), stageCompress);
   body.SetPosition(bodySize);
 }
 

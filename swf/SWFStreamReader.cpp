@@ -6,6 +6,7 @@
 #include "swf/SWFTagFactory.h"
 #include "swf/XMLValues.h"
 
+#include "platform/Deflate.h"
 #include "platform/Exceptions.h"
 #include "platform/XMLNode.h"
 #include "platform/ZLibStreams.h"
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -46,6 +48,53 @@ std::string WithoutPasswords(std::string xml) {
     at = value;
   }
   return xml;
+}
+
+// Inflates everything after the head of a compressed movie in one call into the body, sized once
+// from the header's length, then reads the frame part of the header from its start and leaves the
+// tags in the body. Only for a zlib stream that holds exactly length - 8 bytes, intact; for every
+// other stream (or a length that the compressed bytes cannot back) it returns false with the body
+// emptied and the stream where it was, and the piecewise road gives that movie's result or error.
+bool InflateWholeBody(TSWFStreamReader& reader, platform::TStream& stream, std::int64_t length,
+                      platform::TMemoryStream& body) {
+  const std::int64_t start = stream.Position();
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  std::unique_ptr<std::uint8_t[]> copy;
+  if (auto* memory = dynamic_cast<platform::TMemoryStream*>(&stream)) {
+    if (memory->Size() <= start) return false;
+    data = memory->Memory() + start;
+    size = static_cast<std::size_t>(memory->Size() - start);
+  } else {
+    const std::int64_t left = stream.Size() - start;
+    if (left <= 0) return false;
+    size = static_cast<std::size_t>(left);
+    copy.reset(new std::uint8_t[size]);
+    stream.ReadBuffer(copy.get(), left);
+    stream.SetPosition(start);
+    data = copy.get();
+  }
+  const auto wanted = static_cast<std::size_t>(length - 8);
+  if (wanted > platform::MaxInflatedSize(size)) return false;
+
+  body.SetSizeForOverwrite(static_cast<std::int64_t>(wanted));
+  if (!platform::InflateWhole(data, size, body.Memory(), wanted)) {
+    body.Clear();
+    return false;
+  }
+  platform::TMemoryStream frame;
+  frame.WriteBuffer(body.Memory(), static_cast<std::int64_t>(std::min(wanted, MaxFramePartSize)));
+  frame.SetPosition(0);
+  std::int64_t framePart = 0;
+  try {
+    framePart = reader.ReadHeader(frame, TBasedSWFStream::THeaderPart::Frame);
+  } catch (const platform::EReadError&) {
+    // The data ends inside the header.
+    body.Clear();
+    return false;
+  }
+  body.RemoveFront(framePart);
+  return true;
 }
 
 }  // namespace
@@ -141,7 +190,7 @@ void TSWFStreamReader::LoadFromStream(platform::TStream& stream) {
 
   if (!compressed_) {
     const std::int64_t header = ReadHeader(stream, THeaderPart::Whole);
-    body.SetSize(size - header);
+    body.SetSizeForOverwrite(size - header);
     stream.ReadBuffer(body.Memory(), size - header);
     body.SetPosition(0);
     return;
@@ -155,6 +204,12 @@ void TSWFStreamReader::LoadFromStream(platform::TStream& stream) {
   if (length < MinHeaderSize)
     throw platform::EReadError("Stream read error: the compressed movie claims " + std::to_string(length) +
                                " bytes, less than a movie header");
+  if (InflateWholeBody(*this, stream, length, body)) {
+    body.SetPosition(0);
+    return;
+  }
+  // A stream read a piece at a time: the header's length may stop short of its end, or the
+  // stream may end early.
   platform::TDecompressionStream zip(stream);
   // The frame part of the header, exactly.
   const std::int64_t frame = ReadHeader(zip, THeaderPart::Frame);
@@ -311,7 +366,7 @@ void TSWFStreamReader::RebuildBody() {
   const std::int64_t oldSize = old.Size();
   auto fresh = std::make_unique<platform::TMemoryStream>();
   // Room for a body of the old size up front, so the new body is not copied as it grows.
-  fresh->SetSize(oldSize);
+  fresh->SetSizeForOverwrite(oldSize);
   fresh->SetSize(0);
   {
     TBitsEngine out(*fresh);

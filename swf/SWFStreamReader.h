@@ -90,9 +90,10 @@ public:
   // the stream ends inside the header.
   std::int64_t ReadHeader(platform::TStream& stream, THeaderPart part);
   // Loads header and body. A stream that is not a movie leaves the reader empty. A compressed
-  // body is inflated in steps of growing size, bounded by the header's file length, which must
-  // be at least the header's size and below 2 GiB (EReadError otherwise); a zlib stream that ends
-  // early raises EReadError, corrupt data EDecompressionError.
+  // body is inflated in one call into a body sized once from the header's file length when the
+  // zlib stream holds exactly that many bytes, else in steps of growing size, bounded by that
+  // length, which must be at least the header's size and below 2 GiB (EReadError otherwise); a
+  // zlib stream that ends early raises EReadError, corrupt data EDecompressionError.
   void LoadFromStream(platform::TStream& stream);
 
   // Builds TagList from the body: with createObjects, each entry gets its object (unless
