@@ -5,8 +5,13 @@
 // "raw" lists the tags whose read failed (sprite sub-tags included), "unknown" the distinct codes
 // of tags without a class, "identical" whether the saved movie, uncompressed, equals the input
 // uncompressed (header included), "stable" whether reading the saved movie and saving it again
-// gives the same bytes. A file that cannot be read gets "error" instead. The exit code is 0
-// whatever the files hold.
+// gives the same bytes, and for a movie saved compressed "zlibIntact", whether zlib itself
+// inflates everything after its 8-byte head as one intact zlib stream (checksum checked) that
+// ends where the file ends and holds the header's length. A file that cannot be read gets
+// "error" instead. The exit code is 0 whatever the files hold.
+//
+// --save-folder=DIR writes each saved movie to DIR under the name of its file. --compress saves
+// every movie compressed (a version below 6 then becomes 6).
 //
 // XML mode (--xml, or --xml-folder=DIR): every tag of the movie is also written to XML under a
 // root "SWF" with the movie's attributes (in twips), that document is read back with
@@ -40,12 +45,18 @@
 #include <string_view>
 #include <vector>
 
+#include <zlib.h>
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
 struct TOptions {
   bool xml = false;
+  // Where the saved movies go; empty: nowhere.
+  std::string saveFolder;
+  // Every movie is saved compressed.
+  bool compress = false;
   // Where XML mode saves its documents and external files; empty: in memory.
   std::string xmlFolder;
   // Payloads stay inside the saved document.
@@ -86,18 +97,33 @@ Bytes Uncompressed(const Bytes& movie) {
   return out;
 }
 
+// Whether everything after the head of a compressed movie is one intact zlib stream, ending
+// where the movie ends, that zlib inflates to the header's length less the head.
+bool ZlibIntact(const Bytes& movie) {
+  const std::uint32_t length = static_cast<std::uint32_t>(movie[4]) | static_cast<std::uint32_t>(movie[5]) << 8 |
+                               static_cast<std::uint32_t>(movie[6]) << 16 | static_cast<std::uint32_t>(movie[7]) << 24;
+  if (length < 8) return false;
+  Bytes out(static_cast<std::size_t>(length - 8) + 1);
+  uLongf outLength = static_cast<uLongf>(out.size());
+  uLong inLength = static_cast<uLong>(movie.size() - 8);
+  return ::uncompress2(out.data(), &outLength, movie.data() + 8, &inLength) == Z_OK &&
+         inLength == movie.size() - 8 && outLength == length - 8;
+}
+
 struct TPass {
   std::unique_ptr<swf::TSWFStreamReader> reader;
   Bytes saved;
 };
 
-// Reads a movie into its tags with objects, rebuilds the body and saves it as it was compressed.
-TPass ReadRebuildSave(platform::TStream& movie) {
+// Reads a movie into its tags with objects, rebuilds the body and saves it as it was compressed,
+// or compressed.
+TPass ReadRebuildSave(platform::TStream& movie, bool compress) {
   TPass pass;
   pass.reader = std::make_unique<swf::TSWFStreamReader>(movie);
   if (!pass.reader->ValidSignature) throw platform::EReadError("not a movie");
   pass.reader->ReadTags(true, true);
   pass.reader->RebuildBody();
+  if (compress) pass.reader->SetCompressed(true);
   platform::TMemoryStream out;
   pass.reader->SaveToStream(out);
   pass.saved = out.Bytes();
@@ -176,7 +202,7 @@ std::string CheckFile(const std::string& fileName, const TOptions& options) {
     platform::TMemoryStream movie;
     if (common::ReadMovieOrProjectorFile(fileName, movie) == common::TMediaKind::mkNone)
       throw platform::EReadError("neither a movie nor a projector");
-    TPass pass = ReadRebuildSave(movie);
+    TPass pass = ReadRebuildSave(movie, options.compress);
     const Bytes& saved = pass.saved;
 
     std::vector<TFailedTag> raw;
@@ -197,9 +223,16 @@ std::string CheckFile(const std::string& fileName, const TOptions& options) {
     const bool identical = Uncompressed(saved) == Uncompressed(movie.Bytes());
     platform::TMemoryStream savedStream;
     savedStream.WriteBuffer(saved.data(), static_cast<std::int64_t>(saved.size()));
-    const bool stable = ReadRebuildSave(savedStream).saved == saved;
+    const bool stable = ReadRebuildSave(savedStream, options.compress).saved == saved;
     line += std::string(",\"identical\":") + (identical ? "true" : "false") +
             ",\"stable\":" + (stable ? "true" : "false");
+    if (saved.size() >= 8 && saved[0] == 'C')
+      line += std::string(",\"zlibIntact\":") + (ZlibIntact(saved) ? "true" : "false");
+    if (!options.saveFolder.empty()) {
+      platform::TMemoryStream out;
+      out.WriteBuffer(saved.data(), static_cast<std::int64_t>(saved.size()));
+      out.SaveToFile(platform::IncludeTrailingPathDelimiter(options.saveFolder) + platform::ExtractFileName(fileName));
+    }
     if (options.xml) {
       try {
         line += CheckXML(pass, movie.Bytes(), options, fileName);
@@ -227,6 +260,10 @@ int main(int argc, char** argv) {
       options.xml = true;
     } else if (arg == "--xml-inline") {
       options.xmlInline = true;
+    } else if (arg == "--compress") {
+      options.compress = true;
+    } else if (arg.starts_with("--save-folder=")) {
+      options.saveFolder = std::string(arg.substr(14));
     } else if (arg.starts_with("--xml-folder=")) {
       options.xml = true;
       options.xmlFolder = std::string(arg.substr(13));

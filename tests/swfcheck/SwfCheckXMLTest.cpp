@@ -160,3 +160,38 @@ TEST(SwfCheckXML, SampleMoviesComeBackAsTheFileFormWritesThem) {
   const TempDir out;
   EXPECT_GT(ExpectXMLAsFileForm(Check({"--xml-folder=" + out.Path()}, files)), 0);
 }
+
+// Every movie saved compressed is one intact zlib stream that zlib itself inflates, with its own
+// compression or with --compress; --save-folder keeps the saved movies under their names.
+TEST(SwfCheck, CompressedSavesAreIntactZlibStreams) {
+  const TempDir dir;
+  std::vector<std::string> files = {dir.File("built-cws.swf"), dir.File("built-fws.swf")};
+  const Bytes body = Concat({Tag(9, Hex("11 22 33")), Tag(87, Bytes(100000, 7)), Tag(1), Tag(0)});
+  testsupport::WriteFileBytes(files[0], swftest::Compress(Movie(body, 10, FramePart(1))));
+  testsupport::WriteFileBytes(files[1], Movie(body, 10, FramePart(1)));
+  const std::string corpus = testsupport::CorpusDir();
+  if (!corpus.empty()) {
+    const std::vector<std::string> samples = FilesIn(corpus + "/swf-format-tests", ".swf");
+    files.insert(files.end(), samples.begin(), samples.end());
+  }
+  for (bool compress : {false, true}) {
+    SCOPED_TRACE(compress ? "--compress" : "as they were");
+    const std::string folder = dir.File(compress ? "compressed" : "saved");
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> options = {"--save-folder=" + folder};
+    if (compress) options.push_back("--compress");
+    int compressed = 0;
+    int read = 0;
+    for (const std::string& line : Check(options, files)) {
+      SCOPED_TRACE(line);
+      if (line.find("\"error\":") != std::string::npos) continue;  // not a movie the model reads
+      ++read;
+      const std::filesystem::path file = line.substr(9, line.find('"', 9) - 9);
+      const Bytes saved = testsupport::ReadFileBytes(folder + "/" + file.filename().string());
+      ASSERT_GE(saved.size(), 8u);
+      EXPECT_EQ(Field(line, "zlibIntact"), saved[0] == 'C' ? "true" : "");
+      compressed += saved[0] == 'C' ? 1 : 0;
+    }
+    EXPECT_GE(compressed, compress ? read : 1);
+  }
+}
