@@ -95,7 +95,7 @@ TEST(TagWalkForms, MoviesComeBackByteForByte) {
        Movie(Concat({Sprite(Concat({Tag(9, Hex("11 22 33"), true), Tag(1, {}, true), Tag(0)})), Tag(0)})), {39, 0}},
       {"short header under code 60", Movie(Concat({Tag(60, Hex("01 00 02 00 10 00 20 00 00 02")), Tag(0)})), {60, 0}},
       {"short header under code 36 inside a sprite",
-       Movie(Concat({Sprite(Concat({Tag(36, Hex("01 00 05")), Tag(0)})), Tag(0)})), {39, 0}},
+       Movie(Concat({Sprite(Concat({Tag(36, Hex("01 00 05 01 00 01 00")), Tag(0)})), Tag(0)})), {39, 0}},
       // How a sprite ends.
       {"sprite closed by a long-header End", Movie(Concat({Sprite(Concat({Tag(1), Tag(0, {}, true)})), Tag(0)})), {39, 0}},
       {"sprite without End", Movie(Concat({Sprite(Tag(1)), Tag(1), Tag(0)})), {39, 1, 0}},
