@@ -136,6 +136,9 @@ void TSWFMorphGradientFill::ReadFromStream(TBitsEngine& be) {
   SpreadMode = static_cast<std::uint8_t>(head >> 6);
   InterpolationMode = static_cast<std::uint8_t>(head >> 4 & 3);
   GradientCount = static_cast<std::uint8_t>(head & 0x0F);
+  // The XML form cannot hold a gradient of no records, so neither does a tag read into objects.
+  if (GradientCount == 0)
+    throw platform::EConvertError("Morph gradient fill of type " + TypeText(FillType) + " holds no records");
   for (int i = 1; i <= GradientCount; ++i) {
     SetStartRatio(i, be.ReadByte());
     ReadColor(be, GetStartColor(i));
@@ -145,7 +148,10 @@ void TSWFMorphGradientFill::ReadFromStream(TBitsEngine& be) {
 }
 
 void TSWFMorphGradientFill::WriteGradientBody(TBitsEngine& be) {
-  if (GradientCount > MaxGradientRecords) RaiseFieldRange("morph gradient record count", GradientCount, 4);
+  if (GradientCount == 0 || GradientCount > MaxGradientRecords)
+    throw platform::ERangeError("Morph gradient fill of type " + TypeText(FillType) + ": " +
+                                std::to_string(GradientCount) + " records, a morph gradient holds 1 to " +
+                                std::to_string(MaxGradientRecords));
   const auto head = static_cast<std::uint8_t>(StyleTwoBits(SpreadMode, "morph gradient spread mode") << 6 |
                                               StyleTwoBits(InterpolationMode, "morph gradient interpolation mode") << 4 |
                                               GradientCount);

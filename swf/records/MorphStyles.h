@@ -94,9 +94,9 @@ public:
   // GradientCount, the modes, both matrices and the records in use.
   void Assign(const TSWFMorphFillStyle& source) override;
   // MATRIX StartMatrix, MATRIX EndMatrix, the count byte, per record start ratio and colour and
-  // end ratio and colour.
+  // end ratio and colour. EConvertError for a count of 0 (the XML form holds 1 to 15 records).
   void ReadFromStream(TBitsEngine& be) override;
-  // ERangeError for a mode above 3 or more than 15 records.
+  // ERangeError for a mode above 3, or for no records or more than 15.
   void WriteToStream(TBitsEngine& be) override;
   // "SpreadMode" and "InterpolationMode" (optional, 0 when absent); a child "Start" holding
   // "Matrix" and one "Gradient" (with "Ratio" and "Color") per record, and a child "End" alike.

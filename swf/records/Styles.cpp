@@ -238,6 +238,9 @@ void TSWFBaseGradientFill::ReadGradient(TBitsEngine& be) {
   SpreadMode = static_cast<std::uint8_t>(head >> 6);
   InterpolationMode = static_cast<std::uint8_t>(head >> 4 & 3);
   GradientCount = static_cast<std::uint8_t>(head & 0x0F);
+  // The XML form cannot hold a gradient of no records, so neither does a tag read into objects.
+  if (GradientCount == 0)
+    throw platform::EConvertError("Gradient fill of type " + Hex2(FillType) + " holds no records");
   for (int i = 1; i <= GradientCount; ++i) {
     SetRatio(i, be.ReadByte());
     ReadColor(be, GetGradientColor(i), HasAlpha);
@@ -245,7 +248,9 @@ void TSWFBaseGradientFill::ReadGradient(TBitsEngine& be) {
 }
 
 void TSWFBaseGradientFill::WriteGradient(TBitsEngine& be) {
-  if (GradientCount > MaxGradientRecords) RaiseFieldRange("gradient record count", GradientCount, 4);
+  if (GradientCount == 0 || GradientCount > MaxGradientRecords)
+    throw platform::ERangeError("Gradient fill of type " + Hex2(FillType) + ": " + std::to_string(GradientCount) +
+                                " records, a gradient holds 1 to " + std::to_string(MaxGradientRecords));
   be.WriteByte(static_cast<std::uint8_t>(TwoBits(SpreadMode, "gradient spread mode") << 6 |
                                          TwoBits(InterpolationMode, "gradient interpolation mode") << 4 |
                                          GradientCount));

@@ -131,9 +131,10 @@ protected:
   explicit TSWFBaseGradientFill(std::uint8_t fillType) : TSWFFillStyle(fillType) {}
 
   // The GRADIENT after the matrix: SpreadMode (bits 7-6), InterpolationMode (5-4) and
-  // GradientCount (3-0) in one byte, then per record the ratio and the colour.
+  // GradientCount (3-0) in one byte, then per record the ratio and the colour. EConvertError for
+  // a count of 0 (the XML form holds 1 to 15 records).
   void ReadGradient(TBitsEngine& be);
-  // ERangeError for a mode above 3 or more than 15 records.
+  // ERangeError for a mode above 3, or for no records or more than 15.
   void WriteGradient(TBitsEngine& be);
   // Optional "SpreadMode" and "InterpolationMode" (written when not 0; always when `always`).
   void WriteModesToXML(const platform::IXMLNode& node, bool always) const;

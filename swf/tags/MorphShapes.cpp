@@ -39,6 +39,15 @@ platform::IXMLNode RequiredChild(const platform::IXMLNode& node, std::string_vie
   return child;
 }
 
+// An index width of the end edges (optional, 0 when absent): EConvertError above 15.
+std::uint8_t EdgeBitsAttr(const platform::IXMLNode& node, std::string_view name) {
+  const auto bits = ReadAttribute(node, name, std::uint8_t{0});
+  if (bits > 15)
+    throw platform::EConvertError("Element \"" + node.NodeName() + "\", attribute \"" + std::string(name) +
+                                  "\": " + std::to_string(bits) + " is not 0 to 15");
+  return bits;
+}
+
 }  // namespace
 
 std::span<const TTagClassRow> MorphShapeClasses() { return Rows; }
@@ -57,6 +66,7 @@ void TSWFDefineMorphShape::Assign(const TBasedSWFObject& source) {
   CharacterId = other.CharacterId;
   StartBounds.Assign(other.StartBounds);
   EndBounds.Assign(other.EndBounds);
+  EndEdgeBits = other.EndEdgeBits;
   CopyShapeRecords(other.StartEdges, StartEdges);
   CopyShapeRecords(other.EndEdges, EndEdges);
   CopyMorphLineStyles(other.LineStyles, LineStyles);
@@ -75,9 +85,9 @@ void TSWFDefineMorphShape::ReadData(TBitsEngine& be) {
   std::uint8_t widths = be.ReadByte();
   ReadShapeRecords(be, StartEdges, static_cast<std::uint8_t>(widths >> 4), static_cast<std::uint8_t>(widths & 0x0F),
                    EdgeForm);
-  widths = be.ReadByte();
-  ReadShapeRecords(be, EndEdges, static_cast<std::uint8_t>(widths >> 4), static_cast<std::uint8_t>(widths & 0x0F),
-                   EdgeForm);
+  EndEdgeBits = be.ReadByte();
+  ReadShapeRecords(be, EndEdges, static_cast<std::uint8_t>(EndEdgeBits >> 4),
+                   static_cast<std::uint8_t>(EndEdgeBits & 0x0F), EdgeForm);
 }
 
 void TSWFDefineMorphShape::WriteData(TBitsEngine& be) {
@@ -97,8 +107,9 @@ void TSWFDefineMorphShape::WriteData(TBitsEngine& be) {
   be.SetPosition(offsetAt);
   be.WriteDWord(CheckedCast<std::uint32_t>(endEdgesAt - offsetAt - 4, "morph shape end edges offset"));
   be.SetPosition(endEdgesAt);
-  be.WriteByte(0);
-  WriteShapeRecords(be, EndEdges, 0, 0, EdgeForm);
+  be.WriteByte(EndEdgeBits);
+  WriteShapeRecords(be, EndEdges, static_cast<std::uint8_t>(EndEdgeBits >> 4),
+                    static_cast<std::uint8_t>(EndEdgeBits & 0x0F), EdgeForm);
 }
 
 void TSWFDefineMorphShape::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
@@ -111,6 +122,8 @@ void TSWFDefineMorphShape::WriteToXML(const platform::IXMLNode& node, TXMLReadWr
   WriteShapeRecordsXML(start, StartEdges, true);
   const platform::IXMLNode end = node.AddChild("EndShape");
   WriteRectAttrs(end, EndBounds.GetRect());
+  if (EndEdgeBits >> 4 != 0) end.SetAttribute("FillBits", EndEdgeBits >> 4);
+  if ((EndEdgeBits & 0x0F) != 0) end.SetAttribute("LineBits", EndEdgeBits & 0x0F);
   WriteExtraXML(end, false);
   WriteShapeRecordsXML(end, EndEdges, true);
 }
@@ -127,6 +140,7 @@ void TSWFDefineMorphShape::ReadFromXML(const platform::IXMLNode& node, TXMLReadW
   if (start.ChildNodes().Count() > 0) ReadShapeRecordsXML(start, StartEdges, EdgeForm);
   const platform::IXMLNode end = RequiredChild(node, "EndShape");
   EndBounds.SetRect(ReadRectAttrs(end));
+  EndEdgeBits = static_cast<std::uint8_t>(EdgeBitsAttr(end, "FillBits") << 4 | EdgeBitsAttr(end, "LineBits"));
   ReadExtraXML(end, false);
   if (end.ChildNodes().Count() > 0) ReadShapeRecordsXML(end, EndEdges, EdgeForm);
 }

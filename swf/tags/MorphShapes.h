@@ -30,6 +30,10 @@ public:
   TSWFMorphLineStyleList LineStyles;
   TSWFRect StartBounds;
   TSWFShapeRecordList StartEdges;
+  // The NumFillBits/NumLineBits byte before the end edges, kept as read (0 in a tag made new:
+  // the style changes of the end edges name no styles). XML "FillBits" and "LineBits" on
+  // "EndShape" when not 0.
+  std::uint8_t EndEdgeBits = 0;
 
   std::uint8_t MinVersion() const override { return 3; }
   // MORPHLINESTYLE2 line styles: DefineMorphShape2 only.
@@ -46,8 +50,8 @@ public:
   // says. Bytes after the end edges leave the tag raw.
   void ReadData(TBitsEngine& be) override;
   // The Offset is patched once the start edges are written. The start edges by WriteShapeRecords
-  // with the widths of the style counts; the end edges, whose style changes name no styles, with
-  // the widths 0 and 0 in both tags (as the movies of other makers hold them).
+  // with the widths of the style counts; the end edges with the widths of EndEdgeBits in both
+  // tags (0 and 0 in a tag made new, as the movies of other makers hold them).
   void WriteData(TBitsEngine& be) override;
   // "ID", children "FillStyles" and "LineStyles" when not empty, "StartShape" and "EndShape"
   // (always), each with its bounds and its records.

@@ -35,7 +35,8 @@ void TSWFDefineShape::Assign(const TBasedSWFObject& source) {
   TSWFObject::Assign(source);
   ShapeId = other.ShapeId;
   ShapeBounds.Assign(other.ShapeBounds);
-  HasAlpha = other.HasAlpha;
+  // HasAlpha stays this tag's, as its code does: a DefineShape holding RGBA colours would write
+  // a body that reads back as other colours.
   CopyShapeRecords(other.Edges, Edges);
   CopyLineStyles(other.LineStyles, LineStyles);
   CopyFillStyles(other.FillStyles, FillStyles);

@@ -39,8 +39,9 @@ public:
   // LINESTYLE2 line styles: DefineShape4 only.
   virtual bool UsesLineStyle2() const { return false; }
 
-  // BodySize, the header form, ShapeId, ShapeBounds, HasAlpha and copies of the records and
-  // styles (appended); a DefineShape4 also its edge bounds and flags.
+  // BodySize, the header form, ShapeId, ShapeBounds and copies of the records and styles
+  // (appended); a DefineShape4 also its edge bounds and flags. HasAlpha stays this tag's, so a
+  // copy from another shape class writes its colours in this tag's form.
   void Assign(const TBasedSWFObject& source) override;
   // The body, to the end of the shape records; bytes after the end record leave the tag raw.
   void ReadData(TBitsEngine& be) override;

@@ -94,6 +94,10 @@ TEST(FillStyles, GradientHeadByteAndModes) {
   gradient.SpreadMode = 0;
   gradient.GradientCount = 16;
   EXPECT_THROW(FillBytes(gradient), platform::ERangeError);
+  // No records: the XML form cannot hold them, so neither the reader nor the writer takes them.
+  gradient.GradientCount = 0;
+  EXPECT_THROW(FillBytes(gradient), platform::ERangeError);
+  EXPECT_THROW(ReadFill(Hex("10 00 00"), false), platform::EConvertError);
   EXPECT_THROW(gradient.GetGradientColor(16), platform::ERangeError);
   EXPECT_THROW(gradient.GetGradientColor(0), platform::ERangeError);
 }

@@ -54,6 +54,9 @@ const TTagCase MorphShapeRows[] = {
          "07 07 07 88 08 08 08 FF 77 FF 08 08 08 99 09 09 09 FF 66 FF 09 09 09 AA 0A 0A 0A FF 55 FF 0A 0A "
          "0A BB 0B 0B 0B FF 44 FF 0B 0B 0B CC 0C 0C 0C FF 33 FF 0C 0C 0C DD 0D 0D 0D FF 22 FF 0D 0D 0D EE "
          "0E 0E 0E FF 11 FF 0E 0E 0E 00 10 0B 98 A0 00 00 04 19 8A 00 "), {{"ID", "5"}}},
+    // End edges after the widths byte 0x11 with a style change naming fill 1 and line 1 in 1 bit
+    // each: the byte and the indexes come back as read.
+    {"EndEdgeWidthsAsRead", 46, 10, Hex("07 00 00 00 0E 00 00 00 01 00 FF 00 00 FF 00 00 FF FF 00 10 0A 00 11 2B 00"), {{"ID", "7"}}},
     // No styles; each edge list the lone end record.
     {"NoStylesNoEdges", 46, 10, Hex("06 00 00 00 04 00 00 00 00 00 00 00 00 00"), {{"ID", "6"}}},
 };
@@ -377,6 +380,8 @@ TEST(DefineMorphShape, MalformedBodiesStayRawAndTheNextTagIsRead) {
       // A MORPHLINESTYLE2 painted with a fill of type 0x33.
       {"unknown line fill type", tagDefineMorphShape2,
        Hex("01 00 00 00 00 00 00 00 00 00 00 00 00 00 01 01 00 01 00 08 00 33 00 00 00 00")},
+      // A morph linear gradient of no records (count byte 0x00), which the XML form cannot hold.
+      {"gradient of no records", tagDefineMorphShape, Hex("01 00 00 00 00 00 00 00 01 10 00 00 00 00 00 00 00 00")},
       // 0xFFFF fill styles announced, four bytes follow.
       {"oversized fill count", tagDefineMorphShape, Hex("01 00 00 00 00 00 00 00 FF FF FF 00 00 00 00")},
       // The end edges never come.

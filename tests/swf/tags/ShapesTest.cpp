@@ -272,6 +272,21 @@ TEST(DefineShape4, StrokeFlagsAreRecomputedWhenTheLineStylesChangeThem) {
   EXPECT_EQ(Body(*fromXML)[4], 0x00);
 }
 
+TEST(DefineShape, CopyFromAnotherShapeClassWritesTheTargetsColourForm) {
+  const auto row = [](const char* name) {
+    return std::find_if(std::begin(ShapeRows), std::end(ShapeRows), [name](const TTagCase& item) {
+      return item.Name == name;
+    })->Body;
+  };
+  // The RGBA row holds the fills and lines of the RGB row with alpha bytes: copied into a
+  // DefineShape, its colours are written as RGB, the row's bytes.
+  auto rgba = ReadShape<TSWFDefineShape3>(tagDefineShape3, row("EveryFillRGBA"));
+  TSWFDefineShape shape;
+  shape.Assign(*rgba);
+  EXPECT_FALSE(shape.HasAlpha);
+  EXPECT_EQ(Body(shape), row("EveryFillRGB"));
+}
+
 TEST(DefineShape4, EdgeBoundsThroughXML) {
   auto shape = ReadShape<TSWFDefineShape4>(tagDefineShape4, Hex("01 00 68 00 1F 40 00 07 D0 00 32 8A 00 00 00 00 00 00 00"));
   const std::string xml = ToXML(*shape);
@@ -395,6 +410,8 @@ TEST(DefineShape, MalformedBodiesStayRawAndTheNextTagIsRead) {
       {"unknown fill type", tagDefineShape3, Hex("01 00 00 01 99 00 00 00 00 00 00")},
       // A LINESTYLE2 painted with a fill of type 0x77.
       {"unknown line fill type", tagDefineShape4, Hex("01 00 00 00 00 00 01 14 00 08 00 77 00 00 00 00 01 00")},
+      // A linear gradient of no records (head byte 0x00), which the XML form cannot hold.
+      {"gradient of no records", tagDefineShape3, Hex("01 00 00 01 10 00 00 00 00 00")},
       // A style change brings a new fill of type 0x55.
       {"unknown new fill type", tagDefineShape, Hex("01 00 00 00 00 00 40 01 55 00 00 00")},
       // The records never reach their end record.
