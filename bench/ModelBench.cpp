@@ -1,0 +1,173 @@
+// The whole object model on whole movies, beside a bare inflate of the same body in the same run.
+// For each movie it measures:
+//   read     TSWFStreamReader over the movie's bytes and ReadTags with objects, actions and AS3
+//            byte code parsed (header, inflate, every tag into its object)
+//   write    RebuildBody from the objects and SaveToStream with the movie's own compression
+//   plain    RebuildBody and SaveToStream uncompressed
+//   xml out  the movie's XML form written and saved as text
+//   xml in   that text parsed and read back with LoadFromXML
+// (what a run made is dropped outside the time measured)
+// and beside them, on the same bytes, one whole-buffer inflate (libdeflate) of the movie's zlib
+// stream for compressed movies and one deflate (libdeflate, level 6) of the body. It prints the
+// median time of each in milliseconds, the speed of each in MB/s of uncompressed body, and the
+// ratios read / inflate, write / deflate and plain / inflate. It also checks that the movie
+// written from its objects and the movie read back from XML are the movie as read.
+//
+//   bench_model [--min-time=SECONDS] [movie or folder ...]
+// Without names it takes the sample movies of the shared corpus when they are there. Two movies
+// built here always come last: a large one of the sample movies' tags repeated and one of 3.3 MB
+// whose payloads do not compress.
+#include "BenchMovies.h"
+
+#include "support/MovieXMLWriter.h"
+
+#include "swf/SWFStreamReader.h"
+
+#include "platform/Streams.h"
+#include "platform/XMLNode.h"
+
+#include <libdeflate.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bench;
+
+Bytes Saved(swf::TSWFStreamReader& reader) {
+  platform::TMemoryStream out;
+  reader.SaveToStream(out);
+  Bytes bytes(static_cast<std::size_t>(out.Size()));
+  out.SetPosition(0);
+  out.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  return bytes;
+}
+
+double MBps(std::size_t bytes, double microseconds) {
+  return microseconds > 0 ? static_cast<double>(bytes) / microseconds : 0;
+}
+
+void Measure(const TMovie& movie, libdeflate_compressor* compressor, libdeflate_decompressor* decompressor) {
+  const Bytes& bytes = movie.bytes;
+  const bool compressed = bytes[0] == 'C';
+  const Bytes rest = Rest(bytes);
+  platform::TMemoryStream source;
+  source.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+
+  double inflate = 0;
+  if (compressed) {
+    std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[rest.size()]);
+    inflate = Median([&] {
+      std::size_t got = 0;
+      if (libdeflate_zlib_decompress(decompressor, bytes.data() + 8, bytes.size() - 8, out.get(), rest.size(),
+                                     &got) != LIBDEFLATE_SUCCESS)
+        throw std::runtime_error("libdeflate cannot inflate the movie");
+    });
+  }
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor, rest.size());
+  std::unique_ptr<std::uint8_t[]> packed(new std::uint8_t[bound]);
+  const double deflate =
+      Median([&] { libdeflate_zlib_compress(compressor, rest.data(), rest.size(), packed.get(), bound); });
+
+  // What a run made is dropped before the next one, outside the time measured.
+  std::unique_ptr<swf::TSWFStreamReader> made;
+  std::size_t tags = 0;
+  const double read = Median(
+      [&] {
+        source.SetPosition(0);
+        made = std::make_unique<swf::TSWFStreamReader>(source);
+        made->ReadTags(true, true);
+        tags = made->TagList.size();
+      },
+      [&] { made.reset(); });
+  made.reset();
+
+  source.SetPosition(0);
+  swf::TSWFStreamReader reader(source);
+  reader.ReadTags(true, true);
+  Bytes written;
+  const double write = Median([&] {
+    reader.RebuildBody();
+    written = Saved(reader);
+  });
+  if (Rest(written) != rest) throw std::runtime_error("the movie written from its objects differs");
+  reader.SetCompressed(false);
+  const double plain = Median([&] {
+    reader.RebuildBody();
+    Saved(reader);
+  });
+  reader.SetCompressed(compressed);
+
+  // Every payload inside the document, none in external files.
+  reader.Settings.ExternalKinds = {};
+  std::string text;
+  const double xmlOut = Median([&] {
+    platform::TXMLDocument doc;
+    swftest::WriteMovieXML(reader, doc);
+    text = doc.SaveToXML();
+  });
+  std::unique_ptr<platform::TXMLDocument> doc;
+  const double xmlIn = Median(
+      [&] {
+        doc = std::make_unique<platform::TXMLDocument>();
+        doc->LoadFromXML(text);
+        made = std::make_unique<swf::TSWFStreamReader>();
+        if (!made->LoadFromXML(*doc, true)) throw std::runtime_error("LoadFromXML dropped an element");
+      },
+      [&] {
+        made.reset();
+        doc.reset();
+      });
+  made->RebuildBody();
+  const bool xmlSame = Rest(Saved(*made)) == rest;
+  made.reset();
+  doc.reset();
+
+  const std::size_t body = rest.size();
+  std::printf("%-30.30s %3s %9zu %6zu | %8.2f %7.1f | %8.2f %7.1f %5.2f | %8.2f %7.1f %5.2f | %8.2f %7.1f %5.2f |"
+              " %8.2f %6.1f | %8.2f %6.1f | %9zu %s\n",
+              movie.name.c_str(), compressed ? "CWS" : "FWS", body, tags, inflate / 1000, MBps(body, inflate),
+              read / 1000, MBps(body, read), compressed ? read / inflate : 0.0, write / 1000, MBps(body, write),
+              write / deflate, plain / 1000, MBps(body, plain), compressed ? plain / inflate : 0.0, xmlOut / 1000,
+              MBps(body, xmlOut), xmlIn / 1000, MBps(body, xmlIn), text.size(), xmlSame ? "same" : "XML DIFFERS");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> names;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--min-time=", 0) == 0)
+      minTime = std::stod(arg.substr(11));
+    else
+      names.push_back(arg);
+  }
+#ifdef QUILLON_SAMPLE_MOVIES
+  if (names.empty() && std::filesystem::is_directory(QUILLON_SAMPLE_MOVIES)) names.push_back(QUILLON_SAMPLE_MOVIES);
+#endif
+  const std::vector<TMovie> movies = GatherMovies(names);
+
+  std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+      libdeflate_alloc_compressor(6), &libdeflate_free_compressor);
+  std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> decompressor(
+      libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+  std::printf("median times in ms, speeds in MB/s of uncompressed body; x = read/inflate, write/deflate, "
+              "plain/inflate\n");
+  std::printf("%-30s %3s %9s %6s | %8s %7s | %8s %7s %5s | %8s %7s %5s | %8s %7s %5s | %8s %6s | %8s %6s | %9s\n",
+              "movie", "", "body", "tags", "inflate", "MB/s", "read", "MB/s", "x", "write", "MB/s", "x", "plain",
+              "MB/s", "x", "xml out", "MB/s", "xml in", "MB/s", "xml bytes");
+  for (const TMovie& movie : movies) {
+    try {
+      Measure(movie, compressor.get(), decompressor.get());
+    } catch (const std::exception& e) {
+      std::printf("%-30.30s error: %s\n", movie.name.c_str(), e.what());
+    }
+  }
+  return 0;
+}
