@@ -4,12 +4,12 @@
 #include "common/AppSettings.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/PathInfo.h"
 #include "swf/SWFObject.h"
 #include "swf/tags/ControlTags.h"
 #include "swf/SWFStreamReader.h"
 
 #include <cxxabi.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <memory>
@@ -34,9 +34,8 @@ void WriteFileAtOnce(const std::string& path, platform::TFileModeRule mode, Writ
 // The permission bits of a projector saved from `savedFrom`: that file's, or a program's when
 // there is none.
 platform::TFileModeRule ProjectorMode(const std::string& savedFrom) {
-  struct stat st {};
-  if (!savedFrom.empty() && ::stat(savedFrom.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    return platform::TFileModeRule::Exactly(st.st_mode & 0777);
+  const platform::TPathInfo info = platform::GetPathInfo(savedFrom, true);
+  if (info.Kind == platform::TPathKind::File) return platform::TFileModeRule::Exactly(info.Mode & 0777);
   return platform::TFileModeRule::Program();
 }
 

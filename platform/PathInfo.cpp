@@ -11,6 +11,7 @@ TPathInfo GetPathInfo(const std::string& path, bool followLinks) {
   struct stat st {};
   if (path.empty() || (followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return {};
   TPathInfo info;
+  info.Mode = static_cast<std::uint32_t>(st.st_mode & 07777);
   if (S_ISREG(st.st_mode)) {
     info.Kind = TPathKind::File;
     info.Size = static_cast<std::int64_t>(st.st_size);

@@ -1,5 +1,6 @@
 // What a path names on the file system, and the path with its links resolved: the checks the
-// object model makes before it reads or replaces an external file of its XML form.
+// object model makes before it reads or replaces an external file of its XML form, and the bits
+// a saved projector takes from the one it was read from.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,8 @@ struct TPathInfo {
   TPathKind Kind = TPathKind::None;
   // The size of a regular file.
   std::int64_t Size = 0;
+  // The permission bits (rwx for owner, group and others, with set-id and sticky bits).
+  std::uint32_t Mode = 0;
 };
 
 // What the path names: with followLinks, what a link leads to (None for a dangling one); without,
