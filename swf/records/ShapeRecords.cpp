@@ -39,6 +39,42 @@ void WriteIndex(TBitsEngine& be, std::uint16_t index, std::uint8_t bits, const c
   be.WriteBits(index, bits);
 }
 
+// Fields of one record gathered into as few bit writes as they fit (edges are most of a shape's
+// bytes, so fewer writes count). Every value must fit its width (the callers size the widths);
+// Flush writes what is gathered.
+class TBitPack {
+public:
+  explicit TBitPack(TBitsEngine& be) : be_(be) {}
+  TBitPack(const TBitPack&) = delete;
+  TBitPack& operator=(const TBitPack&) = delete;
+
+  // n at most 32.
+  void Put(std::uint32_t value, unsigned n) {
+    if (count_ + n > 64) Flush();
+    bits_ = (bits_ << n) | value;
+    count_ += n;
+  }
+  void PutSigned(std::int32_t value, unsigned n) {
+    Put(static_cast<std::uint32_t>(value) & static_cast<std::uint32_t>((std::uint64_t{1} << n) - 1u), n);
+  }
+  void Flush() {
+    if (count_ > 32) {
+      be_.WriteBits(static_cast<std::uint32_t>(bits_ >> 32 & LowBits(count_ - 32)), count_ - 32);
+      count_ = 32;
+    }
+    be_.WriteBits(static_cast<std::uint32_t>(bits_ & LowBits(count_)), count_);
+    bits_ = 0;
+    count_ = 0;
+  }
+
+private:
+  static std::uint64_t LowBits(unsigned n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1u; }
+
+  TBitsEngine& be_;
+  std::uint64_t bits_ = 0;
+  unsigned count_ = 0;
+};
+
 template <typename T>
 const T& RecordSource(const TSWFShapeRecord& source, const TSWFShapeRecord& target) {
   if (source.Kind != target.Kind)
@@ -64,19 +100,21 @@ void TSWFStraightEdgeRecord::Assign(const TSWFShapeRecord& source) {
 void TSWFStraightEdgeRecord::WriteToStream(TBitsEngine& be) {
   unsigned n = SignedWidth(MaxAbs2(X, Y), MaxEdgeBits, "straight edge", {X, Y});
   if (n == 0) n = 2;
-  be.WriteBits(3, 2);
-  be.WriteBits(n - 2, 4);
+  TBitPack bits(be);
+  // TypeFlag 1, StraightFlag 1, NumBits - 2.
+  bits.Put(0x30 | (n - 2), 6);
   if (X != 0 && Y != 0) {
-    be.WriteBit(true);
-    be.WriteSBits(X, n);
-    be.WriteSBits(Y, n);
+    bits.Put(1, 1);
+    bits.PutSigned(X, n);
+    bits.PutSigned(Y, n);
   } else if (X == 0) {
-    be.WriteBits(1, 2);
-    be.WriteSBits(Y, n);
+    bits.Put(1, 2);
+    bits.PutSigned(Y, n);
   } else {
-    be.WriteBits(0, 2);
-    be.WriteSBits(X, n);
+    bits.Put(0, 2);
+    bits.PutSigned(X, n);
   }
+  bits.Flush();
 }
 
 TSWFFillStyleList& TSWFStyleChangeRecord::GetNewFillStyles() {
@@ -168,12 +206,14 @@ void TSWFCurvedEdgeRecord::WriteToStream(TBitsEngine& be) {
   unsigned n = SignedWidth(MaxAbs4(ControlX, ControlY, AnchorX, AnchorY), MaxEdgeBits, "curved edge",
                            {ControlX, ControlY, AnchorX, AnchorY});
   if (n == 0) n = 2;
-  be.WriteBits(2, 2);
-  be.WriteBits(n - 2, 4);
-  be.WriteSBits(ControlX, n);
-  be.WriteSBits(ControlY, n);
-  be.WriteSBits(AnchorX, n);
-  be.WriteSBits(AnchorY, n);
+  TBitPack bits(be);
+  // TypeFlag 1, StraightFlag 0, NumBits - 2.
+  bits.Put(0x20 | (n - 2), 6);
+  bits.PutSigned(ControlX, n);
+  bits.PutSigned(ControlY, n);
+  bits.PutSigned(AnchorX, n);
+  bits.PutSigned(AnchorY, n);
+  bits.Flush();
 }
 
 std::unique_ptr<TSWFShapeRecord> CreateShapeRecord(std::uint8_t kind) {
