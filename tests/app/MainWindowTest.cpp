@@ -855,6 +855,29 @@ private slots:
     QCOMPARE(form->Movie().Location, switchFirst ? std::string() : movie);
   }
 
+  // A registration that cannot be written (here: a registry folder the user may not write) ends
+  // the start with the registry's error, so that the program's main block reports it and ends
+  // before any window is shown; nothing is written.
+  void serviceSwitchThatCannotRegister() {
+    const std::string movie = Write("start.swf", RedMovie());
+    const std::string registry = platform::RegistryDir();
+    QVERIFY(::chmod(registry.c_str(), 0555) == 0);
+    struct TWritableAgain {
+      std::string dir;
+      ~TWritableAgain() { ::chmod(dir.c_str(), 0755); }
+    } writableAgain{registry};
+    const testsupport::ScopedPermissionsApply apply;
+    const common::TCommandLine commandLine(programDir_ + "/quillon", {movie, "-service"});
+    bool raised = false;
+    try {
+      auto form = app::CreateMainForm(commandLine);
+    } catch (const platform::ERegistryException&) {
+      raised = true;
+    }
+    QVERIFY(raised);
+    QCOMPARE(FolderEntries(registry), std::vector<std::string>{});
+  }
+
   // A first argument that names no file is ignored; one that is no movie shows the open error.
   void firstArgument() {
     {
