@@ -3,6 +3,7 @@
 // payloads do not compress) and the gathering of movie files from names and folders.
 #pragma once
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -198,5 +200,30 @@ inline std::vector<TMovie> GatherMovies(const std::vector<std::string>& names) {
   movies.push_back({"built: incompressible, 3.3 MB", IncompressibleBuiltMovie()});
   return movies;
 }
+
+// The movie names of a benchmark's command line (--min-time=SECONDS sets minTime); without names,
+// the sample movies of the shared corpus when they are there.
+inline std::vector<std::string> ReadOptions(int argc, char** argv) {
+  std::vector<std::string> names;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--min-time=", 0) == 0)
+      minTime = std::stod(arg.substr(11));
+    else
+      names.push_back(arg);
+  }
+#ifdef QUILLON_SAMPLE_MOVIES
+  if (names.empty() && std::filesystem::is_directory(QUILLON_SAMPLE_MOVIES)) names.push_back(QUILLON_SAMPLE_MOVIES);
+#endif
+  return names;
+}
+
+// A libdeflate compressor at level 6 (the level of a compressed save) and a decompressor.
+struct TLibdeflate {
+  std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor{
+      libdeflate_alloc_compressor(6), &libdeflate_free_compressor};
+  std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> decompressor{
+      libdeflate_alloc_decompressor(), &libdeflate_free_decompressor};
+};
 
 }  // namespace bench

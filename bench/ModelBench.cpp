@@ -140,23 +140,8 @@ void Measure(const TMovie& movie, libdeflate_compressor* compressor, libdeflate_
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> names;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--min-time=", 0) == 0)
-      minTime = std::stod(arg.substr(11));
-    else
-      names.push_back(arg);
-  }
-#ifdef QUILLON_SAMPLE_MOVIES
-  if (names.empty() && std::filesystem::is_directory(QUILLON_SAMPLE_MOVIES)) names.push_back(QUILLON_SAMPLE_MOVIES);
-#endif
-  const std::vector<TMovie> movies = GatherMovies(names);
-
-  std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
-      libdeflate_alloc_compressor(6), &libdeflate_free_compressor);
-  std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> decompressor(
-      libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+  const std::vector<TMovie> movies = GatherMovies(ReadOptions(argc, argv));
+  const TLibdeflate libdeflate;
   std::printf("median times in ms, speeds in MB/s of uncompressed body; x = read/inflate, write/deflate, "
               "plain/inflate\n");
   std::printf("%-30s %3s %9s %6s | %8s %7s | %8s %7s %5s | %8s %7s %5s | %8s %7s %5s | %8s %6s | %8s %6s | %9s\n",
@@ -164,7 +149,7 @@ int main(int argc, char** argv) {
               "MB/s", "x", "xml out", "MB/s", "xml in", "MB/s", "xml bytes");
   for (const TMovie& movie : movies) {
     try {
-      Measure(movie, compressor.get(), decompressor.get());
+      Measure(movie, libdeflate.compressor.get(), libdeflate.decompressor.get());
     } catch (const std::exception& e) {
       std::printf("%-30.30s error: %s\n", movie.name.c_str(), e.what());
     }

@@ -114,30 +114,15 @@ void Measure(const TMovie& movie, libdeflate_compressor* compressor, libdeflate_
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> names;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--min-time=", 0) == 0)
-      minTime = std::stod(arg.substr(11));
-    else
-      names.push_back(arg);
-  }
-#ifdef QUILLON_SAMPLE_MOVIES
-  if (names.empty() && std::filesystem::is_directory(QUILLON_SAMPLE_MOVIES)) names.push_back(QUILLON_SAMPLE_MOVIES);
-#endif
-  const std::vector<TMovie> movies = GatherMovies(names);
-
-  std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
-      libdeflate_alloc_compressor(6), &libdeflate_free_compressor);
-  std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> decompressor(
-      libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+  const std::vector<TMovie> movies = GatherMovies(ReadOptions(argc, argv));
+  const TLibdeflate libdeflate;
   std::printf("times in microseconds (median); ref = bare inflate (CWS) or memory copy (FWS)\n");
   std::printf("%-34s %4s %9s %9s | %9s %9s %5s | %9s %9s | %9s %9s %5s | %8s %8s %5s | %9s %9s | %9s %9s %9s\n",
               "movie", "", "bytes", "inflated", "load", "ref", "x", "walk", "rebuild", "save", "deflate", "x",
               "plain", "copy", "x", "zinf", "zdef", "saved", "libdefl", "zlib");
   for (const TMovie& movie : movies) {
     try {
-      Measure(movie, compressor.get(), decompressor.get());
+      Measure(movie, libdeflate.compressor.get(), libdeflate.decompressor.get());
     } catch (const std::exception& e) {
       std::printf("%-34.34s error: %s\n", movie.name.c_str(), e.what());
     }
