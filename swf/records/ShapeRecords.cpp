@@ -32,11 +32,10 @@ unsigned SignedWidth(std::int64_t maxAbs, unsigned limit, const char* what, std:
   return limit;
 }
 
-void WriteIndex(TBitsEngine& be, std::uint16_t index, std::uint8_t bits, const char* what) {
-  if (bits < 16 && index >> bits != 0)
+void CheckIndex(std::uint16_t index, std::uint8_t bits, const char* what) {
+  if ((bits < 16 && index >> bits != 0) || bits > 32)
     throw platform::ERangeError(std::string(what) + " " + std::to_string(index) + " does not fit in " +
                                 std::to_string(bits) + " bits");
-  be.WriteBits(index, bits);
 }
 
 // Fields of one record gathered into as few bit writes as they fit (edges are most of a shape's
@@ -55,7 +54,7 @@ public:
     count_ += n;
   }
   void PutSigned(std::int32_t value, unsigned n) {
-    Put(static_cast<std::uint32_t>(value) & static_cast<std::uint32_t>((std::uint64_t{1} << n) - 1u), n);
+    Put(static_cast<std::uint32_t>(static_cast<std::uint32_t>(value) & LowBits(n)), n);
   }
   void Flush() {
     if (count_ > 32) {
@@ -167,20 +166,25 @@ void TSWFStyleChangeRecord::Assign(const TSWFShapeRecord& source) {
 void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& be) {
   const bool moveTo = StateMoveTo || !(StateNewStyles || StateLineStyle || StateFillStyle1 || StateFillStyle0);
   const unsigned moveBits = moveTo ? SignedWidth(MaxAbs2(X, Y), 31, "move to", {X, Y}) : 0;
-  be.WriteBit(false);
-  be.WriteBit(StateNewStyles);
-  be.WriteBit(StateLineStyle);
-  be.WriteBit(StateFillStyle1);
-  be.WriteBit(StateFillStyle0);
-  be.WriteBit(moveTo);
+  // Every value is checked before a bit is written.
+  if (StateFillStyle0) CheckIndex(Fill0, FillBits, "fill style 0 index");
+  if (StateFillStyle1) CheckIndex(Fill1, FillBits, "fill style 1 index");
+  if (StateLineStyle) CheckIndex(Line, LineBits, "line style index");
+  TBitPack bits(be);
+  // TypeFlag 0, then the five flags.
+  bits.Put(static_cast<std::uint32_t>(StateNewStyles) << 4 | static_cast<std::uint32_t>(StateLineStyle) << 3 |
+               static_cast<std::uint32_t>(StateFillStyle1) << 2 | static_cast<std::uint32_t>(StateFillStyle0) << 1 |
+               static_cast<std::uint32_t>(moveTo),
+           6);
   if (moveTo) {
-    be.WriteBits(moveBits, 5);
-    be.WriteSBits(X, moveBits);
-    be.WriteSBits(Y, moveBits);
+    bits.Put(moveBits, 5);
+    bits.PutSigned(X, moveBits);
+    bits.PutSigned(Y, moveBits);
   }
-  if (StateFillStyle0) WriteIndex(be, Fill0, FillBits, "fill style 0 index");
-  if (StateFillStyle1) WriteIndex(be, Fill1, FillBits, "fill style 1 index");
-  if (StateLineStyle) WriteIndex(be, Line, LineBits, "line style index");
+  if (StateFillStyle0) bits.Put(Fill0, FillBits);
+  if (StateFillStyle1) bits.Put(Fill1, FillBits);
+  if (StateLineStyle) bits.Put(Line, LineBits);
+  bits.Flush();
   if (StateNewStyles) {
     const TSWFStyleForm form{HasAlpha, LineStyle2};
     be.FlushBits(true);
