@@ -142,8 +142,9 @@ void TSWFPlaceObject2::SetCharacterId(std::uint16_t id) {
   HasCharacter = true;
 }
 
-std::uint8_t TSWFPlaceObject2::MinVersion() const {
-  if (!HasClipActions) return 3;
+std::uint8_t TSWFPlaceObject2::MinVersion() const { return HasClipActions ? ClipActionsVersion() : 3; }
+
+std::uint8_t TSWFPlaceObject2::ClipActionsVersion() const {
   std::uint8_t version = std::max<std::uint8_t>(5, SWFVersion);
   if (clipActions_ && (clipActions_->UsedEvents() & ceOnlyIn32Bits) != 0) version = std::max<std::uint8_t>(version, 6);
   return version;
@@ -216,7 +217,9 @@ void TSWFPlaceObject2::WriteData(TBitsEngine& be) {
   if (HasClipDepth) be.WriteWord(ClipDepth);
   WriteExtraData(be);
   if (withClipActions) {
-    if (MinVersion() > SWFVersion) SWFVersion = MinVersion();
+    // Raised as far as the clip actions need, not to a PlaceObject3's own minimum: a PlaceObject3
+    // read from a movie below SWF 6 keeps the 16-bit event flags it was read with.
+    SWFVersion = ClipActionsVersion();
     clipActions_->WriteToStream(be, SWFVersion);
   }
 }

@@ -113,6 +113,10 @@ protected:
   virtual void WriteExtraData(TBitsEngine&) {}
 
 private:
+  // The least version whose clip-action layout holds the clip actions: SWFVersion, at least 5,
+  // and at least 6 when a record uses an event only the 32-bit flags hold.
+  std::uint8_t ClipActionsVersion() const;
+
   std::unique_ptr<TSWFClipActions> clipActions_;
   std::unique_ptr<TSWFColorTransform> colorTransform_;
   std::unique_ptr<TSWFMatrix> matrix_;

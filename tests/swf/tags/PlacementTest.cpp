@@ -106,6 +106,8 @@ const std::vector<TTagCase>& PlacementRows() {
       {"PlaceObject3ClassBitsBelowVersion9", 70, 8, Hex("02 08 02 00 06 00"), {{"OtherFlags", "8"}}},
       {"PlaceObject3CacheVisibleBackground", 70, 11, Hex("02 64 02 00 06 00 01 01 11 22 33 44"),
        {{"CacheAsBitmap", "true"}, {"Visible", "1"}}},
+      // A PlaceObject3 of a movie below SWF 6 keeps the 16-bit event flags it was read with.
+      {"PlaceObject3ClipActionsVersion5", 70, 5, Hex("82 00 01 00 05 00 00 00 01 00 01 00 02 00 00 00 07 00 00 00"), {}},
       {"PlaceObject3EmptyFilterList", 70, 8, Hex("02 01 02 00 06 00 00"), {}},
       {"FilterDropShadow", 70, 8, WithFilter([](TSWFFilterList& list) {
          auto& f = dynamic_cast<TSWFDropShadowFilter&>(list.AddFilter(filterDropShadow));
@@ -350,6 +352,41 @@ TEST(Placement, ClipActionsWrittenNewRaiseTheVersionAndNeverReadAsTheEnd) {
   EXPECT_EQ(ClipEventFlagsToNames(0x10000, 5), "");
   EXPECT_EQ(ClipEventFlagsToNames(0x10000, 6), "Construct");
   EXPECT_EQ(DecodeClipEventFlags(0x00010080, 6), 0x40001u);
+}
+
+TEST(Placement, WrittenFlagsAndMinVersionsFollowTheParts) {
+  const auto written = [](TSWFObject& tag) { return Build([&](TBitsEngine& be) { tag.WriteData(be); }); };
+  // Clip actions flagged but without a record: flag bit 7 clear and no CLIPACTIONS.
+  TSWFPlaceObject2 flagged;
+  flagged.Depth = 1;
+  flagged.GetClipActions();
+  ASSERT_TRUE(flagged.HasClipActions);
+  EXPECT_EQ(written(flagged), Hex("00 01 00"));
+  // NoExtraData: the PlaceObject2 layout under code 70, without the second flag byte and blend mode.
+  TSWFPlaceObject3 plain;
+  plain.Depth = 2;
+  plain.SetCharacterId(6);
+  plain.HasBlendMode = true;
+  plain.BlendMode = 3;
+  plain.NoExtraData = true;
+  EXPECT_EQ(written(plain), Hex("02 02 00 06 00"));
+
+  TSWFPlaceObject2 place;
+  EXPECT_EQ(place.MinVersion(), 3);
+  place.GetClipActions().AddRecord(0x80, 0);
+  EXPECT_EQ(place.MinVersion(), 5);
+  place.SWFVersion = 7;
+  EXPECT_EQ(place.MinVersion(), 7);
+  // A PlaceObject3 needs 8, or 9 with an image or a class name, whatever its clip actions.
+  TSWFPlaceObject3 place3;
+  place3.SWFVersion = 10;
+  place3.GetClipActions().AddRecord(0x80, 0);
+  EXPECT_EQ(place3.MinVersion(), 8);
+  place3.HasImage = true;
+  EXPECT_EQ(place3.MinVersion(), 9);
+  place3.HasImage = false;
+  place3.SetClassName("A");
+  EXPECT_EQ(place3.MinVersion(), 9);
 }
 
 TEST(Placement, APlaceObject3InsideASpriteGetsTheMoviesVersion) {

@@ -1,0 +1,71 @@
+// The sample movies against the bitmap, button, sound, video and placement classes: every such
+// tag, at the top level and inside sprites, with actions parsed and kept as bytes, reads as its
+// class (none falls back to a raw tag), and every movie that holds one is rebuilt identical.
+#include "TagHarness.h"
+
+#include "MovieFixtures.h"
+
+#include "swf/SWFStreamReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace {
+
+using testsupport::Bytes;
+
+// The codes of the families, by family.
+const std::map<std::uint16_t, std::string> FamilyOf = {
+    {6, "bitmap"},     {8, "bitmap"},     {20, "bitmap"},    {21, "bitmap"},    {35, "bitmap"},
+    {36, "bitmap"},    {7, "button"},     {17, "button"},    {23, "button"},    {34, "button"},
+    {14, "sound"},     {15, "sound"},     {18, "sound"},     {19, "sound"},     {45, "sound"},
+    {89, "sound"},     {60, "video"},     {61, "video"},     {4, "placement"},  {5, "placement"},
+    {26, "placement"}, {28, "placement"}, {70, "placement"},
+};
+
+// Checks the entries of the families among `entries` (and their sprites' sub-tags) and counts
+// them by family.
+void CheckEntries(const std::vector<std::unique_ptr<swf::TSWFTagInfo>>& entries, std::map<std::string, int>& found) {
+  for (const auto& entry : entries) {
+    CheckEntries(entry->SubTags, found);
+    const auto family = FamilyOf.find(entry->TagCode);
+    if (family == FamilyOf.end()) continue;
+    const swf::TSWFObject* tag = entry->TagObject();
+    ASSERT_NE(tag, nullptr) << "code " << entry->TagCode;
+    const auto* raw = dynamic_cast<const swf::TSWFByteCodeTag*>(tag);
+    EXPECT_EQ(raw, nullptr) << "code " << entry->TagCode << " kept raw";
+    ++found[family->second];
+  }
+}
+
+TEST(DisplayTags, SampleMoviesReadEveryTagAsItsClassAndAreRebuiltIdentical) {
+  const std::string dir = testsupport::CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << "no sample movies";
+  std::map<std::string, int> found;
+  for (const auto& item : std::filesystem::directory_iterator(dir + "/swf-format-tests")) {
+    if (item.path().extension() != ".swf") continue;
+    for (const bool parseActions : {true, false}) {
+      SCOPED_TRACE(item.path().filename().string() + (parseActions ? ", actions parsed" : ", actions as bytes"));
+      auto stream = swftest::StreamOf(testsupport::ReadFileBytes(item.path().string()));
+      swf::TSWFStreamReader reader(*stream);
+      if (!reader.ValidSignature) continue;
+      reader.ReadTags(true, parseActions);
+      std::map<std::string, int> here;
+      CheckEntries(reader.TagList, here);
+      if (here.empty()) continue;
+      for (const auto& [family, count] : here) found[family] += count;
+      const Bytes body = reader.GetBodyStream().Bytes();
+      reader.RebuildBody();
+      EXPECT_EQ(reader.GetBodyStream().Bytes(), body);
+    }
+  }
+  // The samples hold tags of every family.
+  for (const char* family : {"bitmap", "button", "sound", "video", "placement"})
+    EXPECT_GT(found[family], 0) << family;
+}
+
+}  // namespace
