@@ -42,12 +42,33 @@ void SetAt(List& list, std::int64_t index, Value&& value, const char* name) {
   At(list, static_cast<std::size_t>(index), name) = std::forward<Value>(value);
 }
 
-// The number of stored entries of a table from its count: none for 0 and 1.
+// The number of stored entries of a table from its count: none for 0. A count of 1 names no
+// entries either, but the writer gives an empty table the count 0, so 1 is refused.
 std::uint32_t StoredEntries(TBitsEngine& be, std::size_t minBytes, const char* what) {
-  const std::uint32_t count = be.ReadEncodedU32();
-  const std::uint32_t entries = count <= 1 ? 0 : count - 1;
+  const std::uint32_t count = ReadABCU32(be, what);
+  if (count == 1)
+    throw platform::EConvertError(std::string(what) + ": count 1 for no entries, which is written back as 0");
+  const std::uint32_t entries = count == 0 ? 0 : count - 1;
   CheckABCCount(be, entries, minBytes, what);
   return entries;
+}
+
+// A string of the pool: an EncodedU32 byte length, then the bytes, kept whole.
+std::string ReadABCString(TBitsEngine& be) {
+  const std::uint32_t length = ReadABCU32(be, "ABC string length");
+  CheckABCCount(be, length, 1, "ABC string");
+  if (length == 0) return {};
+  const std::span<const std::uint8_t> rest = be.RemainingBytes();
+  std::string text(reinterpret_cast<const char*>(rest.data()), length);
+  be.Skip(length);
+  return text;
+}
+
+// The number of bytes of the shortest EncodedU32 of a value.
+unsigned EncodedU32Size(std::uint32_t value) {
+  unsigned size = 1;
+  while (value >>= 7) ++size;
+  return size;
 }
 
 // The count of a table: 0 for an empty one, else the entries plus one.
@@ -75,6 +96,21 @@ void RaiseABCListIndex(const char* list, std::size_t index, std::size_t count) {
                              std::to_string(count) + " entries)");
 }
 
+std::uint32_t ReadLongABCU32(TBitsEngine& be, std::uint8_t first, const char* what) {
+  std::uint32_t value = first & 0x7Fu;
+  std::uint8_t byte = first;
+  unsigned used = 1;
+  while ((byte & 0x80) != 0 && used < 5) {
+    byte = be.ReadByte();
+    value |= static_cast<std::uint32_t>(byte & 0x7F) << (7 * used);
+    ++used;
+  }
+  if (used != EncodedU32Size(value) || (used == 5 && byte > 0x0F))
+    throw platform::EConvertError(std::string(what) + ": EncodedU32 " + std::to_string(value) + " in " +
+                                  std::to_string(used) + " bytes is not in the shortest form it is written back in");
+  return value;
+}
+
 void CheckABCCount(TBitsEngine& be, std::uint64_t count, std::size_t minBytes, const char* what) {
   const std::size_t left = be.BytesLeft();
   if (count > left / (minBytes == 0 ? 1 : minBytes))
@@ -95,7 +131,7 @@ std::size_t TSWFIntegerList::Add(std::int32_t value) {
 }
 
 void TSWFIntegerList::ReadFromStream(TBitsEngine& be, const char* what) {
-  const std::uint32_t count = be.ReadEncodedU32();
+  const std::uint32_t count = ReadABCU32(be, what);
   CheckABCCount(be, count, 1, what);
   values_.reserve(values_.size() + count);
   for (std::uint32_t i = 0; i < count; ++i) values_.push_back(ReadABCIndex(be));
@@ -299,7 +335,7 @@ void TSWFAS3ConstantPool::ReadFromStream(TBitsEngine& be) {
 
   n = StoredEntries(be, 1, "ABC uint table");
   UIntList.reserve(UIntList.size() + n);
-  for (std::uint32_t i = 0; i < n; ++i) UIntList.push_back(be.ReadEncodedU32());
+  for (std::uint32_t i = 0; i < n; ++i) UIntList.push_back(ReadABCU32(be, "ABC uint"));
 
   n = StoredEntries(be, 8, "ABC double table");
   DoubleList.reserve(DoubleList.size() + n);
@@ -307,7 +343,7 @@ void TSWFAS3ConstantPool::ReadFromStream(TBitsEngine& be) {
 
   n = StoredEntries(be, 1, "ABC string table");
   StringList.reserve(StringList.size() + n);
-  for (std::uint32_t i = 0; i < n; ++i) StringList.push_back(be.ReadLengthString(true));
+  for (std::uint32_t i = 0; i < n; ++i) StringList.push_back(ReadABCString(be));
 
   n = StoredEntries(be, 2, "ABC namespace table");
   NameSpaceList.reserve(NameSpaceList.size() + n);

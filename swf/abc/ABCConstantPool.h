@@ -29,8 +29,17 @@ namespace swf {
 void CheckABCCount(TBitsEngine& be, std::uint64_t count, std::size_t minBytes, const char* what);
 // Raises EListError for a position outside a list of `count` entries.
 [[noreturn]] void RaiseABCListIndex(const char* list, std::size_t index, std::size_t count);
+// The rest of an EncodedU32 whose first byte says more bytes follow; see ReadABCU32.
+std::uint32_t ReadLongABCU32(TBitsEngine& be, std::uint8_t first, const char* what);
+// An EncodedU32 in the one form the writer gives back: the shortest, a fifth byte holding bits 28
+// to 31 only. A longer form (or bits above bit 31) would be written back otherwise, so it raises
+// EConvertError naming `what`, and the tag keeps its bytes.
+inline std::uint32_t ReadABCU32(TBitsEngine& be, const char* what = "ABC number") {
+  const std::uint8_t first = be.ReadByte();
+  return first < 0x80 ? first : ReadLongABCU32(be, first, what);
+}
 // An EncodedU32 index or value, as the signed 32-bit field the model holds (the same bits).
-inline std::int32_t ReadABCIndex(TBitsEngine& be) { return static_cast<std::int32_t>(be.ReadEncodedU32()); }
+inline std::int32_t ReadABCIndex(TBitsEngine& be) { return static_cast<std::int32_t>(ReadABCU32(be)); }
 inline void WriteABCIndex(TBitsEngine& be, std::int32_t value) {
   be.WriteEncodedU32(static_cast<std::uint32_t>(value));
 }
@@ -232,8 +241,10 @@ public:
   void SetNameSpaceSET(std::int64_t index, TSWFIntegerList value);
 
   // The byte left over from the version words (which must be 0: a major version above 255 cannot
-  // be held), then the seven tables, appended to the lists. A count of 0 or 1 means no entries.
-  // EReadError for a count the bytes left cannot hold, EConvertError for an unknown multiname kind.
+  // be held), then the seven tables, appended to the lists. A count of 0 means no entries; 1, which
+  // means none too, would be written back as 0 and raises EConvertError, as an EncodedU32 longer
+  // than it needs does. EReadError for a count the bytes left cannot hold, EConvertError for an
+  // unknown multiname kind.
   void ReadFromStream(TBitsEngine& be);
   // A zero byte, then each table: a single 0 when it is empty, else the number of entries plus
   // one and the entries, every EncodedU32 in its shortest form.

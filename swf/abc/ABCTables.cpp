@@ -28,10 +28,12 @@ constexpr std::uint8_t TraitTypeMask = 0x0F;
 constexpr std::uint8_t TraitFinal = 0x10;
 constexpr std::uint8_t TraitOverride = 0x20;
 constexpr std::uint8_t TraitMetadata = 0x40;
+// The method flag bits the model does not hold: a method read with one of them keeps the tag raw.
+constexpr std::uint8_t MethodFlagsNotHeld = 0x30;
 constexpr std::uint8_t InstanceFlagsHeld = ifClassSealed | ifClassFinal | ifClassInterface | ifClassProtectedNs;
 
 std::uint32_t ReadCount(TBitsEngine& be, std::size_t minBytes, const char* what) {
-  const std::uint32_t count = be.ReadEncodedU32();
+  const std::uint32_t count = ReadABCU32(be, what);
   CheckABCCount(be, count, minBytes, what);
   return count;
 }
@@ -142,6 +144,8 @@ void TSWFAS3Method::ReadFromStream(TBitsEngine& be) {
   for (std::uint32_t i = 0; i < params; ++i) ParamTypes.Add(ReadABCIndex(be));
   Name = ReadABCIndex(be);
   const std::uint8_t flags = be.ReadByte();
+  if ((flags & MethodFlagsNotHeld) != 0)
+    throw platform::EConvertError("ABC method flags " + Hex2(flags) + " hold 0x10 or 0x20, which are not held");
   NeedArguments = (flags & mfNeedArguments) != 0;
   NeedActivation = (flags & mfNeedActivation) != 0;
   NeedRest = (flags & mfNeedRest) != 0;

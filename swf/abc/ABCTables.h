@@ -69,8 +69,8 @@ inline constexpr std::uint8_t mfHasOptional = 0x08;
 inline constexpr std::uint8_t mfSetDxns = 0x40;
 inline constexpr std::uint8_t mfHasParamNames = 0x80;
 
-// One method signature. The flag bits 0x10 and 0x20 are not held: they read as absent and are
-// written as 0.
+// One method signature. The flag bits 0x10 and 0x20 are not held: the file reader raises for
+// them (the tag keeps its bytes), and the writer writes them as 0.
 class TSWFAS3Method {
 public:
   // Defaults follow for the last parameters (flag 0x08).
@@ -96,6 +96,7 @@ public:
   const TSWFAS3MethodOptions& Option(std::size_t index) const;
 
   std::uint8_t FlagsByte() const;
+  // EConvertError for the flag bits 0x10 and 0x20.
   void ReadFromStream(TBitsEngine& be);
   // ERangeError when HasParamNames and ParamNames does not hold one name per parameter.
   void WriteToStream(TBitsEngine& be) const;

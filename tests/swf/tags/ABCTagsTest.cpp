@@ -320,11 +320,14 @@ TEST(DoABC, MethodFlags) {
   EXPECT_FALSE(method.HasOptional);
   EXPECT_FALSE(method.HasParamNames);
   EXPECT_EQ(method.FlagsByte(), 0x47);
-  // The bits 0x10 and 0x20 are not held: parsed, they are written as 0; kept as bytes, they stay.
+  EXPECT_EQ(Written(*tag), TagBytes(Block(EmptyPool, "01 00 00 00 47 00 00 00 00")));
+  // The bits 0x10 and 0x20 are not held: a block holding them keeps its bytes, parsed or not.
   const Bytes with30 = Block(EmptyPool, "01 00 00 00 30 00 00 00 00");
-  EXPECT_EQ(Written(*ReadParsed(with30)), TagBytes(Block(EmptyPool, "01 00 00 00 00 00 00 00 00")));
-  auto raw = ReadInMovie(with30, false);
-  EXPECT_EQ(Written(DoABCOf(*raw)), TagBytes(with30));
+  for (const bool parse : {true, false}) {
+    auto reader = ReadInMovie(with30, parse);
+    reader->RebuildBody();
+    EXPECT_EQ(reader->GetBodyStream().Bytes(), Concat({TagBytes(with30), swftest::Tag(tagEnd)})) << parse;
+  }
 }
 
 TEST(DoABC, SlotTraitWithoutValueIndexHasNoValueKind) {
@@ -341,12 +344,6 @@ TEST(DoABC, SlotTraitWithoutValueIndexHasNoValueKind) {
   ThroughXML(*tag, settings, &element);
   const IXMLNode xml = element.ChildNodes().FindNode("Scripts").ChildNodes().Item(0).ChildNodes().Item(0);
   EXPECT_EQ(xml.XML(), "<Trait ID=\"1\" SpecID=\"0\" Name=\"1\" TraitType=\"0\" VIndex=\"0\" VKind=\"0\"/>");
-}
-
-TEST(DoABC, TableCountOfOneHoldsNoEntriesAndIsWrittenAsZero) {
-  const auto tag = ReadParsed(Block("01 01 01 01 01 01 01", EmptyTables));
-  EXPECT_EQ(tag->ConstantPool.IntCount(), 0u);
-  EXPECT_EQ(Written(*tag), TagBytes(EmptyBlock));
 }
 
 // ---- External files and the decisions of the XML form ------------------------------------
@@ -583,6 +580,17 @@ TEST(DoABC, MalformedBodiesAreKeptRawWithTheirBytes) {
       {"trait kind bit 0x80", Block(EmptyPool, "00 00 00 01 00 01 01 81 00 00 00"), "trait kind"},
       {"instance flags 0x10", Block(EmptyPool, "00 00 01 01 00 10 00 00 00 00 00 00 00"), "instance flags"},
       {"major version above 255", Hex("01 00 00 00 00 10 00 2E 01 " + EmptyPool + EmptyTables), "above 255"},
+      // Forms the writer would not give back: an empty table's count 1 (written 0), the method flag
+      // bits 0x10 and 0x20 (not held), EncodedU32 numbers longer than they need or with bits above
+      // bit 31 in their fifth byte (written shortest).
+      {"int table count of one", Block("01 00 00 00 00 00 00", EmptyTables), "count 1"},
+      {"multiname table count of one", Block("00 00 00 00 00 00 01", EmptyTables), "count 1"},
+      {"method flags 0x10", Block(EmptyPool, "01 00 00 00 10 00 00 00 00"), "method flags 0x10"},
+      {"method flags 0x20", Block(EmptyPool, "01 00 00 00 A0 00 00 00 00"), "method flags 0xA0"},
+      {"index in two bytes", Block(EmptyPool, "01 00 80 00 00 00 00 00 00 00"), "in 2 bytes"},
+      {"count in two bytes", Block(EmptyPool, "80 00 00 00 00 00"), "in 2 bytes"},
+      {"string length in two bytes", Block("00 00 00 02 81 00 41 00 00 00", EmptyTables), "ABC string length"},
+      {"int with bits above bit 31", Block("02 FF FF FF FF 1F 00 00 00 00 00 00", EmptyTables), "in 5 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
