@@ -154,7 +154,8 @@ void TSWFDataObject::Assign(const TBasedSWFObject& source) {
   const auto& other = AssignSource<TSWFDataObject>(source, *this);
   if (other.OnDataWrite) {
     OnDataWrite = other.OnDataWrite;
-  } else if (other.dataSize_ > 0) {
+  } else if (other.dataSize_ > 0 && &other != this) {
+    // Assigned to itself, the object already holds the payload (a copy would free it first).
     SetData(other.data_, other.dataSize_);
   }
 }

@@ -150,6 +150,11 @@ TEST(RawTag, AssignCopiesCodeMessageAndPayload) {
   ASSERT_EQ(copy.DataSize(), 2);
   EXPECT_NE(copy.Data(), source->Data());
   EXPECT_EQ(Written(copy), Written(*source));
+
+  // Assigned to itself, the tag keeps its payload.
+  copy.Assign(copy);
+  EXPECT_EQ(Bytes(copy.DataBytes().begin(), copy.DataBytes().end()), Hex("01 02"));
+  EXPECT_EQ(copy.OriginalCode, 50);
 }
 
 TEST(RawTag, AssignFromAnotherClassIsRefused) {

@@ -183,6 +183,13 @@ TEST(Sprite, AssignCopiesDeeplyAndAppends) {
   EXPECT_EQ(RawAt(copy, 2).Message, "Uniknow tag");
   copy.Tags.erase(copy.Tags.begin());
   EXPECT_EQ(BodyOf(copy), BodyOf(*source));
+
+  // Assigned to itself, a sprite appends one copy of its sub-tags.
+  const Bytes body = BodyOf(*source);
+  source->Assign(*source);
+  ASSERT_EQ(source->Tags.size(), 8u);
+  EXPECT_EQ(RawAt(*source, 5).OriginalCode, 100);
+  EXPECT_EQ(BodyOf(*source), Concat({body, Bytes(body.begin() + 4, body.end())}));
 }
 
 TEST(Sprite, GetSubTagOutsideTheListRaises) {
