@@ -49,18 +49,30 @@ const char* FramingName(TJPEGFraming framing) {
     case TJPEGFraming::ErrorHeader:
       return "ErrorHeader";
     case TJPEGFraming::None:
+    case TJPEGFraming::FromPayload:
       break;
   }
   return "None";
 }
 
-// "Framing" only when it is not what the payload makes the default.
-void WriteFramingAttr(const platform::IXMLNode& node, TJPEGFraming framing, std::span<const std::uint8_t> payload) {
-  if (framing != DefaultJPEGFraming(payload)) node.SetAttribute(FramingAttr, FramingName(framing));
+// The framing a payload is written with: FromPayload resolved, and for a JPEGTables (emptyBody)
+// an empty payload made new is an empty body.
+TJPEGFraming WrittenFraming(TJPEGFraming framing, std::span<const std::uint8_t> payload, bool emptyBody) {
+  if (framing != TJPEGFraming::FromPayload) return framing;
+  if (emptyBody && payload.empty()) return TJPEGFraming::None;
+  return DefaultJPEGFraming(payload);
 }
 
-TJPEGFraming ReadFramingAttr(const platform::IXMLNode& node, std::span<const std::uint8_t> payload) {
-  if (!node.HasAttribute(FramingAttr)) return DefaultJPEGFraming(payload);
+// "Framing" only when the payload is not written as it would be without one.
+void WriteFramingAttr(const platform::IXMLNode& node, TJPEGFraming framing, std::span<const std::uint8_t> payload,
+                      bool emptyBody = false) {
+  const TJPEGFraming written = WrittenFraming(framing, payload, emptyBody);
+  if (written != WrittenFraming(TJPEGFraming::FromPayload, payload, emptyBody))
+    node.SetAttribute(FramingAttr, FramingName(written));
+}
+
+TJPEGFraming ReadFramingAttr(const platform::IXMLNode& node) {
+  if (!node.HasAttribute(FramingAttr)) return TJPEGFraming::FromPayload;
   const std::string text = node.Attribute(FramingAttr);
   for (const TJPEGFraming framing : {TJPEGFraming::Markers, TJPEGFraming::ErrorHeader, TJPEGFraming::None})
     if (platform::SameTextIgnoringAsciiCase(text, FramingName(framing))) return framing;
@@ -119,6 +131,7 @@ TJPEGFraming ReadJPEGPart(TBitsEngine& be, std::size_t length, TSWFDataObject& t
 }
 
 void WriteJPEGPart(TBitsEngine& be, TJPEGFraming framing, std::span<const std::uint8_t> payload) {
+  if (framing == TJPEGFraming::FromPayload) framing = DefaultJPEGFraming(payload);
   switch (framing) {
     case TJPEGFraming::Markers:
       be.WriteBytes(SOI, sizeof SOI);
@@ -130,6 +143,7 @@ void WriteJPEGPart(TBitsEngine& be, TJPEGFraming framing, std::span<const std::u
       be.WriteBytes(payload);
       return;
     case TJPEGFraming::None:
+    case TJPEGFraming::FromPayload:
       be.WriteBytes(payload);
       return;
   }
@@ -174,7 +188,7 @@ void TSWFDefineBits::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSe
   std::vector<std::uint8_t> bytes;
   ReadImagePayload(node, node, settings, bytes);
   SetPayload(*this, bytes, "Image data length");
-  Framing = ReadFramingAttr(node, bytes);
+  Framing = ReadFramingAttr(node);
 }
 
 // ---- TSWFJPEGTables ---------------------------------------------------------------------------
@@ -191,11 +205,11 @@ void TSWFJPEGTables::WriteData(TBitsEngine& be) {
   if (OnDataWrite)
     OnDataWrite(*this, be);
   else
-    WriteJPEGPart(be, Framing, DataBytes());
+    WriteJPEGPart(be, WrittenFraming(Framing, DataBytes(), true), DataBytes());
 }
 
 void TSWFJPEGTables::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
-  WriteFramingAttr(node, Framing, DataBytes());
+  WriteFramingAttr(node, Framing, DataBytes(), true);
   if (DataSize() > 0) WritePayloadToXML(node, settings, dkImage, DataBytes());
 }
 
@@ -203,7 +217,7 @@ void TSWFJPEGTables::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSe
   std::vector<std::uint8_t> bytes;
   ReadImagePayload(node, node, settings, bytes);
   SetPayload(*this, bytes, "JPEG tables length");
-  Framing = ReadFramingAttr(node, bytes);
+  Framing = ReadFramingAttr(node);
 }
 
 // ---- TSWFDefineBitsJPEG3 ----------------------------------------------------------------------
@@ -281,7 +295,7 @@ void TSWFDefineBitsJPEG3::ReadFromXML(const platform::IXMLNode& node, TXMLReadWr
       ReadPayloadFromXML(alpha, settings, dkImage, AlphaData);
   }
   SetPayload(*this, bytes, "Image data length");
-  Framing = ReadFramingAttr(node, bytes);
+  Framing = ReadFramingAttr(node);
 }
 
 // ---- TSWFDefineBitsLossless -------------------------------------------------------------------

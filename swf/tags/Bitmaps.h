@@ -33,16 +33,20 @@ enum class TJPEGFraming : std::uint8_t {
   ErrorHeader,
   // The payload alone: data that is no framed JPEG stream.
   None,
+  // Not read: the framing is chosen from the payload when the tag is written (DefaultJPEGFraming;
+  // a JPEGTables with an empty payload has an empty body). The framing of a tag made new.
+  FromPayload,
 };
 
-// The framing the XML form assumes for a payload without a "Framing" attribute: ErrorHeader when
-// it begins with FF D8, else Markers.
+// The framing a payload of FromPayload (a tag made new, or read from XML without a "Framing"
+// attribute) is written with: ErrorHeader when it begins with FF D8, else Markers.
 TJPEGFraming DefaultJPEGFraming(std::span<const std::uint8_t> payload);
 // Reads a JPEG part of `length` bytes into the tag's payload (owned) and returns its framing.
 // EReadError for a part of fewer than 4 bytes, which holds no image (an empty one is allowed when
 // mayBeEmpty: a JPEGTables without tables), and for one longer than the bytes left.
 TJPEGFraming ReadJPEGPart(TBitsEngine& be, std::size_t length, TSWFDataObject& tag, bool mayBeEmpty);
-// Writes a JPEG part: the framing's markers around the payload.
+// Writes a JPEG part: the framing's markers around the payload (FromPayload: those of
+// DefaultJPEGFraming).
 void WriteJPEGPart(TBitsEngine& be, TJPEGFraming framing, std::span<const std::uint8_t> payload);
 
 // A bitmap character: the payload and the character ID that bitmap fills name. Abstract.
@@ -62,19 +66,19 @@ class TSWFDefineBits : public TSWFImageTag {
 public:
   TSWFDefineBits() : TSWFImageTag(tagDefineBits) {}
 
-  // How the payload is framed in the body; Markers for a tag made new.
-  TJPEGFraming Framing = TJPEGFraming::Markers;
+  // How the payload is framed in the body; FromPayload for a tag made new.
+  TJPEGFraming Framing = TJPEGFraming::FromPayload;
 
   // The image copy and Framing.
   void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   // CharacterId, then OnDataWrite when assigned, else the JPEG part.
   void WriteData(TBitsEngine& be) override;
-  // "ID", "Framing" when it is not what the payload makes the default ("None", "Markers",
-  // "ErrorHeader"), and the payload as the element's text or an external image file.
+  // "ID", "Framing" when the payload is not written as FromPayload would write it ("None",
+  // "Markers", "ErrorHeader"), and the payload as the element's text or an external image file.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
-  // "ID" (required), "Framing" (else the default of the payload), the payload from "File" (an
-  // external file that does not exist is an EFOpenError naming it) or the element's text.
+  // "ID" (required), "Framing" (else FromPayload), the payload from "File" (an external file that
+  // does not exist is an EFOpenError naming it) or the element's text.
   // EConvertError for a "Framing" of another word.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
@@ -87,8 +91,8 @@ class TSWFJPEGTables : public TSWFDataObject {
 public:
   TSWFJPEGTables() : TSWFDataObject(tagJPEGTables) {}
 
-  // None for a tag made new, so that it writes an empty body until it gets tables.
-  TJPEGFraming Framing = TJPEGFraming::None;
+  // FromPayload for a tag made new, which writes an empty body until it gets tables.
+  TJPEGFraming Framing = TJPEGFraming::FromPayload;
 
   void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;

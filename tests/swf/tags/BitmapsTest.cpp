@@ -35,6 +35,8 @@ const TTagCase BitmapRows[] = {
     {"DefineBitsEmptyJPEG", tagDefineBits, 10, Hex("05 00 FF D8 FF D9"), {{"ID", "5"}}},
     {"JPEGTablesMarkers", tagJPEGTables, 10, Hex("FF D8 FF DB 00 43 00 01 FF D9"), {}},
     {"JPEGTablesEmpty", tagJPEGTables, 10, Hex(""), {}},
+    // The markers alone, which an empty body must not become.
+    {"JPEGTablesMarkersOnly", tagJPEGTables, 10, Hex("FF D8 FF D9"), {{"Framing", "Markers"}}},
     // The erroneous header of old movies: FF D9 FF D8, then the stream with its own markers.
     {"JPEG2ErrorHeader", tagDefineBitsJPEG2, 10, Hex("01 00 FF D9 FF D8 FF D8 0A 0B FF D9"), {{"ID", "1"}}},
     // Tables and image as two blocks: only the outer markers are taken off.
@@ -130,15 +132,20 @@ TEST(DefineBits, PayloadWithoutTheMarkers) {
   EXPECT_EQ(Payload(*png), Hex("89 50 4E 47 0D 0A 1A 0A"));
   EXPECT_EQ(png->Framing, TJPEGFraming::None);
 
-  // Made new: the payload goes between the markers, an empty one too; JPEGTables without
-  // tables has an empty body.
+  // Made new: the payload goes between the markers, an empty one too, and one that begins with
+  // its own start marker behind the header FF D9 FF D8; JPEGTables without tables has an empty
+  // body.
   TSWFDefineBits made;
   made.CharacterId = 3;
   EXPECT_EQ(Body(made), Hex("03 00 FF D8 FF D9"));
   made.SetData(Hex("AA BB").data(), 2);
   EXPECT_EQ(Body(made), Hex("03 00 FF D8 AA BB FF D9"));
+  made.SetData(Hex("FF D8 AA FF D9").data(), 5);
+  EXPECT_EQ(Body(made), Hex("03 00 FF D9 FF D8 FF D8 AA FF D9"));
   TSWFJPEGTables tables;
   EXPECT_TRUE(Body(tables).empty());
+  tables.SetData(Hex("FF DB 01").data(), 3);
+  EXPECT_EQ(Body(tables), Hex("FF D8 FF DB 01 FF D9"));
 }
 
 TEST(DefineBitsJPEG3, AlphaSplitAndOffset) {
