@@ -1,0 +1,139 @@
+// Mutated bodies of the sample movies' control, action and byte-code tags: whatever a class reads
+// from a changed body it must give back byte for byte, written alone, after Assign and through its
+// XML text; a body it cannot give back stays raw. The mutations are seeded, so a failure repeats.
+#include "MovieFixtures.h"
+#include "TagHarness.h"
+
+#include "swf/SWFStreamReader.h"
+#include "swf/SWFTagFactory.h"
+#include "swf/XMLSettings.h"
+
+#include "platform/XMLNode.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::Concat;
+
+// The codes whose bodies are mutated: End, ShowFrame, SetBackgroundColor, DoAction, Protect,
+// ProductInfo, FrameLabel, ExportAssets, ImportAssets, EnableDebugger, DoInitAction,
+// EnableDebugger2, ScriptLimits, SetTabIndex, FileAttributes, ImportAssets2, SymbolClass,
+// Metadata, DefineScalingGrid, DoABC, DefineSceneAndFrameLabelData.
+const std::set<std::uint16_t> MutatedCodes = {0,  1,  9,  12, 24, 41, 43, 56, 57, 58, 59,
+                                              64, 65, 66, 69, 71, 76, 77, 78, 82, 86};
+
+constexpr int Rounds = 40;
+
+Bytes Written(swf::TSWFObject& tag) {
+  swf::TBitsEngine out;
+  tag.WriteToStream(out);
+  return out.TakeBytes();
+}
+
+std::string HexText(const Bytes& bytes) {
+  std::ostringstream text;
+  for (std::size_t i = 0; i < bytes.size() && i < 64; ++i) text << (i ? " " : "") << std::hex << int(bytes[i]);
+  if (bytes.size() > 64) text << " ...";
+  return text.str();
+}
+
+// The bodies of the tags of those codes in the sample movies, as their classes write them.
+std::vector<std::pair<std::uint16_t, Bytes>> SampleBodies(const std::string& folder) {
+  std::vector<std::pair<std::uint16_t, Bytes>> bodies;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    if (item.path().extension() != ".swf") continue;
+    auto stream = swftest::StreamOf(testsupport::ReadFileBytes(item.path().string()));
+    swf::TSWFStreamReader reader(*stream);
+    if (!reader.ValidSignature) continue;
+    reader.ReadTags(true, false);
+    for (const auto& entry : reader.TagList) {
+      if (MutatedCodes.count(entry->TagCode) == 0 || entry->TagObject() == nullptr) continue;
+      swf::TBitsEngine out;
+      entry->TagObject()->WriteData(out);
+      if (out.Written().size() <= 4096) bodies.emplace_back(entry->TagCode, out.TakeBytes());
+    }
+  }
+  return bodies;
+}
+
+// One to three changes: a bit flipped, a byte set to a telling or random value, inserted or
+// removed, the body cut.
+void Mutate(Bytes& body, std::minstd_rand& random) {
+  static constexpr std::array<std::uint8_t, 11> Telling = {0x00, 0xFF, 0x7F, 0x80, 0x01, 0x02,
+                                                           0x10, 0x20, 0x30, 0x0F, 0x81};
+  const auto next = [&random](std::size_t n) { return static_cast<std::size_t>(random()) % n; };
+  for (std::size_t changes = 1 + next(3); changes > 0; --changes) {
+    const std::size_t at = body.empty() ? 0 : next(body.size());
+    const auto where = body.begin() + static_cast<std::ptrdiff_t>(at);
+    switch (next(6)) {
+      case 0: if (!body.empty()) *where ^= static_cast<std::uint8_t>(1u << next(8)); break;
+      case 1: if (!body.empty()) *where = Telling[next(Telling.size())]; break;
+      case 2: body.insert(where, Telling[next(Telling.size())]); break;
+      case 3: if (!body.empty()) body.erase(where); break;
+      case 4: if (!body.empty()) *where = static_cast<std::uint8_t>(next(256)); break;
+      default: if (body.size() > 1) body.resize(at); break;
+    }
+  }
+}
+
+TEST(MutatedBodies, WhatAClassReadsComesBackByteForByte) {
+  const std::string corpus = testsupport::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no sample movies";
+  const auto bodies = SampleBodies(corpus + "/swf-format-tests");
+  ASSERT_FALSE(bodies.empty());
+  // External files of the XML form, should a class write any, go to a folder of the test.
+  testsupport::TempDir folder;
+  std::minstd_rand random(20261216);
+  int read = 0;
+  int faults = 0;
+  for (int round = 0; round < Rounds && faults < 10; ++round) {
+    for (const auto& [code, original] : bodies) {
+      Bytes body = original;
+      Mutate(body, random);
+      const Bytes tagBytes = swftest::TagWithRuleHeader(code, body);
+      auto stream = swftest::StreamOf(swftest::Movie(Concat({tagBytes, swftest::Tag(swf::tagEnd)}), 10));
+      swf::TSWFStreamReader reader(*stream);
+      reader.ReadTags(true, true);
+      swf::TSWFObject* tag = reader.TagList.at(0)->TagObject();
+      if (tag == nullptr || dynamic_cast<swf::TSWFByteCodeTag*>(tag) != nullptr) continue;
+      ++read;
+      std::string fault;
+      try {
+        if (Written(*tag) != tagBytes) fault = "written alone";
+        std::unique_ptr<swf::TSWFObject> copy = swf::CreateTagObject(code);
+        copy->Assign(*tag);
+        if (fault.empty() && Written(*copy) != tagBytes) fault = "after Assign";
+        swf::TXMLReadWriteSettings settings;
+        settings.SetXMLFileName(folder.File("movie.xml"));
+        settings.StartWrite();
+        platform::TXMLDocument doc;
+        swf::WriteTagElement(doc.CreateDocumentElement("SWF"), *tag, settings);
+        platform::TXMLDocument again;
+        again.LoadFromXML(doc.SaveToXML());
+        auto back = swf::ReadTagElement(again.DocumentElement().ChildNodes().Item(0), settings, 10,
+                                        swf::TTagScope::Movie);
+        if (fault.empty() && Written(*back) != tagBytes) fault = "through XML";
+      } catch (const std::exception& error) {
+        fault = std::string("raised: ") + error.what();
+      }
+      if (!fault.empty()) {
+        ++faults;
+        ADD_FAILURE() << "tag " << code << " " << fault << ": " << HexText(tagBytes);
+      }
+    }
+  }
+  EXPECT_GT(read, 1000);
+}
+
+}  // namespace
