@@ -78,9 +78,12 @@ void CopyClipActionRecord(TSWFClipActionRecord& target, const TSWFClipActionReco
 
 void TSWFClipActions::Assign(const TSWFClipActions& source) {
   AllEventFlags = source.AllEventFlags;
-  for (const auto& record : source.Records) {
+  // By index over the count at the start: clip actions assigned to themselves append one copy of
+  // their records while the list grows.
+  const std::size_t count = source.Records.size();
+  for (std::size_t i = 0; i < count; ++i) {
     auto copy = std::make_unique<TSWFClipActionRecord>();
-    CopyClipActionRecord(*copy, *record);
+    CopyClipActionRecord(*copy, *source.Records[i]);
     Records.push_back(std::move(copy));
   }
 }

@@ -710,6 +710,8 @@ void TSWFFilterList::WriteToXML(const platform::IXMLNode& node) const {
 }
 
 void TSWFFilterList::Assign(const TSWFFilterList& source) {
+  // Assigned to itself, the list already holds its copy (emptying it first would lose it).
+  if (&source == this) return;
   filters_.clear();
   for (const auto& filter : source.filters_) AddFilter(filter->FilterID).Assign(*filter);
 }

@@ -248,7 +248,8 @@ public:
   // reads as a drop shadow).
   void ReadFromXML(const platform::IXMLNode& node);
   void WriteToXML(const platform::IXMLNode& node) const;
-  // Empties the list and appends copies of the source's filters.
+  // Empties the list and appends copies of the source's filters (assigned to itself, the list
+  // stays as it is).
   void Assign(const TSWFFilterList& source);
 
 private:

@@ -430,9 +430,13 @@ void TSWFBasedButton::Assign(const TBasedSWFObject& source) {
   TSWFObject::Assign(source);
   const auto& other = AssignSource<TSWFBasedButton>(source, *this);
   ButtonID = other.ButtonID;
-  for (const auto& record : other.ButtonRecords) {
-    auto copy = std::make_unique<TSWFButtonRecord>(record->CharacterID);
-    copy->Assign(*record);
+  // By index over the count at the start: a button assigned to itself appends one copy of its
+  // records while the list grows.
+  const std::size_t count = other.ButtonRecords.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const TSWFButtonRecord& record = *other.ButtonRecords[i];
+    auto copy = std::make_unique<TSWFButtonRecord>(record.CharacterID);
+    copy->Assign(record);
     ButtonRecords.push_back(std::move(copy));
   }
 }
@@ -541,7 +545,11 @@ void TSWFDefineButton2::Assign(const TBasedSWFObject& source) {
   const auto& other = AssignSource<TSWFDefineButton2>(source, *this);
   TrackAsMenu = other.TrackAsMenu;
   ReservedFlags = other.ReservedFlags;
-  for (const auto& block : other.CondActions) AddCondAction().Assign(*block);
+  const std::size_t count = other.CondActions.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const TSWFButtonCondAction& block = *other.CondActions[i];
+    AddCondAction().Assign(block);
+  }
 }
 
 void TSWFDefineButton2::ReadData(TBitsEngine& be) {

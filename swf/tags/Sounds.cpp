@@ -161,7 +161,11 @@ void TSWFStartSound::Assign(const TBasedSWFObject& source) {
   if (other.HasInPoint) SetInPoint(other.InPoint);
   if (other.HasOutPoint) SetOutPoint(other.OutPoint);
   if (other.HasLoops) SetLoopCount(other.LoopCount);
-  Envelope.insert(Envelope.end(), other.Envelope.begin(), other.Envelope.end());
+  // By index over the count at the start, room made first: a StartSound assigned to itself
+  // appends one copy of its points.
+  const std::size_t points = other.Envelope.size();
+  Envelope.reserve(Envelope.size() + points);
+  for (std::size_t i = 0; i < points; ++i) Envelope.push_back(other.Envelope[i]);
 }
 
 void TSWFStartSound::ReadData(TBitsEngine& be) {

@@ -389,6 +389,21 @@ TEST(Placement, WrittenFlagsAndMinVersionsFollowTheParts) {
   EXPECT_EQ(place3.MinVersion(), 9);
 }
 
+TEST(Placement, APlaceObject3AssignedToItselfKeepsItsFiltersAndAppendsItsClipActions) {
+  // Character 6 at depth 2, one blur, clip actions of one record in the 32-bit form.
+  const Bytes body = Hex("82 01 02 00 06 00 01 01 00 00 05 00 00 00 05 00 08"
+                         " 00 00 80 00 00 00 80 00 00 00 02 00 00 00 07 00 00 00 00 00");
+  TSWFPlaceObject3 place;
+  place.BodySize = static_cast<std::int32_t>(body.size());
+  TBitsEngine in(body);
+  place.ReadData(in);
+  ASSERT_TRUE(in.AtEnd());
+  place.Assign(place);
+  ASSERT_NE(place.Filters(), nullptr);
+  EXPECT_EQ(place.Filters()->Count(), 1u);
+  EXPECT_EQ(place.ClipActions()->Records.size(), 2u);
+}
+
 TEST(Placement, APlaceObject3InsideASpriteGetsTheMoviesVersion) {
   // A version 10 movie; inside the sprite a PlaceObject3 with class name "A".
   const Bytes place = swftest::Tag(70, Hex("02 08 02 00 41 00 06 00"));
