@@ -95,6 +95,10 @@ bool ExtractPlayer(TStream& projector, TStream& output) {
 bool WriteProjector(TStream& player, TStream& movie, TStream& output) {
   if (!IsMovieStream(movie)) return false;
   CheckMediaSize(player);
+  // A projector is read back through 32-bit positions too: one that would reach 2 GiB is refused
+  // before anything is written, rather than written and then refused when it is opened.
+  if (player.Size() + movie.Size() + 8 > MaxMediaSize)
+    throw platform::EWriteError("Stream write error: a projector of 2 GiB or more cannot be written");
   player.SetPosition(0);
   output.SetPosition(0);
   output.CopyFrom(player, player.Size());

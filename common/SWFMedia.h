@@ -48,7 +48,7 @@ bool ExtractMovie(platform::TStream& projector, platform::TStream& output);
 // trailer; EReadError when the trailer's length is larger than the bytes in front of it.
 bool ExtractPlayer(platform::TStream& projector, platform::TStream& output);
 // Writes player part, movie and trailer into Output. False, with nothing written, when Movie
-// fails the movie test.
+// fails the movie test; EWriteError, with nothing written, when the projector would reach 2 GiB.
 bool WriteProjector(platform::TStream& player, platform::TStream& movie, platform::TStream& output);
 
 // Puts the movie that Input holds into Output and says what Input was.

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace common;
 using platform::TMemoryStream;
 using testsupport::Bytes;
@@ -34,6 +37,44 @@ TMediaKind Read(const Bytes& input, Bytes& output) {
   output = Contents(out);
   return kind;
 }
+
+// A read-only stream of any size that holds no memory: zeros but for the given bytes at its start
+// and its end.
+class SparseStream : public platform::TStream {
+public:
+  SparseStream(std::int64_t size, Bytes head, Bytes tail) : size_(size), head_(std::move(head)), tail_(std::move(tail)) {}
+  std::int64_t Read(void* buffer, std::int64_t count) override {
+    const std::int64_t n = std::max<std::int64_t>(0, std::min(count, size_ - position_));
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::memset(out, 0, static_cast<std::size_t>(n));
+    const std::int64_t tailStart = size_ - static_cast<std::int64_t>(tail_.size());
+    for (std::int64_t p = position_; p < position_ + n; ++p) {
+      if (p < static_cast<std::int64_t>(head_.size())) out[p - position_] = head_[static_cast<std::size_t>(p)];
+      else if (p >= tailStart) out[p - position_] = tail_[static_cast<std::size_t>(p - tailStart)];
+      else p = tailStart - 1;  // nothing but zeros up to the tail
+    }
+    position_ += n;
+    return n;
+  }
+  // Takes every byte and keeps only their number.
+  std::int64_t Write(const void*, std::int64_t count) override {
+    position_ += count;
+    size_ = std::max(size_, position_);
+    return count;
+  }
+  std::int64_t Seek(std::int64_t offset, platform::SeekOrigin origin) override {
+    position_ = platform::MemorySeekTarget(position_, size_, offset, origin);
+    return position_;
+  }
+  std::int64_t Size() override { return size_; }
+  void SetSize(std::int64_t) override {}
+
+private:
+  std::int64_t size_;
+  std::int64_t position_ = 0;
+  Bytes head_;
+  Bytes tail_;
+};
 
 }  // namespace
 
@@ -169,4 +210,55 @@ TEST(Projector, ReadMovieOrProjectorFileOpensAndCloses) {
   // Closed again: the file can be created over.
   EXPECT_NO_THROW(platform::TFileStream(dir.File("p.exe"), platform::fmCreate));
   EXPECT_THROW(ReadMovieOrProjectorFile(dir.File("missing"), out), platform::EFOpenError);
+}
+
+// Positions are 32-bit: a stream of 2 GiB or more is refused with EReadError before anything is
+// copied, and a projector that would reach 2 GiB is not written at all.
+TEST(Projector, TwoGigabytesAreRefused) {
+  constexpr std::int64_t k2GiB = std::int64_t{1} << 31;
+  SparseStream hugeMovie(k2GiB, ToBytes("FWS"), {});
+  SparseStream hugeProjector(k2GiB, ToBytes("MZ"), Trailer(100));
+  TMemoryStream out;
+  EXPECT_THROW(IsMovieStream(hugeMovie), platform::EReadError);
+  EXPECT_THROW(IsProjectorStream(hugeProjector), platform::EReadError);
+  EXPECT_THROW(ExtractMovie(hugeProjector, out), platform::EReadError);
+  EXPECT_THROW(ExtractPlayer(hugeProjector, out), platform::EReadError);
+  EXPECT_THROW(ReadMovieOrProjector(hugeProjector, out), platform::EReadError);
+  EXPECT_EQ(out.Size(), 0);
+
+  // Just below the limit a projector still reads.
+  SparseStream largest(k2GiB - 1, ToBytes("MZ"), Trailer(100));
+  EXPECT_TRUE(IsProjectorStream(largest));
+  EXPECT_TRUE(ExtractMovie(largest, out));
+  EXPECT_EQ(out.Size(), 100);
+
+  const Bytes movie = Movie("FWS", 30);
+  TMemoryStream m;
+  Fill(m, movie);
+  struct Row {
+    const char* what;
+    std::int64_t playerSize;
+    bool written;
+  };
+  const Row rows[] = {
+      {"largest projector", k2GiB - 1 - 30 - 8, true},
+      {"one byte more", k2GiB - 30 - 8, false},
+      {"player of 2 GiB", k2GiB, false},
+  };
+  for (const Row& r : rows) {
+    SparseStream player(r.playerSize, {}, {});
+    if (r.written) {
+      SparseStream sink(0, {}, {});  // counts what is written without holding it
+      EXPECT_TRUE(WriteProjector(player, m, sink)) << r.what;
+      EXPECT_EQ(sink.Size(), k2GiB - 1) << r.what;
+      continue;
+    }
+    TMemoryStream kept;
+    Fill(kept, ToBytes("kept"));
+    if (r.playerSize >= k2GiB)
+      EXPECT_THROW(WriteProjector(player, m, kept), platform::EReadError) << r.what;
+    else
+      EXPECT_THROW(WriteProjector(player, m, kept), platform::EWriteError) << r.what;
+    EXPECT_EQ(Contents(kept), ToBytes("kept")) << r.what;
+  }
 }
