@@ -5,6 +5,8 @@
 #include "platform/ProcessInfo.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace common {
 
@@ -36,6 +38,8 @@ TCommandLine::TCommandLine() {
   std::vector<std::string> args = platform::ProcessArguments();
   std::string exe = RunningProgramPath(args);
   if (!args.empty()) args.erase(args.begin());
+  // An empty pair of double quotes on the command line is no argument.
+  std::erase(args, std::string());
   Fill(std::move(exe), std::move(args));
 }
 

@@ -14,7 +14,8 @@ std::int32_t SwitchSeparatorPos(std::string_view text);
 
 class TCommandLine {
 public:
-  // Fills every field from the running process (its argv and its executable).
+  // Fills every field from the running process (its argv and its executable); empty arguments
+  // are dropped.
   TCommandLine();
   // Fills every field from a given program path and argument list.
   TCommandLine(std::string exeName, std::vector<std::string> params);

@@ -1,4 +1,5 @@
 // The built tarnil program driven as a user would, in a temporary folder.
+#include "cli/ConsoleOut.h"
 #include "cli/Restore.h"
 #include "common/SWFMedia.h"
 #include "platform/Streams.h"
@@ -66,6 +67,10 @@ TEST(Tarnil, ArgumentCountsAndSwitches) {
       {{"-HELP"}, kUsage},
       {{"-h:x"}, kUsage},
       {{"-help", "extra"}, kNotExists},
+      // An empty argument counts as none.
+      {{"", "-help"}, kUsage},
+      {{"", "x", ""}, kIllegal},
+      {{""}, kHint},
   };
   TempDir dir;
   for (const auto& r : rows) {
@@ -96,6 +101,10 @@ TEST(Tarnil, RestoresTheMovie) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(ReadFileBytes(dir.File("game.swf")), movie);
   EXPECT_EQ(EntriesIn(dir.Path()), 2u);
+  // Paths with blanks are one argument each.
+  WriteFileBytes(dir.File("my game.exe"), Projector(movie));
+  EXPECT_EQ(Tarnil({"my game.exe", "my folder/my game.swf"}, dir.Path()).out, kRestored);
+  EXPECT_EQ(ReadFileBytes(dir.File("my folder/my game.swf")), movie);
 }
 
 TEST(Tarnil, ReplacesAnExistingOutputAndCreatesOneFolderLevel) {
@@ -199,4 +208,26 @@ TEST(RestoreMovieFile, FalseForANonProjectorAndNoOutputLeft) {
   WriteFileBytes(dir.File("p.exe"), Projector(Movie()));
   EXPECT_TRUE(tarnil::RestoreMovieFile(dir.File("p.exe"), dir.File("out.swf")));
   EXPECT_EQ(ReadFileBytes(dir.File("out.swf")), Movie());
+}
+
+TEST(ConsoleOut, AlignedColumns) {
+  struct Row {
+    std::uint16_t width;
+    std::size_t length;
+    std::uint8_t alignment;
+    std::uint8_t column;
+  };
+  const Row rows[] = {
+      {80, 30, tarnil::taLeft, 0},
+      {80, 30, tarnil::taRight, 50},
+      {80, 30, tarnil::taCenter, 25},
+      {80, 31, tarnil::taCenter, 24},  // halves truncate
+      {300, 30, tarnil::taRight, 14},  // the low byte of the width: 44 - 30
+      {300, 30, tarnil::taCenter, 135},
+      {80, 100, tarnil::taRight, 236},   // computed on bytes: -20 modulo 256
+      {80, 101, tarnil::taCenter, 246},  // -10 toward zero, as a byte
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(tarnil::ConsoleOut::AlignedColumn(r.width, r.length, r.alignment), r.column)
+        << r.width << " " << r.length << " " << static_cast<int>(r.alignment);
 }
