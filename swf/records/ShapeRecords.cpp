@@ -354,6 +354,33 @@ void WriteShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8
   be.FlushBits(true);
 }
 
+void CheckWrittenIndexes(const TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits) {
+  const auto check = [](bool flag, std::uint16_t index, std::uint8_t bits, bool dropped, const char* what) {
+    if (!flag || (dropped && bits == 0)) return;
+    if (bits < 16 && index >> bits != 0)
+      throw platform::EReadError(std::string(what) + " " + std::to_string(index) + " does not fit the " +
+                                 std::to_string(bits) + "-bit width its styles give it");
+  };
+  for (const auto& record : records) {
+    if (record->Kind != srStyleChange) continue;
+    const auto& change = static_cast<const TSWFStyleChangeRecord&>(*record);
+    // Without new styles, an index flag in 0 bits is dropped on writing, as WriteShapeRecords does.
+    const bool dropped = !change.StateNewStyles;
+    check(change.StateFillStyle0, change.Fill0, fillBits, dropped, "Fill style 0 index");
+    check(change.StateFillStyle1, change.Fill1, fillBits, dropped, "Fill style 1 index");
+    check(change.StateLineStyle, change.Line, lineBits, dropped, "Line style index");
+    if (change.StateNewStyles) {
+      const std::size_t fills = change.NewFillStyles ? change.NewFillStyles->size() : 0;
+      const std::size_t lines = change.NewLineStyles ? change.NewLineStyles->size() : 0;
+      fillBits = GetBitsCount(static_cast<std::uint32_t>(fills));
+      lineBits = GetBitsCount(static_cast<std::uint32_t>(lines));
+      if (fillBits > 15 || lineBits > 15)
+        throw platform::EReadError("New styles of " + std::to_string(fills) + " fills and " + std::to_string(lines) +
+                                   " lines need more than 15 index bits");
+    }
+  }
+}
+
 void CopyShapeRecords(const TSWFShapeRecordList& source, TSWFShapeRecordList& target) {
   if (source.empty()) {
     target.clear();

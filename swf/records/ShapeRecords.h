@@ -150,6 +150,13 @@ void ReadShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_
 void WriteShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
                        const TSWFStyleForm& form = {});
 
+// Raises EReadError when WriteShapeRecords, starting with the given index widths, could not write
+// the records back: a style index that does not fit the width in force there (the writers size
+// the widths from the number of styles, a reader takes them from the file), or new styles too
+// many for a 4-bit width. The shape readers call it so that such a shape stays raw with its
+// bytes instead of failing when its movie is saved.
+void CheckWrittenIndexes(const TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits);
+
 // An empty source clears the target; otherwise a copy of every source record is appended.
 void CopyShapeRecords(const TSWFShapeRecordList& source, TSWFShapeRecordList& target);
 

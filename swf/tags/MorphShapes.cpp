@@ -88,6 +88,10 @@ void TSWFDefineMorphShape::ReadData(TBitsEngine& be) {
   EndEdgeBits = be.ReadByte();
   ReadShapeRecords(be, EndEdges, static_cast<std::uint8_t>(EndEdgeBits >> 4),
                    static_cast<std::uint8_t>(EndEdgeBits & 0x0F), EdgeForm);
+  CheckWrittenIndexes(StartEdges, IndexBits(FillStyles.size(), "morph fill index width"),
+                      IndexBits(LineStyles.size(), "morph line index width"));
+  CheckWrittenIndexes(EndEdges, static_cast<std::uint8_t>(EndEdgeBits >> 4),
+                      static_cast<std::uint8_t>(EndEdgeBits & 0x0F));
 }
 
 void TSWFDefineMorphShape::WriteData(TBitsEngine& be) {

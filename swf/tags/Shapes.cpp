@@ -51,6 +51,8 @@ void TSWFDefineShape::ReadData(TBitsEngine& be) {
   ReadLineStyleArray(be, LineStyles, form);
   const std::uint8_t widths = be.ReadByte();
   ReadShapeRecords(be, Edges, static_cast<std::uint8_t>(widths >> 4), static_cast<std::uint8_t>(widths & 0x0F), form);
+  CheckWrittenIndexes(Edges, IndexBits(FillStyles.size(), "fill index width"),
+                      IndexBits(LineStyles.size(), "line index width"));
 }
 
 void TSWFDefineShape::WriteData(TBitsEngine& be) {

@@ -1,6 +1,7 @@
-// Mutated bodies of the sample movies' control, action and byte-code tags: whatever a class reads
-// from a changed body it must give back byte for byte, written alone, after Assign and through its
-// XML text; a body it cannot give back stays raw. The mutations are seeded, so a failure repeats.
+// Mutated bodies of the sample movies' tags. Of the control, action and byte-code tags, whatever a
+// class reads from a changed body it must give back byte for byte, written alone, after Assign and
+// through its XML text; a body it cannot give back stays raw. Of every tag, what a class reads it
+// can write, and that reads back the same. The mutations are seeded, so a failure repeats.
 #include "MovieFixtures.h"
 #include "TagHarness.h"
 
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -48,8 +50,9 @@ std::string HexText(const Bytes& bytes) {
   return text.str();
 }
 
-// The bodies of the tags of those codes in the sample movies, as their classes write them.
-std::vector<std::pair<std::uint16_t, Bytes>> SampleBodies(const std::string& folder) {
+// The bodies of the tags of those codes (every code but a sprite's when allCodes) in the sample
+// movies, as their classes write them.
+std::vector<std::pair<std::uint16_t, Bytes>> SampleBodies(const std::string& folder, bool allCodes = false) {
   std::vector<std::pair<std::uint16_t, Bytes>> bodies;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
     if (item.path().extension() != ".swf") continue;
@@ -58,7 +61,8 @@ std::vector<std::pair<std::uint16_t, Bytes>> SampleBodies(const std::string& fol
     if (!reader.ValidSignature) continue;
     reader.ReadTags(true, false);
     for (const auto& entry : reader.TagList) {
-      if (MutatedCodes.count(entry->TagCode) == 0 || entry->TagObject() == nullptr) continue;
+      if (entry->TagObject() == nullptr || entry->TagCode == swf::tagDefineSprite) continue;
+      if (!allCodes && MutatedCodes.count(entry->TagCode) == 0) continue;
       swf::TBitsEngine out;
       entry->TagObject()->WriteData(out);
       if (out.Written().size() <= 4096) bodies.emplace_back(entry->TagCode, out.TakeBytes());
@@ -124,6 +128,49 @@ TEST(MutatedBodies, WhatAClassReadsComesBackByteForByte) {
         auto back = swf::ReadTagElement(again.DocumentElement().ChildNodes().Item(0), settings, 10,
                                         swf::TTagScope::Movie);
         if (fault.empty() && Written(*back) != tagBytes) fault = "through XML";
+      } catch (const std::exception& error) {
+        fault = std::string("raised: ") + error.what();
+      }
+      if (!fault.empty()) {
+        ++faults;
+        ADD_FAILURE() << "tag " << code << " " << fault << ": " << HexText(tagBytes);
+      }
+    }
+  }
+  EXPECT_GT(read, 1000);
+}
+
+// Every class of the sample movies' tags, mutated bodies: what a class reads it can write (a movie
+// that opens can be saved), and what it writes reads back as the same tag. Its own widths and
+// paddings may differ from a malformed body's, so the bytes need not be the body's.
+TEST(MutatedBodies, WhatAnyClassReadsCanBeSavedAndReadsBackTheSame) {
+  const std::string corpus = testsupport::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no sample movies";
+  const auto bodies = SampleBodies(corpus + "/swf-format-tests", true);
+  ASSERT_FALSE(bodies.empty());
+  std::minstd_rand random(20261217);
+  int read = 0;
+  int faults = 0;
+  for (int round = 0; round < Rounds && faults < 10; ++round) {
+    for (const auto& [code, original] : bodies) {
+      Bytes body = original;
+      Mutate(body, random);
+      const Bytes tagBytes = swftest::TagWithRuleHeader(code, body);
+      const auto readFirst = [](const Bytes& bytes) {
+        auto stream = swftest::StreamOf(swftest::Movie(Concat({bytes, swftest::Tag(swf::tagEnd)}), 10));
+        auto reader = std::make_unique<swf::TSWFStreamReader>(*stream);
+        reader->ReadTags(true, true);
+        return reader;
+      };
+      const auto reader = readFirst(tagBytes);
+      swf::TSWFObject* tag = reader->TagList.at(0)->TagObject();
+      if (tag == nullptr || dynamic_cast<swf::TSWFByteCodeTag*>(tag) != nullptr) continue;
+      ++read;
+      std::string fault;
+      try {
+        const Bytes once = Written(*tag);
+        const auto again = readFirst(once);
+        if (Written(*again->TagList.at(0)->TagObject()) != once) fault = "not stable";
       } catch (const std::exception& error) {
         fault = std::string("raised: ") + error.what();
       }
