@@ -148,7 +148,9 @@ std::string ClipEventFlagsToNames(std::uint32_t flags, std::uint8_t swfVersion) 
 }
 
 void TSWFClipActions::ReadFromStream(TBitsEngine& be, std::uint8_t swfVersion, bool parseActions) {
-  be.ReadWord();
+  // The reserved word is written as 0: any other value could not be given back.
+  if (const std::uint16_t reserved = be.ReadWord(); reserved != 0)
+    throw platform::EConvertError("Clip actions: reserved word " + std::to_string(reserved) + " is not 0");
   AllEventFlags = DecodeClipEventFlags(ReadFlagValue(be, swfVersion), swfVersion);
   if (be.AtEnd()) throw platform::EReadError("Clip actions end before their end flag");
   while (true) {

@@ -5,8 +5,13 @@
 
 #include "swf/BitsEngine.h"
 #include "swf/SWFRecords.h"
+#include "swf/XMLValues.h"
+
+#include "platform/Exceptions.h"
+#include "platform/XMLNode.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace swf {
@@ -48,6 +53,66 @@ inline void WriteKeptColorTransform(TBitsEngine& be, const TSWFColorTransformRec
     be.WriteBytes(kept.Bytes);
   else
     be.WriteColorTransform(value);
+}
+
+// ---- Through XML ----
+
+// The attribute of a record's element that holds, as hexadecimal text, the bytes the record was
+// read from when they are not what the model writes for its value, so that the file form comes
+// back through XML.
+inline constexpr std::string_view KeptBytesAttr = "Encoded";
+
+inline std::vector<std::uint8_t> ModelBytes(const TSWFMatrixRec& value) {
+  TBitsEngine be;
+  be.WriteMatrix(value);
+  be.FlushBits(true);
+  return be.TakeBytes();
+}
+
+inline std::vector<std::uint8_t> ModelBytes(const TSWFColorTransformRec& value) {
+  TBitsEngine be;
+  be.WriteColorTransform(value);
+  be.FlushBits(true);
+  return be.TakeBytes();
+}
+
+inline TSWFMatrixRec ReadRecordFrom(TBitsEngine& be, const TSWFMatrixRec&) { return be.ReadMatrix(); }
+
+inline TSWFColorTransformRec ReadRecordFrom(TBitsEngine& be, const TSWFColorTransformRec& like) {
+  return be.ReadColorTransform(like.HasAlpha);
+}
+
+// True when the record is written from bytes of its own, which the XML form must then carry.
+template <typename TRec>
+bool KeptBytesDiffer(const TRec& value, const TKeptRecord<TRec>& kept) {
+  return !kept.Bytes.empty() && value == kept.Value && ModelBytes(value) != kept.Bytes;
+}
+
+// Sets "Encoded" on the record's element (the null node: nothing) when KeptBytesDiffer.
+template <typename TRec>
+void WriteKeptBytesAttr(const platform::IXMLNode& recordNode, const TRec& value, const TKeptRecord<TRec>& kept) {
+  if (!recordNode.IsNull() && KeptBytesDiffer(value, kept))
+    recordNode.SetAttribute(KeptBytesAttr, BytesToHex(kept.Bytes));
+}
+
+// The kept bytes from "Encoded" of the record's element, when they are exactly one record of the
+// value read from the element; otherwise (no attribute, or values changed by hand) none, and the
+// record is written as the model writes it.
+template <typename TRec>
+void ReadKeptBytesAttr(const platform::IXMLNode& recordNode, const TRec& value, TKeptRecord<TRec>& kept) {
+  kept = {};
+  if (recordNode.IsNull() || !recordNode.HasAttribute(KeptBytesAttr)) return;
+  std::vector<std::uint8_t> bytes = HexToBytes(recordNode.Attribute(KeptBytesAttr));
+  try {
+    TBitsEngine be(bytes);
+    const TRec decoded = ReadRecordFrom(be, value);
+    // The same record when the model writes both alike (fields the form does not hold aside).
+    if (!be.AtEnd() || ModelBytes(decoded) != ModelBytes(value)) return;
+  } catch (const platform::Exception&) {
+    return;
+  }
+  kept.Value = value;
+  kept.Bytes = std::move(bytes);
 }
 
 }  // namespace swf

@@ -165,16 +165,34 @@ void TSWFDefineButtonCxform::WriteData(TBitsEngine& be) {
 
 void TSWFDefineButtonCxform::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   node.SetAttribute("ID", ButtonId);
-  WriteColorTransformNode(node, ButtonColorTransform.GetRec());
-  for (const TKeptRecord<TSWFColorTransformRec>& later : RecordColorTransforms)
-    WriteColorTransformNode(node.AddChild("Record"), later.Value);
+  TSWFColorTransformRec rec = ButtonColorTransform.GetRec();
+  rec.HasAlpha = false;
+  WriteColorTransformNode(node, rec);
+  WriteKeptBytesAttr(node.ChildNodes().FindNode("ColorTransform"), rec, kept_);
+  for (const TKeptRecord<TSWFColorTransformRec>& later : RecordColorTransforms) {
+    const platform::IXMLNode record = node.AddChild("Record");
+    TSWFColorTransformRec value = later.Value;
+    value.HasAlpha = false;
+    WriteColorTransformNode(record, value);
+    WriteKeptBytesAttr(record.ChildNodes().FindNode("ColorTransform"), value, later);
+  }
 }
 
 void TSWFDefineButtonCxform::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   ButtonId = node.AttributeAs<std::uint16_t>("ID");
   ButtonColorTransform.SetRec(ReadColorTransformNode(node));
-  for (const platform::IXMLNode& child : node.ChildNodes())
-    if (SameName(child, "Record")) RecordColorTransforms.push_back({ReadColorTransformNode(child), {}});
+  TSWFColorTransformRec rec = ButtonColorTransform.GetRec();
+  rec.HasAlpha = false;
+  ReadKeptBytesAttr(node.ChildNodes().FindNode("ColorTransform"), rec, kept_);
+  for (const platform::IXMLNode& child : node.ChildNodes()) {
+    if (!SameName(child, "Record")) continue;
+    TSWFColorTransformRec value = ReadColorTransformNode(child);
+    value.HasAlpha = false;
+    TKeptRecord<TSWFColorTransformRec> later;
+    ReadKeptBytesAttr(child.ChildNodes().FindNode("ColorTransform"), value, later);
+    later.Value = value;
+    RecordColorTransforms.push_back(std::move(later));
+  }
 }
 
 // ---- TSWFDefineButtonSound -------------------------------------------------------------------
@@ -393,8 +411,14 @@ void TSWFButtonRecord::WriteToXML(const platform::IXMLNode& node) {
   if (HasBlendMode) node.SetAttribute("BlendMode", BlendMode);
   if (ReservedFlags != 0) node.SetAttribute(ReservedAttr, ReservedFlags);
   WriteMatrixNode(node, GetMatrix().GetRec(), "Matrix");
-  if (HasColorTransform && colorTransform_ && (colorTransform_->HasAdd() || colorTransform_->HasMult()))
+  WriteKeptBytesAttr(node.ChildNodes().FindNode("Matrix"), GetMatrix().GetRec(), keptMatrix_);
+  // A transform without terms is left out, unless it is written from bytes of its own.
+  if (HasColorTransform && colorTransform_ &&
+      (colorTransform_->HasAdd() || colorTransform_->HasMult() ||
+       KeptBytesDiffer(colorTransform_->GetRec(), keptTransform_))) {
     WriteColorTransformNode(node, colorTransform_->GetRec());
+    WriteKeptBytesAttr(node.ChildNodes().FindNode("ColorTransform"), colorTransform_->GetRec(), keptTransform_);
+  }
   // An empty list is written too: its count byte is part of the record.
   if (HasFilterList) GetFilterList().WriteToXML(node.AddChild("Filters"));
 }
@@ -409,9 +433,13 @@ void TSWFButtonRecord::ReadFromXML(const platform::IXMLNode& node) {
   States = ButtonStatesFromText(node.Attribute("State"));
   ReservedFlags = ReadAttribute(node, ReservedAttr, std::uint8_t{0});
   GetMatrix().SetRec(ReadMatrixNode(node, "Matrix"));
-  if (!node.ChildNodes().FindNode("ColorTransform").IsNull()) {
+  ReadKeptBytesAttr(node.ChildNodes().FindNode("Matrix"), GetMatrix().GetRec(), keptMatrix_);
+  if (const platform::IXMLNode transform = node.ChildNodes().FindNode("ColorTransform"); !transform.IsNull()) {
     GetColorTransform().SetRec(ReadColorTransformNode(node));
     HasColorTransform = true;
+    TSWFColorTransformRec rec = GetColorTransform().GetRec();
+    rec.HasAlpha = true;
+    ReadKeptBytesAttr(transform, rec, keptTransform_);
   }
   const platform::IXMLNode filters = node.ChildNodes().FindNode("Filters");
   if (!filters.IsNull()) GetFilterList().ReadFromXML(filters);

@@ -78,18 +78,25 @@ void TSWFPlaceObject::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSe
   node.SetAttribute("ID", CharacterId);
   node.SetAttribute("Depth", Depth);
   WriteMatrixNode(node, Matrix.GetRec(), "Matrix");
-  if (UsesColorTransform()) WriteColorTransformNode(node, ColorTransform.GetRec());
+  WriteKeptBytesAttr(node.ChildNodes().FindNode("Matrix"), Matrix.GetRec(), keptMatrix_);
+  if (UsesColorTransform()) {
+    WriteColorTransformNode(node, ColorTransform.GetRec());
+    WriteKeptBytesAttr(node.ChildNodes().FindNode("ColorTransform"), ColorTransform.GetRec(), keptTransform_);
+  }
 }
 
 void TSWFPlaceObject::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   SetCharacterId(node.AttributeAs<std::uint16_t>("ID"));
   Depth = node.AttributeAs<std::uint16_t>("Depth");
   Matrix.SetRec(ReadMatrixNode(node, "Matrix"));
-  if (!node.ChildNodes().FindNode("ColorTransform").IsNull()) {
+  ReadKeptBytesAttr(node.ChildNodes().FindNode("Matrix"), Matrix.GetRec(), keptMatrix_);
+  const platform::IXMLNode transform = node.ChildNodes().FindNode("ColorTransform");
+  if (!transform.IsNull()) {
     TSWFColorTransformRec rec = ReadColorTransformNode(node);
     rec.HasAlpha = false;
     ColorTransform.SetRec(rec);
     HasColorTransform = true;
+    ReadKeptBytesAttr(transform, ColorTransform.GetRec(), keptTransform_);
   }
 }
 
@@ -228,8 +235,14 @@ void TSWFPlaceObject2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteS
   if (HasCharacter) node.SetAttribute("ID", CharacterId);
   if (HasName) node.SetAttribute("Name", Name);
   node.SetAttribute("Depth", Depth);
-  if (HasMatrix) WriteMatrixNode(node, GetMatrix().GetRec(), "Matrix");
-  if (HasColorTransform) WriteColorTransformNode(node, GetColorTransform().GetRec());
+  if (HasMatrix) {
+    WriteMatrixNode(node, GetMatrix().GetRec(), "Matrix");
+    WriteKeptBytesAttr(node.ChildNodes().FindNode("Matrix"), GetMatrix().GetRec(), keptMatrix_);
+  }
+  if (HasColorTransform) {
+    WriteColorTransformNode(node, GetColorTransform().GetRec());
+    WriteKeptBytesAttr(node.ChildNodes().FindNode("ColorTransform"), GetColorTransform().GetRec(), keptTransform_);
+  }
   if (HasRatio) node.SetAttribute("Ratio", Ratio);
   if (HasClipDepth) node.SetAttribute("ClipDepth", ClipDepth);
   if (RemoveDepth) node.SetAttribute("RemoveDepth", true);
@@ -253,11 +266,15 @@ void TSWFPlaceObject2::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrite
     }
     Depth = node.AttributeAs<std::uint16_t>("Depth");
     const platform::IXMLNodeList children = node.ChildNodes();
-    if (!children.FindNode("Matrix").IsNull()) GetMatrix().SetRec(ReadMatrixNode(node, "Matrix"));
-    if (!children.FindNode("ColorTransform").IsNull()) {
+    if (const platform::IXMLNode matrix = children.FindNode("Matrix"); !matrix.IsNull()) {
+      GetMatrix().SetRec(ReadMatrixNode(node, "Matrix"));
+      ReadKeptBytesAttr(matrix, GetMatrix().GetRec(), keptMatrix_);
+    }
+    if (const platform::IXMLNode transform = children.FindNode("ColorTransform"); !transform.IsNull()) {
       TSWFColorTransformRec rec = ReadColorTransformNode(node);
       rec.HasAlpha = true;
       GetColorTransform().SetRec(rec);
+      ReadKeptBytesAttr(transform, GetColorTransform().GetRec(), keptTransform_);
     }
     if (node.HasAttribute("Ratio")) SetRatio(node.AttributeAs<std::uint16_t>("Ratio"));
     if (node.HasAttribute("ClipDepth")) SetClipDepth(node.AttributeAs<std::uint16_t>("ClipDepth"));

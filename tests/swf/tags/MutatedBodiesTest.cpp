@@ -31,9 +31,12 @@ using testsupport::Concat;
 // The codes whose bodies are mutated: End, ShowFrame, SetBackgroundColor, DoAction, Protect,
 // ProductInfo, FrameLabel, ExportAssets, ImportAssets, EnableDebugger, DoInitAction,
 // EnableDebugger2, ScriptLimits, SetTabIndex, FileAttributes, ImportAssets2, SymbolClass,
-// Metadata, DefineScalingGrid, DoABC, DefineSceneAndFrameLabelData.
-const std::set<std::uint16_t> MutatedCodes = {0,  1,  9,  12, 24, 41, 43, 56, 57, 58, 59,
-                                              64, 65, 66, 69, 71, 76, 77, 78, 82, 86};
+// Metadata, DefineScalingGrid, DoABC, DefineSceneAndFrameLabelData; the placement, bitmap,
+// button, sound and video tags (not the stream heads, whose MP3 form always gets its latency
+// seek written).
+const std::set<std::uint16_t> MutatedCodes = {0,  1,  9,  12, 24, 41, 43, 56, 57, 58, 59, 64, 65, 66, 69, 71,
+                                              76, 77, 78, 82, 86, 4,  5,  26, 28, 70, 6,  8,  20, 21, 35, 36,
+                                              7,  17, 23, 34, 14, 15, 19, 89, 60, 61};
 
 constexpr int Rounds = 40;
 

@@ -312,6 +312,9 @@ TEST(Placement, BodiesTheClassesCannotKeepStayRaw) {
       // Clip actions without their end flag, and without any record.
       {"no end flag", swftest::Tag(26, Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00"))},
       {"no record", swftest::Tag(26, Hex("82 01 00 05 00 00 00 01 00 00 00 00 00 00 00"))},
+      // The reserved word of the clip actions is not 0.
+      {"reserved word",
+       swftest::Tag(26, Hex("82 01 00 05 00 04 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00 00 00 00 00"))},
       // Reserved bits of 32-bit event flags.
       {"reserved event bits", swftest::Tag(26, Hex("82 01 00 05 00 00 00 01 00 00 80 01 00 00 80 02 00 00 00 07 00 00 00 00 00"))},
       // Bytes behind the last part.
