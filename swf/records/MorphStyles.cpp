@@ -573,12 +573,13 @@ void WriteMorphLineStyleArray(TBitsEngine& be, const TSWFMorphLineStyleList& lis
   }
 }
 
+// By index over the count at the start, so a list copied into itself gains one copy of itself.
 void CopyMorphFillStyles(const TSWFMorphFillStyleList& source, TSWFMorphFillStyleList& target) {
-  for (const auto& style : source) target.push_back(CopyMorphFillStyle(*style));
+  for (std::size_t i = 0, n = source.size(); i < n; ++i) target.push_back(CopyMorphFillStyle(*source[i]));
 }
 
 void CopyMorphLineStyles(const TSWFMorphLineStyleList& source, TSWFMorphLineStyleList& target) {
-  for (const auto& style : source) target.push_back(CopyMorphLineStyle(*style));
+  for (std::size_t i = 0, n = source.size(); i < n; ++i) target.push_back(CopyMorphLineStyle(*source[i]));
 }
 
 void WriteMorphFillStylesXML(const platform::IXMLNode& node, const TSWFMorphFillStyleList& list) {

@@ -386,9 +386,10 @@ void CopyShapeRecords(const TSWFShapeRecordList& source, TSWFShapeRecordList& ta
     target.clear();
     return;
   }
-  for (const auto& record : source) {
-    std::unique_ptr<TSWFShapeRecord> copy = CreateShapeRecord(record->Kind);
-    copy->Assign(*record);
+  // By index over the count at the start, so a list copied into itself gains one copy of itself.
+  for (std::size_t i = 0, n = source.size(); i < n; ++i) {
+    std::unique_ptr<TSWFShapeRecord> copy = CreateShapeRecord(source[i]->Kind);
+    copy->Assign(*source[i]);
     target.push_back(std::move(copy));
   }
 }

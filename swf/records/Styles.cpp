@@ -653,12 +653,13 @@ void WriteLineStyleArray(TBitsEngine& be, const TSWFLineStyleList& list, const T
   }
 }
 
+// By index over the count at the start, so a list copied into itself gains one copy of itself.
 void CopyFillStyles(const TSWFFillStyleList& source, TSWFFillStyleList& target) {
-  for (const auto& style : source) target.push_back(CopyFillStyle(*style));
+  for (std::size_t i = 0, n = source.size(); i < n; ++i) target.push_back(CopyFillStyle(*source[i]));
 }
 
 void CopyLineStyles(const TSWFLineStyleList& source, TSWFLineStyleList& target) {
-  for (const auto& style : source) target.push_back(CopyLineStyle(*style));
+  for (std::size_t i = 0, n = source.size(); i < n; ++i) target.push_back(CopyLineStyle(*source[i]));
 }
 
 void WriteFillStylesXML(const platform::IXMLNode& node, const TSWFFillStyleList& list, bool hasAlpha) {

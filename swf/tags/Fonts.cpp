@@ -1,3 +1,4 @@
+#include "swf/SWFTagFactory.h"
 #include "swf/tags/Fonts.h"
 
 #include "swf/XMLCodeFiles.h"
@@ -151,6 +152,7 @@ std::span<const TTagClassRow> FontClasses() { return Rows; }
 // ---- TSWFDefineFont --------------------------------------------------------------------------
 
 void TSWFDefineFont::Assign(const TBasedSWFObject& source) {
+  if (AssignSelfThroughCopy(*this, source)) return;
   TSWFObject::Assign(source);
   const auto& other = AssignSource<TSWFDefineFont>(source, *this);
   FontID = other.FontID;
@@ -316,6 +318,7 @@ void TSWFDefineFontInfo::ReadCodes(TBitsEngine& be, unsigned width) {
 }
 
 void TSWFDefineFontInfo::Assign(const TBasedSWFObject& source) {
+  if (AssignSelfThroughCopy(*this, source)) return;
   TSWFObject::Assign(source);
   const auto& other = AssignSource<TSWFDefineFontInfo>(source, *this);
   FontID = other.FontID;
@@ -389,6 +392,7 @@ void TSWFDefineFontInfo::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings
 // ---- TSWFDefineFontInfo2 ---------------------------------------------------------------------
 
 void TSWFDefineFontInfo2::Assign(const TBasedSWFObject& source) {
+  if (AssignSelfThroughCopy(*this, source)) return;
   TSWFDefineFontInfo::Assign(source);
   LanguageCode = AssignSource<TSWFDefineFontInfo2>(source, *this).LanguageCode;
 }
@@ -425,6 +429,7 @@ void TSWFDefineFontInfo2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSetting
 // ---- TSWFDefineFont2 and TSWFDefineFont3 ------------------------------------------------------
 
 void TSWFDefineFont2::Assign(const TBasedSWFObject& source) {
+  if (AssignSelfThroughCopy(*this, source)) return;
   TSWFDefineFont::Assign(source);
   const auto& other = AssignSource<TSWFDefineFont2>(source, *this);
   SWFVersion = other.SWFVersion;
@@ -732,6 +737,7 @@ TSWFZoneRecord& TSWFZoneTable::GetZoneRecord(std::size_t index) {
 // ---- TSWFDefineFontAlignZones ----------------------------------------------------------------
 
 void TSWFDefineFontAlignZones::Assign(const TBasedSWFObject& source) {
+  if (AssignSelfThroughCopy(*this, source)) return;
   TSWFObject::Assign(source);
   const auto& other = AssignSource<TSWFDefineFontAlignZones>(source, *this);
   CSMTableHint = other.CSMTableHint;
@@ -818,6 +824,7 @@ void TSWFDefineFontAlignZones::ReadFromXML(const IXMLNode& node, TXMLReadWriteSe
 // ---- TSWFCSMTextSettings ---------------------------------------------------------------------
 
 void TSWFCSMTextSettings::Assign(const TBasedSWFObject& source) {
+  if (AssignSelfThroughCopy(*this, source)) return;
   TSWFObject::Assign(source);
   const auto& other = AssignSource<TSWFCSMTextSettings>(source, *this);
   GridFit = other.GridFit;
@@ -874,6 +881,7 @@ void TSWFCSMTextSettings::ReadFromXML(const IXMLNode& node, TXMLReadWriteSetting
 // ---- TSWFDefineFontName ----------------------------------------------------------------------
 
 void TSWFDefineFontName::Assign(const TBasedSWFObject& source) {
+  if (AssignSelfThroughCopy(*this, source)) return;
   TSWFObject::Assign(source);
   const auto& other = AssignSource<TSWFDefineFontName>(source, *this);
   FontID = other.FontID;

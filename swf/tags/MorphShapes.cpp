@@ -1,3 +1,4 @@
+#include "swf/SWFTagFactory.h"
 #include "swf/tags/MorphShapes.h"
 
 #include "swf/XMLValues.h"
@@ -61,6 +62,7 @@ TSWFShapeRecord& TSWFDefineMorphShape::GetStartEdge(std::size_t index) const {
 TSWFShapeRecord& TSWFDefineMorphShape::GetEndEdge(std::size_t index) const { return EdgeAt(EndEdges, index, "End edge"); }
 
 void TSWFDefineMorphShape::Assign(const TBasedSWFObject& source) {
+  if (AssignSelfThroughCopy(*this, source)) return;
   const auto& other = AssignSource<TSWFDefineMorphShape>(source, *this);
   TSWFObject::Assign(source);
   CharacterId = other.CharacterId;
@@ -157,6 +159,7 @@ void TSWFDefineMorphShape::WriteExtraXML(const platform::IXMLNode&, bool) {}
 // ---- TSWFDefineMorphShape2 --------------------------------------------------------------------
 
 void TSWFDefineMorphShape2::Assign(const TBasedSWFObject& source) {
+  if (AssignSelfThroughCopy(*this, source)) return;
   TSWFDefineMorphShape::Assign(source);
   if (const auto* other = dynamic_cast<const TSWFDefineMorphShape2*>(&source)) {
     StartEdgeBounds.Assign(other->StartEdgeBounds);

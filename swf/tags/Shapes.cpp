@@ -1,3 +1,4 @@
+#include "swf/SWFTagFactory.h"
 #include "swf/tags/Shapes.h"
 
 #include "swf/XMLValues.h"
@@ -31,6 +32,7 @@ std::span<const TTagClassRow> ShapeClasses() { return Rows; }
 // ---- TSWFDefineShape --------------------------------------------------------------------------
 
 void TSWFDefineShape::Assign(const TBasedSWFObject& source) {
+  if (AssignSelfThroughCopy(*this, source)) return;
   const auto& other = AssignSource<TSWFDefineShape>(source, *this);
   TSWFObject::Assign(source);
   ShapeId = other.ShapeId;
@@ -93,6 +95,7 @@ void TSWFDefineShape::WriteExtraData(TBitsEngine&) {}
 // ---- TSWFDefineShape4 -------------------------------------------------------------------------
 
 void TSWFDefineShape4::Assign(const TBasedSWFObject& source) {
+  if (AssignSelfThroughCopy(*this, source)) return;
   TSWFDefineShape::Assign(source);
   const auto& other = AssignSource<TSWFDefineShape4>(source, *this);
   EdgeBounds.Assign(other.EdgeBounds);

@@ -1,3 +1,4 @@
+#include "swf/SWFTagFactory.h"
 #include "swf/tags/Texts.h"
 
 #include "swf/XMLValues.h"
@@ -257,6 +258,7 @@ void TSWFDefineText::ComputeBitCounts(std::uint8_t& glyphBits, std::uint8_t& adv
 }
 
 void TSWFDefineText::Assign(const TBasedSWFObject& source) {
+  if (AssignSelfThroughCopy(*this, source)) return;
   TSWFObject::Assign(source);
   const auto& other = AssignSource<TSWFDefineText>(source, *this);
   CharacterID = other.CharacterID;
@@ -354,6 +356,7 @@ std::uint8_t TSWFDefineEditText::MinVersion() const {
 }
 
 void TSWFDefineEditText::Assign(const TBasedSWFObject& source) {
+  if (AssignSelfThroughCopy(*this, source)) return;
   TSWFObject::Assign(source);
   const auto& other = AssignSource<TSWFDefineEditText>(source, *this);
   CharacterID = other.CharacterID;
