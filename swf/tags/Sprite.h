@@ -41,8 +41,8 @@ public:
   bool WrittenWithoutEnd() const;
 
   // BodySize, the header form, SWFVersion, SpriteID, FrameCount, ParseActions and whether it is
-  // written without End; then a copy of each sub-tag (made by CreateTagObject of the code it is
-  // written under, and Assign), appended to the sub-tags held.
+  // written without End; then a copy of each sub-tag (made by CreateTagObject of its TagID, so a
+  // raw sub-tag is copied as a raw tag, and Assign), appended to the sub-tags held.
   void Assign(const TBasedSWFObject& source) override;
   // Replaces the sub-tags by those of the body, read by the walk the tag list uses: each sub-tag
   // through a view of exactly its body. A sub-tag under code 0 is the End, in any header form,
