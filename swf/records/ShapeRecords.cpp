@@ -354,6 +354,12 @@ void WriteShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8
   be.FlushBits(true);
 }
 
+std::uint8_t StyleIndexBits(std::size_t count, const char* what) {
+  const std::uint8_t bits = GetBitsCount(static_cast<std::uint32_t>(count));
+  if (bits > 15) RaiseFieldRange(what, bits, 4);
+  return bits;
+}
+
 void CheckWrittenIndexes(const TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits) {
   const auto check = [](bool flag, std::uint16_t index, std::uint8_t bits, bool dropped, const char* what) {
     if (!flag || (dropped && bits == 0)) return;

@@ -150,6 +150,10 @@ void ReadShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_
 void WriteShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
                        const TSWFStyleForm& form = {});
 
+// The NumFillBits/NumLineBits width the shape writers give a style array of count styles:
+// GetBitsCount, which must fit 4 bits (ERangeError naming what otherwise).
+std::uint8_t StyleIndexBits(std::size_t count, const char* what);
+
 // Raises EReadError when WriteShapeRecords, starting with the given index widths, could not write
 // the records back: a style index that does not fit the width in force there (the writers size
 // the widths from the number of styles, a reader takes them from the file), or new styles too

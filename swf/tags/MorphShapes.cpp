@@ -20,12 +20,6 @@ constexpr TTagClassRow Rows[] = {
 // LINESTYLE line styles, as ReadShapeRecords reads them without an owner.
 constexpr TSWFStyleForm EdgeForm{true, false};
 
-std::uint8_t IndexBits(std::size_t count, const char* what) {
-  const std::uint8_t bits = GetBitsCount(static_cast<std::uint32_t>(count));
-  if (bits > 15) RaiseFieldRange(what, bits, 4);
-  return bits;
-}
-
 TSWFShapeRecord& EdgeAt(const TSWFShapeRecordList& list, std::size_t index, const char* which) {
   if (index >= list.size())
     throw platform::EListError(std::string(which) + " index " + std::to_string(index) + " out of bounds (" +
@@ -90,8 +84,8 @@ void TSWFDefineMorphShape::ReadData(TBitsEngine& be) {
   EndEdgeBits = be.ReadByte();
   ReadShapeRecords(be, EndEdges, static_cast<std::uint8_t>(EndEdgeBits >> 4),
                    static_cast<std::uint8_t>(EndEdgeBits & 0x0F), EdgeForm);
-  CheckWrittenIndexes(StartEdges, IndexBits(FillStyles.size(), "morph fill index width"),
-                      IndexBits(LineStyles.size(), "morph line index width"));
+  CheckWrittenIndexes(StartEdges, StyleIndexBits(FillStyles.size(), "morph fill index width"),
+                      StyleIndexBits(LineStyles.size(), "morph line index width"));
   CheckWrittenIndexes(EndEdges, static_cast<std::uint8_t>(EndEdgeBits >> 4),
                       static_cast<std::uint8_t>(EndEdgeBits & 0x0F));
 }
@@ -105,8 +99,8 @@ void TSWFDefineMorphShape::WriteData(TBitsEngine& be) {
   be.WriteDWord(0);
   WriteMorphFillStyleArray(be, FillStyles);
   WriteMorphLineStyleArray(be, LineStyles, UsesLineStyle2());
-  const std::uint8_t fillBits = IndexBits(FillStyles.size(), "morph fill index width");
-  const std::uint8_t lineBits = IndexBits(LineStyles.size(), "morph line index width");
+  const std::uint8_t fillBits = StyleIndexBits(FillStyles.size(), "morph fill index width");
+  const std::uint8_t lineBits = StyleIndexBits(LineStyles.size(), "morph line index width");
   be.WriteByte(static_cast<std::uint8_t>(fillBits << 4 | lineBits));
   WriteShapeRecords(be, StartEdges, fillBits, lineBits, EdgeForm);
   const std::int64_t endEdgesAt = be.Position();

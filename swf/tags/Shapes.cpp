@@ -18,13 +18,6 @@ constexpr TTagClassRow Rows[] = {
     TagClass<TSWFDefineShape4>(tagDefineShape4),
 };
 
-// The NumFillBits/NumLineBits widths of a style count: GetBitsCount, which must fit 4 bits.
-std::uint8_t IndexBits(std::size_t count, const char* what) {
-  const std::uint8_t bits = GetBitsCount(static_cast<std::uint32_t>(count));
-  if (bits > 15) RaiseFieldRange(what, bits, 4);
-  return bits;
-}
-
 }  // namespace
 
 std::span<const TTagClassRow> ShapeClasses() { return Rows; }
@@ -53,8 +46,8 @@ void TSWFDefineShape::ReadData(TBitsEngine& be) {
   ReadLineStyleArray(be, LineStyles, form);
   const std::uint8_t widths = be.ReadByte();
   ReadShapeRecords(be, Edges, static_cast<std::uint8_t>(widths >> 4), static_cast<std::uint8_t>(widths & 0x0F), form);
-  CheckWrittenIndexes(Edges, IndexBits(FillStyles.size(), "fill index width"),
-                      IndexBits(LineStyles.size(), "line index width"));
+  CheckWrittenIndexes(Edges, StyleIndexBits(FillStyles.size(), "fill index width"),
+                      StyleIndexBits(LineStyles.size(), "line index width"));
 }
 
 void TSWFDefineShape::WriteData(TBitsEngine& be) {
@@ -64,8 +57,8 @@ void TSWFDefineShape::WriteData(TBitsEngine& be) {
   const TSWFStyleForm form = StyleForm();
   WriteFillStyleArray(be, FillStyles, form);
   WriteLineStyleArray(be, LineStyles, form);
-  const std::uint8_t fillBits = IndexBits(FillStyles.size(), "fill index width");
-  const std::uint8_t lineBits = IndexBits(LineStyles.size(), "line index width");
+  const std::uint8_t fillBits = StyleIndexBits(FillStyles.size(), "fill index width");
+  const std::uint8_t lineBits = StyleIndexBits(LineStyles.size(), "line index width");
   be.WriteByte(static_cast<std::uint8_t>(fillBits << 4 | lineBits));
   WriteShapeRecords(be, Edges, fillBits, lineBits, form);
 }
