@@ -7,6 +7,7 @@
 #include "swf/SWFTagRegistry.h"
 #include "swf/XMLSettings.h"
 #include "swf/XMLValues.h"
+#include "swf/tags/ControlTags.h"
 
 #include "platform/XMLNode.h"
 
@@ -99,6 +100,24 @@ void CheckTagCase(const TTagCase& row) {
     const Bytes cut = TagWithRuleHeader(row.Code, prefix);
     auto cutReader = ReadInMovie(row, cut);
     EXPECT_EQ(Rebuilt(*cutReader), Concat({cut, Tag(swf::tagEnd)})) << "prefix of " << size << " bytes";
+  }
+}
+
+void ExpectHostileBodiesStayRaw(const std::vector<THostileBody>& cases) {
+  for (const THostileBody& item : cases) {
+    SCOPED_TRACE(item.Name);
+    const Bytes tags = Concat({Tag(item.Code, item.Body), Tag(swf::tagSetBackgroundColor, Bytes{1, 2, 3}),
+                               Tag(swf::tagEnd)});
+    auto stream = StreamOf(Movie(tags, 10));
+    swf::TSWFStreamReader reader(*stream);
+    reader.ReadTags(true, true);
+    ASSERT_EQ(reader.TagList.size(), 3u);
+    const auto* raw = dynamic_cast<const swf::TSWFByteCodeTag*>(reader.TagList[0]->TagObject());
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->OriginalCode, item.Code);
+    EXPECT_NE(dynamic_cast<const swf::TSWFSetBackgroundColor*>(reader.TagList[1]->TagObject()), nullptr);
+    reader.RebuildBody();
+    EXPECT_EQ(reader.GetBodyStream().Bytes(), tags);
   }
 }
 

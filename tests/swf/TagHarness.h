@@ -47,6 +47,17 @@ std::string TagCaseName(const testing::TestParamInfo<TTagCase>& info);
 // The tag as a movie holds it: the header its code takes by the rule, then the body.
 testsupport::Bytes TagWithRuleHeader(std::uint16_t code, const testsupport::Bytes& body);
 
+// A body its class must not read: the tag stays raw under its code with its bytes.
+struct THostileBody {
+  const char* Name;
+  std::uint16_t Code;
+  testsupport::Bytes Body;
+};
+
+// Each body as a tag of a version-10 movie before a SetBackgroundColor and End: the tag is kept
+// raw under its code, the next tag is read as its class, and the rebuilt body is the body read.
+void ExpectHostileBodiesStayRaw(const std::vector<THostileBody>& cases);
+
 }  // namespace swftest
 
 #define QUILLON_TAG_HARNESS(Family, rows)                                                       \

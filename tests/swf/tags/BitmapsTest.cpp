@@ -229,18 +229,8 @@ TEST(Bitmaps, XMLErrors) {
   }
 }
 
-namespace {
-
-struct THostileBitmap {
-  const char* Name;
-  std::uint16_t Code;
-  Bytes Body;
-};
-
-}  // namespace
-
 TEST(Bitmaps, MalformedBodiesStayRawWithoutALargeAllocation) {
-  const THostileBitmap cases[] = {
+  swftest::ExpectHostileBodiesStayRaw({
       // Two bytes of image data cannot hold a JPEG's markers.
       {"4-byte DefineBits", tagDefineBits, Hex("01 00 FF D8")},
       {"DefineBits without image data", tagDefineBits, Hex("01 00")},
@@ -251,22 +241,7 @@ TEST(Bitmaps, MalformedBodiesStayRawWithoutALargeAllocation) {
       // Three bytes cannot hold the lossless fields.
       {"3-byte lossless body", tagDefineBitsLossless, Hex("01 00 05")},
       {"lossless table size missing", tagDefineBitsLossless2, Hex("01 00 03 01 00 01 00")},
-  };
-  for (const THostileBitmap& item : cases) {
-    SCOPED_TRACE(item.Name);
-    const Bytes tags = Concat({swftest::Tag(item.Code, item.Body), swftest::Tag(tagSetBackgroundColor, Hex("01 02 03")),
-                               swftest::Tag(tagEnd)});
-    auto stream = swftest::StreamOf(swftest::Movie(tags, 10));
-    TSWFStreamReader reader(*stream);
-    reader.ReadTags(true, true);
-    ASSERT_EQ(reader.TagList.size(), 3u);
-    const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(reader.TagList[0]->TagObject());
-    ASSERT_NE(raw, nullptr);
-    EXPECT_EQ(raw->OriginalCode, item.Code);
-    EXPECT_NE(dynamic_cast<const TSWFSetBackgroundColor*>(reader.TagList[1]->TagObject()), nullptr);
-    reader.RebuildBody();
-    EXPECT_EQ(reader.GetBodyStream().Bytes(), tags);
-  }
+  });
 }
 
 TEST(Bitmaps, MinVersions) {

@@ -363,18 +363,8 @@ TEST(DefineMorphShape, MinVersions) {
   EXPECT_EQ(TSWFDefineMorphShape2().MinVersion(), 8);
 }
 
-namespace {
-
-struct THostileMorph {
-  const char* Name;
-  std::uint16_t Code;
-  Bytes Body;
-};
-
-}  // namespace
-
 TEST(DefineMorphShape, MalformedBodiesStayRawAndTheNextTagIsRead) {
-  const THostileMorph cases[] = {
+  swftest::ExpectHostileBodiesStayRaw({
       // A morph fill of type 0x99.
       {"unknown fill type", tagDefineMorphShape, Hex("01 00 00 00 00 00 00 00 01 99 00 00 00 00")},
       // A MORPHLINESTYLE2 painted with a fill of type 0x33.
@@ -388,20 +378,5 @@ TEST(DefineMorphShape, MalformedBodiesStayRawAndTheNextTagIsRead) {
       {"end edges missing", tagDefineMorphShape, Hex("01 00 00 00 04 00 00 00 00 00 00 00")},
       // Two bytes after the end edges.
       {"junk after the end edges", tagDefineMorphShape, Hex("01 00 00 00 04 00 00 00 00 00 00 00 00 00 AB CD")},
-  };
-  for (const THostileMorph& item : cases) {
-    SCOPED_TRACE(item.Name);
-    const Bytes tags = Concat({swftest::Tag(item.Code, item.Body), swftest::Tag(tagSetBackgroundColor, Hex("01 02 03")),
-                               swftest::Tag(tagEnd)});
-    auto stream = swftest::StreamOf(swftest::Movie(tags, 10));
-    TSWFStreamReader reader(*stream);
-    reader.ReadTags(true, true);
-    ASSERT_EQ(reader.TagList.size(), 3u);
-    const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(reader.TagList[0]->TagObject());
-    ASSERT_NE(raw, nullptr);
-    EXPECT_EQ(raw->OriginalCode, item.Code);
-    EXPECT_NE(dynamic_cast<const TSWFSetBackgroundColor*>(reader.TagList[1]->TagObject()), nullptr);
-    reader.RebuildBody();
-    EXPECT_EQ(reader.GetBodyStream().Bytes(), tags);
-  }
+  });
 }

@@ -390,18 +390,8 @@ TEST(DefineShape, MinVersions) {
 
 // ---- Malformed bodies ------------------------------------------------------------------------
 
-namespace {
-
-struct THostileShape {
-  const char* Name;
-  std::uint16_t Code;
-  Bytes Body;
-};
-
-}  // namespace
-
 TEST(DefineShape, MalformedBodiesStayRawAndTheNextTagIsRead) {
-  const THostileShape cases[] = {
+  swftest::ExpectHostileBodiesStayRaw({
       // Fill count 0xFF, UI16 0xFFFF: 65535 styles announced, three bytes follow.
       {"oversized fill count", tagDefineShape2, Hex("01 00 00 FF FF FF 00 00 00")},
       // 200 line styles announced, four bytes follow.
@@ -420,22 +410,7 @@ TEST(DefineShape, MalformedBodiesStayRawAndTheNextTagIsRead) {
       {"junk after the end record", tagDefineShape, Hex("01 00 00 00 00 00 00 AB CD")},
       // A move-to of 31 bits per value with two bytes left.
       {"move-to past the body", tagDefineShape3, Hex("01 00 00 00 00 00 07 E0 00")},
-  };
-  for (const THostileShape& item : cases) {
-    SCOPED_TRACE(item.Name);
-    const Bytes tags = Concat({swftest::Tag(item.Code, item.Body), swftest::Tag(tagSetBackgroundColor, Hex("01 02 03")),
-                               swftest::Tag(tagEnd)});
-    auto stream = swftest::StreamOf(swftest::Movie(tags, 10));
-    TSWFStreamReader reader(*stream);
-    reader.ReadTags(true, true);
-    ASSERT_EQ(reader.TagList.size(), 3u);
-    const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(reader.TagList[0]->TagObject());
-    ASSERT_NE(raw, nullptr);
-    EXPECT_EQ(raw->OriginalCode, item.Code);
-    EXPECT_NE(dynamic_cast<const TSWFSetBackgroundColor*>(reader.TagList[1]->TagObject()), nullptr);
-    reader.RebuildBody();
-    EXPECT_EQ(reader.GetBodyStream().Bytes(), tags);
-  }
+  });
 }
 
 // ---- Sample movies ---------------------------------------------------------------------------
