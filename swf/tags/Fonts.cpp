@@ -373,13 +373,22 @@ void TSWFDefineFontInfo::ReadCommonXML(const IXMLNode& node) {
   Reserved = ReadReservedAttr(node, "Reserved", 2);
 }
 
-void TSWFDefineFontInfo::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {
-  WriteCommonXML(node, false);
-  for (std::size_t i = 0; i < CodeTable.size(); ++i) {
+namespace {
+
+// One "Glyph" child per code of the table: its index ("Num") and its code.
+void WriteCodeTableXML(const IXMLNode& node, const std::vector<std::uint16_t>& codes) {
+  for (std::size_t i = 0; i < codes.size(); ++i) {
     const IXMLNode glyph = node.AddChild("Glyph");
     glyph.SetAttribute("Num", i);
-    glyph.SetAttribute("Code", CodeTable[i]);
+    glyph.SetAttribute("Code", codes[i]);
   }
+}
+
+}  // namespace
+
+void TSWFDefineFontInfo::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {
+  WriteCommonXML(node, false);
+  WriteCodeTableXML(node, CodeTable);
 }
 
 void TSWFDefineFontInfo::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings&) {
@@ -412,11 +421,7 @@ void TSWFDefineFontInfo2::WriteData(TBitsEngine& be) {
 void TSWFDefineFontInfo2::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {
   WriteCommonXML(node, true);
   node.SetAttribute("LanguageCode", LanguageCode);
-  for (std::size_t i = 0; i < CodeTable.size(); ++i) {
-    const IXMLNode glyph = node.AddChild("Glyph");
-    glyph.SetAttribute("Num", i);
-    glyph.SetAttribute("Code", CodeTable[i]);
-  }
+  WriteCodeTableXML(node, CodeTable);
 }
 
 void TSWFDefineFontInfo2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings&) {
