@@ -15,6 +15,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -94,14 +95,21 @@ void Mutate(Bytes& body, std::minstd_rand& random) {
   }
 }
 
-TEST(MutatedBodies, WhatAClassReadsComesBackByteForByte) {
-  const std::string corpus = testsupport::CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "no sample movies";
-  const auto bodies = SampleBodies(corpus + "/swf-format-tests");
+// The tag as the only one of a version-10 movie, read with objects, actions and byte code.
+std::unique_ptr<swf::TSWFStreamReader> ReadAlone(const Bytes& tagBytes) {
+  auto stream = swftest::StreamOf(swftest::Movie(Concat({tagBytes, swftest::Tag(swf::tagEnd)}), 10));
+  auto reader = std::make_unique<swf::TSWFStreamReader>(*stream);
+  reader->ReadTags(true, true);
+  return reader;
+}
+
+// Rounds of seeded mutations of every body: each one its class reads (it is not kept raw) goes to
+// check, which returns what is wrong with it or nothing (an exception counts as a fault). Stops
+// after ten faults; more than a thousand bodies must have been read.
+void CheckMutatedBodies(const std::vector<std::pair<std::uint16_t, Bytes>>& bodies, unsigned seed,
+                        const std::function<std::string(swf::TSWFObject&, const Bytes&)>& check) {
   ASSERT_FALSE(bodies.empty());
-  // External files of the XML form, should a class write any, go to a folder of the test.
-  testsupport::TempDir folder;
-  std::minstd_rand random(20261216);
+  std::minstd_rand random(seed);
   int read = 0;
   int faults = 0;
   for (int round = 0; round < Rounds && faults < 10; ++round) {
@@ -109,28 +117,13 @@ TEST(MutatedBodies, WhatAClassReadsComesBackByteForByte) {
       Bytes body = original;
       Mutate(body, random);
       const Bytes tagBytes = swftest::TagWithRuleHeader(code, body);
-      auto stream = swftest::StreamOf(swftest::Movie(Concat({tagBytes, swftest::Tag(swf::tagEnd)}), 10));
-      swf::TSWFStreamReader reader(*stream);
-      reader.ReadTags(true, true);
-      swf::TSWFObject* tag = reader.TagList.at(0)->TagObject();
+      const auto reader = ReadAlone(tagBytes);
+      swf::TSWFObject* tag = reader->TagList.at(0)->TagObject();
       if (tag == nullptr || dynamic_cast<swf::TSWFByteCodeTag*>(tag) != nullptr) continue;
       ++read;
       std::string fault;
       try {
-        if (Written(*tag) != tagBytes) fault = "written alone";
-        std::unique_ptr<swf::TSWFObject> copy = swf::CreateTagObject(code);
-        copy->Assign(*tag);
-        if (fault.empty() && Written(*copy) != tagBytes) fault = "after Assign";
-        swf::TXMLReadWriteSettings settings;
-        settings.SetXMLFileName(folder.File("movie.xml"));
-        settings.StartWrite();
-        platform::TXMLDocument doc;
-        swf::WriteTagElement(doc.CreateDocumentElement("SWF"), *tag, settings);
-        platform::TXMLDocument again;
-        again.LoadFromXML(doc.SaveToXML());
-        auto back = swf::ReadTagElement(again.DocumentElement().ChildNodes().Item(0), settings, 10,
-                                        swf::TTagScope::Movie);
-        if (fault.empty() && Written(*back) != tagBytes) fault = "through XML";
+        fault = check(*tag, tagBytes);
       } catch (const std::exception& error) {
         fault = std::string("raised: ") + error.what();
       }
@@ -143,47 +136,44 @@ TEST(MutatedBodies, WhatAClassReadsComesBackByteForByte) {
   EXPECT_GT(read, 1000);
 }
 
+TEST(MutatedBodies, WhatAClassReadsComesBackByteForByte) {
+  const std::string corpus = testsupport::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no sample movies";
+  // External files of the XML form, should a class write any, go to a folder of the test.
+  testsupport::TempDir folder;
+  CheckMutatedBodies(SampleBodies(corpus + "/swf-format-tests"), 20261216,
+                     [&folder](swf::TSWFObject& tag, const Bytes& tagBytes) -> std::string {
+                       if (Written(tag) != tagBytes) return "written alone";
+                       std::unique_ptr<swf::TSWFObject> copy = swf::CreateTagObject(tag.TagID);
+                       copy->Assign(tag);
+                       if (Written(*copy) != tagBytes) return "after Assign";
+                       swf::TXMLReadWriteSettings settings;
+                       settings.SetXMLFileName(folder.File("movie.xml"));
+                       settings.StartWrite();
+                       platform::TXMLDocument doc;
+                       swf::WriteTagElement(doc.CreateDocumentElement("SWF"), tag, settings);
+                       platform::TXMLDocument again;
+                       again.LoadFromXML(doc.SaveToXML());
+                       auto back = swf::ReadTagElement(again.DocumentElement().ChildNodes().Item(0), settings,
+                                                       10, swf::TTagScope::Movie);
+                       if (Written(*back) != tagBytes) return "through XML";
+                       return {};
+                     });
+}
+
 // Every class of the sample movies' tags, mutated bodies: what a class reads it can write (a movie
 // that opens can be saved), and what it writes reads back as the same tag. Its own widths and
 // paddings may differ from a malformed body's, so the bytes need not be the body's.
 TEST(MutatedBodies, WhatAnyClassReadsCanBeSavedAndReadsBackTheSame) {
   const std::string corpus = testsupport::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no sample movies";
-  const auto bodies = SampleBodies(corpus + "/swf-format-tests", true);
-  ASSERT_FALSE(bodies.empty());
-  std::minstd_rand random(20261217);
-  int read = 0;
-  int faults = 0;
-  for (int round = 0; round < Rounds && faults < 10; ++round) {
-    for (const auto& [code, original] : bodies) {
-      Bytes body = original;
-      Mutate(body, random);
-      const Bytes tagBytes = swftest::TagWithRuleHeader(code, body);
-      const auto readFirst = [](const Bytes& bytes) {
-        auto stream = swftest::StreamOf(swftest::Movie(Concat({bytes, swftest::Tag(swf::tagEnd)}), 10));
-        auto reader = std::make_unique<swf::TSWFStreamReader>(*stream);
-        reader->ReadTags(true, true);
-        return reader;
-      };
-      const auto reader = readFirst(tagBytes);
-      swf::TSWFObject* tag = reader->TagList.at(0)->TagObject();
-      if (tag == nullptr || dynamic_cast<swf::TSWFByteCodeTag*>(tag) != nullptr) continue;
-      ++read;
-      std::string fault;
-      try {
-        const Bytes once = Written(*tag);
-        const auto again = readFirst(once);
-        if (Written(*again->TagList.at(0)->TagObject()) != once) fault = "not stable";
-      } catch (const std::exception& error) {
-        fault = std::string("raised: ") + error.what();
-      }
-      if (!fault.empty()) {
-        ++faults;
-        ADD_FAILURE() << "tag " << code << " " << fault << ": " << HexText(tagBytes);
-      }
-    }
-  }
-  EXPECT_GT(read, 1000);
+  CheckMutatedBodies(SampleBodies(corpus + "/swf-format-tests", true), 20261217,
+                     [](swf::TSWFObject& tag, const Bytes&) -> std::string {
+                       const Bytes once = Written(tag);
+                       const auto again = ReadAlone(once);
+                       if (Written(*again->TagList.at(0)->TagObject()) != once) return "not stable";
+                       return {};
+                     });
 }
 
 }  // namespace
