@@ -38,13 +38,18 @@ namespace {
 
 using namespace bench;
 
+// The movie as SaveToStream writes it (a copy, for the checks outside the times measured).
 Bytes Saved(swf::TSWFStreamReader& reader) {
   platform::TMemoryStream out;
   reader.SaveToStream(out);
-  Bytes bytes(static_cast<std::size_t>(out.Size()));
-  out.SetPosition(0);
-  out.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  return bytes;
+  return out.Bytes();
+}
+
+// A rebuild and a save into a new memory stream, as the write measurements take them.
+void RebuildAndSave(swf::TSWFStreamReader& reader) {
+  reader.RebuildBody();
+  platform::TMemoryStream out;
+  reader.SaveToStream(out);
 }
 
 double MBps(std::size_t bytes, double microseconds) {
@@ -89,17 +94,10 @@ void Measure(const TMovie& movie, libdeflate_compressor* compressor, libdeflate_
   source.SetPosition(0);
   swf::TSWFStreamReader reader(source);
   reader.ReadTags(true, true);
-  Bytes written;
-  const double write = Median([&] {
-    reader.RebuildBody();
-    written = Saved(reader);
-  });
-  if (Rest(written) != rest) throw std::runtime_error("the movie written from its objects differs");
+  const double write = Median([&] { RebuildAndSave(reader); });
+  if (Rest(Saved(reader)) != rest) throw std::runtime_error("the movie written from its objects differs");
   reader.SetCompressed(false);
-  const double plain = Median([&] {
-    reader.RebuildBody();
-    Saved(reader);
-  });
+  const double plain = Median([&] { RebuildAndSave(reader); });
   reader.SetCompressed(compressed);
 
   // Every payload inside the document, none in external files.
