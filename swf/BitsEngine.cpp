@@ -1,5 +1,7 @@
 #include "swf/BitsEngine.h"
 
+#include <array>
+
 #include "platform/Exceptions.h"
 
 #include <algorithm>
@@ -18,7 +20,7 @@ namespace {
 // that count is more than the field can announce, the values are written in the largest count the
 // field can announce when they fit it (a RECT edge of -2^30 read from a file is written back in
 // its 31 bits). Values that fit no announceable count are refused.
-unsigned FitCount(unsigned count, unsigned fieldBits, const char* what, std::initializer_list<std::int32_t> values) {
+unsigned FitCount(unsigned count, unsigned fieldBits, const char* what, std::span<const std::int32_t> values) {
   const unsigned limit = (1u << fieldBits) - 1u;
   if (count <= limit) return count;
   unsigned needed = 0;
@@ -30,6 +32,20 @@ unsigned FitCount(unsigned count, unsigned fieldBits, const char* what, std::ini
   throw platform::ERangeError(std::string(what) + ": values need " + std::to_string(count) +
                               " bits, more than a " + std::to_string(fieldBits) +
                               "-bit count can announce");
+}
+
+unsigned FitCount(unsigned count, unsigned fieldBits, const char* what, std::initializer_list<std::int32_t> values) {
+  return FitCount(count, fieldBits, what, std::span<const std::int32_t>(values.begin(), values.size()));
+}
+
+// The terms a CXFORM writes: those of each present side (the alpha ones only with alpha), 0 for
+// the others.
+std::array<std::int32_t, 8> ColorTransformTerms(const TSWFColorTransformRec& rec) {
+  const bool add = rec.HasAdd;
+  const bool mult = rec.HasMult;
+  const bool alpha = rec.HasAlpha;
+  return {add ? rec.AddR : 0, add ? rec.AddG : 0, add ? rec.AddB : 0, add && alpha ? rec.AddA : 0,
+          mult ? rec.MultR : 0, mult ? rec.MultG : 0, mult ? rec.MultB : 0, mult && alpha ? rec.MultA : 0};
 }
 
 void RequireBitCount(unsigned n) {
@@ -351,45 +367,60 @@ std::string TBitsEngine::ReadLengthString(bool encoded) {
   return std::string(reinterpret_cast<const char*>(p), length);
 }
 
-TRect TBitsEngine::ReadRect() {
+TRect TBitsEngine::ReadRect(TSWFRectForm* form) {
   const unsigned n = GetBits(5);
   TRect rect;
   rect.Left = GetSBits(n);
   rect.Right = GetSBits(n);
   rect.Top = GetSBits(n);
   rect.Bottom = GetSBits(n);
+  const std::uint8_t padding = bitBuffer_;
   FlushBits(false);
+  if (form != nullptr) {
+    form->Bits = static_cast<std::uint8_t>(n);
+    form->Padding = padding;
+    form->ReversedX = rect.Left > rect.Right;
+    form->ReversedY = rect.Top > rect.Bottom;
+  }
   return rect;
 }
 
-TSWFMatrixRec TBitsEngine::ReadMatrix() {
+TSWFMatrixRec TBitsEngine::ReadMatrix(TSWFMatrixForm* form) {
   TSWFMatrixRec m;
+  TSWFMatrixForm met;
   m.HasScale = ReadBit();
   if (m.HasScale) {
     const unsigned n = GetBits(5);
+    met.ScaleBits = static_cast<std::uint8_t>(n);
     m.ScaleX = GetSBits(n);
     m.ScaleY = GetSBits(n);
   }
   m.HasSkew = ReadBit();
   if (m.HasSkew) {
     const unsigned n = GetBits(5);
+    met.SkewBits = static_cast<std::uint8_t>(n);
     m.SkewY = GetSBits(n);
     m.SkewX = GetSBits(n);
   }
   const unsigned n = GetBits(5);
+  met.TranslateBits = static_cast<std::uint8_t>(n);
   m.TranslateX = GetSBits(n);
   m.TranslateY = GetSBits(n);
+  met.Padding = bitBuffer_;
   FlushBits(false);
+  if (form != nullptr) *form = met;
   return m;
 }
 
-void TBitsEngine::ReadColorTransform(TSWFColorTransformRec& rec, bool hasAlpha) {
+void TBitsEngine::ReadColorTransform(TSWFColorTransformRec& rec, bool hasAlpha, TSWFColorTransformForm* form) {
   rec.HasAdd = ReadBit();
   rec.HasMult = ReadBit();
   rec.HasAlpha = hasAlpha;
+  TSWFColorTransformForm met;
   if (rec.HasAdd || rec.HasMult) {
     // At most 15 bits: every term fits its 16-bit field.
     const unsigned n = GetBits(4);
+    met.Bits = static_cast<std::uint8_t>(n);
     auto term = [&] { return static_cast<std::int16_t>(GetSBits(n)); };
     if (rec.HasMult) {
       rec.MultR = term();
@@ -404,12 +435,14 @@ void TBitsEngine::ReadColorTransform(TSWFColorTransformRec& rec, bool hasAlpha) 
       if (hasAlpha) rec.AddA = term();
     }
   }
+  met.Padding = bitBuffer_;
   FlushBits(false);
+  if (form != nullptr) *form = met;
 }
 
-TSWFColorTransformRec TBitsEngine::ReadColorTransform(bool hasAlpha) {
+TSWFColorTransformRec TBitsEngine::ReadColorTransform(bool hasAlpha, TSWFColorTransformForm* form) {
   TSWFColorTransformRec rec;
-  ReadColorTransform(rec, hasAlpha);
+  ReadColorTransform(rec, hasAlpha, form);
   return rec;
 }
 
@@ -469,6 +502,16 @@ void TBitsEngine::WriteSBits(std::int32_t value, unsigned n) {
 void TBitsEngine::FlushBits(bool pad) {
   if (bitCount_ > 0 && pad && mode_ != Mode::Reading) {
     const auto byte = static_cast<std::uint8_t>(bitBuffer_ << (8 - bitCount_));
+    bitBuffer_ = bitCount_ = 0;
+    Emit(&byte, 1);
+  }
+  bitBuffer_ = bitCount_ = 0;
+}
+
+void TBitsEngine::PadBits(std::uint8_t value) {
+  if (bitCount_ > 0 && mode_ != Mode::Reading) {
+    const unsigned free = 8u - bitCount_;
+    const auto byte = static_cast<std::uint8_t>(bitBuffer_ << free | (value < (1u << free) ? value : 0u));
     bitBuffer_ = bitCount_ = 0;
     Emit(&byte, 1);
   }
@@ -553,65 +596,109 @@ void TBitsEngine::WriteEncodedString(std::string_view text) {
   WriteBytes(text.data(), text.size());
 }
 
-void TBitsEngine::WriteRect(const TSWFRectRec& rect) {
-  const unsigned n = FitCount(GetSignedBitsCount(MaxAbs4(rect.Xmin, rect.Xmax, rect.Ymin, rect.Ymax), 1), 5,
-                              "RECT", {rect.Xmin, rect.Xmax, rect.Ymin, rect.Ymax});
+unsigned LeastSignedBits(std::span<const std::int32_t> values) {
+  unsigned bits = 0;
+  for (const std::int32_t v : values)
+    if (v != 0) bits = std::max(bits, static_cast<unsigned>(std::bit_width(static_cast<std::uint32_t>(v < 0 ? ~v : v))) + 1u);
+  return bits;
+}
+
+unsigned CanonicalRectBits(const TSWFRectRec& r) {
+  return FitCount(GetSignedBitsCount(MaxAbs4(r.Xmin, r.Xmax, r.Ymin, r.Ymax), 1), 5, "RECT", {r.Xmin, r.Xmax, r.Ymin, r.Ymax});
+}
+
+unsigned WrittenRectBits(const TSWFRectRec& r, const TSWFRectForm& kept) {
+  const std::array<std::int32_t, 4> values{r.Xmin, r.Xmax, r.Ymin, r.Ymax};
+  return KeptBits(kept.Bits, LeastSignedBits(values), CanonicalRectBits(r));
+}
+
+void TBitsEngine::WriteRect(const TSWFRectRec& rect, const TSWFRectForm* form) {
+  TSWFRectRec r = rect;
+  if (form != nullptr && form->Bits != NoKeptBits) {
+    if (form->ReversedX && r.Xmin <= r.Xmax) std::swap(r.Xmin, r.Xmax);
+    if (form->ReversedY && r.Ymin <= r.Ymax) std::swap(r.Ymin, r.Ymax);
+  }
+  const unsigned n = form == nullptr ? CanonicalRectBits(r) : WrittenRectBits(r, *form);
   WriteBits(n, 5);
-  WriteSBits(rect.Xmin, n);
-  WriteSBits(rect.Xmax, n);
-  WriteSBits(rect.Ymin, n);
-  WriteSBits(rect.Ymax, n);
-  FlushBits(true);
+  WriteSBits(r.Xmin, n);
+  WriteSBits(r.Xmax, n);
+  WriteSBits(r.Ymin, n);
+  WriteSBits(r.Ymax, n);
+  PadBits(form != nullptr && form->Bits == n ? form->Padding : 0);
 }
 
-void TBitsEngine::WriteTRect(const TRect& rect) {
-  WriteRect(NormalizeRect(rect, false));
+void TBitsEngine::WriteTRect(const TRect& rect, const TSWFRectForm* form) {
+  WriteRect(NormalizeRect(rect, false), form);
 }
 
-void TBitsEngine::WriteMatrix(const TSWFMatrixRec& matrix) {
-  // Check every count before the first bit goes out, so a refused matrix writes nothing.
-  const unsigned scaleBits =
-      matrix.HasScale ? FitCount(GetSignedBitsCount(MaxAbs2(matrix.ScaleX, matrix.ScaleY), 1), 5, "MATRIX scale",
-                                 {matrix.ScaleX, matrix.ScaleY})
-                      : 0;
-  const unsigned skewBits =
-      matrix.HasSkew ? FitCount(GetSignedBitsCount(MaxAbs2(matrix.SkewX, matrix.SkewY), 1), 5, "MATRIX rotate/skew",
-                                {matrix.SkewX, matrix.SkewY})
-                     : 0;
-  const unsigned moveBits = FitCount(GetSignedBitsCount(MaxAbs2(matrix.TranslateX, matrix.TranslateY), 1), 5,
-                                     "MATRIX translate", {matrix.TranslateX, matrix.TranslateY});
+TSWFMatrixForm CanonicalMatrixForm(const TSWFMatrixRec& matrix) {
+  TSWFMatrixForm form;
+  if (matrix.HasScale)
+    form.ScaleBits = static_cast<std::uint8_t>(FitCount(GetSignedBitsCount(MaxAbs2(matrix.ScaleX, matrix.ScaleY), 1),
+                                                        5, "MATRIX scale", {matrix.ScaleX, matrix.ScaleY}));
+  if (matrix.HasSkew)
+    form.SkewBits = static_cast<std::uint8_t>(FitCount(GetSignedBitsCount(MaxAbs2(matrix.SkewX, matrix.SkewY), 1), 5,
+                                                       "MATRIX rotate/skew", {matrix.SkewX, matrix.SkewY}));
+  form.TranslateBits =
+      static_cast<std::uint8_t>(FitCount(GetSignedBitsCount(MaxAbs2(matrix.TranslateX, matrix.TranslateY), 1), 5,
+                                         "MATRIX translate", {matrix.TranslateX, matrix.TranslateY}));
+  return form;
+}
+
+TSWFMatrixForm WrittenMatrixForm(const TSWFMatrixRec& matrix, const TSWFMatrixForm& kept) {
+  TSWFMatrixForm form = CanonicalMatrixForm(matrix);
+  if (matrix.HasScale)
+    form.ScaleBits = static_cast<std::uint8_t>(
+        KeptBits(kept.ScaleBits, LeastSignedBits(std::array{matrix.ScaleX, matrix.ScaleY}), form.ScaleBits));
+  if (matrix.HasSkew)
+    form.SkewBits = static_cast<std::uint8_t>(
+        KeptBits(kept.SkewBits, LeastSignedBits(std::array{matrix.SkewX, matrix.SkewY}), form.SkewBits));
+  form.TranslateBits = static_cast<std::uint8_t>(
+      KeptBits(kept.TranslateBits, LeastSignedBits(std::array{matrix.TranslateX, matrix.TranslateY}), form.TranslateBits));
+  return form;
+}
+
+void TBitsEngine::WriteMatrix(const TSWFMatrixRec& matrix, const TSWFMatrixForm* kept) {
+  // Every count is worked out before the first bit goes out, so a refused matrix writes nothing.
+  const TSWFMatrixForm form = kept == nullptr ? CanonicalMatrixForm(matrix) : WrittenMatrixForm(matrix, *kept);
   WriteBit(matrix.HasScale);
   if (matrix.HasScale) {
-    WriteBits(scaleBits, 5);
-    WriteSBits(matrix.ScaleX, scaleBits);
-    WriteSBits(matrix.ScaleY, scaleBits);
+    WriteBits(form.ScaleBits, 5);
+    WriteSBits(matrix.ScaleX, form.ScaleBits);
+    WriteSBits(matrix.ScaleY, form.ScaleBits);
   }
   WriteBit(matrix.HasSkew);
   if (matrix.HasSkew) {
-    WriteBits(skewBits, 5);
-    WriteSBits(matrix.SkewY, skewBits);
-    WriteSBits(matrix.SkewX, skewBits);
+    WriteBits(form.SkewBits, 5);
+    WriteSBits(matrix.SkewY, form.SkewBits);
+    WriteSBits(matrix.SkewX, form.SkewBits);
   }
-  WriteBits(moveBits, 5);
-  if (moveBits > 0) {
-    WriteSBits(matrix.TranslateX, moveBits);
-    WriteSBits(matrix.TranslateY, moveBits);
+  WriteBits(form.TranslateBits, 5);
+  if (form.TranslateBits > 0) {
+    WriteSBits(matrix.TranslateX, form.TranslateBits);
+    WriteSBits(matrix.TranslateY, form.TranslateBits);
   }
-  FlushBits(true);
+  // The padding as read, while every count is the one read (the record then ends where it did).
+  const bool asRead = kept != nullptr && (!matrix.HasScale || kept->ScaleBits == form.ScaleBits) &&
+                      (!matrix.HasSkew || kept->SkewBits == form.SkewBits) && kept->TranslateBits == form.TranslateBits;
+  PadBits(asRead ? kept->Padding : 0);
 }
 
-void TBitsEngine::WriteColorTransform(const TSWFColorTransformRec& rec) {
+unsigned CanonicalColorTransformBits(const TSWFColorTransformRec& rec) {
   const std::int32_t alphaAdd = rec.HasAlpha ? rec.AddA : 0;
   const std::int32_t alphaMult = rec.HasAlpha ? rec.MultA : 0;
   const unsigned addBits = rec.HasAdd ? GetSignedBitsCount(MaxAbs4(rec.AddR, rec.AddG, rec.AddB, alphaAdd), 1) : 0;
   const unsigned multBits =
       rec.HasMult ? GetSignedBitsCount(MaxAbs4(rec.MultR, rec.MultG, rec.MultB, alphaMult), 1) : 0;
-  const std::int32_t none = 0;
-  const unsigned n = FitCount(std::max(addBits, multBits), 4, rec.HasAlpha ? "CXFORMWITHALPHA" : "CXFORM",
-                              {rec.HasAdd ? rec.AddR : none, rec.HasAdd ? rec.AddG : none, rec.HasAdd ? rec.AddB : none,
-                               rec.HasAdd ? alphaAdd : none, rec.HasMult ? rec.MultR : none,
-                               rec.HasMult ? rec.MultG : none, rec.HasMult ? rec.MultB : none,
-                               rec.HasMult ? alphaMult : none});
+  return FitCount(std::max(addBits, multBits), 4, rec.HasAlpha ? "CXFORMWITHALPHA" : "CXFORM", ColorTransformTerms(rec));
+}
+
+unsigned WrittenColorTransformBits(const TSWFColorTransformRec& rec, const TSWFColorTransformForm& kept) {
+  return KeptBits(kept.Bits, LeastSignedBits(ColorTransformTerms(rec)), CanonicalColorTransformBits(rec));
+}
+
+void TBitsEngine::WriteColorTransform(const TSWFColorTransformRec& rec, const TSWFColorTransformForm* kept) {
+  const unsigned n = kept == nullptr ? CanonicalColorTransformBits(rec) : WrittenColorTransformBits(rec, *kept);
   WriteBit(rec.HasAdd);
   WriteBit(rec.HasMult);
   if (rec.HasAdd || rec.HasMult) {
@@ -629,7 +716,7 @@ void TBitsEngine::WriteColorTransform(const TSWFColorTransformRec& rec) {
       if (rec.HasAlpha) WriteSBits(rec.AddA, n);
     }
   }
-  FlushBits(true);
+  PadBits(kept != nullptr && (kept->Bits == n || !(rec.HasAdd || rec.HasMult)) ? kept->Padding : 0);
 }
 
 // ---- Output ------------------------------------------------------------------------------------

@@ -17,6 +17,17 @@
 
 namespace swf {
 
+// The fewest bits two's complement needs for every value (0 when all are 0): what a kept bit
+// count must hold.
+unsigned LeastSignedBits(std::span<const std::int32_t> values);
+// The bit counts the record writers give a record: canonical without a kept form, and with one.
+unsigned CanonicalRectBits(const TSWFRectRec& rect);
+unsigned WrittenRectBits(const TSWFRectRec& rect, const TSWFRectForm& kept);
+TSWFMatrixForm CanonicalMatrixForm(const TSWFMatrixRec& matrix);
+TSWFMatrixForm WrittenMatrixForm(const TSWFMatrixRec& matrix, const TSWFMatrixForm& kept);
+unsigned CanonicalColorTransformBits(const TSWFColorTransformRec& rec);
+unsigned WrittenColorTransformBits(const TSWFColorTransformRec& rec, const TSWFColorTransformForm& kept);
+
 // One engine either reads or writes.
 //
 // Reading works on a bounded view of bytes in memory: a memory block, a sub-view of another
@@ -135,15 +146,17 @@ public:
   // whole, 0 bytes included. Not encoded: a big-endian UI16 length L; up to 255 bytes are read as
   // ReadFixedString, longer texts whole.
   std::string ReadLengthString(bool encoded);
-  // A RECT as TRect: Left Xmin, Top Ymin, Right Xmax, Bottom Ymax. Aligns at the end.
-  TRect ReadRect();
-  // A MATRIX; absent parts are 0. Aligns at the end.
-  TSWFMatrixRec ReadMatrix();
+  // A RECT as TRect: Left Xmin, Top Ymin, Right Xmax, Bottom Ymax, as the file orders them.
+  // Aligns at the end. With a form, the encoding met is noted in it.
+  TRect ReadRect(TSWFRectForm* form = nullptr);
+  // A MATRIX; absent parts are 0. Aligns at the end. With a form, the bit counts met are noted.
+  TSWFMatrixRec ReadMatrix(TSWFMatrixForm* form = nullptr);
   // A CXFORM (hasAlpha false) or CXFORMWITHALPHA into rec: the flags and the terms present are
   // read, HasAlpha is set from the argument, absent terms keep rec's values. Aligns at the end.
-  void ReadColorTransform(TSWFColorTransformRec& rec, bool hasAlpha);
+  // With a form, the bit count met is noted.
+  void ReadColorTransform(TSWFColorTransformRec& rec, bool hasAlpha, TSWFColorTransformForm* form = nullptr);
   // The same into a record that starts all zero.
-  TSWFColorTransformRec ReadColorTransform(bool hasAlpha);
+  TSWFColorTransformRec ReadColorTransform(bool hasAlpha, TSWFColorTransformForm* form = nullptr);
 
   // ---- Writing: bits ----
 
@@ -156,6 +169,12 @@ public:
   // When bits are pending: with pad, zero bits complete the byte, which is emitted; then the
   // pending bits are cleared either way. Readers call it with pad false to skip to the next byte.
   void FlushBits(bool pad);
+  // Reading: the bits of the current byte not read yet (the padding before the next byte), as a
+  // value; 0 at a byte boundary.
+  std::uint8_t PendingBits() const { return bitBuffer_; }
+  // Writing: completes a pending byte with `value` in its free bits (zeros when it does not fit
+  // them) and emits it: a record written back with the padding it was read with.
+  void PadBits(std::uint8_t value);
 
   // ---- Writing: bytes ----
 
@@ -187,15 +206,18 @@ public:
   // EncodedU32 of the byte length (ERangeError above 32 bits), then the bytes.
   void WriteEncodedString(std::string_view text);
   // A RECT sized by GetSignedBitsCount; ends aligned. ERangeError when a value needs more bits
-  // than the 5-bit count can announce (|value| of 2^30 or more).
-  void WriteRect(const TSWFRectRec& rect);
+  // than the 5-bit count can announce (|value| of 2^30 or more). With a kept form, its bit count
+  // while the values fit it, and the axes it names reversed.
+  void WriteRect(const TSWFRectRec& rect, const TSWFRectForm* form = nullptr);
   // NormalizeRect without scaling, then WriteRect.
-  void WriteTRect(const TRect& rect);
-  // A MATRIX; ends aligned. ERangeError as for WriteRect.
-  void WriteMatrix(const TSWFMatrixRec& matrix);
+  void WriteTRect(const TRect& rect, const TSWFRectForm* form = nullptr);
+  // A MATRIX; ends aligned. ERangeError as for WriteRect. With a kept form, each of its bit
+  // counts while the values of that part fit it.
+  void WriteMatrix(const TSWFMatrixRec& matrix, const TSWFMatrixForm* form = nullptr);
   // A CXFORM, or a CXFORMWITHALPHA when rec.HasAlpha; ends aligned. ERangeError when a term needs
-  // more bits than the 4-bit count can announce.
-  void WriteColorTransform(const TSWFColorTransformRec& rec);
+  // more bits than the 4-bit count can announce. With a kept form, its bit count while the terms
+  // fit it.
+  void WriteColorTransform(const TSWFColorTransformRec& rec, const TSWFColorTransformForm* form = nullptr);
 
   // ---- Writing: output ----
 

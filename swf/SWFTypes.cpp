@@ -8,26 +8,31 @@ namespace swf {
 // ---- TSWFRect ----------------------------------------------------------------------------------
 
 void TSWFRect::SetXmin(std::int32_t value) {
+  form_ = {};
   xmin_ = value;
   Normalize(NormalizeX);
 }
 
 void TSWFRect::SetXmax(std::int32_t value) {
+  form_ = {};
   xmax_ = value;
   Normalize(NormalizeX);
 }
 
 void TSWFRect::SetYmin(std::int32_t value) {
+  form_ = {};
   ymin_ = value;
   Normalize(NormalizeY);
 }
 
 void TSWFRect::SetYmax(std::int32_t value) {
+  form_ = {};
   ymax_ = value;
   Normalize(NormalizeY);
 }
 
 void TSWFRect::SetRec(const TSWFRectRec& rec) {
+  form_ = {};
   xmin_ = rec.Xmin;
   xmax_ = rec.Xmax;
   ymin_ = rec.Ymin;
@@ -36,11 +41,18 @@ void TSWFRect::SetRec(const TSWFRectRec& rec) {
 }
 
 void TSWFRect::SetRect(const TRect& rect) {
+  form_ = {};
   xmin_ = rect.Left;
   xmax_ = rect.Right;
   ymin_ = rect.Top;
   ymax_ = rect.Bottom;
   Normalize(NormalizeX | NormalizeY);
+}
+
+void TSWFRect::ReadFrom(TBitsEngine& be) {
+  TSWFRectForm form;
+  SetRect(be.ReadRect(&form));
+  form_ = form;
 }
 
 TSWFRectRec TSWFRect::GetRec() const {
@@ -110,42 +122,50 @@ std::int32_t TSWFColorTransform::ClampMult(std::int32_t value) {
 }
 
 void TSWFColorTransform::SetAddR(std::int32_t value) {
+  form_ = {};
   addR_ = ClampAdd(value);
   hasAdd_ = true;
 }
 
 void TSWFColorTransform::SetAddG(std::int32_t value) {
+  form_ = {};
   addG_ = ClampAdd(value);
   hasAdd_ = true;
 }
 
 void TSWFColorTransform::SetAddB(std::int32_t value) {
+  form_ = {};
   addB_ = ClampAdd(value);
   hasAdd_ = true;
 }
 
 void TSWFColorTransform::SetAddA(std::int32_t value) {
+  form_ = {};
   addA_ = ClampAdd(value);
   hasAdd_ = true;
   hasAlpha_ = true;
 }
 
 void TSWFColorTransform::SetMultR(std::int32_t value) {
+  form_ = {};
   multR_ = ClampMult(value);
   hasMult_ = true;
 }
 
 void TSWFColorTransform::SetMultG(std::int32_t value) {
+  form_ = {};
   multG_ = ClampMult(value);
   hasMult_ = true;
 }
 
 void TSWFColorTransform::SetMultB(std::int32_t value) {
+  form_ = {};
   multB_ = ClampMult(value);
   hasMult_ = true;
 }
 
 void TSWFColorTransform::SetMultA(std::int32_t value) {
+  form_ = {};
   multA_ = ClampMult(value);
   hasMult_ = true;
   hasAlpha_ = true;
@@ -173,6 +193,7 @@ TSWFColorTransformRec TSWFColorTransform::GetRec() const {
 }
 
 void TSWFColorTransform::SetRec(const TSWFColorTransformRec& rec) {
+  form_ = {};
   hasAlpha_ = rec.HasAlpha;
   hasAdd_ = rec.HasAdd;
   if (rec.HasAdd) {
@@ -188,6 +209,13 @@ void TSWFColorTransform::SetRec(const TSWFColorTransformRec& rec) {
     multB_ = rec.MultB;
     if (rec.HasAlpha) multA_ = rec.MultA;
   }
+}
+
+void TSWFColorTransform::ReadFrom(TBitsEngine& be, bool hasAlpha) {
+  TSWFColorTransformForm form;
+  const TSWFColorTransformRec rec = be.ReadColorTransform(hasAlpha, &form);
+  SetRec(rec);
+  form_ = form;
 }
 
 }  // namespace swf

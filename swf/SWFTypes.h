@@ -2,6 +2,7 @@
 // and matrix. Each converts to and from the plain records that the bit engine reads and writes.
 #pragma once
 
+#include "swf/BitsEngine.h"
 #include "swf/SWFRecords.h"
 
 #include <cstdint>
@@ -28,7 +29,20 @@ public:
   TSWFRectRec GetRec() const;
   // Left Xmin, Top Ymin, Right Xmax, Bottom Ymax.
   TRect GetRect() const;
-  void Assign(const TSWFRect& other) { SetRec(other.GetRec()); }
+  // The bounds and the kept form.
+  void Assign(const TSWFRect& other) {
+    SetRec(other.GetRec());
+    form_ = other.form_;
+  }
+
+  // The encoding the rectangle was read with; none for a rectangle made new or changed by a
+  // setter (each setter drops it).
+  const TSWFRectForm& Form() const { return form_; }
+  void SetForm(const TSWFRectForm& form) { form_ = form; }
+  // Reads a RECT and keeps its form.
+  void ReadFrom(TBitsEngine& be);
+  // Writes the RECT, in the kept form while the bounds fit it.
+  void WriteTo(TBitsEngine& be) const { be.WriteRect(GetRec(), &form_); }
 
   // Flags of Normalize: which axes to put in order.
   static constexpr unsigned NormalizeX = 1;
@@ -41,6 +55,7 @@ private:
   std::int32_t xmin_ = 0;
   std::int32_t ymax_ = 0;
   std::int32_t ymin_ = 0;
+  TSWFRectForm form_;
 };
 
 // A colour of three bytes; R is the first byte of an RGB in a file.
@@ -113,9 +128,18 @@ public:
   bool HasAdd() const { return hasAdd_; }
   bool HasMult() const { return hasMult_; }
   bool HasAlpha() const { return hasAlpha_; }
-  void SetHasAdd(bool flag) { hasAdd_ = flag; }
-  void SetHasMult(bool flag) { hasMult_ = flag; }
-  void SetHasAlpha(bool flag) { hasAlpha_ = flag; }
+  void SetHasAdd(bool flag) {
+    hasAdd_ = flag;
+    form_ = {};
+  }
+  void SetHasMult(bool flag) {
+    hasMult_ = flag;
+    form_ = {};
+  }
+  void SetHasAlpha(bool flag) {
+    hasAlpha_ = flag;
+    form_ = {};
+  }
 
   // Store the clamped value and set HasAdd; SetAddA sets HasAlpha too.
   void SetAddR(std::int32_t value);
@@ -136,7 +160,19 @@ public:
   // HasAlpha from the record; each side the record has is stored unclamped and flagged, a side it
   // lacks is flagged absent and keeps its values.
   void SetRec(const TSWFColorTransformRec& rec);
-  void Assign(const TSWFColorTransform& other) { SetRec(other.GetRec()); }
+  // The terms and the kept form.
+  void Assign(const TSWFColorTransform& other) {
+    SetRec(other.GetRec());
+    form_ = other.form_;
+  }
+
+  // The bit count the transform was read with; none for one made new or changed by a setter.
+  const TSWFColorTransformForm& Form() const { return form_; }
+  void SetForm(const TSWFColorTransformForm& form) { form_ = form; }
+  // Reads a CXFORM (or CXFORMWITHALPHA) and keeps its form.
+  void ReadFrom(TBitsEngine& be, bool hasAlpha);
+  // Writes it, in the kept form while the terms fit it.
+  void WriteTo(TBitsEngine& be) const { be.WriteColorTransform(GetRec(), &form_); }
 
 private:
   std::int32_t addA_ = 0;
@@ -150,6 +186,7 @@ private:
   std::int32_t multB_ = 0;
   std::int32_t multG_ = 0;
   std::int32_t multR_ = 0;
+  TSWFColorTransformForm form_;
 };
 
 // A transformation matrix: the flags say what is written, whatever the values hold; nothing is
@@ -164,21 +201,46 @@ public:
   std::int32_t SkewY() const { return rec_.SkewY; }
   std::int32_t TranslateX() const { return rec_.TranslateX; }
   std::int32_t TranslateY() const { return rec_.TranslateY; }
-  void SetHasScale(bool flag) { rec_.HasScale = flag; }
-  void SetHasSkew(bool flag) { rec_.HasSkew = flag; }
-  void SetScaleX(std::int32_t value) { rec_.ScaleX = value; }
-  void SetScaleY(std::int32_t value) { rec_.ScaleY = value; }
-  void SetSkewX(std::int32_t value) { rec_.SkewX = value; }
-  void SetSkewY(std::int32_t value) { rec_.SkewY = value; }
-  void SetTranslateX(std::int32_t value) { rec_.TranslateX = value; }
-  void SetTranslateY(std::int32_t value) { rec_.TranslateY = value; }
+  // Each setter drops the kept form.
+  void SetHasScale(bool flag) { Set(rec_.HasScale, flag); }
+  void SetHasSkew(bool flag) { Set(rec_.HasSkew, flag); }
+  void SetScaleX(std::int32_t value) { Set(rec_.ScaleX, value); }
+  void SetScaleY(std::int32_t value) { Set(rec_.ScaleY, value); }
+  void SetSkewX(std::int32_t value) { Set(rec_.SkewX, value); }
+  void SetSkewY(std::int32_t value) { Set(rec_.SkewY, value); }
+  void SetTranslateX(std::int32_t value) { Set(rec_.TranslateX, value); }
+  void SetTranslateY(std::int32_t value) { Set(rec_.TranslateY, value); }
 
-  void SetRec(const TSWFMatrixRec& rec) { rec_ = rec; }
+  void SetRec(const TSWFMatrixRec& rec) {
+    rec_ = rec;
+    form_ = {};
+  }
   TSWFMatrixRec GetRec() const { return rec_; }
-  void Assign(const TSWFMatrix& other) { rec_ = other.rec_; }
+  // The values and the kept form.
+  void Assign(const TSWFMatrix& other) {
+    rec_ = other.rec_;
+    form_ = other.form_;
+  }
+
+  // The bit counts the matrix was read with; none for one made new or changed by a setter.
+  const TSWFMatrixForm& Form() const { return form_; }
+  void SetForm(const TSWFMatrixForm& form) { form_ = form; }
+  // Reads a MATRIX and keeps its form.
+  void ReadFrom(TBitsEngine& be) {
+    rec_ = be.ReadMatrix(&form_);
+  }
+  // Writes it, in the kept form while the values fit it.
+  void WriteTo(TBitsEngine& be) const { be.WriteMatrix(rec_, &form_); }
 
 private:
+  template <typename T>
+  void Set(T& field, T value) {
+    field = value;
+    form_ = {};
+  }
+
   TSWFMatrixRec rec_;
+  TSWFMatrixForm form_;
 };
 
 }  // namespace swf

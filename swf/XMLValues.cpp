@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace swf {
 namespace {
@@ -184,6 +185,58 @@ TRect ReadRectAttrs(const IXMLNode& node, std::string_view prefix) {
   return rect;
 }
 
+namespace {
+
+// A kept bit count read from an attribute: NoKeptBits when absent, ERangeError when the count
+// field of `fieldBits` bits cannot hold it.
+std::uint8_t ReadKeptBitsAttr(const IXMLNode& node, const std::string& name, unsigned fieldBits) {
+  if (!node.HasAttribute(name)) return NoKeptBits;
+  const auto bits = node.AttributeAs<std::uint8_t>(name);
+  if (bits >= 1u << fieldBits) RaiseFieldRange(name.c_str(), bits, fieldBits);
+  return bits;
+}
+
+void WriteKeptBitsAttr(const IXMLNode& node, const std::string& name, unsigned written, unsigned canonical) {
+  if (written != canonical) node.SetAttribute(name, written);
+}
+
+}  // namespace
+
+void WriteRectAttrs(const IXMLNode& node, const TSWFRect& rect, std::string_view prefix, std::string_view bitsName) {
+  WriteRectAttrs(node, rect.GetRect(), prefix);
+  const TSWFRectForm& form = rect.Form();
+  if (form.Bits == NoKeptBits) return;
+  const std::string p(prefix);
+  TSWFRectRec written = rect.GetRec();
+  const bool reversedX = form.ReversedX && written.Xmin != written.Xmax;
+  const bool reversedY = form.ReversedY && written.Ymin != written.Ymax;
+  if (reversedX) std::swap(written.Xmin, written.Xmax);
+  if (reversedY) std::swap(written.Ymin, written.Ymax);
+  const unsigned bits = WrittenRectBits(written, form);
+  WriteKeptBitsAttr(node, bitsName.empty() ? p + "RectBits" : std::string(bitsName), bits, CanonicalRectBits(written));
+  if (reversedX || reversedY) node.SetAttribute(p + "Reversed", std::string(reversedX ? "X" : "") + (reversedY ? "Y" : ""));
+  if (form.Padding != 0 && bits == form.Bits) node.SetAttribute(p + "RectPadding", form.Padding);
+}
+
+void ReadRectAttrs(const IXMLNode& node, TSWFRect& rect, std::string_view prefix, std::string_view bitsName) {
+  rect.SetRect(ReadRectAttrs(node, prefix));
+  const std::string p(prefix);
+  TSWFRectForm form;
+  form.Bits = ReadKeptBitsAttr(node, bitsName.empty() ? p + "RectBits" : std::string(bitsName), 5);
+  const std::string reversed = OptionalText(node, p + "Reversed");
+  if (!reversed.empty()) {
+    if (reversed != "X" && reversed != "Y" && reversed != "XY")
+      throw platform::EConvertError("\"" + p + "Reversed\" '" + reversed + "': X, Y or XY");
+    form.ReversedX = reversed.find('X') != std::string::npos;
+    form.ReversedY = reversed.find('Y') != std::string::npos;
+  }
+  form.Padding = ReadAttribute(node, p + "RectPadding", std::uint8_t{0});
+  // Reversed axes and padding are written under a kept form only: the canonical count then.
+  if (form.Bits == NoKeptBits && (form.ReversedX || form.ReversedY || form.Padding != 0))
+    form.Bits = static_cast<std::uint8_t>(CanonicalRectBits(rect.GetRec()));
+  rect.SetForm(form);
+}
+
 // ---- Matrix and colour transform ----
 
 std::string FixedToXML(std::int32_t value) {
@@ -201,7 +254,9 @@ std::int32_t FixedFromXML(std::string_view text) {
   return static_cast<std::int32_t>(scaled);
 }
 
-void WriteMatrixNode(const IXMLNode& node, const TSWFMatrixRec& matrix, std::string_view name) {
+namespace {
+
+IXMLNode AddMatrixNode(const IXMLNode& node, const TSWFMatrixRec& matrix, std::string_view name) {
   const IXMLNode child = node.AddChild(name);
   if (matrix.TranslateX != 0) child.SetAttribute("X", CoordToXML(matrix.TranslateX));
   if (matrix.TranslateY != 0) child.SetAttribute("Y", CoordToXML(matrix.TranslateY));
@@ -213,6 +268,46 @@ void WriteMatrixNode(const IXMLNode& node, const TSWFMatrixRec& matrix, std::str
     child.SetAttribute("SkewX", FixedToXML(matrix.SkewX));
     child.SetAttribute("SkewY", FixedToXML(matrix.SkewY));
   }
+  return child;
+}
+
+}  // namespace
+
+void WriteMatrixNode(const IXMLNode& node, const TSWFMatrixRec& matrix, std::string_view name) {
+  AddMatrixNode(node, matrix, name);
+}
+
+void WriteMatrixNode(const IXMLNode& node, const TSWFMatrix& matrix, std::string_view name) {
+  const TSWFMatrixRec rec = matrix.GetRec();
+  const IXMLNode child = AddMatrixNode(node, rec, name);
+  const TSWFMatrixForm canonical = CanonicalMatrixForm(rec);
+  const TSWFMatrixForm written = WrittenMatrixForm(rec, matrix.Form());
+  if (rec.HasScale) WriteKeptBitsAttr(child, "ScaleBits", written.ScaleBits, canonical.ScaleBits);
+  if (rec.HasSkew) WriteKeptBitsAttr(child, "SkewBits", written.SkewBits, canonical.SkewBits);
+  WriteKeptBitsAttr(child, "TranslateBits", written.TranslateBits, canonical.TranslateBits);
+  const TSWFMatrixForm& kept = matrix.Form();
+  const bool asRead = (!rec.HasScale || kept.ScaleBits == written.ScaleBits) &&
+                      (!rec.HasSkew || kept.SkewBits == written.SkewBits) && kept.TranslateBits == written.TranslateBits;
+  if (kept.Padding != 0 && asRead) child.SetAttribute("Padding", kept.Padding);
+}
+
+void ReadMatrixNode(const IXMLNode& node, TSWFMatrix& matrix, std::string_view name) {
+  matrix.SetRec(ReadMatrixNode(node, name));
+  const IXMLNode child = node.ChildNodes().FindNode(name);
+  if (child.IsNull()) return;
+  TSWFMatrixForm form;
+  form.Padding = ReadAttribute(child, "Padding", std::uint8_t{0});
+  // Padding is written under the counts read only: the canonical ones where none is given.
+  if (form.Padding != 0) form = CanonicalMatrixForm(matrix.GetRec());
+  form.Padding = ReadAttribute(child, "Padding", std::uint8_t{0});
+  const auto count = [&](const char* attribute, std::uint8_t canonical) {
+    const std::uint8_t bits = ReadKeptBitsAttr(child, attribute, 5);
+    return bits == NoKeptBits ? canonical : bits;
+  };
+  form.ScaleBits = count("ScaleBits", form.ScaleBits);
+  form.SkewBits = count("SkewBits", form.SkewBits);
+  form.TranslateBits = count("TranslateBits", form.TranslateBits);
+  matrix.SetForm(form);
 }
 
 TSWFMatrixRec ReadMatrixNode(const IXMLNode& node, std::string_view name) {
@@ -238,7 +333,9 @@ TSWFMatrixRec ReadMatrixNode(const IXMLNode& node, std::string_view name) {
   return matrix;
 }
 
-void WriteColorTransformNode(const IXMLNode& node, const TSWFColorTransformRec& transform) {
+namespace {
+
+IXMLNode AddColorTransformNode(const IXMLNode& node, const TSWFColorTransformRec& transform) {
   const IXMLNode child = node.AddChild("ColorTransform");
   child.SetAttribute("Alpha", transform.HasAlpha);
   if (transform.HasAdd) {
@@ -253,6 +350,38 @@ void WriteColorTransformNode(const IXMLNode& node, const TSWFColorTransformRec& 
     child.SetAttribute("MultB", transform.MultB);
     if (transform.HasAlpha) child.SetAttribute("MultA", transform.MultA);
   }
+  return child;
+}
+
+}  // namespace
+
+void WriteColorTransformNode(const IXMLNode& node, const TSWFColorTransformRec& transform) {
+  AddColorTransformNode(node, transform);
+}
+
+void WriteColorTransformNode(const IXMLNode& node, const TSWFColorTransform& transform) {
+  const TSWFColorTransformRec rec = transform.GetRec();
+  const IXMLNode child = AddColorTransformNode(node, rec);
+  const TSWFColorTransformForm& kept = transform.Form();
+  const bool terms = rec.HasAdd || rec.HasMult;
+  const unsigned bits = terms ? WrittenColorTransformBits(rec, kept) : 0;
+  if (terms) WriteKeptBitsAttr(child, "Bits", bits, CanonicalColorTransformBits(rec));
+  if (kept.Padding != 0 && (!terms || bits == kept.Bits)) child.SetAttribute("Padding", kept.Padding);
+}
+
+void ReadColorTransformNode(const IXMLNode& node, TSWFColorTransform& transform, std::optional<bool> hasAlpha) {
+  TSWFColorTransformRec rec = ReadColorTransformNode(node);
+  if (hasAlpha) rec.HasAlpha = *hasAlpha;
+  transform.SetRec(rec);
+  const IXMLNode child = node.ChildNodes().FindNode("ColorTransform");
+  if (child.IsNull()) return;
+  TSWFColorTransformForm form;
+  form.Bits = ReadKeptBitsAttr(child, "Bits", 4);
+  form.Padding = ReadAttribute(child, "Padding", std::uint8_t{0});
+  // Padding is written under the count read only: the canonical one where none is given.
+  if (form.Bits == NoKeptBits && form.Padding != 0 && (rec.HasAdd || rec.HasMult))
+    form.Bits = static_cast<std::uint8_t>(CanonicalColorTransformBits(rec));
+  transform.SetForm(form);
 }
 
 TSWFColorTransformRec ReadColorTransformNode(const IXMLNode& node) {

@@ -5,9 +5,11 @@
 
 #include "platform/XMLNode.h"
 #include "swf/SWFRecords.h"
+#include "swf/SWFTypes.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +68,15 @@ void WriteRectAttrs(const IXMLNode& node, const TRect& rect, std::string_view pr
 // The four attributes times CoordFactor: the minima 0 when absent, the maxima required.
 TRect ReadRectAttrs(const IXMLNode& node, std::string_view prefix = {});
 
+// The rectangle's attributes, then its kept form where it gives other bytes than the canonical
+// one: bitsName (prefix + "RectBits" when empty) with the bit count, and prefix + "Reversed"
+// ("X", "Y" or "XY") naming the axes the file stores with the minimum above the maximum.
+void WriteRectAttrs(const IXMLNode& node, const TSWFRect& rect, std::string_view prefix = {},
+                    std::string_view bitsName = {});
+// The rectangle and its kept form. ERangeError for a bit count above 31, EConvertError for a
+// "Reversed" text other than those three.
+void ReadRectAttrs(const IXMLNode& node, TSWFRect& rect, std::string_view prefix = {}, std::string_view bitsName = {});
+
 // ---- Matrix and colour transform --------------------------------------------------------------
 
 // Adds a child element of that name: "X" and "Y" (the translation, each only when not 0),
@@ -77,6 +88,12 @@ void WriteMatrixNode(const IXMLNode& node, const TSWFMatrixRec& matrix, std::str
 // "SkewY".
 TSWFMatrixRec ReadMatrixNode(const IXMLNode& node, std::string_view name);
 
+// The matrix's element, and on it each kept bit count that gives other bytes than the canonical
+// one: "ScaleBits", "SkewBits", "TranslateBits".
+void WriteMatrixNode(const IXMLNode& node, const TSWFMatrix& matrix, std::string_view name);
+// The matrix and its kept form. ERangeError for a bit count above 31.
+void ReadMatrixNode(const IXMLNode& node, TSWFMatrix& matrix, std::string_view name);
+
 // Adds a child "ColorTransform": "Alpha", then the add terms when HasAdd and the multiply terms
 // when HasMult, each side with its alpha term only when HasAlpha.
 void WriteColorTransformNode(const IXMLNode& node, const TSWFColorTransformRec& transform);
@@ -84,6 +101,12 @@ void WriteColorTransformNode(const IXMLNode& node, const TSWFColorTransformRec& 
 // side is present when any of its terms is; its absent terms are 0 for adding and 256 (1.0) for
 // multiplying, the alpha multiplier included.
 TSWFColorTransformRec ReadColorTransformNode(const IXMLNode& node);
+// The same for the value class, with its kept bit count as "Bits" where it gives other bytes
+// than the canonical one (ERangeError above 15 when reading). A tag whose file form fixes
+// whether the transform has alpha passes hasAlpha, which then replaces "Alpha".
+void WriteColorTransformNode(const IXMLNode& node, const TSWFColorTransform& transform);
+void ReadColorTransformNode(const IXMLNode& node, TSWFColorTransform& transform,
+                            std::optional<bool> hasAlpha = std::nullopt);
 
 // The 16.16 fixed value as it is written in XML, and back. Values below 256 in magnitude go
 // through single precision (the texts are short, and 15-digit texts of other writers snap to the

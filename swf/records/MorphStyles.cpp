@@ -130,8 +130,8 @@ void TSWFMorphGradientFill::Assign(const TSWFMorphFillStyle& source) {
 }
 
 void TSWFMorphGradientFill::ReadFromStream(TBitsEngine& be) {
-  StartMatrix.SetRec(be.ReadMatrix());
-  EndMatrix.SetRec(be.ReadMatrix());
+  StartMatrix.ReadFrom(be);
+  EndMatrix.ReadFrom(be);
   const std::uint8_t head = be.ReadByte();
   SpreadMode = static_cast<std::uint8_t>(head >> 6);
   InterpolationMode = static_cast<std::uint8_t>(head >> 4 & 3);
@@ -156,8 +156,8 @@ void TSWFMorphGradientFill::WriteGradientBody(TBitsEngine& be) {
                                               StyleTwoBits(InterpolationMode, "morph gradient interpolation mode") << 4 |
                                               GradientCount);
   be.WriteByte(FillType);
-  be.WriteMatrix(StartMatrix.GetRec());
-  be.WriteMatrix(EndMatrix.GetRec());
+  StartMatrix.WriteTo(be);
+  EndMatrix.WriteTo(be);
   be.WriteByte(head);
   for (int i = 1; i <= GradientCount; ++i) {
     be.WriteByte(GetStartRatio(i));
@@ -174,14 +174,14 @@ void TSWFMorphGradientFill::WriteGradientXML(const platform::IXMLNode& node, pla
   if (InterpolationMode != 0) node.SetAttribute("InterpolationMode", InterpolationMode);
   if (SpreadMode != 0) node.SetAttribute("SpreadMode", SpreadMode);
   start = node.AddChild("Start");
-  WriteMatrixNode(start, StartMatrix.GetRec(), "Matrix");
+  WriteMatrixNode(start, StartMatrix, "Matrix");
   for (int i = 1; i <= GradientCount; ++i) {
     const platform::IXMLNode record = start.AddChild("Gradient");
     record.SetAttribute("Ratio", GetStartRatio(i));
     WriteColorAttr(record, "Color", GetStartColor(i));
   }
   end = node.AddChild("End");
-  WriteMatrixNode(end, EndMatrix.GetRec(), "Matrix");
+  WriteMatrixNode(end, EndMatrix, "Matrix");
   for (int i = 1; i <= GradientCount; ++i) {
     const platform::IXMLNode record = end.AddChild("Gradient");
     record.SetAttribute("Ratio", GetEndRatio(i));
@@ -204,8 +204,8 @@ void TSWFMorphGradientFill::ReadGradientXML(const platform::IXMLNode& node, plat
                                   " start and " + std::to_string(std::max(endItems.Count() - 1, 0)) +
                                   " end records; a morph gradient holds the same number, 1 to " +
                                   std::to_string(MaxGradientRecords));
-  StartMatrix.SetRec(ReadMatrixNode(start, "Matrix"));
-  EndMatrix.SetRec(ReadMatrixNode(end, "Matrix"));
+  ReadMatrixNode(start, StartMatrix, "Matrix");
+  ReadMatrixNode(end, EndMatrix, "Matrix");
   GradientCount = static_cast<std::uint8_t>(records);
   for (int i = 1; i <= records; ++i) {
     const platform::IXMLNode first = startItems.Item(i);
@@ -278,27 +278,27 @@ void TSWFMorphImageFill::Assign(const TSWFMorphFillStyle& source) {
 
 void TSWFMorphImageFill::ReadFromStream(TBitsEngine& be) {
   BitmapId = be.ReadWord();
-  StartMatrix.SetRec(be.ReadMatrix());
-  EndMatrix.SetRec(be.ReadMatrix());
+  StartMatrix.ReadFrom(be);
+  EndMatrix.ReadFrom(be);
 }
 
 void TSWFMorphImageFill::WriteToStream(TBitsEngine& be) {
   be.WriteByte(FillType);
   be.WriteWord(BitmapId);
-  be.WriteMatrix(StartMatrix.GetRec());
-  be.WriteMatrix(EndMatrix.GetRec());
+  StartMatrix.WriteTo(be);
+  EndMatrix.WriteTo(be);
 }
 
 void TSWFMorphImageFill::ReadFromXML(const platform::IXMLNode& node) {
   BitmapId = node.AttributeAs<std::uint16_t>("ID");
-  StartMatrix.SetRec(ReadMatrixNode(node, "StartMatrix"));
-  EndMatrix.SetRec(ReadMatrixNode(node, "EndMatrix"));
+  ReadMatrixNode(node, StartMatrix, "StartMatrix");
+  ReadMatrixNode(node, EndMatrix, "EndMatrix");
 }
 
 void TSWFMorphImageFill::WriteToXML(const platform::IXMLNode& node) {
   node.SetAttribute("ID", BitmapId);
-  WriteMatrixNode(node, StartMatrix.GetRec(), "StartMatrix");
-  WriteMatrixNode(node, EndMatrix.GetRec(), "EndMatrix");
+  WriteMatrixNode(node, StartMatrix, "StartMatrix");
+  WriteMatrixNode(node, EndMatrix, "EndMatrix");
 }
 
 std::unique_ptr<TSWFMorphFillStyle> CreateMorphFillStyle(std::uint8_t fillType) {

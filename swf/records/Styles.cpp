@@ -184,23 +184,23 @@ void TSWFImageFill::Assign(const TSWFFillStyle& source) {
 
 void TSWFImageFill::ReadFromStream(TBitsEngine& be) {
   BitmapId = be.ReadWord();
-  Matrix.SetRec(be.ReadMatrix());
+  Matrix.ReadFrom(be);
 }
 
 void TSWFImageFill::WriteToStream(TBitsEngine& be) {
   be.WriteByte(FillType);
   be.WriteWord(BitmapId);
-  be.WriteMatrix(Matrix.GetRec());
+  Matrix.WriteTo(be);
 }
 
 void TSWFImageFill::ReadFromXML(const platform::IXMLNode& node) {
   BitmapId = node.AttributeAs<std::uint16_t>("ID");
-  Matrix.SetRec(ReadMatrixNode(node, "Matrix"));
+  ReadMatrixNode(node, Matrix, "Matrix");
 }
 
 void TSWFImageFill::WriteToXML(const platform::IXMLNode& node) {
   node.SetAttribute("ID", BitmapId);
-  WriteMatrixNode(node, Matrix.GetRec(), "Matrix");
+  WriteMatrixNode(node, Matrix, "Matrix");
 }
 
 // ---- TSWFBaseGradientFill ---------------------------------------------------------------------
@@ -302,13 +302,13 @@ void TSWFGradientFill::Assign(const TSWFFillStyle& source) {
 }
 
 void TSWFGradientFill::ReadFromStream(TBitsEngine& be) {
-  Matrix.SetRec(be.ReadMatrix());
+  Matrix.ReadFrom(be);
   ReadGradient(be);
 }
 
 void TSWFGradientFill::WriteGradientBody(TBitsEngine& be) {
   be.WriteByte(FillType);
-  be.WriteMatrix(Matrix.GetRec());
+  Matrix.WriteTo(be);
   WriteGradient(be);
 }
 
@@ -316,13 +316,13 @@ void TSWFGradientFill::WriteToStream(TBitsEngine& be) { WriteGradientBody(be); }
 
 void TSWFGradientFill::ReadFromXML(const platform::IXMLNode& node) {
   ReadModesFromXML(node);
-  Matrix.SetRec(ReadMatrixNode(node, "Matrix"));
+  ReadMatrixNode(node, Matrix, "Matrix");
   ReadRecordsFromXML(node);
 }
 
 void TSWFGradientFill::WriteToXML(const platform::IXMLNode& node) {
   WriteModesToXML(node, false);
-  WriteMatrixNode(node, Matrix.GetRec(), "Matrix");
+  WriteMatrixNode(node, Matrix, "Matrix");
   WriteRecordsToXML(node);
 }
 
@@ -356,7 +356,7 @@ void TSWFFocalGradientFill::ReadFromXML(const platform::IXMLNode& node) {
 void TSWFFocalGradientFill::WriteToXML(const platform::IXMLNode& node) {
   WriteFocalPointAttrs(node, FocalPoint);
   WriteModesToXML(node, true);
-  WriteMatrixNode(node, Matrix.GetRec(), "Matrix");
+  WriteMatrixNode(node, Matrix, "Matrix");
   WriteRecordsToXML(node);
 }
 

@@ -136,62 +136,57 @@ void TSWFDefineButtonCxform::Assign(const TBasedSWFObject& source) {
   ButtonId = other.ButtonId;
   ButtonColorTransform.Assign(other.ButtonColorTransform);
   RecordColorTransforms = other.RecordColorTransforms;
-  kept_ = other.kept_;
 }
+
+namespace {
+
+// A transform of the tag as the file holds it: without alpha terms, whatever its HasAlpha says.
+void WriteCxformWithoutAlpha(TBitsEngine& be, const TSWFColorTransform& transform) {
+  TSWFColorTransformRec rec = transform.GetRec();
+  rec.HasAlpha = false;
+  be.WriteColorTransform(rec, &transform.Form());
+}
+
+void WriteCxformNodeWithoutAlpha(const platform::IXMLNode& node, const TSWFColorTransform& transform) {
+  TSWFColorTransform copy;
+  copy.Assign(transform);
+  if (copy.HasAlpha()) {
+    const TSWFColorTransformForm form = copy.Form();
+    copy.SetHasAlpha(false);
+    copy.SetForm(form);
+  }
+  WriteColorTransformNode(node, copy);
+}
+
+}  // namespace
 
 void TSWFDefineButtonCxform::ReadData(TBitsEngine& be) {
   ButtonId = be.ReadWord();
-  ButtonColorTransform.SetRec(ReadKeptColorTransform(be, false, kept_));
+  ButtonColorTransform.ReadFrom(be, false);
   RecordColorTransforms.clear();
   // Every CXFORM takes at least one byte, so the loop ends with the body.
-  while (!be.AtEnd()) {
-    TKeptRecord<TSWFColorTransformRec> later;
-    ReadKeptColorTransform(be, false, later);
-    RecordColorTransforms.push_back(std::move(later));
-  }
+  while (!be.AtEnd()) RecordColorTransforms.emplace_back().ReadFrom(be, false);
 }
 
 void TSWFDefineButtonCxform::WriteData(TBitsEngine& be) {
   be.WriteWord(ButtonId);
-  TSWFColorTransformRec rec = ButtonColorTransform.GetRec();
-  rec.HasAlpha = false;
-  WriteKeptColorTransform(be, rec, kept_);
-  for (const TKeptRecord<TSWFColorTransformRec>& later : RecordColorTransforms) {
-    TSWFColorTransformRec value = later.Value;
-    value.HasAlpha = false;
-    WriteKeptColorTransform(be, value, later);
-  }
+  WriteCxformWithoutAlpha(be, ButtonColorTransform);
+  for (const TSWFColorTransform& later : RecordColorTransforms) WriteCxformWithoutAlpha(be, later);
 }
 
 void TSWFDefineButtonCxform::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   node.SetAttribute("ID", ButtonId);
-  TSWFColorTransformRec rec = ButtonColorTransform.GetRec();
-  rec.HasAlpha = false;
-  WriteColorTransformNode(node, rec);
-  WriteKeptBytesAttr(node.ChildNodes().FindNode("ColorTransform"), rec, kept_);
-  for (const TKeptRecord<TSWFColorTransformRec>& later : RecordColorTransforms) {
-    const platform::IXMLNode record = node.AddChild("Record");
-    TSWFColorTransformRec value = later.Value;
-    value.HasAlpha = false;
-    WriteColorTransformNode(record, value);
-    WriteKeptBytesAttr(record.ChildNodes().FindNode("ColorTransform"), value, later);
-  }
+  WriteCxformNodeWithoutAlpha(node, ButtonColorTransform);
+  for (const TSWFColorTransform& later : RecordColorTransforms)
+    WriteCxformNodeWithoutAlpha(node.AddChild("Record"), later);
 }
 
 void TSWFDefineButtonCxform::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   ButtonId = node.AttributeAs<std::uint16_t>("ID");
-  ButtonColorTransform.SetRec(ReadColorTransformNode(node));
-  TSWFColorTransformRec rec = ButtonColorTransform.GetRec();
-  rec.HasAlpha = false;
-  ReadKeptBytesAttr(node.ChildNodes().FindNode("ColorTransform"), rec, kept_);
+  ReadColorTransformNode(node, ButtonColorTransform);
   for (const platform::IXMLNode& child : node.ChildNodes()) {
     if (!SameName(child, "Record")) continue;
-    TSWFColorTransformRec value = ReadColorTransformNode(child);
-    value.HasAlpha = false;
-    TKeptRecord<TSWFColorTransformRec> later;
-    ReadKeptBytesAttr(child.ChildNodes().FindNode("ColorTransform"), value, later);
-    later.Value = value;
-    RecordColorTransforms.push_back(std::move(later));
+    ReadColorTransformNode(child, RecordColorTransforms.emplace_back(), false);
   }
 }
 
@@ -355,8 +350,6 @@ void TSWFButtonRecord::Assign(const TSWFButtonRecord& source) {
   BlendMode = source.BlendMode;
   if (source.filterList_) GetFilterList().Assign(*source.filterList_);
   HasFilterList = source.HasFilterList;
-  keptMatrix_ = source.keptMatrix_;
-  keptTransform_ = source.keptTransform_;
 }
 
 void TSWFButtonRecord::ReadFromStream(TBitsEngine& be, std::uint8_t flags, bool extended) {
@@ -372,9 +365,9 @@ void TSWFButtonRecord::ReadFromStream(TBitsEngine& be, std::uint8_t flags, bool 
   }
   CharacterID = be.ReadWord();
   Depth = be.ReadWord();
-  GetMatrix().SetRec(ReadKeptMatrix(be, keptMatrix_));
+  GetMatrix().ReadFrom(be);
   if (!extended) return;
-  GetColorTransform().SetRec(ReadKeptColorTransform(be, true, keptTransform_));
+  GetColorTransform().ReadFrom(be, true);
   if (HasFilterList) GetFilterList().ReadFromStream(be);
   if (HasBlendMode) BlendMode = be.ReadByte();
 }
@@ -393,12 +386,14 @@ void TSWFButtonRecord::WriteToStream(TBitsEngine& be, bool extended) {
   be.WriteByte(flags);
   be.WriteWord(CharacterID);
   be.WriteWord(Depth);
-  WriteKeptMatrix(be, GetMatrix().GetRec(), keptMatrix_);
+  GetMatrix().WriteTo(be);
   if (!extended) return;
   if (HasColorTransform) {
-    TSWFColorTransform& transform = GetColorTransform();
-    transform.SetHasAlpha(true);
-    WriteKeptColorTransform(be, transform.GetRec(), keptTransform_);
+    // A button record's transform always has its alpha terms.
+    const TSWFColorTransform& transform = GetColorTransform();
+    TSWFColorTransformRec rec = transform.GetRec();
+    rec.HasAlpha = true;
+    be.WriteColorTransform(rec, &transform.Form());
   }
   if (HasFilterList) GetFilterList().WriteToStream(be);
   if (HasBlendMode) be.WriteByte(BlendMode);
@@ -410,15 +405,10 @@ void TSWFButtonRecord::WriteToXML(const platform::IXMLNode& node) {
   node.SetAttribute("State", ButtonStatesToText(States));
   if (HasBlendMode) node.SetAttribute("BlendMode", BlendMode);
   if (ReservedFlags != 0) node.SetAttribute(ReservedAttr, ReservedFlags);
-  WriteMatrixNode(node, GetMatrix().GetRec(), "Matrix");
-  WriteKeptBytesAttr(node.ChildNodes().FindNode("Matrix"), GetMatrix().GetRec(), keptMatrix_);
-  // A transform without terms is left out, unless it is written from bytes of its own.
-  if (HasColorTransform && colorTransform_ &&
-      (colorTransform_->HasAdd() || colorTransform_->HasMult() ||
-       KeptBytesDiffer(colorTransform_->GetRec(), keptTransform_))) {
-    WriteColorTransformNode(node, colorTransform_->GetRec());
-    WriteKeptBytesAttr(node.ChildNodes().FindNode("ColorTransform"), colorTransform_->GetRec(), keptTransform_);
-  }
+  WriteMatrixNode(node, GetMatrix(), "Matrix");
+  // A transform without terms is left out.
+  if (HasColorTransform && colorTransform_ && (colorTransform_->HasAdd() || colorTransform_->HasMult()))
+    WriteColorTransformNode(node, *colorTransform_);
   // An empty list is written too: its count byte is part of the record.
   if (HasFilterList) GetFilterList().WriteToXML(node.AddChild("Filters"));
 }
@@ -432,14 +422,10 @@ void TSWFButtonRecord::ReadFromXML(const platform::IXMLNode& node) {
   }
   States = ButtonStatesFromText(node.Attribute("State"));
   ReservedFlags = ReadAttribute(node, ReservedAttr, std::uint8_t{0});
-  GetMatrix().SetRec(ReadMatrixNode(node, "Matrix"));
-  ReadKeptBytesAttr(node.ChildNodes().FindNode("Matrix"), GetMatrix().GetRec(), keptMatrix_);
-  if (const platform::IXMLNode transform = node.ChildNodes().FindNode("ColorTransform"); !transform.IsNull()) {
-    GetColorTransform().SetRec(ReadColorTransformNode(node));
+  ReadMatrixNode(node, GetMatrix(), "Matrix");
+  if (!node.ChildNodes().FindNode("ColorTransform").IsNull()) {
+    ReadColorTransformNode(node, GetColorTransform());
     HasColorTransform = true;
-    TSWFColorTransformRec rec = GetColorTransform().GetRec();
-    rec.HasAlpha = true;
-    ReadKeptBytesAttr(transform, rec, keptTransform_);
   }
   const platform::IXMLNode filters = node.ChildNodes().FindNode("Filters");
   if (!filters.IsNull()) GetFilterList().ReadFromXML(filters);

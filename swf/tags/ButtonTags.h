@@ -6,7 +6,7 @@
 #include "swf/SWFTypes.h"
 #include "swf/actions/ActionBase.h"
 #include "swf/records/Filters.h"
-#include "swf/records/KeptRecords.h"
+#include "swf/XMLValues.h"
 #include "swf/tags/Sounds.h"
 
 #include <array>
@@ -139,8 +139,6 @@ private:
   std::unique_ptr<TSWFMatrix> matrix_;
   std::unique_ptr<TSWFColorTransform> colorTransform_;
   std::unique_ptr<TSWFFilterList> filterList_;
-  TKeptRecord<TSWFMatrixRec> keptMatrix_;
-  TKeptRecord<TSWFColorTransformRec> keptTransform_;
 };
 
 // ---- The button tags -------------------------------------------------------------------------
@@ -276,9 +274,9 @@ public:
 
   TSWFColorTransform ButtonColorTransform;
   std::uint16_t ButtonId = 0;
-  // The CXFORMs that follow the first one in the body (none in most movies), each with the bytes
-  // it was read from.
-  std::vector<TKeptRecord<TSWFColorTransformRec>> RecordColorTransforms;
+  // The CXFORMs that follow the first one in the body (none in most movies), each with the form
+  // it was read with.
+  std::vector<TSWFColorTransform> RecordColorTransforms;
 
   // BodySize, the header form, ButtonId and the transforms.
   void Assign(const TBasedSWFObject& source) override;
@@ -294,10 +292,6 @@ public:
   // "ID" (required), the transform of the child "ColorTransform" (none without it), and one
   // later transform per child "Record".
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
-
-private:
-  // The bytes the first transform was read from, written back while it is unchanged.
-  TKeptRecord<TSWFColorTransformRec> kept_;
 };
 
 // The four state transitions of a button that DefineButtonSound can give a sound, in file order

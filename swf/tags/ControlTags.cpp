@@ -137,24 +137,6 @@ void WriteText(TBitsEngine& be, std::string_view text, const std::string& what) 
   be.WriteString(text);
 }
 
-// The bit count WriteRect gives a rectangle.
-unsigned RuleRectBits(const TSWFRectRec& rect) {
-  TBitsEngine scratch;
-  scratch.WriteRect(rect);
-  return scratch.Written()[0] >> 3;
-}
-
-// True when every value of the rectangle fits `bits` signed bits.
-bool RectFits(const TSWFRectRec& rect, unsigned bits) {
-  if (bits > 31) return false;
-  const auto fits = [bits](std::int32_t v) {
-    if (bits == 0) return v == 0;
-    const std::int64_t half = std::int64_t{1} << (bits - 1);
-    return v >= -half && v < half;
-  };
-  return fits(rect.Xmin) && fits(rect.Xmax) && fits(rect.Ymin) && fits(rect.Ymax);
-}
-
 }  // namespace
 
 std::span<const TTagClassRow> ControlTagClasses() { return Rows; }
@@ -644,72 +626,27 @@ void TSWFDefineScalingGrid::Assign(const TBasedSWFObject& source) {
   TSWFObject::Assign(source);
   const auto& other = AssignSource<TSWFDefineScalingGrid>(source, *this);
   Splitter.Assign(other.Splitter);
-  SplitterBits = other.SplitterBits;
   CharacterId = other.CharacterId;
 }
 
 void TSWFDefineScalingGrid::ReadData(TBitsEngine& be) {
   CharacterId = be.ReadWord();
-  const std::span<const std::uint8_t> rect = be.RemainingBytes();
-  const std::size_t before = be.BytesLeft();
-  const unsigned bits = be.GetBits(5);
-  TRect read;
-  read.Left = be.GetSBits(bits);
-  read.Right = be.GetSBits(bits);
-  read.Top = be.GetSBits(bits);
-  read.Bottom = be.GetSBits(bits);
-  be.FlushBits(false);
-  const std::size_t used = before - be.BytesLeft();
-  Splitter.SetRect(read);
-  SplitterBits = bits == RuleRectBits(Splitter.GetRec()) ? 0 : static_cast<std::uint8_t>(bits);
-  // The RECT must come back as it was read: both axes in order, the padding bits 0.
-  TBitsEngine again;
-  TSWFDefineScalingGrid::WriteData(again);
-  const std::span<const std::uint8_t> written = again.Written().subspan(2);
-  if (written.size() != used || !std::equal(written.begin(), written.end(), rect.begin()))
-    throw platform::EConvertError("DefineScalingGrid " + std::to_string(CharacterId) +
-                                  ": the splitter RECT is not in the form it is written in (an axis out of "
-                                  "order, or padding bits set)");
+  Splitter.ReadFrom(be);
 }
 
 void TSWFDefineScalingGrid::WriteData(TBitsEngine& be) {
   be.WriteWord(CharacterId);
-  const TSWFRectRec rect = Splitter.GetRec();
-  const unsigned bits = WrittenBits();
-  if (bits == 0 || SplitterBits == 0) {
-    be.WriteTRect(Splitter.GetRect());
-    return;
-  }
-  be.WriteBits(bits, 5);
-  be.WriteSBits(rect.Xmin, bits);
-  be.WriteSBits(rect.Xmax, bits);
-  be.WriteSBits(rect.Ymin, bits);
-  be.WriteSBits(rect.Ymax, bits);
-  be.FlushBits(true);
+  Splitter.WriteTo(be);
 }
 
 void TSWFDefineScalingGrid::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   node.SetAttribute("ID", CharacterId);
-  WriteRectAttrs(node, Splitter.GetRect());
-  const unsigned bits = WrittenBits();
-  if (bits != RuleRectBits(Splitter.GetRec())) node.SetAttribute("RectBits", bits);
+  WriteRectAttrs(node, Splitter);
 }
 
 void TSWFDefineScalingGrid::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   CharacterId = node.AttributeAs<std::uint16_t>("ID");
-  Splitter.SetRect(ReadRectAttrs(node));
-  SplitterBits = 0;
-  if (node.HasAttribute("RectBits")) {
-    const auto bits = node.AttributeAs<std::uint8_t>("RectBits");
-    if (bits > 31) RaiseFieldRange("DefineScalingGrid RectBits", bits, 5);
-    SplitterBits = bits;
-  }
-}
-
-unsigned TSWFDefineScalingGrid::WrittenBits() const {
-  const TSWFRectRec rect = Splitter.GetRec();
-  if (SplitterBits != 0 && RectFits(rect, SplitterBits)) return SplitterBits;
-  return RuleRectBits(rect);
+  ReadRectAttrs(node, Splitter);
 }
 
 // ---- TSWFDefineSceneAndFrameLabelData --------------------------------------------------------

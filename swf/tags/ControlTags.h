@@ -381,30 +381,22 @@ public:
   TSWFDefineScalingGrid() : TSWFObject(tagDefineScalingGrid) {}
 
   std::uint16_t CharacterId = 0;
-  // The splitter rectangle in twips, each axis in order.
+  // The splitter rectangle in twips, each axis in order, with the form its RECT was read in.
   TSWFRect Splitter;
-  // The RECT's bit count as read when it is more than the rule gives; 0: the rule's. Kept while
-  // the rectangle fits it.
-  std::uint8_t SplitterBits = 0;
 
   std::uint8_t MinVersion() const override { return 8; }
-  // BodySize, the header form, the rectangle, its bit count and CharacterId.
+  // BodySize, the header form, the rectangle with its form, and CharacterId.
   void Assign(const TBasedSWFObject& source) override;
-  // CharacterId and the RECT. EConvertError for a RECT that the writer would not give back as
-  // read (an axis out of order, bits set in the padding).
+  // CharacterId and the RECT, its form kept.
   void ReadData(TBitsEngine& be) override;
   // CharacterId and the RECT of Splitter.
   void WriteData(TBitsEngine& be) override;
-  // "ID", the rectangle as "XMin", "YMin", "XMax", "YMax" (coordinate factor applied), and
-  // "RectBits" when the bit count is not the rule's.
+  // "ID", the rectangle as "XMin", "YMin", "XMax", "YMax" (coordinate factor applied), and its
+  // kept form ("RectBits", "Reversed") where it is not the rule's.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
-  // "ID" and the rectangle (the maxima required), each axis put in order; "RectBits" (0 to 31,
-  // the rule's when absent).
+  // "ID" and the rectangle (the maxima required), each axis put in order, and its kept form
+  // ("RectBits" 0 to 31, the rule's when absent).
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
-
-private:
-  // The bit count the RECT is written with.
-  unsigned WrittenBits() const;
 };
 
 // A scene: its name and the number of its first frame, counted from 0.

@@ -69,31 +69,6 @@ void WriteOffset(TBitsEngine& be, std::uint64_t offset, unsigned width) {
   }
 }
 
-// The bit count of the RECT that starts at the reader's (byte-aligned) position.
-std::uint8_t NextRectBits(TBitsEngine& be) {
-  const std::span<const std::uint8_t> rest = be.RemainingBytes();
-  return rest.empty() ? 0 : static_cast<std::uint8_t>(rest[0] >> 3);
-}
-
-// The least bit count of the rectangle's RECT.
-unsigned LeastRectBits(const TSWFRect& rect) {
-  return GetSignedBitsCount(MaxAbs4(rect.Xmin(), rect.Xmax(), rect.Ymin(), rect.Ymax()), 1);
-}
-
-// A RECT in `bits` bits when that is more than the rectangle needs, else in the least.
-void WriteSizedRect(TBitsEngine& be, const TSWFRect& rect, unsigned bits) {
-  if (bits <= LeastRectBits(rect)) {
-    be.WriteRect(rect.GetRec());
-    return;
-  }
-  be.WriteBits(bits, 5);
-  be.WriteSBits(rect.Xmin(), bits);
-  be.WriteSBits(rect.Xmax(), bits);
-  be.WriteSBits(rect.Ymin(), bits);
-  be.WriteSBits(rect.Ymax(), bits);
-  be.FlushBits(true);
-}
-
 // A code of `width` bytes: ERangeError for an 8-bit code above 255.
 void WriteCode(TBitsEngine& be, std::uint16_t code, bool wide, const char* what) {
   if (wide) {
@@ -457,7 +432,6 @@ void TSWFDefineFont2::Assign(const TBasedSWFObject& source) {
     Leading = other.Leading;
     Advances.insert(Advances.end(), other.Advances.begin(), other.Advances.end());
     Bounds.insert(Bounds.end(), other.Bounds.begin(), other.Bounds.end());
-    BoundsBits.insert(BoundsBits.end(), other.BoundsBits.begin(), other.BoundsBits.end());
     Kerning.insert(Kerning.end(), other.Kerning.begin(), other.Kerning.end());
   }
 }
@@ -506,11 +480,7 @@ void TSWFDefineFont2::ReadLayout(TBitsEngine& be, std::size_t glyphCount) {
     throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": " + std::to_string(glyphCount) +
                                " bounds run past the body");
   Bounds.reserve(glyphCount);
-  BoundsBits.reserve(glyphCount);
-  for (std::size_t i = 0; i < glyphCount; ++i) {
-    BoundsBits.push_back(NextRectBits(be));
-    Bounds.emplace_back().SetRect(be.ReadRect());
-  }
+  for (std::size_t i = 0; i < glyphCount; ++i) Bounds.emplace_back().ReadFrom(be);
   KerningCount = be.ReadWord();
   const std::size_t pairSize = (WideCodes ? 4u : 2u) + 2u;
   if (std::size_t{KerningCount} * pairSize > be.BytesLeft())
@@ -530,7 +500,6 @@ void TSWFDefineFont2::ReadData(TBitsEngine& be) {
   CodeTable.clear();
   Advances.clear();
   Bounds.clear();
-  BoundsBits.clear();
   Kerning.clear();
   FontID = be.ReadWord();
   const std::uint8_t flags = be.ReadByte();
@@ -581,8 +550,7 @@ void TSWFDefineFont2::WriteLayout(TBitsEngine& be) const {
   be.WriteWord(Descent);
   be.WriteWord(Leading);
   for (const std::int32_t advance : Advances) be.WriteWord(Word16(advance, "DefineFont2 advance"));
-  for (std::size_t i = 0; i < Bounds.size(); ++i)
-    WriteSizedRect(be, Bounds[i], i < BoundsBits.size() ? BoundsBits[i] : 0);
+  for (const TSWFRect& bounds : Bounds) bounds.WriteTo(be);
   be.WriteWord(CheckedCast<std::uint16_t>(Kerning.size(), "DefineFont2 kerning count"));
   for (const TSWFKerningRecord& pair : Kerning) {
     WriteCode(be, pair.KerningCode1, WideCodes, "DefineFont2 8-bit kerning code");
@@ -638,11 +606,7 @@ void TSWFDefineFont2::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& se
             if (i < Glyphs.size()) WriteShapeRecordsXML(glyph, Glyphs[i], GlyphForm.HasAlpha);
             if (HasLayout) {
               if (i < Advances.size()) glyph.SetAttribute("Advance", static_cast<std::uint16_t>(Advances[i]));
-              if (i < Bounds.size()) {
-                WriteRectAttrs(glyph, Bounds[i].GetRect());
-                if (i < BoundsBits.size() && BoundsBits[i] > LeastRectBits(Bounds[i]))
-                  glyph.SetAttribute("BoundsBits", BoundsBits[i]);
-              }
+              if (i < Bounds.size()) WriteRectAttrs(glyph, Bounds[i], {}, "BoundsBits");
             }
           }
           for (const TSWFKerningRecord& pair : Kerning) {
@@ -713,10 +677,7 @@ void TSWFDefineFont2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings& s
     if (HasLayout || child.HasAttribute("Advance")) {
       HasLayout = true;
       Advances.push_back(ReadSigned16Attr(child, "Advance"));
-      Bounds.emplace_back().SetRect(ReadRectAttrs(child));
-      const auto bits = ReadAttribute(child, "BoundsBits", std::uint8_t{0});
-      if (bits > 31) throw platform::EConvertError("Glyph \"BoundsBits\" " + std::to_string(bits) + ": at most 31");
-      BoundsBits.push_back(bits);
+      ReadRectAttrs(child, Bounds.emplace_back(), {}, "BoundsBits");
     }
   }
 }

@@ -175,11 +175,9 @@ public:
   // One advance per glyph: the file's SI16 values, sign-extended.
   std::vector<std::int32_t> Advances;
   std::uint16_t Ascent = 0;
-  // One bounds rectangle per glyph.
+  // One bounds rectangle per glyph, each with the form its RECT was read in (writers give a
+  // rectangle of zeros 1 bit where 0 would do, and some store an axis with min above max).
   std::vector<TSWFRect> Bounds;
-  // The bit count of each bounds RECT as read (writers give a rectangle of zeros 1 bit, where 0
-  // would do); a count below what its rectangle needs, or a missing one, gives the least.
-  std::vector<std::uint8_t> BoundsBits;
   std::uint16_t Descent = 0;
   bool ANSI = false;
   bool Bold = false;
@@ -228,7 +226,8 @@ public:
   // Per code a child "Glyph" ("Num", "Code", its shape records, with the layout "Advance" and
   // the bounds), then one child "Kerning" per pair, inline or in an external font file; then
   // "ID", "Name", the five style flags, "WideCodes", "LanguageCode", with the layout "Ascent",
-  // "Descent", "Leading" ("BoundsBits" on a glyph whose bounds take more bits than they need);
+  // "Descent", "Leading" ("BoundsBits" and "Reversed" on a glyph whose bounds are kept in another
+  // form than the least bits in order);
   // "WideOffsets" when the kept width is not the one the count gives;
   // "CodeTableOffset" "false" for NoCodeTableOffset.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;

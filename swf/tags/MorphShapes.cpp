@@ -71,8 +71,8 @@ void TSWFDefineMorphShape::Assign(const TBasedSWFObject& source) {
 
 void TSWFDefineMorphShape::ReadData(TBitsEngine& be) {
   CharacterId = be.ReadWord();
-  StartBounds.SetRect(be.ReadRect());
-  EndBounds.SetRect(be.ReadRect());
+  StartBounds.ReadFrom(be);
+  EndBounds.ReadFrom(be);
   ReadExtraData(be);
   // The offset of the end edges; they are found by reading on.
   be.ReadDWord();
@@ -92,8 +92,8 @@ void TSWFDefineMorphShape::ReadData(TBitsEngine& be) {
 
 void TSWFDefineMorphShape::WriteData(TBitsEngine& be) {
   be.WriteWord(CharacterId);
-  be.WriteTRect(StartBounds.GetRect());
-  be.WriteTRect(EndBounds.GetRect());
+  StartBounds.WriteTo(be);
+  EndBounds.WriteTo(be);
   WriteExtraData(be);
   const std::int64_t offsetAt = be.Position();
   be.WriteDWord(0);
@@ -117,11 +117,11 @@ void TSWFDefineMorphShape::WriteToXML(const platform::IXMLNode& node, TXMLReadWr
   if (!FillStyles.empty()) WriteMorphFillStylesXML(node.AddChild("FillStyles"), FillStyles);
   if (!LineStyles.empty()) WriteMorphLineStylesXML(node.AddChild("LineStyles"), LineStyles);
   const platform::IXMLNode start = node.AddChild("StartShape");
-  WriteRectAttrs(start, StartBounds.GetRect());
+  WriteRectAttrs(start, StartBounds);
   WriteExtraXML(start, true);
   WriteShapeRecordsXML(start, StartEdges, true);
   const platform::IXMLNode end = node.AddChild("EndShape");
-  WriteRectAttrs(end, EndBounds.GetRect());
+  WriteRectAttrs(end, EndBounds);
   if (EndEdgeBits >> 4 != 0) end.SetAttribute("FillBits", EndEdgeBits >> 4);
   if ((EndEdgeBits & 0x0F) != 0) end.SetAttribute("LineBits", EndEdgeBits & 0x0F);
   WriteExtraXML(end, false);
@@ -135,11 +135,11 @@ void TSWFDefineMorphShape::ReadFromXML(const platform::IXMLNode& node, TXMLReadW
   if (const platform::IXMLNode lines = children.FindNode("LineStyles"))
     ReadMorphLineStylesXML(lines, LineStyles, UsesLineStyle2());
   const platform::IXMLNode start = RequiredChild(node, "StartShape");
-  StartBounds.SetRect(ReadRectAttrs(start));
+  ReadRectAttrs(start, StartBounds);
   ReadExtraXML(start, true);
   if (start.ChildNodes().Count() > 0) ReadShapeRecordsXML(start, StartEdges, EdgeForm);
   const platform::IXMLNode end = RequiredChild(node, "EndShape");
-  EndBounds.SetRect(ReadRectAttrs(end));
+  ReadRectAttrs(end, EndBounds);
   EndEdgeBits = static_cast<std::uint8_t>(EdgeBitsAttr(end, "FillBits") << 4 | EdgeBitsAttr(end, "LineBits"));
   ReadExtraXML(end, false);
   if (end.ChildNodes().Count() > 0) ReadShapeRecordsXML(end, EndEdges, EdgeForm);
@@ -204,8 +204,8 @@ void TSWFDefineMorphShape2::ReadFromXML(const platform::IXMLNode& node, TXMLRead
 }
 
 void TSWFDefineMorphShape2::ReadExtraData(TBitsEngine& be) {
-  StartEdgeBounds.SetRect(be.ReadRect());
-  EndEdgeBounds.SetRect(be.ReadRect());
+  StartEdgeBounds.ReadFrom(be);
+  EndEdgeBounds.ReadFrom(be);
   const std::uint8_t flags = be.ReadByte();
   UsesNonScalingStrokes = (flags & 0x02) != 0;
   UsesScalingStrokes = (flags & 0x01) != 0;
@@ -228,8 +228,8 @@ void TSWFDefineMorphShape2::WriteExtraData(TBitsEngine& be) {
     UsesNonScalingStrokes = (computed & 0x02) != 0;
     UsesScalingStrokes = (computed & 0x01) != 0;
   }
-  be.WriteTRect(StartEdgeBounds.GetRect());
-  be.WriteTRect(EndEdgeBounds.GetRect());
+  StartEdgeBounds.WriteTo(be);
+  EndEdgeBounds.WriteTo(be);
   be.WriteByte(static_cast<std::uint8_t>(ReservedFlags | (UsesNonScalingStrokes ? 0x02 : 0) |
                                          (UsesScalingStrokes ? 0x01 : 0)));
 }
@@ -238,13 +238,13 @@ void TSWFDefineMorphShape2::ReadExtraXML(const platform::IXMLNode& node, bool is
   const std::string prefix = isStart ? "Start" : "End";
   TSWFRect& edgeBounds = isStart ? StartEdgeBounds : EndEdgeBounds;
   if (node.HasAttribute(prefix + "XMax") || node.HasAttribute(prefix + "YMax"))
-    edgeBounds.SetRect(ReadRectAttrs(node, prefix));
+    ReadRectAttrs(node, edgeBounds, prefix);
   else
     edgeBounds.Assign(isStart ? StartBounds : EndBounds);
 }
 
 void TSWFDefineMorphShape2::WriteExtraXML(const platform::IXMLNode& node, bool isStart) {
-  WriteRectAttrs(node, (isStart ? StartEdgeBounds : EndEdgeBounds).GetRect(), isStart ? "Start" : "End");
+  WriteRectAttrs(node, isStart ? StartEdgeBounds : EndEdgeBounds, isStart ? "Start" : "End");
 }
 
 }  // namespace swf

@@ -53,50 +53,39 @@ void TSWFPlaceObject::Assign(const TBasedSWFObject& source) {
   TSWFBasedPlaceObject::Assign(source);
   const auto& other = AssignSource<TSWFPlaceObject>(source, *this);
   HasColorTransform = other.HasColorTransform;
-  if (other.UsesColorTransform()) ColorTransform.SetRec(other.ColorTransform.GetRec());
+  if (other.UsesColorTransform()) ColorTransform.Assign(other.ColorTransform);
   Matrix.Assign(other.Matrix);
-  keptMatrix_ = other.keptMatrix_;
-  keptTransform_ = other.keptTransform_;
 }
 
 void TSWFPlaceObject::ReadData(TBitsEngine& be) {
   SetCharacterId(be.ReadWord());
   Depth = be.ReadWord();
-  Matrix.SetRec(ReadKeptMatrix(be, keptMatrix_));
+  Matrix.ReadFrom(be);
   HasColorTransform = !be.AtEnd();
-  if (HasColorTransform) ColorTransform.SetRec(ReadKeptColorTransform(be, false, keptTransform_));
+  if (HasColorTransform) ColorTransform.ReadFrom(be, false);
 }
 
 void TSWFPlaceObject::WriteData(TBitsEngine& be) {
   be.WriteWord(CharacterId);
   be.WriteWord(Depth);
-  WriteKeptMatrix(be, Matrix.GetRec(), keptMatrix_);
-  if (UsesColorTransform()) WriteKeptColorTransform(be, ColorTransform.GetRec(), keptTransform_);
+  Matrix.WriteTo(be);
+  if (UsesColorTransform()) ColorTransform.WriteTo(be);
 }
 
 void TSWFPlaceObject::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   node.SetAttribute("ID", CharacterId);
   node.SetAttribute("Depth", Depth);
-  WriteMatrixNode(node, Matrix.GetRec(), "Matrix");
-  WriteKeptBytesAttr(node.ChildNodes().FindNode("Matrix"), Matrix.GetRec(), keptMatrix_);
-  if (UsesColorTransform()) {
-    WriteColorTransformNode(node, ColorTransform.GetRec());
-    WriteKeptBytesAttr(node.ChildNodes().FindNode("ColorTransform"), ColorTransform.GetRec(), keptTransform_);
-  }
+  WriteMatrixNode(node, Matrix, "Matrix");
+  if (UsesColorTransform()) WriteColorTransformNode(node, ColorTransform);
 }
 
 void TSWFPlaceObject::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   SetCharacterId(node.AttributeAs<std::uint16_t>("ID"));
   Depth = node.AttributeAs<std::uint16_t>("Depth");
-  Matrix.SetRec(ReadMatrixNode(node, "Matrix"));
-  ReadKeptBytesAttr(node.ChildNodes().FindNode("Matrix"), Matrix.GetRec(), keptMatrix_);
-  const platform::IXMLNode transform = node.ChildNodes().FindNode("ColorTransform");
-  if (!transform.IsNull()) {
-    TSWFColorTransformRec rec = ReadColorTransformNode(node);
-    rec.HasAlpha = false;
-    ColorTransform.SetRec(rec);
+  ReadMatrixNode(node, Matrix, "Matrix");
+  if (!node.ChildNodes().FindNode("ColorTransform").IsNull()) {
+    ReadColorTransformNode(node, ColorTransform, false);
     HasColorTransform = true;
-    ReadKeptBytesAttr(transform, ColorTransform.GetRec(), keptTransform_);
   }
 }
 
@@ -171,12 +160,10 @@ void TSWFPlaceObject2::Assign(const TBasedSWFObject& source) {
   HasMatrix = other.HasMatrix;
   RemoveDepth = other.RemoveDepth;
   SWFVersion = other.SWFVersion;
-  if (other.HasColorTransform && other.colorTransform_) GetColorTransform().SetRec(other.colorTransform_->GetRec());
+  if (other.HasColorTransform && other.colorTransform_) GetColorTransform().Assign(*other.colorTransform_);
   HasColorTransform = other.HasColorTransform;
   if (other.HasClipActions && other.clipActions_) GetClipActions().Assign(*other.clipActions_);
   HasClipActions = other.HasClipActions;
-  keptMatrix_ = other.keptMatrix_;
-  keptTransform_ = other.keptTransform_;
 }
 
 void TSWFPlaceObject2::ReadData(TBitsEngine& be) {
@@ -193,8 +180,8 @@ void TSWFPlaceObject2::ReadData(TBitsEngine& be) {
   Depth = be.ReadWord();
   ReadClassName(be);
   if (HasCharacter) CharacterId = be.ReadWord();
-  if (HasMatrix) GetMatrix().SetRec(ReadKeptMatrix(be, keptMatrix_));
-  if (HasColorTransform) GetColorTransform().SetRec(ReadKeptColorTransform(be, true, keptTransform_));
+  if (HasMatrix) GetMatrix().ReadFrom(be);
+  if (HasColorTransform) GetColorTransform().ReadFrom(be, true);
   if (HasRatio) Ratio = be.ReadWord();
   // The name's bytes as they are, the flag as read (an empty name included).
   if (HasName) Name = be.ReadString();
@@ -217,8 +204,8 @@ void TSWFPlaceObject2::WriteData(TBitsEngine& be) {
   be.WriteWord(Depth);
   WriteClassName(be);
   if (HasCharacter) be.WriteWord(CharacterId);
-  if (HasMatrix) WriteKeptMatrix(be, GetMatrix().GetRec(), keptMatrix_);
-  if (HasColorTransform) WriteKeptColorTransform(be, GetColorTransform().GetRec(), keptTransform_);
+  if (HasMatrix) GetMatrix().WriteTo(be);
+  if (HasColorTransform) GetColorTransform().WriteTo(be);
   if (HasRatio) be.WriteWord(Ratio);
   if (HasName) be.WriteString(Name, true);
   if (HasClipDepth) be.WriteWord(ClipDepth);
@@ -235,14 +222,8 @@ void TSWFPlaceObject2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteS
   if (HasCharacter) node.SetAttribute("ID", CharacterId);
   if (HasName) node.SetAttribute("Name", Name);
   node.SetAttribute("Depth", Depth);
-  if (HasMatrix) {
-    WriteMatrixNode(node, GetMatrix().GetRec(), "Matrix");
-    WriteKeptBytesAttr(node.ChildNodes().FindNode("Matrix"), GetMatrix().GetRec(), keptMatrix_);
-  }
-  if (HasColorTransform) {
-    WriteColorTransformNode(node, GetColorTransform().GetRec());
-    WriteKeptBytesAttr(node.ChildNodes().FindNode("ColorTransform"), GetColorTransform().GetRec(), keptTransform_);
-  }
+  if (HasMatrix) WriteMatrixNode(node, GetMatrix(), "Matrix");
+  if (HasColorTransform) WriteColorTransformNode(node, GetColorTransform());
   if (HasRatio) node.SetAttribute("Ratio", Ratio);
   if (HasClipDepth) node.SetAttribute("ClipDepth", ClipDepth);
   if (RemoveDepth) node.SetAttribute("RemoveDepth", true);
@@ -266,16 +247,8 @@ void TSWFPlaceObject2::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrite
     }
     Depth = node.AttributeAs<std::uint16_t>("Depth");
     const platform::IXMLNodeList children = node.ChildNodes();
-    if (const platform::IXMLNode matrix = children.FindNode("Matrix"); !matrix.IsNull()) {
-      GetMatrix().SetRec(ReadMatrixNode(node, "Matrix"));
-      ReadKeptBytesAttr(matrix, GetMatrix().GetRec(), keptMatrix_);
-    }
-    if (const platform::IXMLNode transform = children.FindNode("ColorTransform"); !transform.IsNull()) {
-      TSWFColorTransformRec rec = ReadColorTransformNode(node);
-      rec.HasAlpha = true;
-      GetColorTransform().SetRec(rec);
-      ReadKeptBytesAttr(transform, GetColorTransform().GetRec(), keptTransform_);
-    }
+    if (!children.FindNode("Matrix").IsNull()) ReadMatrixNode(node, GetMatrix(), "Matrix");
+    if (!children.FindNode("ColorTransform").IsNull()) ReadColorTransformNode(node, GetColorTransform(), true);
     if (node.HasAttribute("Ratio")) SetRatio(node.AttributeAs<std::uint16_t>("Ratio"));
     if (node.HasAttribute("ClipDepth")) SetClipDepth(node.AttributeAs<std::uint16_t>("ClipDepth"));
     RemoveDepth = ReadAttribute(node, "RemoveDepth", false);

@@ -6,7 +6,6 @@
 #include "swf/SWFTypes.h"
 #include "swf/records/ClipActions.h"
 #include "swf/records/Filters.h"
-#include "swf/records/KeptRecords.h"
 
 #include <cstdint>
 #include <functional>
@@ -51,10 +50,6 @@ public:
   void WriteData(TBitsEngine& be) override;
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
-
-private:
-  TKeptRecord<TSWFMatrixRec> keptMatrix_;
-  TKeptRecord<TSWFColorTransformRec> keptTransform_;
 };
 
 // PlaceObject2 (26): every part announced by a flag bit; clip actions whose layout follows the
@@ -120,8 +115,6 @@ private:
   std::unique_ptr<TSWFClipActions> clipActions_;
   std::unique_ptr<TSWFColorTransform> colorTransform_;
   std::unique_ptr<TSWFMatrix> matrix_;
-  TKeptRecord<TSWFMatrixRec> keptMatrix_;
-  TKeptRecord<TSWFColorTransformRec> keptTransform_;
 };
 
 // PlaceObject3 (70): PlaceObject2 with a second flag byte, a class name, filters, a blend mode,

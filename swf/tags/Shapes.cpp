@@ -39,7 +39,7 @@ void TSWFDefineShape::Assign(const TBasedSWFObject& source) {
 
 void TSWFDefineShape::ReadData(TBitsEngine& be) {
   ShapeId = be.ReadWord();
-  ShapeBounds.SetRect(be.ReadRect());
+  ShapeBounds.ReadFrom(be);
   ReadExtraData(be);
   const TSWFStyleForm form = StyleForm();
   ReadFillStyleArray(be, FillStyles, form);
@@ -52,7 +52,7 @@ void TSWFDefineShape::ReadData(TBitsEngine& be) {
 
 void TSWFDefineShape::WriteData(TBitsEngine& be) {
   be.WriteWord(ShapeId);
-  be.WriteTRect(ShapeBounds.GetRect());
+  ShapeBounds.WriteTo(be);
   WriteExtraData(be);
   const TSWFStyleForm form = StyleForm();
   WriteFillStyleArray(be, FillStyles, form);
@@ -65,7 +65,7 @@ void TSWFDefineShape::WriteData(TBitsEngine& be) {
 
 void TSWFDefineShape::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   node.SetAttribute("ID", ShapeId);
-  WriteRectAttrs(node, ShapeBounds.GetRect());
+  WriteRectAttrs(node, ShapeBounds);
   if (!FillStyles.empty()) WriteFillStylesXML(node.AddChild("FillStyles"), FillStyles, HasAlpha);
   if (!LineStyles.empty()) WriteLineStylesXML(node.AddChild("LineStyles"), LineStyles);
   if (!Edges.empty()) WriteShapeRecordsXML(node.AddChild("Edges"), Edges, HasAlpha);
@@ -73,7 +73,7 @@ void TSWFDefineShape::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSe
 
 void TSWFDefineShape::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   ShapeId = node.AttributeAs<std::uint16_t>("ID");
-  ShapeBounds.SetRect(ReadRectAttrs(node));
+  ReadRectAttrs(node, ShapeBounds);
   const TSWFStyleForm form = StyleForm();
   const platform::IXMLNodeList children = node.ChildNodes();
   if (const platform::IXMLNode fills = children.FindNode("FillStyles")) ReadFillStylesXML(fills, FillStyles, HasAlpha);
@@ -109,7 +109,7 @@ void TSWFDefineShape4::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteS
   node.SetAttribute("UsesNonScalingStrokes", UsesNonScalingStrokes);
   node.SetAttribute("UsesScalingStrokes", UsesScalingStrokes);
   if (ReservedFlags != 0) node.SetAttribute("ReservedFlags", ReservedFlags);
-  WriteRectAttrs(node, EdgeBounds.GetRect(), "Edge");
+  WriteRectAttrs(node, EdgeBounds, "Edge");
 }
 
 void TSWFDefineShape4::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
@@ -122,14 +122,14 @@ void TSWFDefineShape4::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrite
     throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
                                   std::to_string(ReservedFlags) + " overlap the stroke flags");
   if (node.HasAttribute("EdgeXMax") || node.HasAttribute("EdgeYMax"))
-    EdgeBounds.SetRect(ReadRectAttrs(node, "Edge"));
+    ReadRectAttrs(node, EdgeBounds, "Edge");
   else
     EdgeBounds.Assign(ShapeBounds);
   readStrokeFlags_ = StrokeFlagsOfLineStyles();
 }
 
 void TSWFDefineShape4::ReadExtraData(TBitsEngine& be) {
-  EdgeBounds.SetRect(be.ReadRect());
+  EdgeBounds.ReadFrom(be);
   const std::uint8_t flags = be.ReadByte();
   UsesNonScalingStrokes = (flags & 0x02) != 0;
   UsesScalingStrokes = (flags & 0x01) != 0;
@@ -160,7 +160,7 @@ void TSWFDefineShape4::WriteExtraData(TBitsEngine& be) {
     UsesNonScalingStrokes = (computed & 0x02) != 0;
     UsesScalingStrokes = (computed & 0x01) != 0;
   }
-  be.WriteTRect(EdgeBounds.GetRect());
+  EdgeBounds.WriteTo(be);
   be.WriteByte(static_cast<std::uint8_t>(ReservedFlags | (UsesNonScalingStrokes ? 0x02 : 0) |
                                          (UsesScalingStrokes ? 0x01 : 0)));
 }

@@ -277,8 +277,8 @@ void TSWFDefineText::Assign(const TBasedSWFObject& source) {
 void TSWFDefineText::ReadData(TBitsEngine& be) {
   TextRecords.clear();
   CharacterID = be.ReadWord();
-  TextBounds.SetRect(be.ReadRect());
-  TextMatrix.SetRec(be.ReadMatrix());
+  TextBounds.ReadFrom(be);
+  TextMatrix.ReadFrom(be);
   GlyphBits = be.ReadByte();
   AdvanceBits = be.ReadByte();
   if (GlyphBits > MaxGlyphFieldBits || AdvanceBits > MaxGlyphFieldBits)
@@ -297,8 +297,8 @@ void TSWFDefineText::ReadData(TBitsEngine& be) {
 void TSWFDefineText::WriteData(TBitsEngine& be) {
   CheckGlyphBits(GlyphBits, AdvanceBits, "DefineText");
   be.WriteWord(CharacterID);
-  be.WriteTRect(TextBounds.GetRect());
-  be.WriteMatrix(TextMatrix.GetRec());
+  TextBounds.WriteTo(be);
+  TextMatrix.WriteTo(be);
   be.WriteByte(GlyphBits);
   be.WriteByte(AdvanceBits);
   for (const auto& record : TextRecords) {
@@ -310,13 +310,13 @@ void TSWFDefineText::WriteData(TBitsEngine& be) {
 
 void TSWFDefineText::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {
   node.SetAttribute("ID", CharacterID);
-  WriteRectAttrs(node, TextBounds.GetRect());
+  WriteRectAttrs(node, TextBounds);
   std::uint8_t leastGlyphBits = 0;
   std::uint8_t leastAdvanceBits = 0;
   ComputeBitCounts(leastGlyphBits, leastAdvanceBits);
   if (GlyphBits != leastGlyphBits) node.SetAttribute("GlyphBits", GlyphBits);
   if (AdvanceBits != leastAdvanceBits) node.SetAttribute("AdvanceBits", AdvanceBits);
-  WriteMatrixNode(node, TextMatrix.GetRec(), "Matrix");
+  WriteMatrixNode(node, TextMatrix, "Matrix");
   for (const auto& record : TextRecords) {
     record->HasAlpha = HasAlpha;
     record->WriteToXML(node.AddChild("TextRecord"));
@@ -325,8 +325,8 @@ void TSWFDefineText::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {
 
 void TSWFDefineText::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings&) {
   CharacterID = node.AttributeAs<std::uint16_t>("ID");
-  TextBounds.SetRect(ReadRectAttrs(node));
-  TextMatrix.SetRec(ReadMatrixNode(node, "Matrix"));
+  ReadRectAttrs(node, TextBounds);
+  ReadMatrixNode(node, TextMatrix, "Matrix");
   unsigned glyphBits = ReadBitCountAttr(node, "GlyphBits");
   unsigned advanceBits = ReadBitCountAttr(node, "AdvanceBits");
   for (const IXMLNode& child : node.ChildNodes()) {
@@ -401,7 +401,7 @@ void TSWFDefineEditText::Assign(const TBasedSWFObject& source) {
 
 void TSWFDefineEditText::ReadData(TBitsEngine& be) {
   CharacterID = be.ReadWord();
-  Bounds.SetRect(be.ReadRect());
+  Bounds.ReadFrom(be);
   const std::uint8_t first = be.ReadByte();
   HasText = (first & 0x80) != 0;
   WordWrap = (first & 0x40) != 0;
@@ -441,7 +441,7 @@ void TSWFDefineEditText::ReadData(TBitsEngine& be) {
 void TSWFDefineEditText::WriteData(TBitsEngine& be) {
   HasFontClass = HasFontClass || !FontClass.empty();
   be.WriteWord(CharacterID);
-  be.WriteTRect(Bounds.GetRect());
+  Bounds.WriteTo(be);
   be.WriteByte(static_cast<std::uint8_t>((HasText ? 0x80 : 0) | (WordWrap ? 0x40 : 0) | (Multiline ? 0x20 : 0) |
                                          (Password ? 0x10 : 0) | (ReadOnly ? 0x08 : 0) | (HasTextColor ? 0x04 : 0) |
                                          (HasMaxLength ? 0x02 : 0) | (HasFont ? 0x01 : 0)));
@@ -466,7 +466,7 @@ void TSWFDefineEditText::WriteData(TBitsEngine& be) {
 
 void TSWFDefineEditText::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {
   node.SetAttribute("ID", CharacterID);
-  WriteRectAttrs(node, Bounds.GetRect());
+  WriteRectAttrs(node, Bounds);
   node.SetAttribute("AutoSize", AutoSize);
   if (HasFontClass || !FontClass.empty()) node.SetAttribute("ClassName", FontClass);
   SetTrue(node, "WordWrap", WordWrap);
@@ -501,7 +501,7 @@ void TSWFDefineEditText::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&
 
 void TSWFDefineEditText::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings&) {
   CharacterID = node.AttributeAs<std::uint16_t>("ID");
-  Bounds.SetRect(ReadRectAttrs(node));
+  ReadRectAttrs(node, Bounds);
   HasFontClass = node.HasAttribute("ClassName");
   FontClass = ReadAttribute(node, "ClassName", "");
   AutoSize = node.AttributeAs<bool>("AutoSize");
