@@ -415,6 +415,7 @@ void TMainForm::FormDestroy() {
 void TMainForm::ApplyPlacement() {
   resize(settings_->WindowWidth, settings_->WindowHeight);
   move(settings_->WindowLeft, settings_->WindowTop);
+  restored_ = QRect(settings_->WindowLeft, settings_->WindowTop, settings_->WindowWidth, settings_->WindowHeight);
   switch (settings_->WindowState) {
     case common::TWindowState::wsMaximized:
       setWindowState(windowState() | Qt::WindowMaximized);
@@ -427,17 +428,39 @@ void TMainForm::ApplyPlacement() {
   }
 }
 
+bool TMainForm::IsRestored() const {
+  return !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+}
+
+void TMainForm::NoteRestoredPlacement() {
+  if (IsRestored()) restored_ = QRect(pos(), size());
+}
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  NoteRestoredPlacement();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  NoteRestoredPlacement();
+}
+
 void TMainForm::StorePlacement() {
-  // The restored rectangle, so that a maximized window keeps its normal size; positions are
-  // those of the frame, as the window was placed.
-  const bool restored = !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-  const QRect normal = restored ? geometry() : normalGeometry();
-  if (normal.isValid()) {
-    const QPoint frameOffset = geometry().topLeft() - pos();
-    settings_->WindowWidth = normal.width();
-    settings_->WindowHeight = normal.height();
-    settings_->WindowLeft = normal.x() - frameOffset.x();
-    settings_->WindowTop = normal.y() - frameOffset.y();
+  // The restored rectangle, so that a maximized window keeps its normal size, in the terms the
+  // next start applies it with: the frame's corner as move() places it and the client size as
+  // resize() sets it, which pos() and size() give back unchanged. A window in another state
+  // stores the placement it last had while restored. Its normalGeometry() would not do: it holds
+  // the client area's corner for a window that was shown restored but the frame's corner for one
+  // maximized before it was first shown, and the frame of a maximized or full-screen window is
+  // not always the frame of the restored one (many window managers draw no border around a
+  // maximized window), so no offset read in that state turns one into the other.
+  NoteRestoredPlacement();
+  if (restored_.isValid()) {
+    settings_->WindowWidth = restored_.width();
+    settings_->WindowHeight = restored_.height();
+    settings_->WindowLeft = restored_.x();
+    settings_->WindowTop = restored_.y();
   }
   if (windowState() & Qt::WindowMinimized) {
     settings_->WindowState = common::TWindowState::wsMinimized;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QRect>
 #include <QStringList>
 
 #include <cstdint>
@@ -25,6 +26,8 @@ class QAction;
 class QFileDialog;
 class QFrame;
 class QMenu;
+class QMoveEvent;
+class QResizeEvent;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
@@ -123,6 +126,10 @@ public:
   QFileDialog* OpenDialog = nullptr;
   QFileDialog* SaveDialog = nullptr;
 
+protected:
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
 private:
   void CreateControls();
   void FormCreate();
@@ -141,6 +148,8 @@ private:
   void ShowFileName(const std::string& location);
   void ApplyPlacement();
   void StorePlacement();
+  bool IsRestored() const;
+  void NoteRestoredPlacement();
 
   std::string programDir_;
   bool modified_ = false;
@@ -151,6 +160,10 @@ private:
   std::string saveFilter_;
   TMRUList mruList_;
   std::unique_ptr<TDropFileTarget> dropFile_;
+  // The window's restored placement as ApplyPlacement applies it: the frame's top-left corner
+  // (move) and the client area's size (resize). Kept while the window is restored, so that a
+  // maximized or minimized window still knows it.
+  QRect restored_;
 };
 
 }  // namespace app

@@ -971,22 +971,67 @@ private slots:
     QCOMPARE(app::TFlashPlayerControl::ModuleVersion(), 0x00060000U);
   }
 
-  // Closing the window while maximized stores the restored rectangle and state 2.
-  void maximizedPlacement() {
-    {
-      auto form = NewForm();
-      form->resize(600, 420);
-      form->move(30, 40);
-      form->showMaximized();
-      QTRY_VERIFY(form->isMaximized());
-    }
+  // The placement the settings hold, with the start it was stored by.
+  static QString StoredPlacement(int start) {
     platform::TRegistry reg;
-    QVERIFY(reg.OpenKeyReadOnly("Software\\Korvish\\Quillon"));
-    QCOMPARE(reg.ReadInteger("WindowState"), 2);
-    QCOMPARE(reg.ReadInteger("WindowWidth"), 600);
-    QCOMPARE(reg.ReadInteger("WindowHeight"), 420);
-    auto form = NewForm();
-    QVERIFY(form->isMaximized());
+    if (!reg.OpenKeyReadOnly("Software\\Korvish\\Quillon")) return QStringLiteral("no settings");
+    return QStringLiteral("start %1: %2,%3 %4x%5 state %6")
+        .arg(start)
+        .arg(reg.ReadInteger("WindowLeft"))
+        .arg(reg.ReadInteger("WindowTop"))
+        .arg(reg.ReadInteger("WindowWidth"))
+        .arg(reg.ReadInteger("WindowHeight"))
+        .arg(reg.ReadInteger("WindowState"));
+  }
+
+  // Closing the window while maximized stores the restored rectangle and state 2, and the restored
+  // window stays where it was over any number of starts: closed maximized as it came up, and
+  // closed after being restored and maximized again. The frame's offset is not the same in both
+  // states under every window manager: on this platform a full-screen window loses its frame, as a
+  // maximized window does under managers that draw no border around it, and its restored position
+  // must not move by the frame's width either (a full-screen window is stored as a normal one).
+  void restoredPlacement_data() {
+    QTest::addColumn<Qt::WindowState>("state");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("maximized") << Qt::WindowMaximized << 2;
+    QTest::newRow("full screen") << Qt::WindowFullScreen << 0;
+  }
+
+  void restoredPlacement() {
+    QFETCH(Qt::WindowState, state);
+    QFETCH(int, stored);
+    const QPoint place(100, 80);
+    const QSize size(600, 420);
+    const auto expected = [&](int start) {
+      return QStringLiteral("start %1: %2,%3 %4x%5 state %6")
+          .arg(start)
+          .arg(place.x())
+          .arg(place.y())
+          .arg(size.width())
+          .arg(size.height())
+          .arg(stored);
+    };
+    for (int start = 1; start <= 3; ++start) {
+      {
+        auto form = NewForm();
+        if (start == 1) {
+          form->resize(size);
+          form->move(place);
+        } else {
+          QCOMPARE(form->isMaximized(), stored == 2);
+          if (start == 3) form->showNormal();
+        }
+        if (!(form->windowState() & state)) {
+          QTRY_COMPARE(form->pos(), place);
+          QCOMPARE(form->size(), size);
+          form->setWindowState(state);
+        }
+        // The state is the widget's at once; the platform's geometry follows.
+        QTRY_VERIFY(form->windowState() & state);
+        QTRY_VERIFY(form->size() != size);
+      }
+      QCOMPARE(StoredPlacement(start), expected(start));
+    }
   }
 };
 
