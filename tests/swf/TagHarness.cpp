@@ -80,10 +80,18 @@ void CheckTagCase(const TTagCase& row) {
     platform::TXMLDocument doc;
     const platform::IXMLNode root = doc.CreateDocumentElement("SWF");
     const platform::IXMLNode element = swf::WriteTagElement(root, tag, settings);
-    for (const auto& [name, value] : row.Attributes) {
-      EXPECT_TRUE(element.HasAttribute(name)) << "attribute " << name << " in " << element.XML();
-      if (element.HasAttribute(name)) {
-        EXPECT_EQ(element.Attribute(name), value) << "attribute " << name;
+    for (const auto& [path, value] : row.Attributes) {
+      // "Child/Name" names an attribute of the element's first child of that name.
+      platform::IXMLNode holder = element;
+      std::string name = path;
+      if (const std::size_t slash = path.find('/'); slash != std::string::npos) {
+        holder = element.ChildNodes().FindNode(path.substr(0, slash));
+        name = path.substr(slash + 1);
+        ASSERT_FALSE(holder.IsNull()) << "child of " << path << " in " << element.XML();
+      }
+      EXPECT_TRUE(holder.HasAttribute(name)) << "attribute " << path << " in " << element.XML();
+      if (holder.HasAttribute(name)) {
+        EXPECT_EQ(holder.Attribute(name), value) << "attribute " << path;
       }
     }
     platform::TXMLDocument again;

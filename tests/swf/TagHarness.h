@@ -29,7 +29,8 @@ struct TTagCase {
   // The movie's version, handed to the classes that read by it.
   std::uint8_t Version = 10;
   testsupport::Bytes Body;
-  // Attributes the tag's element must carry, with their texts.
+  // Attributes the tag's element must carry, with their texts ("Child/Name": an attribute of the
+  // element's first child of that name).
   std::vector<std::pair<std::string, std::string>> Attributes;
   // Actions and byte code are parsed (else kept as bytes).
   bool ParseActions = true;
