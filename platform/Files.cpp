@@ -45,10 +45,6 @@ bool DeleteFile(const std::string& fileName) {
   return ::unlink(fileName.c_str()) == 0;
 }
 
-bool RenameFile(const std::string& oldName, const std::string& newName) {
-  return ::rename(oldName.c_str(), newName.c_str()) == 0;
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;

@@ -21,7 +21,6 @@ bool ForceDirectories(const std::string& dirName);
 // The size of a file in bytes, or -1 when there is no such file.
 std::int64_t FileSizeOf(const std::string& fileName);
 bool DeleteFile(const std::string& fileName);
-bool RenameFile(const std::string& oldName, const std::string& newName);
 // True when both names lead to one existing file (links and other spellings included).
 bool SameFile(const std::string& a, const std::string& b);
 

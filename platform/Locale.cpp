@@ -25,13 +25,4 @@ void SetDecimalSeparator(std::string separator) { FixedSeparator() = std::move(s
 
 void ResetDecimalSeparator() { FixedSeparator().reset(); }
 
-std::string WithDecimalSeparator(std::string_view number) {
-  std::string text(number);
-  const std::size_t dot = text.find('.');
-  if (dot == std::string::npos) return text;
-  const std::string separator = DecimalSeparator();
-  if (separator != ".") text.replace(dot, 1, separator);
-  return text;
-}
-
 }  // namespace platform

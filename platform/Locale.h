@@ -17,8 +17,4 @@ void SetDecimalSeparator(std::string separator);
 // Goes back to the process's locale.
 void ResetDecimalSeparator();
 
-// A number formatted with a full stop (as std::to_chars and the "C" locale write it), with that
-// full stop replaced by the user's decimal separator.
-std::string WithDecimalSeparator(std::string_view number);
-
 }  // namespace platform

@@ -225,32 +225,36 @@ TEST(XMLSettings, FilesOfOneWriteNeverShareAName) {
   TXMLReadWriteSettings s;
   s.ExternalKinds.Include(dkNotIdent);
   s.SetXMLFileName(dir.File("movie.xml"));
-  // More payloads than a 16-bit counter could number.
-  constexpr int count = 70000;
+  // Past the numbers a 16-bit counter holds: the counter starts just below them.
+  constexpr std::uint32_t first = 65530;
+  constexpr int count = 20;
+  s.FileCounter = first;
   std::unordered_set<std::string> names;
   for (int i = 0; i < count; ++i) {
-    const std::string payload = std::to_string(i);
+    const std::string payload = std::to_string(first + static_cast<std::uint32_t>(i));
     names.insert(s.WriteExternalFile(dkNotIdent, s.NextFileName(dkNotIdent), payload.data(), payload.size()));
   }
   EXPECT_EQ(names.size(), static_cast<std::size_t>(count));
-  EXPECT_EQ(s.FileCounter, static_cast<std::uint32_t>(count));
+  EXPECT_EQ(s.FileCounter, first + count);
   std::vector<std::uint8_t> bytes;
-  ASSERT_TRUE(s.ReadExternalFile(dkNotIdent, "notident69999.dat", bytes));
-  EXPECT_EQ(bytes, B("69999"));
+  ASSERT_TRUE(s.ReadExternalFile(dkNotIdent, "notident65549.dat", bytes));
+  EXPECT_EQ(bytes, B("65549"));
+  ASSERT_TRUE(s.ReadExternalFile(dkNotIdent, "notident65536.dat", bytes));
+  EXPECT_EQ(bytes, B("65536"));
 
   // A counter set back within the same write skips the names already written...
-  s.FileCounter = 5;
-  EXPECT_EQ(s.NextFileName(dkNotIdent), "notident70000.dat");
+  s.FileCounter = first + 5;
+  EXPECT_EQ(s.NextFileName(dkNotIdent), "notident65550.dat");
   // ... and a name given twice is refused rather than written over.
-  EXPECT_THROW(s.WriteExternalFile(dkNotIdent, "notident5.dat", "x", 1), platform::EFCreateError);
-  ASSERT_TRUE(s.ReadExternalFile(dkNotIdent, "notident5.dat", bytes));
-  EXPECT_EQ(bytes, B("5"));
+  EXPECT_THROW(s.WriteExternalFile(dkNotIdent, "notident65535.dat", "x", 1), platform::EFCreateError);
+  ASSERT_TRUE(s.ReadExternalFile(dkNotIdent, "notident65535.dat", bytes));
+  EXPECT_EQ(bytes, B("65535"));
 
   // A new write replaces the files of the earlier one.
   s.StartWrite();
-  s.FileCounter = 5;
-  EXPECT_EQ(s.WriteExternalFile(dkNotIdent, s.NextFileName(dkNotIdent), "new", 3), "notident5.dat");
-  ASSERT_TRUE(s.ReadExternalFile(dkNotIdent, "notident5.dat", bytes));
+  s.FileCounter = first + 5;
+  EXPECT_EQ(s.WriteExternalFile(dkNotIdent, s.NextFileName(dkNotIdent), "new", 3), "notident65535.dat");
+  ASSERT_TRUE(s.ReadExternalFile(dkNotIdent, "notident65535.dat", bytes));
   EXPECT_EQ(bytes, B("new"));
 }
 
