@@ -220,7 +220,8 @@ void TSWFPlaceObject2::WriteData(TBitsEngine& be) {
   if (HasMatrix) WriteKeptMatrix(be, GetMatrix().GetRec(), keptMatrix_);
   if (HasColorTransform) WriteKeptColorTransform(be, GetColorTransform().GetRec(), keptTransform_);
   if (HasRatio) be.WriteWord(Ratio);
-  if (HasName) be.WriteString(Name, true);
+  if (HasName)
+    WriteZeroTerminatedString(be, Name, TagID == tagPlaceObject3 ? "PlaceObject3 Name" : "PlaceObject2 Name");
   if (HasClipDepth) be.WriteWord(ClipDepth);
   WriteExtraData(be);
   if (withClipActions) {
@@ -407,7 +408,7 @@ void TSWFPlaceObject3::WriteExtraFlags(TBitsEngine& be) {
 }
 
 void TSWFPlaceObject3::WriteClassName(TBitsEngine& be) {
-  if (!NoExtraData && ClassNameFollows()) be.WriteString(ClassName, true);
+  if (!NoExtraData && ClassNameFollows()) WriteZeroTerminatedString(be, ClassName, "PlaceObject3 ClassName");
 }
 
 void TSWFPlaceObject3::WriteExtraData(TBitsEngine& be) {

@@ -292,13 +292,13 @@ TEST(ControlTags, MoreAssetsThanTheCountHoldsAreRefused) {
 TEST(ControlTags, TextsWithAZeroByteAreRefusedOnWriting) {
   TSWFFrameLabel label;
   label.Name = std::string("a\0b", 3);
-  EXPECT_THROW(Written(label), platform::ERangeError);
+  EXPECT_THROW(Written(label), platform::EConvertError);
   TSWFMetadata metadata;
   metadata.Value = std::string("x\0", 2);
-  EXPECT_THROW(Written(metadata), platform::ERangeError);
+  EXPECT_THROW(Written(metadata), platform::EConvertError);
   TSWFDefineSceneAndFrameLabelData scenes;
   scenes.Scenes = {{0, std::string("s\0", 2)}};
-  EXPECT_THROW(Written(scenes), platform::ERangeError);
+  EXPECT_THROW(Written(scenes), platform::EConvertError);
 }
 
 // The password from XML is hashed with a new salt and is written nowhere.
