@@ -239,8 +239,7 @@ void TSWFOffsetMarker::WriteData(TBitsEngine& be) {
   Placed = true;
   if (!Active) return;
   const std::int64_t position = be.Position();
-  reached_ = true;
-  reachedPosition_ = position;
+  NoteReached(position);
   if (!pending_) return;
   pending_ = false;
   // The placeholder lies before the marker in this write; anything else is no field of ours.
@@ -262,6 +261,12 @@ void TSWFOffsetMarker::ResetWriteState() {
   reachedPosition_ = 0;
   pending_ = false;
   reached_ = false;
+}
+
+void TSWFOffsetMarker::NoteReached(std::int64_t position) {
+  if (!Active) return;
+  reached_ = true;
+  reachedPosition_ = position;
 }
 
 std::int64_t TSWFOffsetMarker::BlockEnd() const { return reached_ ? reachedPosition_ : MeasureOrigin(); }
@@ -441,7 +446,7 @@ void TMarkerPlacer::Place(TMarkerRef& ref, std::int64_t distance) {
   if (target >= 0 && it != end && *it == target) {
     if (marker->Label.empty()) marker->Label = "label " + std::to_string(NextLabelNumber());
     marker->Placed = true;
-    queued_.push_back({static_cast<std::size_t>(it - starts_.begin()), ref.Release()});
+    queued_.push_back({static_cast<std::size_t>(it - starts_.begin()), distance > 0, queued_.size(), ref.Release()});
     return;
   }
   marker->Label = "Error Size offset: " + std::to_string(distance);
@@ -450,10 +455,15 @@ void TMarkerPlacer::Place(TMarkerRef& ref, std::int64_t distance) {
 
 std::vector<std::unique_ptr<TSWFAction>> TMarkerPlacer::Merge(std::vector<std::unique_ptr<TSWFAction>> actions) {
   if (queued_.empty()) return actions;
-  // Markers for one boundary keep the order in which they were placed (a Try's try marker before
-  // its catch marker).
-  const auto before = [](const TQueued& a, const TQueued& b) { return a.Boundary < b.Boundary; };
-  if (!std::is_sorted(queued_.begin(), queued_.end(), before)) std::stable_sort(queued_.begin(), queued_.end(), before);
+  // At one boundary each forward marker goes in front of those placed before it (a Try's catch
+  // marker of an empty catch block before its try marker), each backward marker behind them, and
+  // every forward marker stands before every backward one.
+  const auto before = [](const TQueued& a, const TQueued& b) {
+    if (a.Boundary != b.Boundary) return a.Boundary < b.Boundary;
+    if (a.Forward != b.Forward) return a.Forward;
+    return a.Forward ? a.Sequence > b.Sequence : a.Sequence < b.Sequence;
+  };
+  if (!std::is_sorted(queued_.begin(), queued_.end(), before)) std::sort(queued_.begin(), queued_.end(), before);
   std::vector<std::unique_ptr<TSWFAction>> merged;
   merged.reserve(actions.size() + queued_.size());
   std::size_t next = 0;
@@ -489,7 +499,20 @@ bool ReadActionList(TBitsEngine& be, TSWFActionList& list, std::int64_t maxSize)
 
 void WriteActionList(TBitsEngine& be, const TSWFActionList& list) {
   for (const auto& action : list) ResetMarkersOf(*action);
-  for (const auto& action : list) action->WriteToStream(be);
+  const std::size_t count = list.Count();
+  for (std::size_t i = 0; i < count; ++i) {
+    TSWFAction& action = list[i];
+    // Adjacent markers share one position, so all of them count as reached before any fills in
+    // its field: a Try block measured from the marker of the block before it (an empty catch
+    // block, whose marker stands before the try marker) then finds that marker's position
+    // whichever of the two comes first.
+    if (action.ActionCode == actOffsetMarker && (i == 0 || list[i - 1].ActionCode != actOffsetMarker)) {
+      const std::int64_t position = be.Position();
+      for (std::size_t j = i; j < count && list[j].ActionCode == actOffsetMarker; ++j)
+        if (auto* marker = dynamic_cast<TSWFOffsetMarker*>(&list[j])) marker->NoteReached(position);
+    }
+    action.WriteToStream(be);
+  }
 }
 
 void CopyActionList(const TSWFActionList& source, TSWFActionList& destination) {

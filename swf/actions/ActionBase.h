@@ -237,6 +237,10 @@ public:
 
   // Forgets the state of an earlier write.
   virtual void ResetWriteState();
+  // An active marker notes that the list writer has reached it at the position (WriteData does
+  // so too); the list writer notes every marker of a run of adjacent markers before it writes
+  // the first of them.
+  void NoteReached(std::int64_t position);
   // The position where the marker's block ends: the marker's own position once written, else
   // (a marker that stands in no list marks an empty block) where its block begins.
   std::int64_t BlockEnd() const;
@@ -396,9 +400,11 @@ public:
   // Places the marker of the reference `distance` bytes after the end of the current action
   // (before it when negative). The marker becomes inactive. Distance 0: nothing else. A target on
   // an action boundary within the list: the marker is labelled "label n" when it has no label,
-  // becomes Placed and is queued for insertion there, after markers already queued for the same
-  // boundary. Any other target: the label becomes "Error Size offset: " and the distance, and the
-  // marker stays with its branch.
+  // becomes Placed and is queued for insertion there. Markers of one boundary stand as if each
+  // had been inserted into the list when it was placed: a forward marker right after the action
+  // that ends at the boundary (before the markers placed there earlier), a backward one right
+  // before the action that starts there (after them). Any other target: the label becomes "Error
+  // Size offset: " and the distance, and the marker stays with its branch.
   void Place(TMarkerRef& ref, std::int64_t distance);
 
   // The actions with the placed markers inserted.
@@ -410,6 +416,10 @@ public:
 private:
   struct TQueued {
     std::size_t Boundary;
+    // The target lies after the branch.
+    bool Forward;
+    // The order of placing.
+    std::size_t Sequence;
     std::unique_ptr<TSWFOffsetMarker> Marker;
   };
   // starts_[k]: the position of action k from the first; starts_[n]: the end.

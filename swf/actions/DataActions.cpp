@@ -23,14 +23,6 @@ constexpr std::string_view LabelAttr = "Label";
 constexpr std::string_view ReservedAttr = "Reserved";
 constexpr std::string_view VariableNode = "Variable";
 
-// A 0-terminated string of the file form; a string holding a zero byte would read back as
-// another string, so it is refused.
-void WriteZString(TBitsEngine& be, const std::string& text, const char* what) {
-  if (text.find('\0') != std::string::npos)
-    throw platform::EConvertError(std::string(what) + " holds a zero byte, which a 0-terminated string cannot carry");
-  be.WriteString(text, true);
-}
-
 // A count of items that each take at least one byte of the data: checked against the bytes left
 // before anything is allocated.
 std::uint16_t ReadItemCount(TBitsEngine& be, const char* what) {
@@ -271,8 +263,8 @@ void TSWFActionGetUrl::ReadData(TBitsEngine& be) {
 
 void TSWFActionGetUrl::WriteData(TBitsEngine& be) {
   // The URL's bytes go out as they are: texts are UTF-8 already, so a rewrite never grows it.
-  WriteZString(be, URL, "GetURL URL");
-  WriteZString(be, Target, "GetURL Target");
+  WriteZeroTerminatedString(be, URL, "GetURL URL");
+  WriteZeroTerminatedString(be, Target, "GetURL Target");
 }
 
 void TSWFActionGetUrl::ReadFromXML(const IXMLNode& node) {
@@ -327,7 +319,9 @@ void TSWFActionSetTarget::Assign(const TSWFAction& source) {
 
 void TSWFActionSetTarget::ReadData(TBitsEngine& be) { TargetName = be.ReadString(); }
 
-void TSWFActionSetTarget::WriteData(TBitsEngine& be) { WriteZString(be, TargetName, "SetTarget TargetName"); }
+void TSWFActionSetTarget::WriteData(TBitsEngine& be) {
+  WriteZeroTerminatedString(be, TargetName, "SetTarget TargetName");
+}
 
 void TSWFActionSetTarget::ReadFromXML(const IXMLNode& node) {
   TargetName = node.Attribute("TargetName");
@@ -348,7 +342,9 @@ void TSWFActionGoToLabel::Assign(const TSWFAction& source) {
 
 void TSWFActionGoToLabel::ReadData(TBitsEngine& be) { Label = be.ReadString(); }
 
-void TSWFActionGoToLabel::WriteData(TBitsEngine& be) { WriteZString(be, Label, "GoToLabel Label"); }
+void TSWFActionGoToLabel::WriteData(TBitsEngine& be) {
+  WriteZeroTerminatedString(be, Label, "GoToLabel Label");
+}
 
 void TSWFActionGoToLabel::ReadFromXML(const IXMLNode& node) {
   Label = node.Attribute(LabelAttr);
@@ -615,7 +611,7 @@ void TSWFActionPush::WriteData(TBitsEngine& be) {
     be.WriteByte(type);
     switch (type) {
       case ptString:
-        WriteZString(be, PushValueText(info.Value), "Push string");
+        WriteZeroTerminatedString(be, PushValueText(info.Value), "Push Variable");
         break;
       case ptFloat:
         be.WriteSingle(PushValueSingle(info.Value));
@@ -758,7 +754,7 @@ void TSWFActionConstantPool::ReadData(TBitsEngine& be) {
 
 void TSWFActionConstantPool::WriteData(TBitsEngine& be) {
   be.WriteWord(CheckedCast<std::uint16_t>(Pool.size(), "ConstantPool count"));
-  for (const std::string& text : Pool) WriteZString(be, text, "ConstantPool string");
+  for (const std::string& text : Pool) WriteZeroTerminatedString(be, text, "ConstantPool Variable");
 }
 
 void TSWFActionConstantPool::ReadFromXML(const IXMLNode& node) {
@@ -901,9 +897,9 @@ void TSWFActionDefineFunction::ReadData(TBitsEngine& be) {
 }
 
 void TSWFActionDefineFunction::WriteData(TBitsEngine& be) {
-  WriteZString(be, Name, "DefineFunction Name");
+  WriteZeroTerminatedString(be, Name, "DefineFunction Name");
   be.WriteWord(CheckedCast<std::uint16_t>(Params.size(), "DefineFunction parameter count"));
-  for (const std::string& param : Params) WriteZString(be, param, "DefineFunction parameter");
+  for (const std::string& param : Params) WriteZeroTerminatedString(be, param, "DefineFunction Variable");
   WriteBranchField(be, *this, UsesMarker(RawSize, marker_) ? marker_.Get() : nullptr, CodeSize, false);
 }
 
@@ -1004,7 +1000,7 @@ void TSWFActionDefineFunction2::ReadData(TBitsEngine& be) {
 }
 
 void TSWFActionDefineFunction2::WriteData(TBitsEngine& be) {
-  WriteZString(be, Name, "DefineFunction2 Name");
+  WriteZeroTerminatedString(be, Name, "DefineFunction2 Name");
   be.WriteWord(CheckedCast<std::uint16_t>(Params.size(), "DefineFunction2 parameter count"));
   be.WriteByte(RegisterCount);
   std::uint8_t flags = 0;
@@ -1014,7 +1010,7 @@ void TSWFActionDefineFunction2::WriteData(TBitsEngine& be) {
   be.WriteByte(static_cast<std::uint8_t>(CheckedBits(Reserved, 7, "DefineFunction2 reserved bits") << 1 | (PreloadGlobal ? 1 : 0)));
   for (const TFunctionParam& param : Params) {
     be.WriteByte(param.Register);
-    WriteZString(be, param.Name, "DefineFunction2 parameter");
+    WriteZeroTerminatedString(be, param.Name, "DefineFunction2 Variable");
   }
   WriteBranchField(be, *this, UsesMarker(RawSize, marker_) ? marker_.Get() : nullptr, CodeSize, false);
 }
@@ -1168,7 +1164,7 @@ void TSWFActionTry::WriteData(TBitsEngine& be) {
   if (CatchInRegister)
     be.WriteByte(CatchRegister);
   else
-    WriteZString(be, CatchName, "Try CatchName");
+    WriteZeroTerminatedString(be, CatchName, "Try Catch");
 }
 
 void TSWFActionTry::PlaceMarkers(TMarkerPlacer& placer) {

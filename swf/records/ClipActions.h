@@ -60,8 +60,10 @@ public:
   // The CLIPACTIONS at the engine's position, up to the end flag, within the view (the tag's
   // body). With parseActions each record's actions are parsed; a record whose actions do not
   // parse into exactly its bytes with their end code, or with parseActions off, holds one raw
-  // block of its bytes. EReadError for a size beyond the bytes left or a list without end flag;
-  // EConvertError for event flags with reserved bits set and for a reserved word other than 0.
+  // block of its bytes. A record with KeyPress (32-bit form) holds a key-code byte whatever its
+  // value, and keeps KeyPress and the code as read, 0 included. EReadError for a size beyond the
+  // bytes left or a list without end flag; EConvertError for event flags with reserved bits set
+  // and for a reserved word other than 0.
   void ReadFromStream(TBitsEngine& be, std::uint8_t swfVersion, bool parseActions);
   // The CLIPACTIONS for the version (16-bit flags below 6). ERangeError for a record without an
   // event in that form (it would read as the end of the list) or a record above 4 GiB.

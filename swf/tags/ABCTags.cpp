@@ -31,11 +31,6 @@ constexpr std::string_view ClassesSection = "Classes";
 constexpr std::string_view ScriptsSection = "Scripts";
 constexpr std::string_view MethodBodiesSection = "MethodBodies";
 
-void CheckName(const std::string& name) {
-  if (name.find('\0') != std::string::npos)
-    throw platform::ERangeError("DoABC name holds a zero byte, which would end it early");
-}
-
 // A decimal number of the version text taken modulo 256; false for anything else.
 bool VersionByte(std::string_view part, std::uint8_t& value) {
   std::int64_t number = 0;
@@ -99,9 +94,8 @@ void TSWFDoABC::ReadData(TBitsEngine& be) {
 }
 
 void TSWFDoABC::WriteData(TBitsEngine& be) {
-  CheckName(Name);
   be.WriteDWord((ReservedFlags & ~1u) | (LazyInitializeFlag ? 1u : 0u));
-  be.WriteString(Name, true);
+  WriteZeroTerminatedString(be, Name, "DoABC Name");
   be.WriteByte(static_cast<std::uint8_t>(VersionLow >> 8));
   be.WriteWord(VersionHigh);
   if (HasRawData) {
@@ -148,7 +142,7 @@ void TSWFDoABC::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings
 
 void TSWFDoABC::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
   Name = node.Attribute("Name");
-  CheckName(Name);
+  CheckZeroTerminatedString(Name, "DoABC Name");
   LazyInitializeFlag = node.AttributeAs<bool>("LazyInitializeFlag");
   SetVersionText(node.Attribute("Version"));
   ReservedFlags = ReadAttribute(node, ReservedFlagsAttr, std::uint32_t{0});

@@ -70,7 +70,8 @@ public:
   // ends before the major version, is cut inside the block or leaves bytes after it; the errors
   // of the tables for what they cannot hold.
   void ReadData(TBitsEngine& be) override;
-  // ERangeError for a name holding a zero byte and for instances and classes of different counts.
+  // EConvertError for a name holding a 0 byte; ERangeError for instances and classes of different
+  // counts.
   void WriteData(TBitsEngine& be) override;
   // "Name", "LazyInitializeFlag", "Version", "ReservedFlags" when not 0; then what the tag holds:
   // RawData as hex text (or, with code kept in external files, a "bytecode" file), or the seven

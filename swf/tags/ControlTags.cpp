@@ -1,6 +1,7 @@
 #include "swf/tags/ControlTags.h"
 
 #include "swf/MD5Crypt.h"
+#include "swf/SWFConsts.h"
 #include "swf/XMLValues.h"
 
 #include "platform/AsciiCase.h"
@@ -130,13 +131,6 @@ void CheckCount(TBitsEngine& be, std::uint64_t count, std::size_t minSize, const
                                " left");
 }
 
-// A text with its 0 byte; ERangeError for a text holding a 0 byte, which would end it early.
-void WriteText(TBitsEngine& be, std::string_view text, const std::string& what) {
-  if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos)
-    throw platform::ERangeError(what + ": the text holds a 0 byte at " + std::to_string(zero) + ", which would end it");
-  be.WriteString(text);
-}
-
 }  // namespace
 
 std::span<const TTagClassRow> ControlTagClasses() { return Rows; }
@@ -179,7 +173,7 @@ void TSWFFrameLabel::ReadData(TBitsEngine& be) {
 }
 
 void TSWFFrameLabel::WriteData(TBitsEngine& be) {
-  WriteText(be, Name, "FrameLabel");
+  WriteZeroTerminatedString(be, Name, "FrameLabel Name");
   if (IsAnchor) be.WriteByte(1);
 }
 
@@ -236,7 +230,7 @@ void TSWFProtect::WriteData(TBitsEngine& be) {
     throw platform::ERangeError("Protect: a hash of " + std::to_string(Hash.size()) + " bytes, at most " +
                                 std::to_string(MaxHashLength) + " can be read back");
   be.WriteWord(Reserved);
-  WriteText(be, Hash, "Protect hash");
+  WriteZeroTerminatedString(be, Hash, TagCodeToName(TagID) + " Hash");
 }
 
 void TSWFProtect::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
@@ -308,9 +302,10 @@ void TSWFExportAssets::ReadAssets(TBitsEngine& be) {
 
 void TSWFExportAssets::WriteAssets(TBitsEngine& be) const {
   be.WriteWord(CheckedCast<std::uint16_t>(Assets.size(), "Asset count"));
+  const std::string field = TagCodeToName(TagID) + " Name";
   for (const TSWFAsset& asset : Assets) {
     be.WriteWord(asset.ID);
-    WriteText(be, asset.Name, "Asset " + std::to_string(asset.ID));
+    WriteZeroTerminatedString(be, asset.Name, field);
   }
 }
 
@@ -340,7 +335,7 @@ void TSWFImportAssets::ReadData(TBitsEngine& be) {
 }
 
 void TSWFImportAssets::WriteData(TBitsEngine& be) {
-  WriteText(be, URL, "ImportAssets URL");
+  WriteZeroTerminatedString(be, URL, "ImportAssets URL");
   WriteAssets(be);
 }
 
@@ -368,7 +363,7 @@ void TSWFImportAssets2::ReadData(TBitsEngine& be) {
 }
 
 void TSWFImportAssets2::WriteData(TBitsEngine& be) {
-  WriteText(be, URL, "ImportAssets2 URL");
+  WriteZeroTerminatedString(be, URL, "ImportAssets2 URL");
   be.WriteWord(Reserved);
   WriteAssets(be);
 }
@@ -498,7 +493,7 @@ void TSWFMetadata::Assign(const TBasedSWFObject& source) {
 
 void TSWFMetadata::ReadData(TBitsEngine& be) { Value = be.ReadString(); }
 
-void TSWFMetadata::WriteData(TBitsEngine& be) { WriteText(be, Value, "Metadata"); }
+void TSWFMetadata::WriteData(TBitsEngine& be) { WriteZeroTerminatedString(be, Value, "Metadata Value"); }
 
 void TSWFMetadata::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   node.AddChild("Value").AddCDataSection(Value);
@@ -686,12 +681,12 @@ void TSWFDefineSceneAndFrameLabelData::WriteData(TBitsEngine& be) {
   be.WriteEncodedU32(CheckedCast<std::uint32_t>(Scenes.size(), "Scene count"));
   for (const TSWFScene& scene : Scenes) {
     be.WriteEncodedU32(scene.FrameOffset);
-    WriteText(be, scene.Name, "Scene name");
+    WriteZeroTerminatedString(be, scene.Name, "DefineSceneAndFrameLabelData Scene Name");
   }
   be.WriteEncodedU32(CheckedCast<std::uint32_t>(FrameLabels.size(), "Frame label count"));
   for (const TSWFFrameLabelEntry& label : FrameLabels) {
     be.WriteEncodedU32(label.FrameNum);
-    WriteText(be, label.Label, "Frame label");
+    WriteZeroTerminatedString(be, label.Label, "DefineSceneAndFrameLabelData Frame Label");
   }
 }
 

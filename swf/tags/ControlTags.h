@@ -281,21 +281,23 @@ public:
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 };
 
-// FileAttributes (69): a 32-bit little-endian field of flags. Three of them have names; every
-// other bit is kept as read, so the field comes back unchanged.
+// FileAttributes (69): a 32-bit little-endian field of flags. Its first byte holds, most
+// significant bit first: a reserved bit, UseDirectBlit (0x40), UseGPU (0x20), HasMetadata (0x10),
+// ActionScript3 (0x08), two reserved bits, UseNetwork (0x01). Three of them have fields; every
+// other bit (UseDirectBlit and UseGPU included) is kept as read, so the field comes back unchanged.
 class TSWFFileAttributes : public TSWFObject {
 public:
   TSWFFileAttributes() : TSWFObject(tagFileAttributes) {}
 
   // The bits of the named flags.
-  static constexpr std::uint32_t HasMetadataBit = 0x08;
-  static constexpr std::uint32_t ExtraFlagBit = 0x04;
+  static constexpr std::uint32_t HasMetadataBit = 0x10;
+  static constexpr std::uint32_t ExtraFlagBit = 0x08;
   static constexpr std::uint32_t UseNetworkBit = 0x01;
   static constexpr std::uint32_t NamedBits = HasMetadataBit | ExtraFlagBit | UseNetworkBit;
 
   bool HasMetadata = false;
   bool UseNetwork = false;
-  // A third flag of the first byte, without an XML attribute of its own.
+  // The ActionScript3 flag, without an XML attribute of its own.
   bool ExtraFlag = false;
   // Every bit of the field outside the three named flags, as read (0 in a tag made new).
   std::uint32_t OtherFlags = 0;

@@ -863,8 +863,8 @@ void TSWFDefineFontName::ReadData(TBitsEngine& be) {
 
 void TSWFDefineFontName::WriteData(TBitsEngine& be) {
   be.WriteWord(FontID);
-  be.WriteString(FontName);
-  be.WriteString(Copyright);
+  WriteZeroTerminatedString(be, FontName, "DefineFontName Font");
+  WriteZeroTerminatedString(be, Copyright, "DefineFontName Copyright");
 }
 
 void TSWFDefineFontName::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {

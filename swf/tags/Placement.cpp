@@ -207,7 +207,8 @@ void TSWFPlaceObject2::WriteData(TBitsEngine& be) {
   if (HasMatrix) GetMatrix().WriteTo(be);
   if (HasColorTransform) GetColorTransform().WriteTo(be);
   if (HasRatio) be.WriteWord(Ratio);
-  if (HasName) be.WriteString(Name, true);
+  if (HasName)
+    WriteZeroTerminatedString(be, Name, TagID == tagPlaceObject3 ? "PlaceObject3 Name" : "PlaceObject2 Name");
   if (HasClipDepth) be.WriteWord(ClipDepth);
   WriteExtraData(be);
   if (withClipActions) {
@@ -380,7 +381,7 @@ void TSWFPlaceObject3::WriteExtraFlags(TBitsEngine& be) {
 }
 
 void TSWFPlaceObject3::WriteClassName(TBitsEngine& be) {
-  if (!NoExtraData && ClassNameFollows()) be.WriteString(ClassName, true);
+  if (!NoExtraData && ClassNameFollows()) WriteZeroTerminatedString(be, ClassName, "PlaceObject3 ClassName");
 }
 
 void TSWFPlaceObject3::WriteExtraData(TBitsEngine& be) {

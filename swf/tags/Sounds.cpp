@@ -206,7 +206,7 @@ void TSWFStartSound::WriteData(TBitsEngine& be) {
   if (TagID == tagStartSound) {
     be.WriteWord(ID);
   } else {
-    be.WriteString(ClassName);
+    WriteZeroTerminatedString(be, ClassName, "StartSound2 ClassName");
   }
   HasEnvelope = HasEnvelope && !Envelope.empty();
   if (HasEnvelope && Envelope.size() > MaxEnvelopePoints)

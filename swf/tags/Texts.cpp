@@ -449,7 +449,7 @@ void TSWFDefineEditText::WriteData(TBitsEngine& be) {
                                          (NoSelect ? 0x10 : 0) | (Border ? 0x08 : 0) | (WasStatic ? 0x04 : 0) |
                                          (HTML ? 0x02 : 0) | (UseOutlines ? 0x01 : 0)));
   if (HasFont) be.WriteWord(FontID);
-  if (HasFontClass) be.WriteString(FontClass);
+  if (HasFontClass) WriteZeroTerminatedString(be, FontClass, "DefineEditText ClassName");
   if (HasFont || HasFontClass) be.WriteWord(FontHeight);
   if (HasTextColor) be.WriteRGBA(TextColor ? TextColor->GetRGBA() : TSWFRGBA(false).GetRGBA());
   if (HasMaxLength) be.WriteWord(MaxLength);
@@ -460,8 +460,9 @@ void TSWFDefineEditText::WriteData(TBitsEngine& be) {
     be.WriteWord(Indent);
     be.WriteWord(Leading);
   }
-  be.WriteString(VariableName);
-  if (HasText) be.WriteString(WideInitialText.empty() ? InitialText : WideInitialText);
+  WriteZeroTerminatedString(be, VariableName, "DefineEditText Variable");
+  if (HasText)
+    WriteZeroTerminatedString(be, WideInitialText.empty() ? InitialText : WideInitialText, "DefineEditText Value");
 }
 
 void TSWFDefineEditText::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {

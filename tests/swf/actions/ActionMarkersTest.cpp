@@ -137,6 +137,40 @@ TEST(ActionMarkersWrite, AFinallyAfterEmptyTryAndCatchBlocks) {
   EXPECT_EQ(WriteBytes(list), Hex("8F 08 00 03 00 00 00 00 02 00 00 07 07 00"));
 }
 
+// The markers of empty blocks stand at the boundary of the block before them, in front of its
+// marker (as a list read from the file holds them): each block is still measured from the end of
+// the one before.
+TEST(ActionMarkersWrite, MarkersOfEmptyBlocksBeforeTheMarkerTheyFollow) {
+  TSWFActionList list;
+  auto& tryAction = AddAction<TSWFActionTry>(list);
+  tryAction.HasCatch = true;
+  tryAction.HasFinally = true;
+  tryAction.CatchName = "e";
+  tryAction.GetTryMarker();
+  tryAction.GetCatchMarker();
+  tryAction.GetFinallyMarker();
+  AddAction<TSWFActionStop>(list);
+  PlaceAtEnd(list, tryAction, 2);
+  PlaceAtEnd(list, tryAction, 1);
+  PlaceAtEnd(list, tryAction, 0);
+  EXPECT_EQ(WriteBytes(list), Hex("8F 09 00 03 01 00 00 00 00 00 65 00 07 00"));
+  // The catch block empty, the finally block not.
+  TSWFActionList second;
+  auto& other = AddAction<TSWFActionTry>(second);
+  other.HasCatch = true;
+  other.HasFinally = true;
+  other.CatchName = "e";
+  other.GetTryMarker();
+  other.GetCatchMarker();
+  other.GetFinallyMarker();
+  AddAction<TSWFActionStop>(second);
+  PlaceAtEnd(second, other, 1);
+  PlaceAtEnd(second, other, 0);
+  AddAction<TSWFActionStop>(second);
+  PlaceAtEnd(second, other, 2);
+  EXPECT_EQ(WriteBytes(second), Hex("8F 09 00 03 01 00 00 00 01 00 65 00 07 07 00"));
+}
+
 TEST(ActionMarkersWrite, AnActionsExtraBytesCountInsideItsOffset) {
   TSWFActionList list;
   auto& jump = AddAction<TSWFActionJump>(list);

@@ -127,6 +127,29 @@ TEST(ActionStreamMarkers, ABackwardMarkerStandsBeforeItsTarget) {
   EXPECT_TRUE(dynamic_cast<TSWFActionJump&>(list[3]).GetMarker().Backward);
 }
 
+// Branches ending on one boundary: the marker of the later branch stands first in the list and in
+// the XML form, which reads back to the same bytes.
+TEST(ActionStreamMarkers, TheLaterBranchsMarkerStandsFirstAtASharedBoundary) {
+  const struct {
+    const char* Body;
+    const char* Offsets;
+  } cases[] = {
+      {"99 02 00 06 00 99 02 00 01 00 07 00", "<Offset Label=\"label 2\"/><Offset Label=\"label 1\"/>"},
+      {"9B 05 00 00 00 00 09 00 9B 05 00 00 00 00 01 00 07 00",
+       "<Offset Label=\"label 2\"/><Offset Label=\"label 1\"/>"},
+      {"8E 08 00 00 00 00 00 00 00 0C 00 8E 08 00 00 00 00 00 00 00 01 00 07 00",
+       "<Offset Label=\"label 2\"/><Offset Label=\"label 1\"/>"},
+      {"8F 09 00 01 01 00 00 00 00 00 65 00 07 00", "<Offset Label=\"Catch 1\"/><Offset Label=\"Try 1\"/>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Body);
+    TSWFActionList list;
+    ASSERT_TRUE(ReadBytes(Hex(c.Body), list));
+    const std::string xml = ListXML(list);
+    EXPECT_NE(xml.find(std::string("<Stop/>") + c.Offsets + "</Actions>"), std::string::npos) << xml;
+  }
+}
+
 TEST(ActionStreamMarkers, ReadingStopsAtMaxSizeWithoutAnEndCode) {
   const Bytes bytes = Hex("07 06 05 04");
   TBitsEngine be(bytes);

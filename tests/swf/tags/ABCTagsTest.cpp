@@ -521,7 +521,7 @@ TEST(DoABC, TheNameKeepsItsTerminatorWhateverTheVersion) {
   tag.VersionLow = 0x10FF;
   EXPECT_EQ(Written(tag), TagBytes(NamedBlock));
   tag.Name = std::string("a\0b", 3);
-  EXPECT_THROW(Written(tag), platform::ERangeError);
+  EXPECT_THROW(Written(tag), platform::EConvertError);
 }
 
 // ---- Assign ----------------------------------------------------------------------------------

@@ -71,11 +71,20 @@ const TTagCase ControlTagRows[] = {
     {"ScriptLimits", tagScriptLimits, 7, Hex("00 01 3C 00"), {{"MaxRecursionDepth", "256"}, {"ScriptTimeoutSeconds", "60"}}},
     {"SetTabIndex", tagSetTabIndex, 7, Hex("05 00 02 00"), {{"Depth", "5"}, {"TabIndex", "2"}}},
     {"FileAttributesNone", tagFileAttributes, 8, Hex("00 00 00 00"), {{"HasMetadata", "false"}, {"UseNetwork", "false"}}},
+    // HasMetadata 0x10, ActionScript3 0x08 (held in OtherFlags in XML), UseNetwork 0x01.
     {"FileAttributes19", tagFileAttributes, 8, Hex("19 00 00 00"),
-     {{"HasMetadata", "true"}, {"UseNetwork", "true"}, {"OtherFlags", "16"}}},
-    {"FileAttributes68", tagFileAttributes, 8, Hex("68 00 00 00"),
-     {{"HasMetadata", "true"}, {"UseNetwork", "false"}, {"OtherFlags", "96"}}},
-    {"FileAttributesExtraFlagAndHighBits", tagFileAttributes, 8, Hex("04 01 00 80"), {{"OtherFlags", "2147483908"}}},
+     {{"HasMetadata", "true"}, {"UseNetwork", "true"}, {"OtherFlags", "8"}}},
+    // The flag byte of a plain ActionScript 3 movie: no metadata.
+    {"FileAttributesActionScript3", tagFileAttributes, 9, Hex("08 00 00 00"),
+     {{"HasMetadata", "false"}, {"UseNetwork", "false"}, {"OtherFlags", "8"}}},
+    {"FileAttributesMetadataOnly", tagFileAttributes, 8, Hex("10 00 00 00"),
+     {{"HasMetadata", "true"}, {"UseNetwork", "false"}}},
+    // UseDirectBlit 0x40, UseGPU 0x20 and ActionScript3: kept as other flags.
+    {"FileAttributes68", tagFileAttributes, 10, Hex("68 00 00 00"),
+     {{"HasMetadata", "false"}, {"UseNetwork", "false"}, {"OtherFlags", "104"}}},
+    // The reserved bits 0x80, 0x04 and 0x02 of the first byte, and bits of the other bytes.
+    {"FileAttributesReservedAndHighBits", tagFileAttributes, 8, Hex("86 01 00 80"),
+     {{"HasMetadata", "false"}, {"OtherFlags", "2147484038"}}},
     {"MetadataEmpty", tagMetadata, 8, Hex("00"), {}},
     {"MetadataUTF8Lines", tagMetadata, 8, Concat({ToBytes("<rdf a='1'>\n  \xC3\xA4\r\n]]></rdf>"), Hex("00")}), {}},
     {"ScalingGrid", tagDefineScalingGrid, 8, Hex("02 00 58 C8 64 03 21 90 00"),
@@ -195,11 +204,24 @@ TEST(ControlTags, TagsReadWrittenAndSentThroughXML) {
          const auto& f = As<TSWFFileAttributes>(t);
          EXPECT_TRUE(f.HasMetadata);
          EXPECT_TRUE(f.UseNetwork);
-         EXPECT_FALSE(f.ExtraFlag);
-         EXPECT_EQ(f.OtherFlags, 0x10u);
+         EXPECT_TRUE(f.ExtraFlag);
+         EXPECT_EQ(f.OtherFlags, 0u);
        }, {}},
       {"file attributes 68", Hex("44 11 68 00 00 00"),
-       [](TSWFObject& t) { EXPECT_EQ(As<TSWFFileAttributes>(t).OtherFlags, 0x60u); }, {}},
+       [](TSWFObject& t) {
+         const auto& f = As<TSWFFileAttributes>(t);
+         EXPECT_FALSE(f.HasMetadata);
+         EXPECT_FALSE(f.UseNetwork);
+         EXPECT_TRUE(f.ExtraFlag);
+         EXPECT_EQ(f.OtherFlags, 0x60u);
+       }, {}},
+      {"file attributes 08", Hex("44 11 08 00 00 00"),
+       [](TSWFObject& t) {
+         const auto& f = As<TSWFFileAttributes>(t);
+         EXPECT_FALSE(f.HasMetadata);
+         EXPECT_TRUE(f.ExtraFlag);
+         EXPECT_EQ(f.OtherFlags, 0u);
+       }, {}},
       {"product info", Hex("5A 0A 03 00 00 00 06 00 00 00 0A 00 02 00 01 00 04 00 03 00 00 11 22 33 44 55 66 77"),
        [](TSWFObject& t) {
          const auto& p = As<TSWFProductInfo>(t);
@@ -296,13 +318,13 @@ TEST(ControlTags, MoreAssetsThanTheCountHoldsAreRefused) {
 TEST(ControlTags, TextsWithAZeroByteAreRefusedOnWriting) {
   TSWFFrameLabel label;
   label.Name = std::string("a\0b", 3);
-  EXPECT_THROW(Written(label), platform::ERangeError);
+  EXPECT_THROW(Written(label), platform::EConvertError);
   TSWFMetadata metadata;
   metadata.Value = std::string("x\0", 2);
-  EXPECT_THROW(Written(metadata), platform::ERangeError);
+  EXPECT_THROW(Written(metadata), platform::EConvertError);
   TSWFDefineSceneAndFrameLabelData scenes;
   scenes.Scenes = {{0, std::string("s\0", 2)}};
-  EXPECT_THROW(Written(scenes), platform::ERangeError);
+  EXPECT_THROW(Written(scenes), platform::EConvertError);
 }
 
 // The password from XML is hashed with a new salt and is written nowhere.
@@ -355,13 +377,18 @@ TEST(ControlTags, APasswordInAnElementThatFailsIsNotInTheMessage) {
 }
 
 TEST(ControlTags, FileAttributesKeepEveryBitThroughXML) {
-  auto tag = FromXML("<FileAttributes HasMetadata=\"true\" UseNetwork=\"false\" OtherFlags=\"4\"/>");
+  auto tag = FromXML("<FileAttributes HasMetadata=\"true\" UseNetwork=\"false\" OtherFlags=\"12\"/>");
   EXPECT_TRUE(As<TSWFFileAttributes>(*tag).ExtraFlag);
-  EXPECT_EQ(Written(*tag), Hex("44 11 0C 00 00 00"));
+  EXPECT_EQ(As<TSWFFileAttributes>(*tag).OtherFlags, 4u);
+  EXPECT_EQ(Written(*tag), Hex("44 11 1C 00 00 00"));
   // Older XML without the attribute reads the two named flags.
   EXPECT_EQ(Written(*FromXML("<FileAttributes HasMetadata=\"false\" UseNetwork=\"true\"/>")), Hex("44 11 01 00 00 00"));
-  EXPECT_THROW(FromXML("<FileAttributes HasMetadata=\"false\" UseNetwork=\"true\" OtherFlags=\"1\"/>"),
-               platform::EConvertError);
+  for (const char* bits : {"1", "16", "17"}) {
+    SCOPED_TRACE(bits);
+    EXPECT_THROW(FromXML(std::string("<FileAttributes HasMetadata=\"false\" UseNetwork=\"true\" OtherFlags=\"") + bits +
+                         "\"/>"),
+                 platform::EConvertError);
+  }
   EXPECT_THROW(FromXML("<FileAttributes HasMetadata=\"false\"/>"), platform::EVariantError);
 }
 

@@ -96,6 +96,14 @@ const std::vector<TTagCase>& PlacementRows() {
       // KeyPress with key 0, then a second record: both survive.
       {"ClipActionsKeyPressZeroThenLoad", 26, 6,
        Hex("82 01 00 05 00 00 00 01 00 02 00 00 00 02 00 02 00 00 00 00 00 01 00 00 00 01 00 00 00 00 00 00 00 00"), {}},
+      // KeyPress with key 0 as the only record, running Stop: the key-code byte is there because
+      // KeyPress is set, whatever its value.
+      {"ClipActionsKeyPressZeroOnly", 26, 6,
+       Hex("82 01 00 05 00 00 00 00 00 02 00 00 00 02 00 03 00 00 00 00 07 00 00 00 00 00"), {}},
+      {"ClipActionsKeyPressZeroOnlyRaw", 26, 6,
+       Hex("82 01 00 05 00 00 00 00 00 02 00 00 00 02 00 03 00 00 00 00 07 00 00 00 00 00"), {}, false},
+      {"PlaceObject3ClipActionsKeyPressZero", 70, 8,
+       Hex("82 00 01 00 05 00 00 00 00 00 02 00 00 00 02 00 03 00 00 00 00 07 00 00 00 00 00"), {}},
       // A record ending in a forward jump to its end keeps its end byte.
       {"ClipActionsForwardBranch", 26, 6,
        Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 07 00 00 00 99 02 00 01 00 07 00 00 00 00 00"), {}},
@@ -355,6 +363,32 @@ TEST(Placement, ClipActionsWrittenNewRaiseTheVersionAndNeverReadAsTheEnd) {
   EXPECT_EQ(ClipEventFlagsToNames(0x10000, 5), "");
   EXPECT_EQ(ClipEventFlagsToNames(0x10000, 6), "Construct");
   EXPECT_EQ(DecodeClipEventFlags(0x00010080, 6), 0x40001u);
+}
+
+// A record read with KeyPress and key code 0 keeps both, in the file form and through XML.
+TEST(Placement, ARecordWithKeyPressAndKeyCodeZeroKeepsBoth) {
+  const Bytes body = Hex("82 01 00 05 00 00 00 00 00 02 00 00 00 02 00 03 00 00 00 00 07 00 00 00 00 00");
+  const Bytes tag = swftest::TagWithRuleHeader(tagPlaceObject2, body);
+  for (const bool parse : {true, false}) {
+    SCOPED_TRACE(parse ? "parsed" : "raw actions");
+    auto reader = ReadMovie(Concat({tag, swftest::Tag(tagEnd)}), 6, parse);
+    auto* place = dynamic_cast<TSWFPlaceObject2*>(reader->TagList[0]->TagObject());
+    ASSERT_NE(place, nullptr);
+    ASSERT_TRUE(place->HasClipActionRecords());
+    const TSWFClipActionRecord& record = *place->ClipActions()->Records[0];
+    EXPECT_EQ(record.EventFlags, ceKeyPress);
+    EXPECT_EQ(record.KeyCode, 0);
+    TXMLReadWriteSettings settings;
+    platform::TXMLDocument doc;
+    const platform::IXMLNode element = WriteTagElement(doc.CreateDocumentElement("SWF"), *place, settings);
+    const platform::IXMLNode actions = element.ChildNodes().FindNode("EventActions").ChildNodes().Item(0);
+    EXPECT_EQ(actions.Attribute("Event"), "KeyPress");
+    EXPECT_EQ(actions.Attribute("KeyCode"), "0");
+    std::unique_ptr<TSWFObject> back = ReadTagElement(element, settings, 6, TTagScope::Movie);
+    TBitsEngine out;
+    back->WriteToStream(out);
+    EXPECT_EQ(out.TakeBytes(), tag);
+  }
 }
 
 TEST(Placement, WrittenFlagsAndMinVersionsFollowTheParts) {
