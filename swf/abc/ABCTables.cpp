@@ -28,8 +28,6 @@ constexpr std::uint8_t TraitTypeMask = 0x0F;
 constexpr std::uint8_t TraitFinal = 0x10;
 constexpr std::uint8_t TraitOverride = 0x20;
 constexpr std::uint8_t TraitMetadata = 0x40;
-// The method flag bits the model does not hold: a method read with one of them keeps the tag raw.
-constexpr std::uint8_t MethodFlagsNotHeld = 0x30;
 constexpr std::uint8_t InstanceFlagsHeld = ifClassSealed | ifClassFinal | ifClassInterface | ifClassProtectedNs;
 
 std::uint32_t ReadCount(TBitsEngine& be, std::size_t minBytes, const char* what) {
@@ -39,7 +37,7 @@ std::uint32_t ReadCount(TBitsEngine& be, std::size_t minBytes, const char* what)
 }
 
 void WriteCount(TBitsEngine& be, std::size_t count, const char* what) {
-  be.WriteEncodedU32(CheckedCast<std::uint32_t>(count, what));
+  WriteABCU32(be, CheckedCast<std::uint32_t>(count, what));
 }
 
 template <typename List>
@@ -135,7 +133,8 @@ const TSWFAS3MethodOptions& TSWFAS3Method::Option(std::size_t index) const {
 std::uint8_t TSWFAS3Method::FlagsByte() const {
   return static_cast<std::uint8_t>((NeedArguments ? mfNeedArguments : 0) | (NeedActivation ? mfNeedActivation : 0) |
                                    (NeedRest ? mfNeedRest : 0) | (HasOptional ? mfHasOptional : 0) |
-                                   (SetDxns ? mfSetDxns : 0) | (HasParamNames ? mfHasParamNames : 0));
+                                   (SetDxns ? mfSetDxns : 0) | (HasParamNames ? mfHasParamNames : 0) |
+                                   (ReservedFlags & mfReserved));
 }
 
 void TSWFAS3Method::ReadFromStream(TBitsEngine& be) {
@@ -144,14 +143,13 @@ void TSWFAS3Method::ReadFromStream(TBitsEngine& be) {
   for (std::uint32_t i = 0; i < params; ++i) ParamTypes.Add(ReadABCIndex(be));
   Name = ReadABCIndex(be);
   const std::uint8_t flags = be.ReadByte();
-  if ((flags & MethodFlagsNotHeld) != 0)
-    throw platform::EConvertError("ABC method flags " + Hex2(flags) + " hold 0x10 or 0x20, which are not held");
   NeedArguments = (flags & mfNeedArguments) != 0;
   NeedActivation = (flags & mfNeedActivation) != 0;
   NeedRest = (flags & mfNeedRest) != 0;
   HasOptional = (flags & mfHasOptional) != 0;
   SetDxns = (flags & mfSetDxns) != 0;
   HasParamNames = (flags & mfHasParamNames) != 0;
+  ReservedFlags = flags & mfReserved;
   if (HasOptional) {
     const std::uint32_t options = ReadCount(be, MinOptionBytes, "ABC method options");
     Options.reserve(options);
@@ -196,6 +194,7 @@ void TSWFAS3Method::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("SetDxns", SetDxns);
   if (HasOptional && Options.empty()) node.SetAttribute("HasOptional", true);
   if (HasParamNames && ParamTypes.Count() == 0) node.SetAttribute("HasParamNames", true);
+  if ((ReservedFlags & mfReserved) != 0) node.SetAttribute("ReservedFlags", ReservedFlags & mfReserved);
   for (std::size_t i = 0; i < ParamTypes.Count(); ++i) {
     const IXMLNode param = node.AddChild("Param");
     param.SetAttribute("Type", ParamTypes.Items(i));
@@ -217,6 +216,10 @@ void TSWFAS3Method::ReadFromXML(const IXMLNode& node) {
   SetDxns = BoolAttr(node, "SetDxns");
   HasOptional = OptionalBoolAttr(node, "HasOptional");
   HasParamNames = OptionalBoolAttr(node, "HasParamNames");
+  ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
+  if ((ReservedFlags & ~mfReserved) != 0)
+    throw platform::EConvertError("Method \"ReservedFlags\" " + Hex2(ReservedFlags) +
+                                  " holds bits other than 0x10 and 0x20, which have attributes of their own");
   for (const IXMLNode& child : node.ChildNodes()) {
     const std::string name = child.NodeName();
     if (SameTextIgnoringAsciiCase(name, "Param")) {

@@ -68,9 +68,10 @@ inline constexpr std::uint8_t mfNeedRest = 0x04;
 inline constexpr std::uint8_t mfHasOptional = 0x08;
 inline constexpr std::uint8_t mfSetDxns = 0x40;
 inline constexpr std::uint8_t mfHasParamNames = 0x80;
+// The two bits that give the method no field of its own.
+inline constexpr std::uint8_t mfReserved = 0x30;
 
-// One method signature. The flag bits 0x10 and 0x20 are not held: the file reader raises for
-// them (the tag keeps its bytes), and the writer writes them as 0.
+// One method signature.
 class TSWFAS3Method {
 public:
   // Defaults follow for the last parameters (flag 0x08).
@@ -90,23 +91,27 @@ public:
   // Multiname index.
   std::int32_t ReturnType = 0;
   bool SetDxns = false;
+  // The flag bits 0x10 and 0x20 as read (other bits are not looked at): they add no field to the
+  // method, and are written back as they stand.
+  std::uint8_t ReservedFlags = 0;
 
   // Appends a new option and sets HasOptional.
   TSWFAS3MethodOptions& AddOption();
   const TSWFAS3MethodOptions& Option(std::size_t index) const;
 
   std::uint8_t FlagsByte() const;
-  // EConvertError for the flag bits 0x10 and 0x20.
   void ReadFromStream(TBitsEngine& be);
   // ERangeError when HasParamNames and ParamNames does not hold one name per parameter.
   void WriteToStream(TBitsEngine& be) const;
   // Attributes "Name", "ReturnType", "NeedArguments", "NeedActivation", "NeedRest", "SetDxns";
   // one "Param" per parameter ("Type", and "Name" when HasParamNames), one "Option" per option
   // ("Kind", "Value"). A flag that its children cannot show (HasOptional without options,
-  // HasParamNames without parameters) is written as an attribute of its own.
+  // HasParamNames without parameters) is written as an attribute of its own, and so are
+  // ReservedFlags when not 0 ("ReservedFlags").
   void WriteToXML(const platform::IXMLNode& node) const;
   // The six attributes are required; "Param" and "Option" children are matched without ASCII
-  // case, others passed over. EConvertError when only some parameters have names.
+  // case, others passed over. EConvertError when only some parameters have names, or when
+  // "ReservedFlags" holds bits other than 0x10 and 0x20.
   void ReadFromXML(const platform::IXMLNode& node);
 };
 
