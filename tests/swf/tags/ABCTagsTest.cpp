@@ -480,7 +480,7 @@ TEST(DoABC, SlotTraitWithoutValueIndexHasNoValueKind) {
 // ---- External files and the decisions of the XML form ------------------------------------
 
 TEST(DoABC, ExternalFilesFollowWhatTheTagHolds) {
-  for (const Bytes* body : {&EmptyBlock, &NamedBlock, &BodyA, &BodyB}) {
+  for (const Bytes* body : {&EmptyBlock, &NamedBlock, &BodyA, &BodyB, &LongForms}) {
     for (const bool parse : {true, false}) {
       for (const std::uint8_t fileType : {CodeFileTypeXML, CodeFileTypeByteCode}) {
         SCOPED_TRACE(std::string(parse ? "parsed" : "raw") + (fileType == CodeFileTypeXML ? " AC" : " bytecode") +
