@@ -28,7 +28,8 @@ constexpr std::uint8_t TraitTypeMask = 0x0F;
 constexpr std::uint8_t TraitFinal = 0x10;
 constexpr std::uint8_t TraitOverride = 0x20;
 constexpr std::uint8_t TraitMetadata = 0x40;
-constexpr std::uint8_t InstanceFlagsHeld = ifClassSealed | ifClassFinal | ifClassInterface | ifClassProtectedNs;
+constexpr std::uint8_t TraitReserved = 0x80;
+constexpr std::uint8_t InstanceFlagsReserved = 0xF0;
 
 std::uint32_t ReadCount(TBitsEngine& be, std::size_t minBytes, const char* what) {
   const std::uint32_t count = ReadABCU32(be, what);
@@ -272,17 +273,18 @@ TSWFIntegerList& TSWFAS3Trait::Metadata() {
 
 std::uint8_t TSWFAS3Trait::KindByte() const {
   return static_cast<std::uint8_t>((TraitType & TraitTypeMask) | (IsFinal ? TraitFinal : 0) |
-                                   (IsOverride ? TraitOverride : 0) | (isMetadata_ ? TraitMetadata : 0));
+                                   (IsOverride ? TraitOverride : 0) | (isMetadata_ ? TraitMetadata : 0) |
+                                   (ReservedFlags & TraitReserved));
 }
 
 void TSWFAS3Trait::ReadFromStream(TBitsEngine& be) {
   Name = ReadABCIndex(be);
   const std::uint8_t kind = be.ReadByte();
   TraitType = kind & TraitTypeMask;
-  if (TraitType > ttConst || (kind & 0x80) != 0)
-    throw platform::EConvertError("ABC trait kind byte " + Hex2(kind) + " unknown");
+  if (TraitType > ttConst) throw platform::EConvertError("ABC trait kind byte " + Hex2(kind) + " unknown");
   IsFinal = (kind & TraitFinal) != 0;
   IsOverride = (kind & TraitOverride) != 0;
+  ReservedFlags = kind & TraitReserved;
   ID = ReadABCIndex(be);
   SpecID = ReadABCIndex(be);
   if (TraitType == ttSlot || TraitType == ttConst) {
@@ -313,6 +315,7 @@ void TSWFAS3Trait::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("TraitType", TraitType);
   if (IsFinal) node.SetAttribute("IsFinal", true);
   if (IsOverride) node.SetAttribute("IsOverride", true);
+  if ((ReservedFlags & TraitReserved) != 0) node.SetAttribute("ReservedFlags", ReservedFlags & TraitReserved);
   if (TraitType == ttSlot || TraitType == ttConst) {
     node.SetAttribute("VIndex", VIndex);
     node.SetAttribute("VKind", VKind);
@@ -328,6 +331,10 @@ void TSWFAS3Trait::ReadFromXML(const IXMLNode& node) {
   if (TraitType > ttConst) throw platform::EConvertError("Trait: TraitType " + std::to_string(TraitType) + " unknown");
   IsFinal = OptionalBoolAttr(node, "IsFinal");
   IsOverride = OptionalBoolAttr(node, "IsOverride");
+  ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
+  if ((ReservedFlags & ~TraitReserved) != 0)
+    throw platform::EConvertError("Trait \"ReservedFlags\" " + Hex2(ReservedFlags) +
+                                  " holds bits other than 0x80, which have attributes of their own");
   if (TraitType == ttSlot || TraitType == ttConst) {
     VIndex = IntAttr(node, "VIndex");
     VKind = node.AttributeAs<std::uint8_t>("VKind");
@@ -358,15 +365,15 @@ void TSWFAS3Traits::WriteTraitsToXML(const IXMLNode& node) const {
 std::uint8_t TSWFAS3InstanceItem::FlagsByte() const {
   return static_cast<std::uint8_t>((ClassSealed ? ifClassSealed : 0) | (ClassFinal ? ifClassFinal : 0) |
                                    (ClassInterface ? ifClassInterface : 0) |
-                                   (ClassProtectedNs ? ifClassProtectedNs : 0));
+                                   (ClassProtectedNs ? ifClassProtectedNs : 0) |
+                                   (ReservedFlags & InstanceFlagsReserved));
 }
 
 void TSWFAS3InstanceItem::ReadFromStream(TBitsEngine& be) {
   Name = ReadABCIndex(be);
   SuperName = ReadABCIndex(be);
   const std::uint8_t flags = be.ReadByte();
-  if ((flags & ~InstanceFlagsHeld) != 0)
-    throw platform::EConvertError("ABC instance flags " + Hex2(flags) + " unknown");
+  ReservedFlags = flags & InstanceFlagsReserved;
   ClassSealed = (flags & ifClassSealed) != 0;
   ClassFinal = (flags & ifClassFinal) != 0;
   ClassInterface = (flags & ifClassInterface) != 0;
@@ -395,6 +402,8 @@ void TSWFAS3InstanceItem::WriteToXML(const IXMLNode& node) const {
   if (ClassInterface) node.SetAttribute("ClassInterface", true);
   if (ClassProtectedNs) node.SetAttribute("ProtectedNs", ProtectedNs);
   if (ClassSealed) node.SetAttribute("ClassSealed", true);
+  if ((ReservedFlags & InstanceFlagsReserved) != 0)
+    node.SetAttribute("ReservedFlags", ReservedFlags & InstanceFlagsReserved);
   if (Interfaces.Count() > 0) Interfaces.WriteToXML(node.AddChild("Interfaces"));
   WriteTraitsToXML(node);
 }
@@ -406,6 +415,10 @@ void TSWFAS3InstanceItem::ReadFromXML(const IXMLNode& node) {
   ClassFinal = OptionalBoolAttr(node, "ClassFinal");
   ClassInterface = OptionalBoolAttr(node, "ClassInterface");
   ClassSealed = OptionalBoolAttr(node, "ClassSealed");
+  ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
+  if ((ReservedFlags & ~InstanceFlagsReserved) != 0)
+    throw platform::EConvertError("Instance \"ReservedFlags\" " + Hex2(ReservedFlags) +
+                                  " holds bits below 0x10, which have attributes of their own");
   // The attribute's presence is the flag, so a protected namespace of index 0 keeps it too.
   ClassProtectedNs = node.HasAttribute("ProtectedNs");
   if (ClassProtectedNs) ProtectedNs = IntAttr(node, "ProtectedNs");

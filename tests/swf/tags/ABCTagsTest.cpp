@@ -52,7 +52,8 @@ const std::string LongFormsPool =
     "03 FF FF FF FF 1F 80 80 80 80 00 81 00 00 02 81 00 41 00 00 02 07 80 00 81 80 80 80 80";
 const std::string LongFormsTables = "01 00 00 00 00 00 80 00 00 01 00 81 00 01 00 01 83 00 D0 30 47 00 00";
 const Bytes LongForms = Block(LongFormsPool, LongFormsTables);
-const std::string LongFormsText = "1:FFFFFFFF1F 2:8080808000 3:8100 6:8100 10:8000 11:8180808080 17:8000 21:8100 25:8300";
+const std::string LongFormsText =
+    "1:FFFFFFFF1F 2:8080808000 3:8100 6:8100 10:8000 11:8180808080 17:8000 21:8100 25:8300";
 const Bytes NamedBlock = Hex("01 00 00 00 61 00 10 00 2E 00 " + EmptyPool + EmptyTables);
 
 const Bytes BodyA = Hex(
@@ -115,6 +116,10 @@ const TTagCase ParsedRows[] = {
     {"MethodFlagsA0", tagDoABC, 10, Block(EmptyPool, "01 00 00 00 A0 00 00 00 00"), Lazy4616},
     {"MethodFlagsReservedWithOthers", tagDoABC, 10,
      Block(EmptyPool, "02 01 00 01 00 B7 02 00 03 00 38 01 02 03 00 00 00 00"), Lazy4616},
+    // Instance flag bits 0x10 to 0x80 and the trait kind's bit 0x80, kept as read.
+    {"InstanceFlagsReserved", tagDoABC, 10, Block(EmptyPool, "00 00 01 01 00 F9 02 00 00 00 00 00 00 00"), Lazy4616},
+    {"TraitKindBit80", tagDoABC, 10, Block(EmptyPool, "00 00 00 01 00 02 01 81 00 00 01 F0 00 00 00 01 00 00"),
+     Lazy4616},
     // Empty tables counted 1 (the count includes the implicit entry 0), as other tools write them:
     // one table, the last one, all seven, and some beside tables with entries.
     {"IntTableCountOne", tagDoABC, 10, Block("01 00 00 00 00 00 00", EmptyTables), Lazy4616},
@@ -461,6 +466,27 @@ TEST(DoABC, KeptChoicesReadFromHandWrittenElements) {
   EXPECT_EQ(Written(*tag), TagBytes(Block("00 01 00 02 81 80 00 41 00 00 00", EmptyTables)));
 }
 
+TEST(DoABC, InstanceAndTraitFlagBitsWithoutFieldsAreKept) {
+  auto reader = ReadInMovie(Block(EmptyPool, "00 00 01 01 00 F9 02 00 00 01 01 81 00 00 00 00 00 00"), true);
+  TSWFDoABC& tag = DoABCOf(*reader);
+  TSWFAS3InstanceItem& instance = tag.Instances.Items.at(0);
+  TSWFAS3Trait& trait = instance.Traits.at(0);
+  EXPECT_EQ(instance.ReservedFlags, 0xF0);
+  EXPECT_TRUE(instance.ClassSealed);
+  EXPECT_TRUE(instance.ClassProtectedNs);
+  EXPECT_EQ(trait.ReservedFlags, 0x80);
+  EXPECT_EQ(trait.TraitType, ttMethod);
+  TXMLReadWriteSettings settings;
+  IXMLNode element;
+  ThroughXML(tag, settings, &element);
+  const IXMLNode instanceNode = element.ChildNodes().FindNode("Instances").ChildNodes().Item(0);
+  EXPECT_EQ(instanceNode.Attribute("ReservedFlags"), "240");
+  EXPECT_EQ(instanceNode.ChildNodes().FindNode("Trait").Attribute("ReservedFlags"), "128");
+  instance.ReservedFlags = 0;
+  trait.ReservedFlags = 0;
+  EXPECT_EQ(Written(tag), TagBytes(Block(EmptyPool, "00 00 01 01 00 09 02 00 00 01 01 01 00 00 00 00 00 00")));
+}
+
 TEST(DoABC, SlotTraitWithoutValueIndexHasNoValueKind) {
   // A script whose slot trait has VIndex 0: no VKind byte follows, the body ends right there.
   const Bytes body = Block(EmptyPool, "00 00 00 01 00 01 01 00 01 00 00 00");
@@ -595,6 +621,12 @@ TEST(DoABC, HandWrittenElementsThatAreRefused) {
       {"form of two numbers", XMLHead + " EncodedU32Forms=\"3:0101\"/>"},
       {"form that does not end", XMLHead + " EncodedU32Forms=\"3:8080\"/>"},
       {"form that is no hex", XMLHead + " EncodedU32Forms=\"3:8G00\"/>"},
+      {"instance flags below 0x10", XMLHead + "><Instances><Instance Name=\"1\" SuperName=\"0\" Iinit=\"0\" "
+                                             "ReservedFlags=\"17\"/></Instances><Classes><Class Init=\"0\"/>"
+                                             "</Classes></DoABC>"},
+      {"trait flags other than 0x80", XMLHead + "><Scripts><Script Init=\"0\"><Trait ID=\"0\" SpecID=\"0\" "
+                                                "Name=\"0\" TraitType=\"1\" ReservedFlags=\"64\"/></Script>"
+                                                "</Scripts></DoABC>"},
       {"method flags other than 0x10 and 0x20",
        XMLHead + "><Methods><Method Name=\"0\" ReturnType=\"0\" NeedArguments=\"false\" NeedActivation=\"false\" "
                  "NeedRest=\"false\" SetDxns=\"false\" ReservedFlags=\"1\"/></Methods></DoABC>"},
@@ -719,8 +751,7 @@ TEST(DoABC, MalformedBodiesAreKeptRawWithTheirBytes) {
       {"multiname kind 0x1E", Block("00 00 00 00 00 00 02 1E 01", EmptyTables), "kind 0x1E"},
       {"multiname kind 0xFF", Block("00 00 00 00 00 00 02 FF 01", EmptyTables), "kind 0xFF"},
       {"trait kind 7", Block(EmptyPool, "00 00 00 01 00 01 01 07 00 00 00"), "trait kind"},
-      {"trait kind bit 0x80", Block(EmptyPool, "00 00 00 01 00 01 01 81 00 00 00"), "trait kind"},
-      {"instance flags 0x10", Block(EmptyPool, "00 00 01 01 00 10 00 00 00 00 00 00 00"), "instance flags"},
+      {"trait kind 15 with bit 0x80", Block(EmptyPool, "00 00 00 01 00 01 01 8F 00 00 00"), "trait kind"},
       {"major version above 255", Hex("01 00 00 00 00 10 00 2E 01 " + EmptyPool + EmptyTables), "above 255"},
       // Counts and lengths in forms the model keeps (longer than they need, bits above bit 31)
       // that still reach past the body, and a number cut by the body's end.
