@@ -488,7 +488,7 @@ void TSWFAS3ConstantPool::WriteToStream(TBitsEngine& be) const {
 }
 
 void TSWFAS3ConstantPool::WriteToXML(const platform::IXMLNode& node) const {
-  const std::size_t sizes[] = {IntCount(),    UIntCount(),         DoubleCount(),  StringsCount(),
+  const std::size_t sizes[] = {IntCount(),       UIntCount(),         DoubleCount(),   StringsCount(),
                                NameSpaceCount(), NameSpaceSETCount(), MultinameCount()};
   for (unsigned table = ptInt; table <= ptMultiname; ++table)
     if (sizes[table] == 0 && ((EmptyCountOne >> table) & 1u) != 0) node.SetAttribute(CountAttrs[table], 1);

@@ -112,7 +112,7 @@ inline void WriteABCU32(TBitsEngine& be, std::uint32_t value) {
   else
     WriteKeptABCU32(be, value);
 }
-// The forms of a "EncodedU32Forms" text: "ordinal:hex" pairs, separated by blanks.
+// The text of an "EncodedU32Forms" attribute: "ordinal:hex" pairs, separated by blanks.
 std::string ABCFormsToText(const TABCEncodedForms& forms);
 // EConvertError for a text of another shape, ordinals that do not rise, or bytes that are not
 // one EncodedU32 of 2 to 5 bytes; forms that are the shortest anyway are dropped.

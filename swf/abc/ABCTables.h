@@ -106,7 +106,7 @@ public:
   // Attributes "Name", "ReturnType", "NeedArguments", "NeedActivation", "NeedRest", "SetDxns";
   // one "Param" per parameter ("Type", and "Name" when HasParamNames), one "Option" per option
   // ("Kind", "Value"). A flag that its children cannot show (HasOptional without options,
-  // HasParamNames without parameters) is written as an attribute of its own, and so are
+  // HasParamNames without parameters) is written as an attribute of its own, and so is
   // ReservedFlags when not 0 ("ReservedFlags").
   void WriteToXML(const platform::IXMLNode& node) const;
   // The six attributes are required; "Param" and "Option" children are matched without ASCII
