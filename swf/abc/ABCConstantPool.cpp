@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -42,13 +43,13 @@ void SetAt(List& list, std::int64_t index, Value&& value, const char* name) {
   At(list, static_cast<std::size_t>(index), name) = std::forward<Value>(value);
 }
 
-// The number of stored entries of a table from its count: none for 0. A count of 1 names no
-// entries either, but the writer gives an empty table the count 0, so 1 is refused.
-std::uint32_t StoredEntries(TBitsEngine& be, std::size_t minBytes, const char* what) {
+// The number of stored entries of a table from its count: none for 0 and 1 (the count includes
+// the implicit entry 0). A count of 1 sets the table's bit of `countOne`.
+std::uint32_t StoredEntries(TBitsEngine& be, std::size_t minBytes, const char* what, unsigned table,
+                            std::uint8_t& countOne) {
   const std::uint32_t count = ReadABCU32(be, what);
-  if (count == 1)
-    throw platform::EConvertError(std::string(what) + ": count 1 for no entries, which is written back as 0");
-  const std::uint32_t entries = count == 0 ? 0 : count - 1;
+  if (count == 1) countOne = static_cast<std::uint8_t>(countOne | 1u << table);
+  const std::uint32_t entries = count <= 1 ? 0 : count - 1;
   CheckABCCount(be, entries, minBytes, what);
   return entries;
 }
@@ -71,14 +72,19 @@ unsigned EncodedU32Size(std::uint32_t value) {
   return size;
 }
 
-// The count of a table: 0 for an empty one, else the entries plus one.
-void WriteTableCount(TBitsEngine& be, std::size_t entries, const char* what) {
+// The count of a table: the entries plus one, or for an empty one 0, or 1 while its bit of
+// `countOne` is set.
+void WriteTableCount(TBitsEngine& be, std::size_t entries, const char* what, unsigned table, std::uint8_t countOne) {
   if (entries == 0) {
-    be.WriteByte(0);
+    WriteABCU32(be, (countOne >> table) & 1u);
     return;
   }
-  be.WriteEncodedU32(CheckedCast<std::uint32_t>(entries + 1, what));
+  WriteABCU32(be, CheckedCast<std::uint32_t>(entries + 1, what));
 }
+
+// The attributes of the "ConstantPool" element naming an empty table's count, by table.
+constexpr std::string_view CountAttrs[] = {"IntCount",       "UIntCount",         "DoubleCount",   "StringsCount",
+                                           "NameSpaceCount", "NameSpaceSETCount", "MultinameCount"};
 
 std::int32_t ReadIndexAttr(const platform::IXMLNode& node, std::string_view name) {
   return node.AttributeAs<std::int32_t>(name);
@@ -97,18 +103,104 @@ void RaiseABCListIndex(const char* list, std::size_t index, std::size_t count) {
 }
 
 std::uint32_t ReadLongABCU32(TBitsEngine& be, std::uint8_t first, const char* what) {
+  TABCEncodedForm form;
+  form.Bytes[0] = first;
   std::uint32_t value = first & 0x7Fu;
   std::uint8_t byte = first;
   unsigned used = 1;
   while ((byte & 0x80) != 0 && used < 5) {
     byte = be.ReadByte();
+    form.Bytes[used] = byte;
     value |= static_cast<std::uint32_t>(byte & 0x7F) << (7 * used);
     ++used;
   }
-  if (used != EncodedU32Size(value) || (used == 5 && byte > 0x0F))
+  TABCFormsState& state = ABCFormsState;
+  const std::uint32_t ordinal = state.Ordinal++;
+  if (used == EncodedU32Size(value) && (used < 5 || byte <= 0x0F)) return value;
+  if (state.Reading == nullptr)
     throw platform::EConvertError(std::string(what) + ": EncodedU32 " + std::to_string(value) + " in " +
-                                  std::to_string(used) + " bytes is not in the shortest form it is written back in");
+                                  std::to_string(used) + " bytes is not in its shortest form, and no block keeps it");
+  form.Ordinal = ordinal;
+  form.Value = value;
+  form.Size = static_cast<std::uint8_t>(used);
+  state.Reading->push_back(form);
   return value;
+}
+
+void WriteKeptABCU32(TBitsEngine& be, std::uint32_t value) {
+  TABCFormsState& state = ABCFormsState;
+  const std::uint32_t ordinal = state.Ordinal++;
+  const TABCEncodedForms& forms = *state.Writing;
+  while (state.Next < forms.size() && forms[state.Next].Ordinal < ordinal) ++state.Next;
+  if (state.Next < forms.size() && forms[state.Next].Ordinal == ordinal && forms[state.Next].Value == value) {
+    const TABCEncodedForm& form = forms[state.Next];
+    be.WriteBytes(form.Encoded());
+    if (state.Used != nullptr) state.Used->push_back(form);
+    return;
+  }
+  be.WriteEncodedU32(value);
+}
+
+TABCFormsScope TABCFormsScope::Reading(TABCEncodedForms& forms) {
+  forms.clear();
+  TABCFormsState state;
+  state.Reading = &forms;
+  return TABCFormsScope(state);
+}
+
+TABCFormsScope TABCFormsScope::Writing(const TABCEncodedForms& forms, TABCEncodedForms* used) {
+  TABCFormsState state;
+  state.Writing = &forms;
+  state.Used = used;
+  return TABCFormsScope(state);
+}
+
+std::string ABCFormsToText(const TABCEncodedForms& forms) {
+  std::string text;
+  for (const TABCEncodedForm& form : forms) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(form.Ordinal);
+    text += ':';
+    text += BytesToHex(form.Bytes.data(), form.Size);
+  }
+  return text;
+}
+
+TABCEncodedForms ABCFormsFromText(std::string_view text) {
+  const auto refuse = [text](const std::string& why) {
+    return platform::EConvertError("EncodedU32 forms \"" + std::string(text) + "\": " + why);
+  };
+  TABCEncodedForms forms;
+  std::size_t at = 0;
+  for (;;) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (at == text.size()) break;
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view pair = text.substr(at, end - at);
+    at = end;
+    const std::size_t colon = pair.find(':');
+    if (colon == std::string_view::npos) throw refuse("no \"ordinal:bytes\" pair");
+    std::uint32_t ordinal = 0;
+    const char* last = pair.data() + colon;
+    const auto [ptr, error] = std::from_chars(pair.data(), last, ordinal);
+    if (colon == 0 || error != std::errc() || ptr != last) throw refuse("no ordinal before \":\"");
+    if (!forms.empty() && ordinal <= forms.back().Ordinal) throw refuse("ordinals do not rise");
+    const std::vector<std::uint8_t> bytes = HexToBytes(pair.substr(colon + 1));
+    // One EncodedU32: every byte but the last says another follows, the fifth is always the last.
+    bool whole = bytes.size() >= 2 && bytes.size() <= 5;
+    for (std::size_t i = 0; whole && i + 1 < bytes.size(); ++i) whole = (bytes[i] & 0x80) != 0;
+    if (whole && bytes.size() < 5) whole = (bytes.back() & 0x80) == 0;
+    if (!whole) throw refuse("bytes that are not one EncodedU32 of 2 to 5 bytes");
+    TBitsEngine be(bytes);
+    TABCEncodedForms one;
+    const TABCFormsScope scope = TABCFormsScope::Reading(one);
+    ReadABCU32(be);
+    if (one.empty()) continue;  // the shortest form, which the writer gives anyway
+    one.front().Ordinal = ordinal;
+    forms.push_back(one.front());
+  }
+  return forms;
 }
 
 void CheckABCCount(TBitsEngine& be, std::uint64_t count, std::size_t minBytes, const char* what) {
@@ -138,7 +230,7 @@ void TSWFIntegerList::ReadFromStream(TBitsEngine& be, const char* what) {
 }
 
 void TSWFIntegerList::WriteToStream(TBitsEngine& be) const {
-  be.WriteEncodedU32(CheckedCast<std::uint32_t>(values_.size(), "Integer list count"));
+  WriteABCU32(be, CheckedCast<std::uint32_t>(values_.size(), "Integer list count"));
   for (const std::int32_t value : values_) WriteABCIndex(be, value);
 }
 
@@ -275,7 +367,8 @@ TSWFAS3ConstantPool::TSWFAS3ConstantPool(const TSWFAS3ConstantPool& other)
       DoubleList(other.DoubleList),
       StringList(other.StringList),
       NameSpaceList(other.NameSpaceList),
-      NameSpaceSETList(other.NameSpaceSETList) {
+      NameSpaceSETList(other.NameSpaceSETList),
+      EmptyCountOne(other.EmptyCountOne) {
   MultinameList.reserve(other.MultinameList.size());
   for (const auto& multiname : other.MultinameList) MultinameList.push_back(multiname->Clone());
 }
@@ -330,22 +423,22 @@ void TSWFAS3ConstantPool::ReadFromStream(TBitsEngine& be) {
     throw platform::EConvertError("ABC major version above 255 (high byte " + std::to_string(majorHigh) +
                                   ") cannot be held parsed");
 
-  std::uint32_t n = StoredEntries(be, 1, "ABC int table");
+  std::uint32_t n = StoredEntries(be, 1, "ABC int table", ptInt, EmptyCountOne);
   for (std::uint32_t i = 0; i < n; ++i) IntList.Add(ReadABCIndex(be));
 
-  n = StoredEntries(be, 1, "ABC uint table");
+  n = StoredEntries(be, 1, "ABC uint table", ptUInt, EmptyCountOne);
   UIntList.reserve(UIntList.size() + n);
   for (std::uint32_t i = 0; i < n; ++i) UIntList.push_back(ReadABCU32(be, "ABC uint"));
 
-  n = StoredEntries(be, 8, "ABC double table");
+  n = StoredEntries(be, 8, "ABC double table", ptDouble, EmptyCountOne);
   DoubleList.reserve(DoubleList.size() + n);
   for (std::uint32_t i = 0; i < n; ++i) DoubleList.push_back({be.ReadDouble()});
 
-  n = StoredEntries(be, 1, "ABC string table");
+  n = StoredEntries(be, 1, "ABC string table", ptStrings, EmptyCountOne);
   StringList.reserve(StringList.size() + n);
   for (std::uint32_t i = 0; i < n; ++i) StringList.push_back(ReadABCString(be));
 
-  n = StoredEntries(be, 2, "ABC namespace table");
+  n = StoredEntries(be, 2, "ABC namespace table", ptNameSpace, EmptyCountOne);
   NameSpaceList.reserve(NameSpaceList.size() + n);
   for (std::uint32_t i = 0; i < n; ++i) {
     TSWFNameSpaceObject ns;
@@ -354,11 +447,11 @@ void TSWFAS3ConstantPool::ReadFromStream(TBitsEngine& be) {
     NameSpaceList.push_back(ns);
   }
 
-  n = StoredEntries(be, 1, "ABC namespace set table");
+  n = StoredEntries(be, 1, "ABC namespace set table", ptNameSpaceSET, EmptyCountOne);
   NameSpaceSETList.reserve(NameSpaceSETList.size() + n);
   for (std::uint32_t i = 0; i < n; ++i) NameSpaceSETList.emplace_back().ReadFromStream(be, "ABC namespace set");
 
-  n = StoredEntries(be, 1, "ABC multiname table");
+  n = StoredEntries(be, 1, "ABC multiname table", ptMultiname, EmptyCountOne);
   MultinameList.reserve(MultinameList.size() + n);
   for (std::uint32_t i = 0; i < n; ++i) {
     auto multiname = CreateMultiname(be.ReadByte());
@@ -369,22 +462,25 @@ void TSWFAS3ConstantPool::ReadFromStream(TBitsEngine& be) {
 
 void TSWFAS3ConstantPool::WriteToStream(TBitsEngine& be) const {
   be.WriteByte(0);
-  WriteTableCount(be, IntList.Count(), "ABC int table count");
+  WriteTableCount(be, IntList.Count(), "ABC int table count", ptInt, EmptyCountOne);
   for (const std::int32_t value : IntList.Values()) WriteABCIndex(be, value);
-  WriteTableCount(be, UIntList.size(), "ABC uint table count");
-  for (const std::uint32_t value : UIntList) be.WriteEncodedU32(value);
-  WriteTableCount(be, DoubleList.size(), "ABC double table count");
+  WriteTableCount(be, UIntList.size(), "ABC uint table count", ptUInt, EmptyCountOne);
+  for (const std::uint32_t value : UIntList) WriteABCU32(be, value);
+  WriteTableCount(be, DoubleList.size(), "ABC double table count", ptDouble, EmptyCountOne);
   for (const TSWFDoubleObject& value : DoubleList) be.WriteDouble(value.Value);
-  WriteTableCount(be, StringList.size(), "ABC string table count");
-  for (const std::string& value : StringList) be.WriteEncodedString(value);
-  WriteTableCount(be, NameSpaceList.size(), "ABC namespace table count");
+  WriteTableCount(be, StringList.size(), "ABC string table count", ptStrings, EmptyCountOne);
+  for (const std::string& value : StringList) {
+    WriteABCU32(be, CheckedCast<std::uint32_t>(value.size(), "ABC string length"));
+    be.WriteBytes(value.data(), value.size());
+  }
+  WriteTableCount(be, NameSpaceList.size(), "ABC namespace table count", ptNameSpace, EmptyCountOne);
   for (const TSWFNameSpaceObject& ns : NameSpaceList) {
     be.WriteByte(ns.Kind);
     WriteABCIndex(be, ns.Name);
   }
-  WriteTableCount(be, NameSpaceSETList.size(), "ABC namespace set table count");
+  WriteTableCount(be, NameSpaceSETList.size(), "ABC namespace set table count", ptNameSpaceSET, EmptyCountOne);
   for (const TSWFIntegerList& set : NameSpaceSETList) set.WriteToStream(be);
-  WriteTableCount(be, MultinameList.size(), "ABC multiname table count");
+  WriteTableCount(be, MultinameList.size(), "ABC multiname table count", ptMultiname, EmptyCountOne);
   for (const auto& multiname : MultinameList) {
     be.WriteByte(multiname->Kind);
     multiname->WriteToStream(be);
@@ -392,6 +488,10 @@ void TSWFAS3ConstantPool::WriteToStream(TBitsEngine& be) const {
 }
 
 void TSWFAS3ConstantPool::WriteToXML(const platform::IXMLNode& node) const {
+  const std::size_t sizes[] = {IntCount(),       UIntCount(),         DoubleCount(),   StringsCount(),
+                               NameSpaceCount(), NameSpaceSETCount(), MultinameCount()};
+  for (unsigned table = ptInt; table <= ptMultiname; ++table)
+    if (sizes[table] == 0 && ((EmptyCountOne >> table) & 1u) != 0) node.SetAttribute(CountAttrs[table], 1);
   for (const std::int32_t value : IntList.Values()) node.AddChild("Int").SetText(platform::FormatInteger(value));
   for (const std::uint32_t value : UIntList) node.AddChild("UInt").SetText(platform::FormatInteger(value));
   for (const TSWFDoubleObject& value : DoubleList) {
@@ -412,6 +512,15 @@ void TSWFAS3ConstantPool::WriteToXML(const platform::IXMLNode& node) const {
 
 void TSWFAS3ConstantPool::ReadFromXML(const platform::IXMLNode& node) {
   using platform::SameTextIgnoringAsciiCase;
+  for (unsigned table = ptInt; table <= ptMultiname; ++table) {
+    if (!node.HasAttribute(CountAttrs[table])) continue;
+    const auto count = node.AttributeAs<std::uint32_t>(CountAttrs[table]);
+    if (count > 1)
+      throw platform::EConvertError("ConstantPool \"" + std::string(CountAttrs[table]) + "\" of " +
+                                    std::to_string(count) + ": an empty table's count is 0 or 1");
+    const auto bit = static_cast<std::uint8_t>(1u << table);
+    EmptyCountOne = static_cast<std::uint8_t>(count != 0 ? EmptyCountOne | bit : EmptyCountOne & ~bit);
+  }
   for (const platform::IXMLNode& child : node.ChildNodes()) {
     const std::string name = child.NodeName();
     if (SameTextIgnoringAsciiCase(name, "Int")) {

@@ -15,11 +15,13 @@
 
 #include "platform/XMLNode.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace swf {
@@ -29,20 +31,96 @@ namespace swf {
 void CheckABCCount(TBitsEngine& be, std::uint64_t count, std::size_t minBytes, const char* what);
 // Raises EListError for a position outside a list of `count` entries.
 [[noreturn]] void RaiseABCListIndex(const char* list, std::size_t index, std::size_t count);
+
+// ---- EncodedU32 forms ------------------------------------------------------------------------
+//
+// The writer gives every EncodedU32 its shortest form, a fifth byte holding bits 28 to 31 only.
+// Other tools sometimes store a number in more bytes than it needs, or with bits above the 32 of
+// the value in its fifth byte. A DoABC block keeps each such form beside its values: the ordinal
+// of the number among all EncodedU32 numbers of the block (from 0, in file order), the value and
+// the bytes. The block's reader notes them, and its writer writes the kept bytes at that ordinal
+// while the value written there is still the value read; any other value gets the shortest form.
+// A block written in the shortest form throughout keeps nothing.
+//
+// The block being read or written on this thread is found through a scope (TABCFormsScope) that
+// the DoABC tag opens around its tables, so the tables' readers and writers keep their one
+// argument; every EncodedU32 of the model goes through ReadABCU32 and WriteABCU32, which count.
+
+// One EncodedU32 kept in the form it was read.
+struct TABCEncodedForm {
+  std::uint32_t Ordinal = 0;
+  std::uint32_t Value = 0;
+  // 2 to 5 bytes.
+  std::uint8_t Size = 0;
+  std::array<std::uint8_t, 5> Bytes{};
+
+  std::span<const std::uint8_t> Encoded() const { return {Bytes.data(), Size}; }
+  bool operator==(const TABCEncodedForm&) const = default;
+};
+
+// The kept forms of a block, by rising ordinal.
+using TABCEncodedForms = std::vector<TABCEncodedForm>;
+
+// What the scope of this thread reads into or writes from. Ordinal counts the EncodedU32 numbers
+// read or written since the scope opened (reading counts outside a scope too, unread).
+struct TABCFormsState {
+  std::uint32_t Ordinal = 0;
+  // Reading: forms other than the shortest are noted here; without a list they raise.
+  TABCEncodedForms* Reading = nullptr;
+  // Writing: the kept forms, the first one not yet passed, and where the forms written go.
+  const TABCEncodedForms* Writing = nullptr;
+  std::size_t Next = 0;
+  TABCEncodedForms* Used = nullptr;
+};
+constinit inline thread_local TABCFormsState ABCFormsState;
+
+// Opens the reading or writing of one block on this thread, from ordinal 0; the state before it
+// comes back when the scope ends.
+class TABCFormsScope {
+public:
+  // Reading: the forms met are noted into `forms`, which is cleared first.
+  static TABCFormsScope Reading(TABCEncodedForms& forms);
+  // Writing: `forms` are used where they fit; those written are appended to `used` when given.
+  static TABCFormsScope Writing(const TABCEncodedForms& forms, TABCEncodedForms* used = nullptr);
+  ~TABCFormsScope() { ABCFormsState = saved_; }
+  TABCFormsScope(const TABCFormsScope&) = delete;
+  TABCFormsScope& operator=(const TABCFormsScope&) = delete;
+
+private:
+  explicit TABCFormsScope(const TABCFormsState& state) : saved_(ABCFormsState) { ABCFormsState = state; }
+  TABCFormsState saved_;
+};
+
 // The rest of an EncodedU32 whose first byte says more bytes follow; see ReadABCU32.
 std::uint32_t ReadLongABCU32(TBitsEngine& be, std::uint8_t first, const char* what);
-// An EncodedU32 in the one form the writer gives back: the shortest, a fifth byte holding bits 28
-// to 31 only. A longer form (or bits above bit 31) would be written back otherwise, so it raises
-// EConvertError naming `what`, and the tag keeps its bytes.
+// An EncodedU32: up to five bytes, the fifth always the last. A form other than the shortest is
+// noted in the block being read; outside a block's reading it raises EConvertError naming
+// `what`, since nothing could keep it.
 inline std::uint32_t ReadABCU32(TBitsEngine& be, const char* what = "ABC number") {
   const std::uint8_t first = be.ReadByte();
-  return first < 0x80 ? first : ReadLongABCU32(be, first, what);
+  if (first < 0x80) [[likely]] {
+    ++ABCFormsState.Ordinal;
+    return first;
+  }
+  return ReadLongABCU32(be, first, what);
 }
+// An EncodedU32 in a kept form while one fits, else in the shortest form.
+void WriteKeptABCU32(TBitsEngine& be, std::uint32_t value);
+inline void WriteABCU32(TBitsEngine& be, std::uint32_t value) {
+  if (ABCFormsState.Writing == nullptr) [[likely]]
+    be.WriteEncodedU32(value);
+  else
+    WriteKeptABCU32(be, value);
+}
+// The text of an "EncodedU32Forms" attribute: "ordinal:hex" pairs, separated by blanks.
+std::string ABCFormsToText(const TABCEncodedForms& forms);
+// EConvertError for a text of another shape, ordinals that do not rise, or bytes that are not
+// one EncodedU32 of 2 to 5 bytes; forms that are the shortest anyway are dropped.
+TABCEncodedForms ABCFormsFromText(std::string_view text);
+
 // An EncodedU32 index or value, as the signed 32-bit field the model holds (the same bits).
 inline std::int32_t ReadABCIndex(TBitsEngine& be) { return static_cast<std::int32_t>(ReadABCU32(be)); }
-inline void WriteABCIndex(TBitsEngine& be, std::int32_t value) {
-  be.WriteEncodedU32(static_cast<std::uint32_t>(value));
-}
+inline void WriteABCIndex(TBitsEngine& be, std::int32_t value) { WriteABCU32(be, static_cast<std::uint32_t>(value)); }
 
 // One entry of the double table.
 struct TSWFDoubleObject {
@@ -197,6 +275,15 @@ public:
 // for a byte no class knows (reading it as any class could misread the rest of the block).
 std::unique_ptr<TSWFBasedMultiNameObject> CreateMultiname(std::uint8_t kind);
 
+// The pool's tables in file order, as bit positions of TSWFAS3ConstantPool::EmptyCountOne.
+inline constexpr unsigned ptInt = 0;
+inline constexpr unsigned ptUInt = 1;
+inline constexpr unsigned ptDouble = 2;
+inline constexpr unsigned ptStrings = 3;
+inline constexpr unsigned ptNameSpace = 4;
+inline constexpr unsigned ptNameSpaceSET = 5;
+inline constexpr unsigned ptMultiname = 6;
+
 // The pool. Its lists are filled by the readers in file or document order; the setters take a
 // position (the ABC index minus one) or -1 to append.
 class TSWFAS3ConstantPool {
@@ -215,6 +302,10 @@ public:
   std::vector<TSWFNameSpaceObject> NameSpaceList;
   std::vector<TSWFIntegerList> NameSpaceSETList;
   std::vector<std::unique_ptr<TSWFBasedMultiNameObject>> MultinameList;
+  // The tables stored with the count 1 while empty, bit 1 << table (ptInt ... ptMultiname). A
+  // table's count includes the implicit entry 0, so both 0 and 1 mean no entries; the writer
+  // gives an empty table 0, and 1 while its bit is set and the table is still empty.
+  std::uint8_t EmptyCountOne = 0;
 
   // Reads of one entry by list position; EListError outside the list.
   std::int32_t Int(std::size_t index) const;
@@ -241,19 +332,21 @@ public:
   void SetNameSpaceSET(std::int64_t index, TSWFIntegerList value);
 
   // The byte left over from the version words (which must be 0: a major version above 255 cannot
-  // be held), then the seven tables, appended to the lists. A count of 0 means no entries; 1, which
-  // means none too, would be written back as 0 and raises EConvertError, as an EncodedU32 longer
-  // than it needs does. EReadError for a count the bytes left cannot hold, EConvertError for an
-  // unknown multiname kind.
+  // be held), then the seven tables, appended to the lists. A count of 0 or 1 means no entries;
+  // 1 sets the table's bit of EmptyCountOne. EReadError for a count the bytes left cannot hold,
+  // EConvertError for an unknown multiname kind.
   void ReadFromStream(TBitsEngine& be);
-  // A zero byte, then each table: a single 0 when it is empty, else the number of entries plus
-  // one and the entries, every EncodedU32 in its shortest form.
+  // A zero byte, then each table: 0 when it is empty (1 when its bit of EmptyCountOne is set),
+  // else the number of entries plus one, and the entries.
   void WriteToStream(TBitsEngine& be) const;
   // The entries of the "ConstantPool" element, table by table: "Int", "UInt", "Double", "Strings",
-  // "NameSpace", "NameSpaceSET", "Multiname".
+  // "NameSpace", "NameSpaceSET", "Multiname". An empty table written with the count 1 says so in
+  // an attribute of the element: "IntCount", "UIntCount", "DoubleCount", "StringsCount",
+  // "NameSpaceCount", "NameSpaceSETCount", "MultinameCount", of the text 1.
   void WriteToXML(const platform::IXMLNode& node) const;
   // Appends the entries of the element's children, their names compared without ASCII case;
-  // other children are passed over.
+  // other children are passed over. A count attribute of 1 sets the table's bit of
+  // EmptyCountOne, 0 clears it; EConvertError for another value.
   void ReadFromXML(const platform::IXMLNode& node);
 };
 

@@ -28,9 +28,8 @@ constexpr std::uint8_t TraitTypeMask = 0x0F;
 constexpr std::uint8_t TraitFinal = 0x10;
 constexpr std::uint8_t TraitOverride = 0x20;
 constexpr std::uint8_t TraitMetadata = 0x40;
-// The method flag bits the model does not hold: a method read with one of them keeps the tag raw.
-constexpr std::uint8_t MethodFlagsNotHeld = 0x30;
-constexpr std::uint8_t InstanceFlagsHeld = ifClassSealed | ifClassFinal | ifClassInterface | ifClassProtectedNs;
+constexpr std::uint8_t TraitReserved = 0x80;
+constexpr std::uint8_t InstanceFlagsReserved = 0xF0;
 
 std::uint32_t ReadCount(TBitsEngine& be, std::size_t minBytes, const char* what) {
   const std::uint32_t count = ReadABCU32(be, what);
@@ -39,7 +38,7 @@ std::uint32_t ReadCount(TBitsEngine& be, std::size_t minBytes, const char* what)
 }
 
 void WriteCount(TBitsEngine& be, std::size_t count, const char* what) {
-  be.WriteEncodedU32(CheckedCast<std::uint32_t>(count, what));
+  WriteABCU32(be, CheckedCast<std::uint32_t>(count, what));
 }
 
 template <typename List>
@@ -135,7 +134,8 @@ const TSWFAS3MethodOptions& TSWFAS3Method::Option(std::size_t index) const {
 std::uint8_t TSWFAS3Method::FlagsByte() const {
   return static_cast<std::uint8_t>((NeedArguments ? mfNeedArguments : 0) | (NeedActivation ? mfNeedActivation : 0) |
                                    (NeedRest ? mfNeedRest : 0) | (HasOptional ? mfHasOptional : 0) |
-                                   (SetDxns ? mfSetDxns : 0) | (HasParamNames ? mfHasParamNames : 0));
+                                   (SetDxns ? mfSetDxns : 0) | (HasParamNames ? mfHasParamNames : 0) |
+                                   (ReservedFlags & mfReserved));
 }
 
 void TSWFAS3Method::ReadFromStream(TBitsEngine& be) {
@@ -144,14 +144,13 @@ void TSWFAS3Method::ReadFromStream(TBitsEngine& be) {
   for (std::uint32_t i = 0; i < params; ++i) ParamTypes.Add(ReadABCIndex(be));
   Name = ReadABCIndex(be);
   const std::uint8_t flags = be.ReadByte();
-  if ((flags & MethodFlagsNotHeld) != 0)
-    throw platform::EConvertError("ABC method flags " + Hex2(flags) + " hold 0x10 or 0x20, which are not held");
   NeedArguments = (flags & mfNeedArguments) != 0;
   NeedActivation = (flags & mfNeedActivation) != 0;
   NeedRest = (flags & mfNeedRest) != 0;
   HasOptional = (flags & mfHasOptional) != 0;
   SetDxns = (flags & mfSetDxns) != 0;
   HasParamNames = (flags & mfHasParamNames) != 0;
+  ReservedFlags = flags & mfReserved;
   if (HasOptional) {
     const std::uint32_t options = ReadCount(be, MinOptionBytes, "ABC method options");
     Options.reserve(options);
@@ -196,6 +195,7 @@ void TSWFAS3Method::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("SetDxns", SetDxns);
   if (HasOptional && Options.empty()) node.SetAttribute("HasOptional", true);
   if (HasParamNames && ParamTypes.Count() == 0) node.SetAttribute("HasParamNames", true);
+  if ((ReservedFlags & mfReserved) != 0) node.SetAttribute("ReservedFlags", ReservedFlags & mfReserved);
   for (std::size_t i = 0; i < ParamTypes.Count(); ++i) {
     const IXMLNode param = node.AddChild("Param");
     param.SetAttribute("Type", ParamTypes.Items(i));
@@ -217,6 +217,10 @@ void TSWFAS3Method::ReadFromXML(const IXMLNode& node) {
   SetDxns = BoolAttr(node, "SetDxns");
   HasOptional = OptionalBoolAttr(node, "HasOptional");
   HasParamNames = OptionalBoolAttr(node, "HasParamNames");
+  ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
+  if ((ReservedFlags & ~mfReserved) != 0)
+    throw platform::EConvertError("Method \"ReservedFlags\" " + Hex2(ReservedFlags) +
+                                  " holds bits other than 0x10 and 0x20, which have attributes of their own");
   for (const IXMLNode& child : node.ChildNodes()) {
     const std::string name = child.NodeName();
     if (SameTextIgnoringAsciiCase(name, "Param")) {
@@ -269,17 +273,18 @@ TSWFIntegerList& TSWFAS3Trait::Metadata() {
 
 std::uint8_t TSWFAS3Trait::KindByte() const {
   return static_cast<std::uint8_t>((TraitType & TraitTypeMask) | (IsFinal ? TraitFinal : 0) |
-                                   (IsOverride ? TraitOverride : 0) | (isMetadata_ ? TraitMetadata : 0));
+                                   (IsOverride ? TraitOverride : 0) | (isMetadata_ ? TraitMetadata : 0) |
+                                   (ReservedFlags & TraitReserved));
 }
 
 void TSWFAS3Trait::ReadFromStream(TBitsEngine& be) {
   Name = ReadABCIndex(be);
   const std::uint8_t kind = be.ReadByte();
   TraitType = kind & TraitTypeMask;
-  if (TraitType > ttConst || (kind & 0x80) != 0)
-    throw platform::EConvertError("ABC trait kind byte " + Hex2(kind) + " unknown");
+  if (TraitType > ttConst) throw platform::EConvertError("ABC trait kind byte " + Hex2(kind) + " unknown");
   IsFinal = (kind & TraitFinal) != 0;
   IsOverride = (kind & TraitOverride) != 0;
+  ReservedFlags = kind & TraitReserved;
   ID = ReadABCIndex(be);
   SpecID = ReadABCIndex(be);
   if (TraitType == ttSlot || TraitType == ttConst) {
@@ -310,6 +315,7 @@ void TSWFAS3Trait::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("TraitType", TraitType);
   if (IsFinal) node.SetAttribute("IsFinal", true);
   if (IsOverride) node.SetAttribute("IsOverride", true);
+  if ((ReservedFlags & TraitReserved) != 0) node.SetAttribute("ReservedFlags", ReservedFlags & TraitReserved);
   if (TraitType == ttSlot || TraitType == ttConst) {
     node.SetAttribute("VIndex", VIndex);
     node.SetAttribute("VKind", VKind);
@@ -325,6 +331,10 @@ void TSWFAS3Trait::ReadFromXML(const IXMLNode& node) {
   if (TraitType > ttConst) throw platform::EConvertError("Trait: TraitType " + std::to_string(TraitType) + " unknown");
   IsFinal = OptionalBoolAttr(node, "IsFinal");
   IsOverride = OptionalBoolAttr(node, "IsOverride");
+  ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
+  if ((ReservedFlags & ~TraitReserved) != 0)
+    throw platform::EConvertError("Trait \"ReservedFlags\" " + Hex2(ReservedFlags) +
+                                  " holds bits other than 0x80, which have attributes of their own");
   if (TraitType == ttSlot || TraitType == ttConst) {
     VIndex = IntAttr(node, "VIndex");
     VKind = node.AttributeAs<std::uint8_t>("VKind");
@@ -355,15 +365,15 @@ void TSWFAS3Traits::WriteTraitsToXML(const IXMLNode& node) const {
 std::uint8_t TSWFAS3InstanceItem::FlagsByte() const {
   return static_cast<std::uint8_t>((ClassSealed ? ifClassSealed : 0) | (ClassFinal ? ifClassFinal : 0) |
                                    (ClassInterface ? ifClassInterface : 0) |
-                                   (ClassProtectedNs ? ifClassProtectedNs : 0));
+                                   (ClassProtectedNs ? ifClassProtectedNs : 0) |
+                                   (ReservedFlags & InstanceFlagsReserved));
 }
 
 void TSWFAS3InstanceItem::ReadFromStream(TBitsEngine& be) {
   Name = ReadABCIndex(be);
   SuperName = ReadABCIndex(be);
   const std::uint8_t flags = be.ReadByte();
-  if ((flags & ~InstanceFlagsHeld) != 0)
-    throw platform::EConvertError("ABC instance flags " + Hex2(flags) + " unknown");
+  ReservedFlags = flags & InstanceFlagsReserved;
   ClassSealed = (flags & ifClassSealed) != 0;
   ClassFinal = (flags & ifClassFinal) != 0;
   ClassInterface = (flags & ifClassInterface) != 0;
@@ -392,6 +402,8 @@ void TSWFAS3InstanceItem::WriteToXML(const IXMLNode& node) const {
   if (ClassInterface) node.SetAttribute("ClassInterface", true);
   if (ClassProtectedNs) node.SetAttribute("ProtectedNs", ProtectedNs);
   if (ClassSealed) node.SetAttribute("ClassSealed", true);
+  if ((ReservedFlags & InstanceFlagsReserved) != 0)
+    node.SetAttribute("ReservedFlags", ReservedFlags & InstanceFlagsReserved);
   if (Interfaces.Count() > 0) Interfaces.WriteToXML(node.AddChild("Interfaces"));
   WriteTraitsToXML(node);
 }
@@ -403,6 +415,10 @@ void TSWFAS3InstanceItem::ReadFromXML(const IXMLNode& node) {
   ClassFinal = OptionalBoolAttr(node, "ClassFinal");
   ClassInterface = OptionalBoolAttr(node, "ClassInterface");
   ClassSealed = OptionalBoolAttr(node, "ClassSealed");
+  ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
+  if ((ReservedFlags & ~InstanceFlagsReserved) != 0)
+    throw platform::EConvertError("Instance \"ReservedFlags\" " + Hex2(ReservedFlags) +
+                                  " holds bits below 0x10, which have attributes of their own");
   // The attribute's presence is the flag, so a protected namespace of index 0 keeps it too.
   ClassProtectedNs = node.HasAttribute("ProtectedNs");
   if (ClassProtectedNs) ProtectedNs = IntAttr(node, "ProtectedNs");

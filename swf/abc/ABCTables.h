@@ -68,9 +68,10 @@ inline constexpr std::uint8_t mfNeedRest = 0x04;
 inline constexpr std::uint8_t mfHasOptional = 0x08;
 inline constexpr std::uint8_t mfSetDxns = 0x40;
 inline constexpr std::uint8_t mfHasParamNames = 0x80;
+// The two bits that give the method no field of its own.
+inline constexpr std::uint8_t mfReserved = 0x30;
 
-// One method signature. The flag bits 0x10 and 0x20 are not held: the file reader raises for
-// them (the tag keeps its bytes), and the writer writes them as 0.
+// One method signature.
 class TSWFAS3Method {
 public:
   // Defaults follow for the last parameters (flag 0x08).
@@ -90,23 +91,27 @@ public:
   // Multiname index.
   std::int32_t ReturnType = 0;
   bool SetDxns = false;
+  // The flag bits 0x10 and 0x20 as read (other bits are not looked at): they add no field to the
+  // method, and are written back as they stand.
+  std::uint8_t ReservedFlags = 0;
 
   // Appends a new option and sets HasOptional.
   TSWFAS3MethodOptions& AddOption();
   const TSWFAS3MethodOptions& Option(std::size_t index) const;
 
   std::uint8_t FlagsByte() const;
-  // EConvertError for the flag bits 0x10 and 0x20.
   void ReadFromStream(TBitsEngine& be);
   // ERangeError when HasParamNames and ParamNames does not hold one name per parameter.
   void WriteToStream(TBitsEngine& be) const;
   // Attributes "Name", "ReturnType", "NeedArguments", "NeedActivation", "NeedRest", "SetDxns";
   // one "Param" per parameter ("Type", and "Name" when HasParamNames), one "Option" per option
   // ("Kind", "Value"). A flag that its children cannot show (HasOptional without options,
-  // HasParamNames without parameters) is written as an attribute of its own.
+  // HasParamNames without parameters) is written as an attribute of its own, and so is
+  // ReservedFlags when not 0 ("ReservedFlags").
   void WriteToXML(const platform::IXMLNode& node) const;
   // The six attributes are required; "Param" and "Option" children are matched without ASCII
-  // case, others passed over. EConvertError when only some parameters have names.
+  // case, others passed over. EConvertError when only some parameters have names, or when
+  // "ReservedFlags" holds bits other than 0x10 and 0x20.
   void ReadFromXML(const platform::IXMLNode& node);
 };
 
@@ -155,6 +160,9 @@ public:
   // Value index and value kind (slot and const only); VKind is stored only when VIndex is not 0.
   std::int32_t VIndex = 0;
   std::uint8_t VKind = 0;
+  // Bit 0x80 of the kind byte as read (other bits are not looked at): it adds no field to the
+  // trait, and is written back as it stands.
+  std::uint8_t ReservedFlags = 0;
 
   // Attribute bit 0x40: a list of metadata indexes follows.
   bool IsMetadata() const { return isMetadata_; }
@@ -165,14 +173,16 @@ public:
   const TSWFIntegerList& MetadataList() const { return metadata_; }
 
   std::uint8_t KindByte() const;
-  // EConvertError for a trait kind above 6 or the kind bit 0x80, which the model cannot hold.
+  // EConvertError for a trait kind above 6, whose data the model cannot know.
   void ReadFromStream(TBitsEngine& be);
   void WriteToStream(TBitsEngine& be) const;
   // Fills the "Trait" element: "ID", "SpecID", "Name", "TraitType", "IsFinal" and "IsOverride"
-  // when true, "VIndex" and "VKind" for slot and const traits; a child "Metadata" holding one
-  // "Item" per index whenever IsMetadata (an empty one for an empty list).
+  // when true, "ReservedFlags" when not 0, "VIndex" and "VKind" for slot and const traits; a
+  // child "Metadata" holding one "Item" per index whenever IsMetadata (an empty one for an empty
+  // list).
   void WriteToXML(const platform::IXMLNode& node) const;
   // A child "Metadata" sets IsMetadata and gives the indexes (its children's texts).
+  // EConvertError for "ReservedFlags" holding bits other than 0x80.
   void ReadFromXML(const platform::IXMLNode& node);
 
 private:
@@ -222,17 +232,20 @@ public:
   std::int32_t ProtectedNs = 0;
   // Multiname index.
   std::int32_t SuperName = 0;
+  // The flag bits 0x10 to 0x80 as read (other bits are not looked at): they add no field to the
+  // instance, and are written back as they stand.
+  std::uint8_t ReservedFlags = 0;
 
   std::uint8_t FlagsByte() const;
-  // EConvertError for flag bits other than the four held.
   void ReadFromStream(TBitsEngine& be);
   void WriteToStream(TBitsEngine& be) const;
   // "Name", "SuperName", "Iinit"; "ClassFinal", "ClassInterface" when true; "ProtectedNs" when
-  // ClassProtectedNs; "ClassSealed" when true. An "Interfaces" child when there are interfaces,
-  // then one "Trait" per trait.
+  // ClassProtectedNs; "ClassSealed" when true; "ReservedFlags" when not 0. An "Interfaces" child
+  // when there are interfaces, then one "Trait" per trait.
   void WriteToXML(const platform::IXMLNode& node) const;
   // "ProtectedNs" present sets ClassProtectedNs. A child named exactly "Trait" is a trait, any
-  // other child a list of interface indexes.
+  // other child a list of interface indexes. EConvertError for "ReservedFlags" holding bits
+  // below 0x10.
   void ReadFromXML(const platform::IXMLNode& node);
 };
 

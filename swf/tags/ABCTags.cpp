@@ -21,6 +21,7 @@ constexpr std::uint16_t DefaultVersionHigh = 0x2E00;
 constexpr std::uint16_t DefaultVersionLow = 0x1000;
 
 constexpr std::string_view ReservedFlagsAttr = "ReservedFlags";
+constexpr std::string_view EncodedFormsAttr = "EncodedU32Forms";
 
 // The sections of the element, in writing order.
 constexpr std::string_view ConstantPoolSection = "ConstantPool";
@@ -65,6 +66,7 @@ void TSWFDoABC::Assign(const TBasedSWFObject& source) {
   Scripts = other.Scripts;
   Name = other.Name;
   ParseABC = other.ParseABC;
+  EncodedForms = other.EncodedForms;
 }
 
 void TSWFDoABC::ReadData(TBitsEngine& be) {
@@ -81,6 +83,7 @@ void TSWFDoABC::ReadData(TBitsEngine& be) {
     HasRawData = true;
     return;
   }
+  const TABCFormsScope forms = TABCFormsScope::Reading(EncodedForms);
   ConstantPool.ReadFromStream(be);
   Methods.ReadFromStream(be);
   Metadata.ReadFromStream(be);
@@ -102,13 +105,22 @@ void TSWFDoABC::WriteData(TBitsEngine& be) {
     be.WriteBytes(RawData.data(), RawData.size());
     return;
   }
+  if (EncodedForms.empty()) {
+    WriteTables(be);
+    return;
+  }
+  const TABCFormsScope forms = TABCFormsScope::Writing(EncodedForms);
+  WriteTables(be);
+}
+
+void TSWFDoABC::WriteTables(TBitsEngine& be) const {
   if (Instances.Count() != Classes.Count())
     throw platform::ERangeError("DoABC holds " + std::to_string(Instances.Count()) + " instances and " +
                                 std::to_string(Classes.Count()) + " classes; the block stores one count for both");
   ConstantPool.WriteToStream(be);
   Methods.WriteToStream(be);
   Metadata.WriteToStream(be);
-  be.WriteEncodedU32(CheckedCast<std::uint32_t>(Classes.Count(), "ABC class count"));
+  WriteABCU32(be, CheckedCast<std::uint32_t>(Classes.Count(), "ABC class count"));
   Instances.WriteToStream(be);
   Classes.WriteToStream(be);
   Scripts.WriteToStream(be);
@@ -129,6 +141,18 @@ void TSWFDoABC::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings
   WriteCodeToXML(
       node, settings, CodeFileTypeXML,
       [this](const platform::IXMLNode& n) {
+        // Only the forms that the values still fit, found by writing the tables once.
+        if (!EncodedForms.empty()) {
+          TABCEncodedForms used;
+          try {
+            TBitsEngine scratch;
+            const TABCFormsScope forms = TABCFormsScope::Writing(EncodedForms, &used);
+            WriteTables(scratch);
+          } catch (const platform::Exception&) {
+            used = EncodedForms;
+          }
+          if (!used.empty()) n.SetAttribute(EncodedFormsAttr, ABCFormsToText(used));
+        }
         ConstantPool.WriteToXML(n.AddChild(ConstantPoolSection));
         Methods.WriteToXML(n.AddChild(MethodsSection));
         Metadata.WriteToXML(n.AddChild(MetadataSection));
@@ -164,6 +188,7 @@ void TSWFDoABC::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSetting
     HasRawData = true;
     return;
   }
+  if (element.HasAttribute(EncodedFormsAttr)) EncodedForms = ABCFormsFromText(element.Attribute(EncodedFormsAttr));
   for (const platform::IXMLNode& child : element.ChildNodes()) {
     const std::string name = child.NodeName();
     if (name == ConstantPoolSection) ConstantPool.ReadFromXML(child);

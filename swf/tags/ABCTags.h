@@ -51,6 +51,10 @@ public:
   std::string Name;
   // Read the block into the model rather than as bytes; set by the tag walk before ReadData.
   bool ParseABC = false;
+  // The EncodedU32 numbers of the tables stored otherwise than in their shortest form, by their
+  // ordinal in the block (see ABCConstantPool.h): noted by ReadData, used by WriteData at the
+  // same ordinal while the value there is still the one read. Empty for a block made new.
+  TABCEncodedForms EncodedForms;
 
   std::int32_t RawSize() const { return static_cast<std::int32_t>(RawData.size()); }
 
@@ -76,13 +80,19 @@ public:
   // "Name", "LazyInitializeFlag", "Version", "ReservedFlags" when not 0; then what the tag holds:
   // RawData as hex text (or, with code kept in external files, a "bytecode" file), or the seven
   // sections "ConstantPool", "Methods", "Metadata", "Instances", "Classes", "Scripts",
-  // "MethodBodies" (or an "AC" file holding the element with them).
+  // "MethodBodies" (or an "AC" file holding the element with them), with "EncodedU32Forms"
+  // beside them when kept forms still fit the values ("ordinal:hex" pairs, ABCFormsToText).
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // "Name", "LazyInitializeFlag" and "Version" are required. A "bytecode" file, or an element (or
   // external document) holding text only, gives RawData; otherwise the sections by their exact
-  // names, each occurrence appending; other children are passed over. EConvertError when the
-  // instances and classes read differ in number, or an external document holds no DoABC element.
+  // names, each occurrence appending; other children are passed over, and "EncodedU32Forms" of
+  // the element holding them. EConvertError when the instances and classes read differ in
+  // number, an external document holds no DoABC element, or the forms' text is not such a list.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+private:
+  // The tables from the constant pool to the method bodies.
+  void WriteTables(TBitsEngine& be) const;
 };
 
 // The rows of this family's tag classes.

@@ -41,6 +41,19 @@ const std::string EmptyTables = "00 00 00 00 00";
 Bytes Block(const std::string& pool, const std::string& tables) { return Hex(Head + pool + " " + tables); }
 
 const Bytes EmptyBlock = Hex(Head + EmptyPool + EmptyTables);
+
+// A block written otherwise than the model's writer would (numbers of the EncodedU32s, from 0):
+// the ints -1 with bits above bit 31 in its fifth byte (1) and 0 in five bytes (2), the empty
+// uint table's count 1 in two bytes (3), a string's length in two bytes (6), a QName whose
+// namespace takes two bytes (10) and whose name 1 takes five, the fifth with its bit 0x80 (11),
+// the class count in two bytes (17), and a body whose MaxStack (21) and code length (25) take
+// two bytes each.
+const std::string LongFormsPool =
+    "03 FF FF FF FF 1F 80 80 80 80 00 81 00 00 02 81 00 41 00 00 02 07 80 00 81 80 80 80 80";
+const std::string LongFormsTables = "01 00 00 00 00 00 80 00 00 01 00 81 00 01 00 01 83 00 D0 30 47 00 00";
+const Bytes LongForms = Block(LongFormsPool, LongFormsTables);
+const std::string LongFormsText =
+    "1:FFFFFFFF1F 2:8080808000 3:8100 6:8100 10:8000 11:8180808080 17:8000 21:8100 25:8300";
 const Bytes NamedBlock = Hex("01 00 00 00 61 00 10 00 2E 00 " + EmptyPool + EmptyTables);
 
 const Bytes BodyA = Hex(
@@ -98,6 +111,27 @@ const TTagCase ParsedRows[] = {
     {"PoolLargeIndexes", tagDoABC, 10, Block("00 00 00 00 00 00 02 07 FF FF FF FF 0F 80 80 80 80 08", EmptyTables),
      Lazy4616},
     {"MethodFlags47", tagDoABC, 10, Block(EmptyPool, "01 00 00 00 47 00 00 00 00"), Lazy4616},
+    // The flag bits 0x10 and 0x20 kept as read: alone, with parameter names, with options.
+    {"MethodFlags10", tagDoABC, 10, Block(EmptyPool, "01 00 00 00 10 00 00 00 00"), Lazy4616},
+    {"MethodFlagsA0", tagDoABC, 10, Block(EmptyPool, "01 00 00 00 A0 00 00 00 00"), Lazy4616},
+    {"MethodFlagsReservedWithOthers", tagDoABC, 10,
+     Block(EmptyPool, "02 01 00 01 00 B7 02 00 03 00 38 01 02 03 00 00 00 00"), Lazy4616},
+    // Instance flag bits 0x10 to 0x80 and the trait kind's bit 0x80, kept as read.
+    {"InstanceFlagsReserved", tagDoABC, 10, Block(EmptyPool, "00 00 01 01 00 F9 02 00 00 00 00 00 00 00"), Lazy4616},
+    {"TraitKindBit80", tagDoABC, 10, Block(EmptyPool, "00 00 00 01 00 02 01 81 00 00 01 F0 00 00 00 01 00 00"),
+     Lazy4616},
+    // Empty tables counted 1 (the count includes the implicit entry 0), as other tools write them:
+    // one table, the last one, all seven, and some beside tables with entries.
+    {"IntTableCountOne", tagDoABC, 10, Block("01 00 00 00 00 00 00", EmptyTables), Lazy4616},
+    {"MultinameTableCountOne", tagDoABC, 10, Block("00 00 00 00 00 00 01", EmptyTables), Lazy4616},
+    {"EveryTableCountOne", tagDoABC, 10, Block("01 01 01 01 01 01 01", EmptyTables), Lazy4616},
+    {"SomeTablesCountOne", tagDoABC, 10, Block("02 05 01 00 02 01 41 01 00 02 07 00 01", EmptyTables), Lazy4616},
+    // EncodedU32 numbers longer than they need, or with bits above bit 31 in their fifth byte.
+    {"IndexInTwoBytes", tagDoABC, 10, Block(EmptyPool, "01 00 80 00 00 00 00 00 00 00"), Lazy4616},
+    {"CountInTwoBytes", tagDoABC, 10, Block(EmptyPool, "80 00 00 00 00 00"), Lazy4616},
+    {"StringLengthInTwoBytes", tagDoABC, 10, Block("00 00 00 02 81 00 41 00 00 00", EmptyTables), Lazy4616},
+    {"IntWithBitsAboveBit31", tagDoABC, 10, Block("02 FF FF FF FF 1F 00 00 00 00 00 00", EmptyTables), Lazy4616},
+    {"LongFormsEverywhere", tagDoABC, 10, LongForms, Lazy4616},
     // Two parameters with names and two options; options without parameters' names; names flag
     // without parameters; options flag without options.
     {"MethodOptionsAndParamNames", tagDoABC, 10,
@@ -321,13 +355,136 @@ TEST(DoABC, MethodFlags) {
   EXPECT_FALSE(method.HasParamNames);
   EXPECT_EQ(method.FlagsByte(), 0x47);
   EXPECT_EQ(Written(*tag), TagBytes(Block(EmptyPool, "01 00 00 00 47 00 00 00 00")));
-  // The bits 0x10 and 0x20 are not held: a block holding them keeps its bytes, parsed or not.
-  const Bytes with30 = Block(EmptyPool, "01 00 00 00 30 00 00 00 00");
-  for (const bool parse : {true, false}) {
-    auto reader = ReadInMovie(with30, parse);
-    reader->RebuildBody();
-    EXPECT_EQ(reader->GetBodyStream().Bytes(), Concat({TagBytes(with30), swftest::Tag(tagEnd)})) << parse;
+  // The bits 0x10 and 0x20 give the method no field: the block reads as its class, the bits are
+  // kept as read and go through XML as "ReservedFlags"; cleared, or in a method made new, they
+  // are 0.
+  auto reader = ReadInMovie(Block(EmptyPool, "01 00 00 00 B7 00 00 00 00"), true);
+  TSWFDoABC& with30 = DoABCOf(*reader);
+  TSWFAS3Method& kept = with30.Methods.Methods.at(0);
+  EXPECT_EQ(kept.ReservedFlags, 0x30);
+  EXPECT_TRUE(kept.HasParamNames);
+  EXPECT_EQ(kept.FlagsByte(), 0xB7);
+  TXMLReadWriteSettings settings;
+  IXMLNode element;
+  ThroughXML(with30, settings, &element);
+  EXPECT_EQ(element.ChildNodes().FindNode("Methods").ChildNodes().Item(0).Attribute("ReservedFlags"), "48");
+  kept.ReservedFlags = 0;
+  EXPECT_EQ(Written(with30), TagBytes(Block(EmptyPool, "01 00 00 00 87 00 00 00 00")));
+  EXPECT_EQ(TSWFAS3Method().FlagsByte(), 0);
+}
+
+// ---- Encoding choices other tools made ------------------------------------------------------
+
+TEST(DoABC, CanonicalBlocksCarryNoKeptChoices) {
+  for (const Bytes* body : {&EmptyBlock, &BodyA, &BodyB}) {
+    auto reader = ReadInMovie(*body, true);
+    TSWFDoABC& tag = DoABCOf(*reader);
+    EXPECT_TRUE(tag.EncodedForms.empty());
+    EXPECT_EQ(tag.ConstantPool.EmptyCountOne, 0);
+    TXMLReadWriteSettings settings;
+    IXMLNode element;
+    ThroughXML(tag, settings, &element);
+    const std::string xml = element.XML();
+    for (const char* name : {"EncodedU32Forms", "ReservedFlags"})
+      EXPECT_EQ(xml.find(name), std::string::npos) << name << " in " << xml;
+    EXPECT_EQ(xml.find("<ConstantPool "), std::string::npos) << xml;
   }
+}
+
+TEST(DoABC, EmptyTablesKeepTheirCountOneWhileEmpty) {
+  auto reader = ReadInMovie(Block("01 01 01 01 01 01 01", EmptyTables), true);
+  TSWFDoABC& tag = DoABCOf(*reader);
+  EXPECT_EQ(tag.ConstantPool.EmptyCountOne, 0x7F);
+  EXPECT_EQ(tag.ConstantPool.IntCount(), 0u);
+  TXMLReadWriteSettings settings;
+  IXMLNode element;
+  ThroughXML(tag, settings, &element);
+  const IXMLNode pool = element.ChildNodes().FindNode("ConstantPool");
+  for (const char* name : {"IntCount", "UIntCount", "DoubleCount", "StringsCount", "NameSpaceCount",
+                           "NameSpaceSETCount", "MultinameCount"})
+    EXPECT_EQ(pool.Attribute(name), "1") << name;
+  // A table that gains an entry gets the count the entries give, and no attribute; the others
+  // keep theirs.
+  tag.ConstantPool.SetInt(-1, 5);
+  tag.ConstantPool.SetStrings(-1, "A");
+  const Bytes changed = TagBytes(Block("02 05 01 01 02 01 41 01 01 01", EmptyTables));
+  EXPECT_EQ(Written(tag), changed);
+  const auto back = ThroughXML(tag, settings, &element);
+  EXPECT_FALSE(element.ChildNodes().FindNode("ConstantPool").HasAttribute("IntCount"));
+  EXPECT_EQ(Written(*back), changed);
+  // A pool made new writes 0 for every empty table.
+  TSWFDoABC fresh;
+  fresh.Assign(tag);
+  fresh.ConstantPool = TSWFAS3ConstantPool();
+  EXPECT_EQ(Written(fresh), TagBytes(EmptyBlock));
+}
+
+TEST(DoABC, LongFormsAreKeptWhileTheirValuesStay) {
+  auto reader = ReadInMovie(LongForms, true);
+  TSWFDoABC& tag = DoABCOf(*reader);
+  EXPECT_EQ(ABCFormsToText(tag.EncodedForms), LongFormsText);
+  EXPECT_EQ(tag.ConstantPool.Int(0), -1);
+  EXPECT_EQ(tag.ConstantPool.Int(1), 0);
+  EXPECT_EQ(tag.ConstantPool.EmptyCountOne, 1 << ptUInt);
+  TXMLReadWriteSettings settings;
+  IXMLNode element;
+  ThroughXML(tag, settings, &element);
+  EXPECT_EQ(element.Attribute("EncodedU32Forms"), LongFormsText);
+  // A value set again to what it was keeps its form; values changed get the shortest one: the
+  // int 0 (ordinal 2), the string's length (6) and MaxStack (21).
+  tag.ConstantPool.SetInt(0, -1);
+  tag.ConstantPool.SetInt(1, 5);
+  tag.ConstantPool.SetStrings(0, "AB");
+  tag.MethodBodies.Items.at(0).MaxStack = 2;
+  const Bytes changed = TagBytes(Block("03 FF FF FF FF 1F 05 81 00 00 02 02 41 42 00 00 02 07 80 00 81 80 80 80 80",
+                                       "01 00 00 00 00 00 80 00 00 01 00 02 01 00 01 83 00 D0 30 47 00 00"));
+  EXPECT_EQ(Written(tag), changed);
+  // XML carries only the forms that still fit, and gives the same bytes back.
+  const auto back = ThroughXML(tag, settings, &element);
+  EXPECT_EQ(element.Attribute("EncodedU32Forms"), "1:FFFFFFFF1F 3:8100 10:8000 11:8180808080 17:8000 25:8300");
+  EXPECT_EQ(element.ChildNodes().FindNode("ConstantPool").Attribute("UIntCount"), "1");
+  EXPECT_EQ(Written(*back), changed);
+  // A block made new from the same values is written in the shortest forms.
+  TSWFDoABC fresh;
+  fresh.Assign(tag);
+  fresh.EncodedForms.clear();
+  fresh.ConstantPool.EmptyCountOne = 0;
+  EXPECT_EQ(Written(fresh), TagBytes(Block("03 FF FF FF FF 0F 05 00 00 02 02 41 42 00 00 02 07 00 01",
+                                           "01 00 00 00 00 00 00 00 01 00 02 01 00 01 03 D0 30 47 00 00")));
+}
+
+TEST(DoABC, KeptChoicesReadFromHandWrittenElements) {
+  TXMLReadWriteSettings settings;
+  // Forms on the element holding the sections, and an empty table's count; a form whose value
+  // the sections do not give (ordinal 0, the int count 1 written as 0) and the shortest form
+  // of a number (8001 is 128) are not used.
+  auto tag = FromXML(XMLHead + " EncodedU32Forms=\"0:8100 2:8001 4:818000\"><ConstantPool UIntCount=\"1\" "
+                               "IntCount=\"0\"><Strings>A</Strings></ConstantPool></DoABC>",
+                     settings);
+  EXPECT_EQ(ABCFormsToText(tag->EncodedForms), "0:8100 4:818000");
+  EXPECT_EQ(tag->ConstantPool.EmptyCountOne, 1 << ptUInt);
+  EXPECT_EQ(Written(*tag), TagBytes(Block("00 01 00 02 81 80 00 41 00 00 00", EmptyTables)));
+}
+
+TEST(DoABC, InstanceAndTraitFlagBitsWithoutFieldsAreKept) {
+  auto reader = ReadInMovie(Block(EmptyPool, "00 00 01 01 00 F9 02 00 00 01 01 81 00 00 00 00 00 00"), true);
+  TSWFDoABC& tag = DoABCOf(*reader);
+  TSWFAS3InstanceItem& instance = tag.Instances.Items.at(0);
+  TSWFAS3Trait& trait = instance.Traits.at(0);
+  EXPECT_EQ(instance.ReservedFlags, 0xF0);
+  EXPECT_TRUE(instance.ClassSealed);
+  EXPECT_TRUE(instance.ClassProtectedNs);
+  EXPECT_EQ(trait.ReservedFlags, 0x80);
+  EXPECT_EQ(trait.TraitType, ttMethod);
+  TXMLReadWriteSettings settings;
+  IXMLNode element;
+  ThroughXML(tag, settings, &element);
+  const IXMLNode instanceNode = element.ChildNodes().FindNode("Instances").ChildNodes().Item(0);
+  EXPECT_EQ(instanceNode.Attribute("ReservedFlags"), "240");
+  EXPECT_EQ(instanceNode.ChildNodes().FindNode("Trait").Attribute("ReservedFlags"), "128");
+  instance.ReservedFlags = 0;
+  trait.ReservedFlags = 0;
+  EXPECT_EQ(Written(tag), TagBytes(Block(EmptyPool, "00 00 01 01 00 09 02 00 00 01 01 01 00 00 00 00 00 00")));
 }
 
 TEST(DoABC, SlotTraitWithoutValueIndexHasNoValueKind) {
@@ -349,7 +506,7 @@ TEST(DoABC, SlotTraitWithoutValueIndexHasNoValueKind) {
 // ---- External files and the decisions of the XML form ------------------------------------
 
 TEST(DoABC, ExternalFilesFollowWhatTheTagHolds) {
-  for (const Bytes* body : {&EmptyBlock, &NamedBlock, &BodyA, &BodyB}) {
+  for (const Bytes* body : {&EmptyBlock, &NamedBlock, &BodyA, &BodyB, &LongForms}) {
     for (const bool parse : {true, false}) {
       for (const std::uint8_t fileType : {CodeFileTypeXML, CodeFileTypeByteCode}) {
         SCOPED_TRACE(std::string(parse ? "parsed" : "raw") + (fileType == CodeFileTypeXML ? " AC" : " bytecode") +
@@ -456,6 +613,23 @@ TEST(DoABC, HandWrittenElementsThatAreRefused) {
       {"int out of range", XMLHead + "><ConstantPool><Int>2147483648</Int></ConstantPool></DoABC>"},
       {"name with a zero byte", "<DoABC Name=\"a&#xF700;b\" LazyInitializeFlag=\"true\" Version=\"46.0.16.0\"/>"},
       {"missing external file", XMLHead + " File=\"gone.dat\" FileType=\"AC\"/>"},
+      {"empty table's count of 2", XMLHead + "><ConstantPool IntCount=\"2\"/></DoABC>"},
+      {"forms without ordinals", XMLHead + " EncodedU32Forms=\"8100\"/>"},
+      {"forms of ordinals that do not rise", XMLHead + " EncodedU32Forms=\"3:8100 3:8200\"/>"},
+      {"form of one byte", XMLHead + " EncodedU32Forms=\"3:01\"/>"},
+      {"form of six bytes", XMLHead + " EncodedU32Forms=\"3:808080808000\"/>"},
+      {"form of two numbers", XMLHead + " EncodedU32Forms=\"3:0101\"/>"},
+      {"form that does not end", XMLHead + " EncodedU32Forms=\"3:8080\"/>"},
+      {"form that is no hex", XMLHead + " EncodedU32Forms=\"3:8G00\"/>"},
+      {"instance flags below 0x10", XMLHead + "><Instances><Instance Name=\"1\" SuperName=\"0\" Iinit=\"0\" "
+                                             "ReservedFlags=\"17\"/></Instances><Classes><Class Init=\"0\"/>"
+                                             "</Classes></DoABC>"},
+      {"trait flags other than 0x80", XMLHead + "><Scripts><Script Init=\"0\"><Trait ID=\"0\" SpecID=\"0\" "
+                                                "Name=\"0\" TraitType=\"1\" ReservedFlags=\"64\"/></Script>"
+                                                "</Scripts></DoABC>"},
+      {"method flags other than 0x10 and 0x20",
+       XMLHead + "><Methods><Method Name=\"0\" ReturnType=\"0\" NeedArguments=\"false\" NeedActivation=\"false\" "
+                 "NeedRest=\"false\" SetDxns=\"false\" ReservedFlags=\"1\"/></Methods></DoABC>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -577,20 +751,19 @@ TEST(DoABC, MalformedBodiesAreKeptRawWithTheirBytes) {
       {"multiname kind 0x1E", Block("00 00 00 00 00 00 02 1E 01", EmptyTables), "kind 0x1E"},
       {"multiname kind 0xFF", Block("00 00 00 00 00 00 02 FF 01", EmptyTables), "kind 0xFF"},
       {"trait kind 7", Block(EmptyPool, "00 00 00 01 00 01 01 07 00 00 00"), "trait kind"},
-      {"trait kind bit 0x80", Block(EmptyPool, "00 00 00 01 00 01 01 81 00 00 00"), "trait kind"},
-      {"instance flags 0x10", Block(EmptyPool, "00 00 01 01 00 10 00 00 00 00 00 00 00"), "instance flags"},
+      {"trait kind 15 with bit 0x80", Block(EmptyPool, "00 00 00 01 00 01 01 8F 00 00 00"), "trait kind"},
       {"major version above 255", Hex("01 00 00 00 00 10 00 2E 01 " + EmptyPool + EmptyTables), "above 255"},
-      // Forms the writer would not give back: an empty table's count 1 (written 0), the method flag
-      // bits 0x10 and 0x20 (not held), EncodedU32 numbers longer than they need or with bits above
-      // bit 31 in their fifth byte (written shortest).
-      {"int table count of one", Block("01 00 00 00 00 00 00", EmptyTables), "count 1"},
-      {"multiname table count of one", Block("00 00 00 00 00 00 01", EmptyTables), "count 1"},
-      {"method flags 0x10", Block(EmptyPool, "01 00 00 00 10 00 00 00 00"), "method flags 0x10"},
-      {"method flags 0x20", Block(EmptyPool, "01 00 00 00 A0 00 00 00 00"), "method flags 0xA0"},
-      {"index in two bytes", Block(EmptyPool, "01 00 80 00 00 00 00 00 00 00"), "in 2 bytes"},
-      {"count in two bytes", Block(EmptyPool, "80 00 00 00 00 00"), "in 2 bytes"},
-      {"string length in two bytes", Block("00 00 00 02 81 00 41 00 00 00", EmptyTables), "ABC string length"},
-      {"int with bits above bit 31", Block("02 FF FF FF FF 1F 00 00 00 00 00 00", EmptyTables), "in 5 bytes"},
+      // Counts and lengths in forms the model keeps (longer than they need, bits above bit 31)
+      // that still reach past the body, and a number cut by the body's end.
+      {"int count in five bytes beyond the body", Block("FF FF FF FF 1F 00 00 00 00 00 00", EmptyTables),
+       "ABC int table"},
+      {"string length in three bytes beyond the body", Block("00 00 00 02 FF 80 00 41 00 00 00", EmptyTables),
+       "ABC string"},
+      {"code length in two bytes beyond the body", Block(EmptyPool, "00 00 00 00 01 00 01 01 00 01 84 00 D0 30 47"),
+       "ABC method body code"},
+      {"number cut by the body's end", Block(EmptyPool, "00 00 00 00 80"), ""},
+      {"method flags 0x30 with options beyond the body", Block(EmptyPool, "01 00 00 00 38 FF FF 03 00 00 00 00"),
+       "ABC method options"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
