@@ -47,7 +47,7 @@ void SetAt(List& list, std::int64_t index, Value&& value, const char* name) {
 // the implicit entry 0). A count of 1 sets the table's bit of `countOne`.
 std::uint32_t StoredEntries(TBitsEngine& be, std::size_t minBytes, const char* what, unsigned table,
                             std::uint8_t& countOne) {
-  const std::uint32_t count = ReadABCU32(be, what);
+  const std::uint32_t count = ReadKeptU32(be, what);
   if (count == 1) countOne = static_cast<std::uint8_t>(countOne | 1u << table);
   const std::uint32_t entries = count <= 1 ? 0 : count - 1;
   CheckABCCount(be, entries, minBytes, what);
@@ -56,7 +56,7 @@ std::uint32_t StoredEntries(TBitsEngine& be, std::size_t minBytes, const char* w
 
 // A string of the pool: an EncodedU32 byte length, then the bytes, kept whole.
 std::string ReadABCString(TBitsEngine& be) {
-  const std::uint32_t length = ReadABCU32(be, "ABC string length");
+  const std::uint32_t length = ReadKeptU32(be, "ABC string length");
   CheckABCCount(be, length, 1, "ABC string");
   if (length == 0) return {};
   const std::span<const std::uint8_t> rest = be.RemainingBytes();
@@ -65,21 +65,14 @@ std::string ReadABCString(TBitsEngine& be) {
   return text;
 }
 
-// The number of bytes of the shortest EncodedU32 of a value.
-unsigned EncodedU32Size(std::uint32_t value) {
-  unsigned size = 1;
-  while (value >>= 7) ++size;
-  return size;
-}
-
 // The count of a table: the entries plus one, or for an empty one 0, or 1 while its bit of
 // `countOne` is set.
 void WriteTableCount(TBitsEngine& be, std::size_t entries, const char* what, unsigned table, std::uint8_t countOne) {
   if (entries == 0) {
-    WriteABCU32(be, (countOne >> table) & 1u);
+    WriteKeptU32(be, (countOne >> table) & 1u);
     return;
   }
-  WriteABCU32(be, CheckedCast<std::uint32_t>(entries + 1, what));
+  WriteKeptU32(be, CheckedCast<std::uint32_t>(entries + 1, what));
 }
 
 // The attributes of the "ConstantPool" element naming an empty table's count, by table.
@@ -102,107 +95,6 @@ void RaiseABCListIndex(const char* list, std::size_t index, std::size_t count) {
                              std::to_string(count) + " entries)");
 }
 
-std::uint32_t ReadLongABCU32(TBitsEngine& be, std::uint8_t first, const char* what) {
-  TABCEncodedForm form;
-  form.Bytes[0] = first;
-  std::uint32_t value = first & 0x7Fu;
-  std::uint8_t byte = first;
-  unsigned used = 1;
-  while ((byte & 0x80) != 0 && used < 5) {
-    byte = be.ReadByte();
-    form.Bytes[used] = byte;
-    value |= static_cast<std::uint32_t>(byte & 0x7F) << (7 * used);
-    ++used;
-  }
-  TABCFormsState& state = ABCFormsState;
-  const std::uint32_t ordinal = state.Ordinal++;
-  if (used == EncodedU32Size(value) && (used < 5 || byte <= 0x0F)) return value;
-  if (state.Reading == nullptr)
-    throw platform::EConvertError(std::string(what) + ": EncodedU32 " + std::to_string(value) + " in " +
-                                  std::to_string(used) + " bytes is not in its shortest form, and no block keeps it");
-  form.Ordinal = ordinal;
-  form.Value = value;
-  form.Size = static_cast<std::uint8_t>(used);
-  state.Reading->push_back(form);
-  return value;
-}
-
-void WriteKeptABCU32(TBitsEngine& be, std::uint32_t value) {
-  TABCFormsState& state = ABCFormsState;
-  const std::uint32_t ordinal = state.Ordinal++;
-  const TABCEncodedForms& forms = *state.Writing;
-  while (state.Next < forms.size() && forms[state.Next].Ordinal < ordinal) ++state.Next;
-  if (state.Next < forms.size() && forms[state.Next].Ordinal == ordinal && forms[state.Next].Value == value) {
-    const TABCEncodedForm& form = forms[state.Next];
-    be.WriteBytes(form.Encoded());
-    if (state.Used != nullptr) state.Used->push_back(form);
-    return;
-  }
-  be.WriteEncodedU32(value);
-}
-
-TABCFormsScope TABCFormsScope::Reading(TABCEncodedForms& forms) {
-  forms.clear();
-  TABCFormsState state;
-  state.Reading = &forms;
-  return TABCFormsScope(state);
-}
-
-TABCFormsScope TABCFormsScope::Writing(const TABCEncodedForms& forms, TABCEncodedForms* used) {
-  TABCFormsState state;
-  state.Writing = &forms;
-  state.Used = used;
-  return TABCFormsScope(state);
-}
-
-std::string ABCFormsToText(const TABCEncodedForms& forms) {
-  std::string text;
-  for (const TABCEncodedForm& form : forms) {
-    if (!text.empty()) text += ' ';
-    text += std::to_string(form.Ordinal);
-    text += ':';
-    text += BytesToHex(form.Bytes.data(), form.Size);
-  }
-  return text;
-}
-
-TABCEncodedForms ABCFormsFromText(std::string_view text) {
-  const auto refuse = [text](const std::string& why) {
-    return platform::EConvertError("EncodedU32 forms \"" + std::string(text) + "\": " + why);
-  };
-  TABCEncodedForms forms;
-  std::size_t at = 0;
-  for (;;) {
-    while (at < text.size() && text[at] == ' ') ++at;
-    if (at == text.size()) break;
-    std::size_t end = text.find(' ', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view pair = text.substr(at, end - at);
-    at = end;
-    const std::size_t colon = pair.find(':');
-    if (colon == std::string_view::npos) throw refuse("no \"ordinal:bytes\" pair");
-    std::uint32_t ordinal = 0;
-    const char* last = pair.data() + colon;
-    const auto [ptr, error] = std::from_chars(pair.data(), last, ordinal);
-    if (colon == 0 || error != std::errc() || ptr != last) throw refuse("no ordinal before \":\"");
-    if (!forms.empty() && ordinal <= forms.back().Ordinal) throw refuse("ordinals do not rise");
-    const std::vector<std::uint8_t> bytes = HexToBytes(pair.substr(colon + 1));
-    // One EncodedU32: every byte but the last says another follows, the fifth is always the last.
-    bool whole = bytes.size() >= 2 && bytes.size() <= 5;
-    for (std::size_t i = 0; whole && i + 1 < bytes.size(); ++i) whole = (bytes[i] & 0x80) != 0;
-    if (whole && bytes.size() < 5) whole = (bytes.back() & 0x80) == 0;
-    if (!whole) throw refuse("bytes that are not one EncodedU32 of 2 to 5 bytes");
-    TBitsEngine be(bytes);
-    TABCEncodedForms one;
-    const TABCFormsScope scope = TABCFormsScope::Reading(one);
-    ReadABCU32(be);
-    if (one.empty()) continue;  // the shortest form, which the writer gives anyway
-    one.front().Ordinal = ordinal;
-    forms.push_back(one.front());
-  }
-  return forms;
-}
-
 void CheckABCCount(TBitsEngine& be, std::uint64_t count, std::size_t minBytes, const char* what) {
   const std::size_t left = be.BytesLeft();
   if (count > left / (minBytes == 0 ? 1 : minBytes))
@@ -223,14 +115,14 @@ std::size_t TSWFIntegerList::Add(std::int32_t value) {
 }
 
 void TSWFIntegerList::ReadFromStream(TBitsEngine& be, const char* what) {
-  const std::uint32_t count = ReadABCU32(be, what);
+  const std::uint32_t count = ReadKeptU32(be, what);
   CheckABCCount(be, count, 1, what);
   values_.reserve(values_.size() + count);
   for (std::uint32_t i = 0; i < count; ++i) values_.push_back(ReadABCIndex(be));
 }
 
 void TSWFIntegerList::WriteToStream(TBitsEngine& be) const {
-  WriteABCU32(be, CheckedCast<std::uint32_t>(values_.size(), "Integer list count"));
+  WriteKeptU32(be, CheckedCast<std::uint32_t>(values_.size(), "Integer list count"));
   for (const std::int32_t value : values_) WriteABCIndex(be, value);
 }
 
@@ -428,7 +320,7 @@ void TSWFAS3ConstantPool::ReadFromStream(TBitsEngine& be) {
 
   n = StoredEntries(be, 1, "ABC uint table", ptUInt, EmptyCountOne);
   UIntList.reserve(UIntList.size() + n);
-  for (std::uint32_t i = 0; i < n; ++i) UIntList.push_back(ReadABCU32(be, "ABC uint"));
+  for (std::uint32_t i = 0; i < n; ++i) UIntList.push_back(ReadKeptU32(be, "ABC uint"));
 
   n = StoredEntries(be, 8, "ABC double table", ptDouble, EmptyCountOne);
   DoubleList.reserve(DoubleList.size() + n);
@@ -465,12 +357,12 @@ void TSWFAS3ConstantPool::WriteToStream(TBitsEngine& be) const {
   WriteTableCount(be, IntList.Count(), "ABC int table count", ptInt, EmptyCountOne);
   for (const std::int32_t value : IntList.Values()) WriteABCIndex(be, value);
   WriteTableCount(be, UIntList.size(), "ABC uint table count", ptUInt, EmptyCountOne);
-  for (const std::uint32_t value : UIntList) WriteABCU32(be, value);
+  for (const std::uint32_t value : UIntList) WriteKeptU32(be, value);
   WriteTableCount(be, DoubleList.size(), "ABC double table count", ptDouble, EmptyCountOne);
   for (const TSWFDoubleObject& value : DoubleList) be.WriteDouble(value.Value);
   WriteTableCount(be, StringList.size(), "ABC string table count", ptStrings, EmptyCountOne);
   for (const std::string& value : StringList) {
-    WriteABCU32(be, CheckedCast<std::uint32_t>(value.size(), "ABC string length"));
+    WriteKeptU32(be, CheckedCast<std::uint32_t>(value.size(), "ABC string length"));
     be.WriteBytes(value.data(), value.size());
   }
   WriteTableCount(be, NameSpaceList.size(), "ABC namespace table count", ptNameSpace, EmptyCountOne);

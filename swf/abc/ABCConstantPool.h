@@ -12,6 +12,7 @@
 #pragma once
 
 #include "swf/BitsEngine.h"
+#include "swf/EncodedU32Forms.h"
 
 #include "platform/XMLNode.h"
 
@@ -32,95 +33,9 @@ void CheckABCCount(TBitsEngine& be, std::uint64_t count, std::size_t minBytes, c
 // Raises EListError for a position outside a list of `count` entries.
 [[noreturn]] void RaiseABCListIndex(const char* list, std::size_t index, std::size_t count);
 
-// ---- EncodedU32 forms ------------------------------------------------------------------------
-//
-// The writer gives every EncodedU32 its shortest form, a fifth byte holding bits 28 to 31 only.
-// Other tools sometimes store a number in more bytes than it needs, or with bits above the 32 of
-// the value in its fifth byte. A DoABC block keeps each such form beside its values: the ordinal
-// of the number among all EncodedU32 numbers of the block (from 0, in file order), the value and
-// the bytes. The block's reader notes them, and its writer writes the kept bytes at that ordinal
-// while the value written there is still the value read; any other value gets the shortest form.
-// A block written in the shortest form throughout keeps nothing.
-//
-// The block being read or written on this thread is found through a scope (TABCFormsScope) that
-// the DoABC tag opens around its tables, so the tables' readers and writers keep their one
-// argument; every EncodedU32 of the model goes through ReadABCU32 and WriteABCU32, which count.
-
-// One EncodedU32 kept in the form it was read.
-struct TABCEncodedForm {
-  std::uint32_t Ordinal = 0;
-  std::uint32_t Value = 0;
-  // 2 to 5 bytes.
-  std::uint8_t Size = 0;
-  std::array<std::uint8_t, 5> Bytes{};
-
-  std::span<const std::uint8_t> Encoded() const { return {Bytes.data(), Size}; }
-  bool operator==(const TABCEncodedForm&) const = default;
-};
-
-// The kept forms of a block, by rising ordinal.
-using TABCEncodedForms = std::vector<TABCEncodedForm>;
-
-// What the scope of this thread reads into or writes from. Ordinal counts the EncodedU32 numbers
-// read or written since the scope opened (reading counts outside a scope too, unread).
-struct TABCFormsState {
-  std::uint32_t Ordinal = 0;
-  // Reading: forms other than the shortest are noted here; without a list they raise.
-  TABCEncodedForms* Reading = nullptr;
-  // Writing: the kept forms, the first one not yet passed, and where the forms written go.
-  const TABCEncodedForms* Writing = nullptr;
-  std::size_t Next = 0;
-  TABCEncodedForms* Used = nullptr;
-};
-constinit inline thread_local TABCFormsState ABCFormsState;
-
-// Opens the reading or writing of one block on this thread, from ordinal 0; the state before it
-// comes back when the scope ends.
-class TABCFormsScope {
-public:
-  // Reading: the forms met are noted into `forms`, which is cleared first.
-  static TABCFormsScope Reading(TABCEncodedForms& forms);
-  // Writing: `forms` are used where they fit; those written are appended to `used` when given.
-  static TABCFormsScope Writing(const TABCEncodedForms& forms, TABCEncodedForms* used = nullptr);
-  ~TABCFormsScope() { ABCFormsState = saved_; }
-  TABCFormsScope(const TABCFormsScope&) = delete;
-  TABCFormsScope& operator=(const TABCFormsScope&) = delete;
-
-private:
-  explicit TABCFormsScope(const TABCFormsState& state) : saved_(ABCFormsState) { ABCFormsState = state; }
-  TABCFormsState saved_;
-};
-
-// The rest of an EncodedU32 whose first byte says more bytes follow; see ReadABCU32.
-std::uint32_t ReadLongABCU32(TBitsEngine& be, std::uint8_t first, const char* what);
-// An EncodedU32: up to five bytes, the fifth always the last. A form other than the shortest is
-// noted in the block being read; outside a block's reading it raises EConvertError naming
-// `what`, since nothing could keep it.
-inline std::uint32_t ReadABCU32(TBitsEngine& be, const char* what = "ABC number") {
-  const std::uint8_t first = be.ReadByte();
-  if (first < 0x80) [[likely]] {
-    ++ABCFormsState.Ordinal;
-    return first;
-  }
-  return ReadLongABCU32(be, first, what);
-}
-// An EncodedU32 in a kept form while one fits, else in the shortest form.
-void WriteKeptABCU32(TBitsEngine& be, std::uint32_t value);
-inline void WriteABCU32(TBitsEngine& be, std::uint32_t value) {
-  if (ABCFormsState.Writing == nullptr) [[likely]]
-    be.WriteEncodedU32(value);
-  else
-    WriteKeptABCU32(be, value);
-}
-// The text of an "EncodedU32Forms" attribute: "ordinal:hex" pairs, separated by blanks.
-std::string ABCFormsToText(const TABCEncodedForms& forms);
-// EConvertError for a text of another shape, ordinals that do not rise, or bytes that are not
-// one EncodedU32 of 2 to 5 bytes; forms that are the shortest anyway are dropped.
-TABCEncodedForms ABCFormsFromText(std::string_view text);
-
 // An EncodedU32 index or value, as the signed 32-bit field the model holds (the same bits).
-inline std::int32_t ReadABCIndex(TBitsEngine& be) { return static_cast<std::int32_t>(ReadABCU32(be)); }
-inline void WriteABCIndex(TBitsEngine& be, std::int32_t value) { WriteABCU32(be, static_cast<std::uint32_t>(value)); }
+inline std::int32_t ReadABCIndex(TBitsEngine& be) { return static_cast<std::int32_t>(ReadKeptU32(be)); }
+inline void WriteABCIndex(TBitsEngine& be, std::int32_t value) { WriteKeptU32(be, static_cast<std::uint32_t>(value)); }
 
 // One entry of the double table.
 struct TSWFDoubleObject {

@@ -32,13 +32,13 @@ constexpr std::uint8_t TraitReserved = 0x80;
 constexpr std::uint8_t InstanceFlagsReserved = 0xF0;
 
 std::uint32_t ReadCount(TBitsEngine& be, std::size_t minBytes, const char* what) {
-  const std::uint32_t count = ReadABCU32(be, what);
+  const std::uint32_t count = ReadKeptU32(be, what);
   CheckABCCount(be, count, minBytes, what);
   return count;
 }
 
 void WriteCount(TBitsEngine& be, std::size_t count, const char* what) {
-  WriteABCU32(be, CheckedCast<std::uint32_t>(count, what));
+  WriteKeptU32(be, CheckedCast<std::uint32_t>(count, what));
 }
 
 template <typename List>

@@ -83,7 +83,7 @@ void TSWFDoABC::ReadData(TBitsEngine& be) {
     HasRawData = true;
     return;
   }
-  const TABCFormsScope forms = TABCFormsScope::Reading(EncodedForms);
+  const TEncodedU32Scope forms = TEncodedU32Scope::Reading(EncodedForms);
   ConstantPool.ReadFromStream(be);
   Methods.ReadFromStream(be);
   Metadata.ReadFromStream(be);
@@ -109,7 +109,7 @@ void TSWFDoABC::WriteData(TBitsEngine& be) {
     WriteTables(be);
     return;
   }
-  const TABCFormsScope forms = TABCFormsScope::Writing(EncodedForms);
+  const TEncodedU32Scope forms = TEncodedU32Scope::Writing(EncodedForms);
   WriteTables(be);
 }
 
@@ -120,7 +120,7 @@ void TSWFDoABC::WriteTables(TBitsEngine& be) const {
   ConstantPool.WriteToStream(be);
   Methods.WriteToStream(be);
   Metadata.WriteToStream(be);
-  WriteABCU32(be, CheckedCast<std::uint32_t>(Classes.Count(), "ABC class count"));
+  WriteKeptU32(be, CheckedCast<std::uint32_t>(Classes.Count(), "ABC class count"));
   Instances.WriteToStream(be);
   Classes.WriteToStream(be);
   Scripts.WriteToStream(be);
@@ -143,15 +143,15 @@ void TSWFDoABC::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings
       [this](const platform::IXMLNode& n) {
         // Only the forms that the values still fit, found by writing the tables once.
         if (!EncodedForms.empty()) {
-          TABCEncodedForms used;
+          TEncodedU32Forms used;
           try {
             TBitsEngine scratch;
-            const TABCFormsScope forms = TABCFormsScope::Writing(EncodedForms, &used);
+            const TEncodedU32Scope forms = TEncodedU32Scope::Writing(EncodedForms, &used);
             WriteTables(scratch);
           } catch (const platform::Exception&) {
             used = EncodedForms;
           }
-          if (!used.empty()) n.SetAttribute(EncodedFormsAttr, ABCFormsToText(used));
+          if (!used.empty()) n.SetAttribute(EncodedFormsAttr, EncodedU32FormsToText(used));
         }
         ConstantPool.WriteToXML(n.AddChild(ConstantPoolSection));
         Methods.WriteToXML(n.AddChild(MethodsSection));
@@ -188,7 +188,7 @@ void TSWFDoABC::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSetting
     HasRawData = true;
     return;
   }
-  if (element.HasAttribute(EncodedFormsAttr)) EncodedForms = ABCFormsFromText(element.Attribute(EncodedFormsAttr));
+  if (element.HasAttribute(EncodedFormsAttr)) EncodedForms = EncodedU32FormsFromText(element.Attribute(EncodedFormsAttr));
   for (const platform::IXMLNode& child : element.ChildNodes()) {
     const std::string name = child.NodeName();
     if (name == ConstantPoolSection) ConstantPool.ReadFromXML(child);

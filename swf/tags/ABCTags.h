@@ -54,7 +54,7 @@ public:
   // The EncodedU32 numbers of the tables stored otherwise than in their shortest form, by their
   // ordinal in the block (see ABCConstantPool.h): noted by ReadData, used by WriteData at the
   // same ordinal while the value there is still the one read. Empty for a block made new.
-  TABCEncodedForms EncodedForms;
+  TEncodedU32Forms EncodedForms;
 
   std::int32_t RawSize() const { return static_cast<std::int32_t>(RawData.size()); }
 
@@ -81,7 +81,7 @@ public:
   // RawData as hex text (or, with code kept in external files, a "bytecode" file), or the seven
   // sections "ConstantPool", "Methods", "Metadata", "Instances", "Classes", "Scripts",
   // "MethodBodies" (or an "AC" file holding the element with them), with "EncodedU32Forms"
-  // beside them when kept forms still fit the values ("ordinal:hex" pairs, ABCFormsToText).
+  // beside them when kept forms still fit the values ("ordinal:hex" pairs, EncodedU32FormsToText).
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // "Name", "LazyInitializeFlag" and "Version" are required. A "bytecode" file, or an element (or
   // external document) holding text only, gives RawData; otherwise the sections by their exact

@@ -1,5 +1,7 @@
 #include "swf/tags/ControlTags.h"
 
+#include "swf/EncodedU32Forms.h"
+
 #include "swf/MD5Crypt.h"
 #include "swf/SWFConsts.h"
 #include "swf/XMLValues.h"
@@ -101,26 +103,6 @@ std::vector<std::string_view> SplitAtDots(std::string_view text) {
     if (dot == std::string_view::npos) return parts;
     start = dot + 1;
   }
-}
-
-// The number of bytes of the shortest EncodedU32 of a value.
-std::size_t EncodedU32Size(std::uint32_t value) {
-  std::size_t size = 1;
-  while (value >>= 7) ++size;
-  return size;
-}
-
-// An EncodedU32 that must be in its shortest form, so the writer gives the same bytes back.
-std::uint32_t ReadShortestEncodedU32(TBitsEngine& be, const char* what) {
-  const std::size_t before = be.BytesLeft();
-  const std::span<const std::uint8_t> bytes = be.RemainingBytes();
-  const std::uint32_t value = be.ReadEncodedU32();
-  const std::size_t used = before - be.BytesLeft();
-  // A fifth byte carries bits 28 to 31 only; anything above them would be lost.
-  if (used != EncodedU32Size(value) || (used == 5 && bytes[4] > 0x0F))
-    throw platform::EConvertError(std::string(what) + ": EncodedU32 " + std::to_string(value) + " in " +
-                                  std::to_string(used) + " bytes, not in its shortest form");
-  return value;
 }
 
 // Raises EReadError when the bytes left cannot hold `count` items of at least `minSize` bytes.
@@ -651,46 +633,58 @@ void TSWFDefineSceneAndFrameLabelData::Assign(const TBasedSWFObject& source) {
   const auto& other = AssignSource<TSWFDefineSceneAndFrameLabelData>(source, *this);
   Scenes = other.Scenes;
   FrameLabels = other.FrameLabels;
+  EncodedForms = other.EncodedForms;
 }
 
 void TSWFDefineSceneAndFrameLabelData::ReadData(TBitsEngine& be) {
   Scenes.clear();
   FrameLabels.clear();
+  const TEncodedU32Scope scope = TEncodedU32Scope::Reading(EncodedForms);
   // Each entry takes at least a one-byte number and the text's 0 byte.
-  const std::uint32_t sceneCount = ReadShortestEncodedU32(be, "Scene count");
+  const std::uint32_t sceneCount = ReadKeptU32(be, "Scene count");
   CheckCount(be, sceneCount, 2, "Scene list");
   Scenes.reserve(sceneCount);
   for (std::uint32_t i = 0; i < sceneCount; ++i) {
     TSWFScene scene;
-    scene.FrameOffset = ReadShortestEncodedU32(be, "Scene frame offset");
+    scene.FrameOffset = ReadKeptU32(be, "Scene frame offset");
     scene.Name = be.ReadString();
     Scenes.push_back(std::move(scene));
   }
-  const std::uint32_t labelCount = ReadShortestEncodedU32(be, "Frame label count");
+  const std::uint32_t labelCount = ReadKeptU32(be, "Frame label count");
   CheckCount(be, labelCount, 2, "Frame label list");
   FrameLabels.reserve(labelCount);
   for (std::uint32_t i = 0; i < labelCount; ++i) {
     TSWFFrameLabelEntry label;
-    label.FrameNum = ReadShortestEncodedU32(be, "Frame label number");
+    label.FrameNum = ReadKeptU32(be, "Frame label number");
     label.Label = be.ReadString();
     FrameLabels.push_back(std::move(label));
   }
 }
 
-void TSWFDefineSceneAndFrameLabelData::WriteData(TBitsEngine& be) {
-  be.WriteEncodedU32(CheckedCast<std::uint32_t>(Scenes.size(), "Scene count"));
+void TSWFDefineSceneAndFrameLabelData::WriteLists(TBitsEngine& be, TEncodedU32Forms* used) const {
+  const TEncodedU32Scope scope = TEncodedU32Scope::Writing(EncodedForms, used);
+  WriteKeptU32(be, CheckedCast<std::uint32_t>(Scenes.size(), "Scene count"));
   for (const TSWFScene& scene : Scenes) {
-    be.WriteEncodedU32(scene.FrameOffset);
+    WriteKeptU32(be, scene.FrameOffset);
     WriteZeroTerminatedString(be, scene.Name, "DefineSceneAndFrameLabelData Scene Name");
   }
-  be.WriteEncodedU32(CheckedCast<std::uint32_t>(FrameLabels.size(), "Frame label count"));
+  WriteKeptU32(be, CheckedCast<std::uint32_t>(FrameLabels.size(), "Frame label count"));
   for (const TSWFFrameLabelEntry& label : FrameLabels) {
-    be.WriteEncodedU32(label.FrameNum);
+    WriteKeptU32(be, label.FrameNum);
     WriteZeroTerminatedString(be, label.Label, "DefineSceneAndFrameLabelData Frame Label");
   }
 }
 
+void TSWFDefineSceneAndFrameLabelData::WriteData(TBitsEngine& be) { WriteLists(be, nullptr); }
+
 void TSWFDefineSceneAndFrameLabelData::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  if (!EncodedForms.empty()) {
+    // The kept forms the values still fit, found by writing the lists.
+    TEncodedU32Forms used;
+    TBitsEngine trial;
+    WriteLists(trial, &used);
+    if (!used.empty()) node.SetAttribute(EncodedFormsAttr, EncodedU32FormsToText(used));
+  }
   for (const TSWFScene& scene : Scenes) {
     const platform::IXMLNode child = node.AddChild("Scene");
     child.SetAttribute("Name", scene.Name);
@@ -704,6 +698,7 @@ void TSWFDefineSceneAndFrameLabelData::WriteToXML(const platform::IXMLNode& node
 }
 
 void TSWFDefineSceneAndFrameLabelData::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+  EncodedForms = EncodedU32FormsFromText(ReadAttribute(node, EncodedFormsAttr, ""));
   for (const platform::IXMLNode& child : node.ChildNodes()) {
     if (child.NodeName() == "Scene") {
       Scenes.push_back({ReadAttribute(child, "FrameOffset", std::uint32_t{0}), child.Attribute("Name")});

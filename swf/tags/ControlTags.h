@@ -10,6 +10,7 @@
 // form than needed) raises or leaves bytes unread, so the readers keep the tag raw with its bytes.
 #pragma once
 
+#include "swf/EncodedU32Forms.h"
 #include "swf/SWFObject.h"
 #include "swf/SWFTagRegistry.h"
 #include "swf/SWFTypes.h"
@@ -426,21 +427,31 @@ public:
 
   std::vector<TSWFScene> Scenes;
   std::vector<TSWFFrameLabelEntry> FrameLabels;
+  // The EncodedU32 numbers the body stores in a longer form than they need, by ordinal (the
+  // scene count is 0), each written back while its value is the one read.
+  TEncodedU32Forms EncodedForms;
 
   std::uint8_t MinVersion() const override { return 9; }
-  // BodySize, the header form, the scenes and the labels (a copy: the lists are replaced).
+  // BodySize, the header form, the scenes, the labels and the kept forms (a copy: the lists are
+  // replaced).
   void Assign(const TBasedSWFObject& source) override;
-  // Both lists, appended in file order. EReadError for a count that the bytes left cannot hold;
-  // EConvertError for an EncodedU32 in a longer form than its value needs.
+  // Both lists, appended in file order, and the forms of the numbers. EReadError for a count that
+  // the bytes left cannot hold.
   void ReadData(TBitsEngine& be) override;
-  // Both lists, each EncodedU32 in its shortest form (ERangeError for more than 2^32 - 1 items).
+  // Both lists, each EncodedU32 in its kept form while it holds the value read, else in its
+  // shortest form (ERangeError for more than 2^32 - 1 items).
   void WriteData(TBitsEngine& be) override;
-  // One child "Scene" per scene with "Name" and "FrameOffset", then one child "Frame" per label
-  // with "FrameNum" and "Label".
+  // "EncodedU32Forms" with the kept forms the values still fit, then one child "Scene" per scene
+  // with "Name" and "FrameOffset", then one child "Frame" per label with "FrameNum" and "Label".
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
-  // Each child in order: one named exactly "Scene" appends a scene ("Name" required,
-  // "FrameOffset" 0 when absent); any other a label ("Label" and "FrameNum" required).
+  // The kept forms of "EncodedU32Forms"; each child in order: one named exactly "Scene" appends
+  // a scene ("Name" required, "FrameOffset" 0 when absent); any other a label ("Label" and
+  // "FrameNum" required).
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+private:
+  static constexpr std::string_view EncodedFormsAttr = "EncodedU32Forms";
+  void WriteLists(TBitsEngine& be, TEncodedU32Forms* used) const;
 };
 
 // The rows of this family's tag classes.

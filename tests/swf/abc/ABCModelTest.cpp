@@ -165,29 +165,29 @@ TEST(ABCEncodedForms, NotedByOrdinalAndWrittenWhileTheValueStays) {
     EXPECT_THROW(list.ReadFromStream(in, "list"), platform::EConvertError);
   }
   list.Clear();
-  TABCEncodedForms forms;
+  TEncodedU32Forms forms;
   {
     TBitsEngine in(bytes);
-    const TABCFormsScope scope = TABCFormsScope::Reading(forms);
+    const TEncodedU32Scope scope = TEncodedU32Scope::Reading(forms);
     list.ReadFromStream(in, "list");
   }
   EXPECT_EQ(list.Values().size(), 3u);
   EXPECT_EQ(list.Items(2), -1);
-  EXPECT_EQ(ABCFormsToText(forms), "1:8100 3:FFFFFFFF1F");
-  const auto written = [&list](const TABCEncodedForms& kept, TABCEncodedForms* used = nullptr) {
+  EXPECT_EQ(EncodedU32FormsToText(forms), "1:8100 3:FFFFFFFF1F");
+  const auto written = [&list](const TEncodedU32Forms& kept, TEncodedU32Forms* used = nullptr) {
     TBitsEngine out;
-    const TABCFormsScope scope = TABCFormsScope::Writing(kept, used);
+    const TEncodedU32Scope scope = TEncodedU32Scope::Writing(kept, used);
     list.WriteToStream(out);
     return out.TakeBytes();
   };
-  TABCEncodedForms used;
+  TEncodedU32Forms used;
   EXPECT_EQ(written(forms, &used), bytes);
   EXPECT_EQ(used, forms);
   // The form of a changed value is passed over, the others still hold.
   list.SetItems(0, 5);
   used.clear();
   EXPECT_EQ(written(forms, &used), Hex("03 05 02 FF FF FF FF 1F"));
-  EXPECT_EQ(ABCFormsToText(used), "3:FFFFFFFF1F");
+  EXPECT_EQ(EncodedU32FormsToText(used), "3:FFFFFFFF1F");
   // Outside a scope every number is written in its shortest form.
   TBitsEngine plain;
   list.WriteToStream(plain);
@@ -195,18 +195,18 @@ TEST(ABCEncodedForms, NotedByOrdinalAndWrittenWhileTheValueStays) {
 }
 
 TEST(ABCEncodedForms, Text) {
-  const TABCEncodedForms forms = ABCFormsFromText(" 0:8000  7:8180808080 12:FFFFFFFF7F ");
+  const TEncodedU32Forms forms = EncodedU32FormsFromText(" 0:8000  7:8180808080 12:FFFFFFFF7F ");
   ASSERT_EQ(forms.size(), 3u);
   EXPECT_EQ(forms[1].Ordinal, 7u);
   EXPECT_EQ(forms[1].Value, 1u);
   EXPECT_EQ(forms[2].Value, 0xFFFFFFFFu);
-  EXPECT_EQ(ABCFormsToText(forms), "0:8000 7:8180808080 12:FFFFFFFF7F");
+  EXPECT_EQ(EncodedU32FormsToText(forms), "0:8000 7:8180808080 12:FFFFFFFF7F");
   // Forms that are the shortest anyway are dropped.
-  EXPECT_TRUE(ABCFormsFromText("4:8001 5:FFFFFFFF0F").empty());
-  EXPECT_TRUE(ABCFormsFromText("").empty());
+  EXPECT_TRUE(EncodedU32FormsFromText("4:8001 5:FFFFFFFF0F").empty());
+  EXPECT_TRUE(EncodedU32FormsFromText("").empty());
   for (const char* text : {"8000", ":8000", "x:8000", "-1:8000", "4294967296:8000", "3:8000 2:8000", "3:8000 3:8000",
                            "3:00", "3:0101", "3:8080", "3:808080808000", "3:8G", "3;8000"})
-    EXPECT_THROW(ABCFormsFromText(text), platform::EConvertError) << text;
+    EXPECT_THROW(EncodedU32FormsFromText(text), platform::EConvertError) << text;
 }
 
 }  // namespace

@@ -422,7 +422,7 @@ TEST(DoABC, EmptyTablesKeepTheirCountOneWhileEmpty) {
 TEST(DoABC, LongFormsAreKeptWhileTheirValuesStay) {
   auto reader = ReadInMovie(LongForms, true);
   TSWFDoABC& tag = DoABCOf(*reader);
-  EXPECT_EQ(ABCFormsToText(tag.EncodedForms), LongFormsText);
+  EXPECT_EQ(EncodedU32FormsToText(tag.EncodedForms), LongFormsText);
   EXPECT_EQ(tag.ConstantPool.Int(0), -1);
   EXPECT_EQ(tag.ConstantPool.Int(1), 0);
   EXPECT_EQ(tag.ConstantPool.EmptyCountOne, 1 << ptUInt);
@@ -461,7 +461,7 @@ TEST(DoABC, KeptChoicesReadFromHandWrittenElements) {
   auto tag = FromXML(XMLHead + " EncodedU32Forms=\"0:8100 2:8001 4:818000\"><ConstantPool UIntCount=\"1\" "
                                "IntCount=\"0\"><Strings>A</Strings></ConstantPool></DoABC>",
                      settings);
-  EXPECT_EQ(ABCFormsToText(tag->EncodedForms), "0:8100 4:818000");
+  EXPECT_EQ(EncodedU32FormsToText(tag->EncodedForms), "0:8100 4:818000");
   EXPECT_EQ(tag->ConstantPool.EmptyCountOne, 1 << ptUInt);
   EXPECT_EQ(Written(*tag), TagBytes(Block("00 01 00 02 81 80 00 41 00 00 00", EmptyTables)));
 }

@@ -93,6 +93,11 @@ const TTagCase ControlTagRows[] = {
     {"ScalingGridTighterThanTheRule", tagDefineScalingGrid, 8, Hex("03 00 5C 00 00 00 01 FF 80"),
      {{"RectBits", "11"}, {"XMin", "-1024"}, {"YMax", "1023"}}},
     {"ScalingGridEmpty", tagDefineScalingGrid, 8, Hex("04 00 00"), {{"ID", "4"}}},
+    // Numbers of a scene list in longer forms than they need, and with bits above bit 31.
+    {"ScenesLongForms", tagDefineSceneAndFrameLabelData, 9, Hex("01 80 00 41 00 80 80 00"),
+     {{"EncodedU32Forms", "1:8000 2:808000"}}},
+    {"ScenesCountBitsAbove32", tagDefineSceneAndFrameLabelData, 9, Hex("80 80 80 80 10 00"),
+     {{"EncodedU32Forms", "0:8080808010"}}},
     // A RECT with an axis stored max first, and one with bits set in its padding, come back as read.
     {"ScalingGridXAxisReversed", tagDefineScalingGrid, 8, Hex("02 00 5B 20 19 03 21 90 00"),
      {{"XMin", "200"}, {"XMax", "800"}, {"Reversed", "X"}}},
@@ -549,8 +554,6 @@ TEST(ControlTags, MalformedBodiesAreKeptRaw) {
       {"scaling grid cut in its RECT", tagDefineScalingGrid, Hex("02 00 58 C8 64")},
       {"scene count beyond the body", tagDefineSceneAndFrameLabelData, Hex("FF FF FF FF 0F 00")},
       {"label count beyond the body", tagDefineSceneAndFrameLabelData, Hex("00 80 80 80 01")},
-      {"scene offset in a long form", tagDefineSceneAndFrameLabelData, Hex("01 80 00 41 00 00")},
-      {"scene count with bits above 32", tagDefineSceneAndFrameLabelData, Hex("80 80 80 80 10 00")},
       {"scene name without its 0 byte", tagDefineSceneAndFrameLabelData, Hex("01 00 41")},
   };
   for (const Row& row : rows) {
