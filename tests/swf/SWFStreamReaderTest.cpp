@@ -179,11 +179,30 @@ TEST(TagListReader, TheWalkTakesEveryTagUpToTheBodysEnd) {
 }
 
 TEST(TagListReader, EachTagEndsAtItsDeclaredLength) {
-  // The colour's class reads three of the five bytes: the tag is kept raw with all of them.
+  // The colour's class reads three of the five bytes: the tag is its class and keeps the other
+  // two; the walk goes on behind all five.
   const Bytes body = Concat({Tag(9, Hex("11 22 33 44 55")), Tag(1), Tag(0)});
   auto reader = LoadAndRead(Movie(body));
+  EXPECT_EQ(Codes(*reader), (std::vector<std::uint16_t>{9, 1, 0}));
+  const auto& color = dynamic_cast<const TSWFSetBackgroundColor&>(*reader->TagList[0]->TagObject());
+  EXPECT_EQ(color.Color.GetRec(), MakeRGBRec(0x11, 0x22, 0x33));
+  EXPECT_EQ(color.ExtraBytes, Hex("44 55"));
+  EXPECT_EQ(reader->TagList[0]->Length, 5);
+  EXPECT_EQ(reader->TagList[1]->Offset, 7);
+  reader->RebuildBody();
+  EXPECT_EQ(BodyOf(*reader), body);
+  EXPECT_EQ(reader->TagList[0]->Length, 5);
+}
+
+TEST(TagListReader, ATagWhoseClassWouldNotGiveBackWhatItReadIsKeptRaw) {
+  // A StartSound's in-point of 0 is written as absent, so its class cannot give back a body that
+  // has one and bytes after it: the tag stays raw with all of them.
+  const Bytes body = Concat({Tag(15, Hex("05 00 01 00 00 00 00 AA")), Tag(1), Tag(0)});
+  auto reader = LoadAndRead(Movie(body));
   EXPECT_EQ(Codes(*reader), (std::vector<std::uint16_t>{tagErrorTag, 1, 0}));
-  EXPECT_EQ(RawOf(*reader->TagList[0]).OriginalCode, tagSetBackgroundColor);
+  const TSWFByteCodeTag& raw = RawOf(*reader->TagList[0]);
+  EXPECT_EQ(raw.OriginalCode, 15);
+  EXPECT_NE(raw.Message.find("1 bytes of its body are left over"), std::string::npos) << raw.Message;
   reader->RebuildBody();
   EXPECT_EQ(BodyOf(*reader), body);
 }
@@ -263,6 +282,36 @@ TEST(TagListReader, SpriteSubEntriesPointIntoTheSprite) {
   reader->RebuildBody();
   EXPECT_EQ(BodyOf(*reader), body);
   EXPECT_EQ(reader->TagList[1]->SubTags[1]->Offset, 3 + 2 + 4 + 6);
+}
+
+TEST(TagListReader, SpriteSubEntriesCountTheBytesTheirTagsKeep) {
+  // A colour with a byte over, a ShowFrame with a body, the End, and two bytes after the End: the
+  // sub-entries lie on their headers and measure their whole bodies, before and after a rebuild.
+  const Bytes sprite =
+      Concat({Hex("03 00 01 00"), Tag(9, Hex("01 02 03 04")), Tag(1, Hex("AA BB")), Tag(0), Hex("CC DD")});
+  const Bytes body = Concat({Tag(100, Hex("EE")), Tag(39, sprite), Tag(0)});
+  auto reader = LoadAndRead(Movie(body));
+  ASSERT_EQ(Codes(*reader), (std::vector<std::uint16_t>{100, 39, 0}));
+  const auto& object = dynamic_cast<const TSWFDefineSprite&>(*reader->TagList[1]->TagObject());
+  EXPECT_EQ(object.ExtraBytes, Hex("CC DD"));
+  EXPECT_EQ(object.GetSubTag(1).ExtraBytes, Hex("AA BB"));
+  const std::vector<std::int32_t> offsets = {3 + 2 + 4, 3 + 2 + 4 + 6, 3 + 2 + 4 + 6 + 4};
+  const std::vector<std::int32_t> lengths = {4, 2, 0};
+  for (const bool rebuilt : {false, true}) {
+    SCOPED_TRACE(rebuilt ? "after a rebuild" : "as read");
+    if (rebuilt) {
+      reader->RebuildBody();
+      EXPECT_EQ(BodyOf(*reader), body);
+    }
+    const auto& sub = reader->TagList[1]->SubTags;
+    ASSERT_EQ(sub.size(), 3u);
+    for (std::size_t i = 0; i < sub.size(); ++i) {
+      EXPECT_EQ(sub[i]->Offset, offsets[i]) << i;
+      EXPECT_EQ(sub[i]->Length, lengths[i]) << i;
+      EXPECT_EQ(sub[i]->TagCode, (std::vector<std::uint16_t>{9, 1, 0})[i]) << i;
+      EXPECT_EQ(sub[i]->TagObject(), object.Tags[i].get()) << i;
+    }
+  }
 }
 
 TEST(TagListReader, ASpriteWhoseSubTagFailsIsKeptRawWhole) {

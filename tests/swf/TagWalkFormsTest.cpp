@@ -100,7 +100,12 @@ TEST(TagWalkForms, MoviesComeBackByteForByte) {
       {"sprite closed by a long-header End", Movie(Concat({Sprite(Concat({Tag(1), Tag(0, {}, true)})), Tag(0)})), {39, 0}},
       {"sprite without End", Movie(Concat({Sprite(Tag(1)), Tag(1), Tag(0)})), {39, 1, 0}},
       {"bytes after a sprite's End", Movie(Concat({Sprite(Concat({Tag(1), Tag(0), Hex("AA BB CC")})), Tag(0)})),
-       {240, 0}},
+       {39, 0}},
+      {"a second End after a sprite's End", Movie(Concat({Sprite(Concat({Tag(1), Tag(0), Tag(0)})), Tag(0)})), {39, 0}},
+      {"bytes left over by a sub-tag and after the End",
+       Movie(Concat({Sprite(Concat({Tag(9, Hex("11 22 33 44")), Tag(1, Hex("AA")), Tag(0, Hex("BB")), Hex("CC")})),
+                     Tag(0)})),
+       {39, 0}},
       {"a byte after the movie's End", Movie(Concat({Tag(1), Tag(0), Hex("AA")})), {1, 0}},
       {"a cut long header after the movie's End", Movie(Concat({Tag(1), Tag(0), Hex("3F 02 01")})), {1, 0}},
       // DefineBinaryData keeps its reserved field.
