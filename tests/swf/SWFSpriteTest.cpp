@@ -152,7 +152,8 @@ TEST(Sprite, MalformedSubTags) {
       {"huge long length", Concat({Hex("01 00 01 00"), swftest::LongHeader(100, 0xFFFFFFF0), Hex("AA")}), {}},
       // A StartSound whose in-point of 0 its class writes as absent, with a byte over: kept raw
       // with all its bytes, the sprite is read.
-      {"sub-tag that would not come back", Concat({Hex("01 00 01 00"), Tag(15, Hex("05 00 01 00 00 00 00 AA")), Tag(0)}),
+      {"sub-tag that would not come back",
+       Concat({Hex("01 00 01 00"), Tag(15, Hex("05 00 01 00 00 00 00 AA")), Tag(0)}),
        {15, 0}},
       // One byte where a header word should be.
       {"header word cut", Hex("01 00 01 00 40 00 40"), {}},

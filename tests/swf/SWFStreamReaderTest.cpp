@@ -81,9 +81,9 @@ TEST(TagListReader, OneFrameMovieReadsAndSavesBack) {
   EXPECT_EQ(color.Color.GetRec(), MakeRGBRec(0xFF, 0x00, 0x00));
   EXPECT_TRUE(list[0]->OwnsObject());
 
-  EXPECT_EQ(Saved(*reader), OneFrameMovie);
+  EXPECT_SAME_MOVIE(OneFrameMovie, Saved(*reader));
   reader->RebuildBody();
-  EXPECT_EQ(Saved(*reader), OneFrameMovie);
+  EXPECT_SAME_MOVIE(OneFrameMovie, Saved(*reader));
 
   reader->SetCompressed(true);
   const Bytes compressed = Saved(*reader);
@@ -95,7 +95,7 @@ TEST(TagListReader, OneFrameMovieReadsAndSavesBack) {
   auto again = LoadAndRead(compressed);
   EXPECT_TRUE(again->Compressed());
   EXPECT_EQ(Codes(*again), Codes(*reader));
-  EXPECT_EQ(BodyOf(*again), BodyOf(*reader));
+  EXPECT_SAME_MOVIE_BODY(BodyOf(*reader), BodyOf(*again));
 }
 
 TEST(TagListReader, NotAMovieLeavesTheReaderEmpty) {
@@ -160,7 +160,7 @@ TEST(TagListReader, AFailedTagBecomesRawAndTheWalkGoesOn) {
   EXPECT_EQ(Bytes(raw.DataBytes().begin(), raw.DataBytes().end()), Hex("11 22"));
   EXPECT_EQ(reader->TagList[1]->Offset, 4);
   reader->RebuildBody();
-  EXPECT_EQ(BodyOf(*reader), body);
+  EXPECT_SAME_MOVIE_BODY(body, BodyOf(*reader));
 }
 
 TEST(TagListReader, TagsWithoutAClassAreRawUnknownTags) {
@@ -190,7 +190,7 @@ TEST(TagListReader, EachTagEndsAtItsDeclaredLength) {
   EXPECT_EQ(reader->TagList[0]->Length, 5);
   EXPECT_EQ(reader->TagList[1]->Offset, 7);
   reader->RebuildBody();
-  EXPECT_EQ(BodyOf(*reader), body);
+  EXPECT_SAME_MOVIE_BODY(body, BodyOf(*reader));
   EXPECT_EQ(reader->TagList[0]->Length, 5);
 }
 
@@ -204,7 +204,7 @@ TEST(TagListReader, ATagWhoseClassWouldNotGiveBackWhatItReadIsKeptRaw) {
   EXPECT_EQ(raw.OriginalCode, 15);
   EXPECT_NE(raw.Message.find("1 bytes of its body are left over"), std::string::npos) << raw.Message;
   reader->RebuildBody();
-  EXPECT_EQ(BodyOf(*reader), body);
+  EXPECT_SAME_MOVIE_BODY(body, BodyOf(*reader));
 }
 
 TEST(TagListReader, VetoedObjectsAreNotCreatedAndTheirBytesAreKept) {
@@ -219,7 +219,7 @@ TEST(TagListReader, VetoedObjectsAreNotCreatedAndTheirBytesAreKept) {
   EXPECT_EQ(asked, (std::vector<std::uint16_t>{100, 9, 1, 0}));
   for (const auto& entry : reader->TagList) EXPECT_EQ(entry->TagObject(), nullptr);
   reader->RebuildBody();
-  EXPECT_EQ(BodyOf(*reader), body);
+  EXPECT_SAME_MOVIE_BODY(body, BodyOf(*reader));
 
   // The desktop program's filter: only SetBackgroundColor gets an object.
   reader->OnCreateObject = TSWFStreamReader::CreateOnly({tagSetBackgroundColor});
@@ -280,7 +280,7 @@ TEST(TagListReader, SpriteSubEntriesPointIntoTheSprite) {
     EXPECT_EQ(word >> 6, WrittenTagCode(*s->TagObject()));
   }
   reader->RebuildBody();
-  EXPECT_EQ(BodyOf(*reader), body);
+  EXPECT_SAME_MOVIE_BODY(body, BodyOf(*reader));
   EXPECT_EQ(reader->TagList[1]->SubTags[1]->Offset, 3 + 2 + 4 + 6);
 }
 
@@ -301,7 +301,7 @@ TEST(TagListReader, SpriteSubEntriesCountTheBytesTheirTagsKeep) {
     SCOPED_TRACE(rebuilt ? "after a rebuild" : "as read");
     if (rebuilt) {
       reader->RebuildBody();
-      EXPECT_EQ(BodyOf(*reader), body);
+      EXPECT_SAME_MOVIE_BODY(body, BodyOf(*reader));
     }
     const auto& sub = reader->TagList[1]->SubTags;
     ASSERT_EQ(sub.size(), 3u);
@@ -322,7 +322,7 @@ TEST(TagListReader, ASpriteWhoseSubTagFailsIsKeptRawWhole) {
   EXPECT_EQ(RawOf(*reader->TagList[0]).OriginalCode, 39);
   EXPECT_TRUE(reader->TagList[0]->SubTags.empty());
   reader->RebuildBody();
-  EXPECT_EQ(BodyOf(*reader), body);
+  EXPECT_SAME_MOVIE_BODY(body, BodyOf(*reader));
 }
 
 // ---- List operations -------------------------------------------------------------------------
@@ -360,12 +360,12 @@ TEST(TagListReader, RebuildRecordsTheNewPlacesSoASecondRebuildIsRight) {
   reader->TagList[0]->TagObject()->HeaderForm = THeaderForm::Rule;
   reader->RebuildBody();
   const Bytes once = BodyOf(*reader);
-  EXPECT_EQ(once, Concat({Tag(9, Hex("11 22 33")), Tag(100, Bytes(70, 7)), Tag(1), Tag(0)}));
+  EXPECT_SAME_MOVIE_BODY(Concat({Tag(9, Hex("11 22 33")), Tag(100, Bytes(70, 7)), Tag(1), Tag(0)}), once);
   EXPECT_EQ(reader->TagList[1]->Offset, 5);
   EXPECT_TRUE(reader->TagList[1]->LongHeader);
   EXPECT_EQ(reader->TagList[0]->Length, 3);
   reader->RebuildBody();
-  EXPECT_EQ(BodyOf(*reader), once);
+  EXPECT_SAME_MOVIE_BODY(once, BodyOf(*reader));
 }
 
 TEST(TagListReader, MoveResourceTags) {
@@ -492,7 +492,7 @@ TEST(HostileMovies, EachReadsToItsDocumentedResult) {
       const Bytes saved = Saved(*again);
       auto third = LoadAndRead(saved);
       third->RebuildBody();
-      EXPECT_EQ(Saved(*third), saved);
+      EXPECT_SAME_MOVIE(saved, Saved(*third));
     }
   }
 }
@@ -540,8 +540,7 @@ TEST(HostileMovies, CompressedHeadersThatCannotBeTrusted) {
 // ---- Sample movies ---------------------------------------------------------------------------
 
 TEST(SampleMovies, ReadWithoutFailedTagsAndComeToRest) {
-  const std::string dir = testsupport::CorpusDir();
-  if (dir.empty()) GTEST_SKIP() << "no sample movies";
+  QUILLON_SAMPLE_MOVIES_OR_SKIP(dir);
   std::vector<std::filesystem::path> files;
   for (const auto& item : std::filesystem::directory_iterator(dir + "/swf-format-tests"))
     if (item.path().extension() == ".swf") files.push_back(item.path());
@@ -565,7 +564,7 @@ TEST(SampleMovies, ReadWithoutFailedTagsAndComeToRest) {
     const Bytes saved = Saved(*reader);
     auto again = LoadAndRead(saved);
     again->RebuildBody();
-    EXPECT_EQ(Saved(*again), saved);
+    EXPECT_SAME_MOVIE(saved, Saved(*again));
     EXPECT_EQ(Codes(*again), Codes(*reader));
   }
   EXPECT_GT(read, 0);

@@ -91,11 +91,11 @@ void CheckTagCase(const TTagCase& row) {
     FAIL() << "kept raw: " << raw->Message;
   swf::TSWFObject& tag = *entry.TagObject();
   EXPECT_EQ(entry.TagCode, row.Code);
-  EXPECT_EQ(Written(tag), tagBytes) << "written alone";
-  EXPECT_EQ(Rebuilt(*reader), movieBody) << "rebuilt in its movie";
+  EXPECT_SAME_MOVIE_BODY(tagBytes, Written(tag)) << "written alone";
+  EXPECT_SAME_MOVIE_BODY(movieBody, Rebuilt(*reader)) << "rebuilt in its movie";
 
   // Assign into a fresh object of the code.
-  EXPECT_EQ(WrittenAfterAssign(tag, row.Code), tagBytes) << "after Assign";
+  EXPECT_SAME_MOVIE_BODY(tagBytes, WrittenAfterAssign(tag, row.Code)) << "after Assign";
 
   // The XML form, through its text, with the attributes the row names.
   std::string xml;
@@ -107,7 +107,7 @@ void CheckTagCase(const TTagCase& row) {
       }
     }
   });
-  EXPECT_EQ(throughXML, tagBytes) << "through XML: " << xml;
+  EXPECT_SAME_MOVIE_BODY(tagBytes, throughXML) << "through XML: " << xml;
 
   // Every shorter prefix of the body comes back as it was, read as the class (the bytes it leaves
   // kept as its extra bytes; then alone, after Assign and through XML too) or kept raw.
@@ -117,13 +117,14 @@ void CheckTagCase(const TTagCase& row) {
     auto cutReader = ReadInMovie(row, cut);
     swf::TSWFObject* cutTag = cutReader->TagList.at(0)->TagObject();
     if (cutTag != nullptr && dynamic_cast<const swf::TSWFByteCodeTag*>(cutTag) == nullptr) {
-      EXPECT_EQ(Written(*cutTag), cut) << "prefix of " << size << " bytes, written alone";
-      EXPECT_EQ(WrittenAfterAssign(*cutTag, row.Code), cut) << "prefix of " << size << " bytes, after Assign";
+      EXPECT_SAME_MOVIE_BODY(cut, Written(*cutTag)) << "prefix of " << size << " bytes, written alone";
+      EXPECT_SAME_MOVIE_BODY(cut, WrittenAfterAssign(*cutTag, row.Code))
+          << "prefix of " << size << " bytes, after Assign";
       std::string cutXML;
-      EXPECT_EQ(WrittenThroughXML(*cutTag, row.Version, &cutXML), cut)
+      EXPECT_SAME_MOVIE_BODY(cut, WrittenThroughXML(*cutTag, row.Version, &cutXML))
           << "prefix of " << size << " bytes, through XML: " << cutXML;
     }
-    EXPECT_EQ(Rebuilt(*cutReader), Concat({cut, Tag(swf::tagEnd)})) << "prefix of " << size << " bytes";
+    EXPECT_SAME_MOVIE_BODY(Concat({cut, Tag(swf::tagEnd)}), Rebuilt(*cutReader)) << "prefix of " << size << " bytes";
   }
 }
 
@@ -141,7 +142,7 @@ void ExpectHostileBodiesStayRaw(const std::vector<THostileBody>& cases) {
     EXPECT_EQ(raw->OriginalCode, item.Code);
     EXPECT_NE(dynamic_cast<const swf::TSWFSetBackgroundColor*>(reader.TagList[1]->TagObject()), nullptr);
     reader.RebuildBody();
-    EXPECT_EQ(reader.GetBodyStream().Bytes(), tags);
+    EXPECT_SAME_MOVIE_BODY(tags, reader.GetBodyStream().Bytes());
   }
 }
 

@@ -389,7 +389,7 @@ TEST(ButtonActions, WithoutEndCodeKeepTheTagRawAndTheWalkGoesOn) {
           << int(code[0]) << " parse " << parse;
       EXPECT_EQ(reader->TagList[1]->TagCode, tagShowFrame);
       reader->RebuildBody();
-      EXPECT_EQ(reader->GetBodyStream().Bytes(), movie);
+      EXPECT_SAME_MOVIE_BODY(movie, reader->GetBodyStream().Bytes());
     }
   }
 }
@@ -419,7 +419,7 @@ TEST(DefineButton2, MalformedBodiesStayRaw) {
       ASSERT_EQ(reader->TagList.size(), 3u) << c.why;
       EXPECT_NE(dynamic_cast<TSWFByteCodeTag*>(reader->TagList[0]->TagObject()), nullptr) << c.why;
       reader->RebuildBody();
-      EXPECT_EQ(reader->GetBodyStream().Bytes(), movie) << c.why;
+      EXPECT_SAME_MOVIE_BODY(movie, reader->GetBodyStream().Bytes()) << c.why;
     }
   }
 }

@@ -534,7 +534,7 @@ TEST(ControlTags, MalformedBodiesAreKeptRaw) {
     const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(reader->TagList[0]->TagObject());
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(raw->OriginalCode, row.code);
-    EXPECT_EQ(Rebuilt(*reader), Concat({tag, Tag(tagEnd)}));
+    EXPECT_SAME_MOVIE_BODY(Concat({tag, Tag(tagEnd)}), Rebuilt(*reader));
   }
 }
 
@@ -546,7 +546,7 @@ TEST(ControlTags, EndAndShowFrameKeepTheirHeaderForms) {
   ASSERT_EQ(reader.TagList.size(), 3u);
   EXPECT_NE(dynamic_cast<TSWFShowFrame*>(reader.TagList[0]->TagObject()), nullptr);
   EXPECT_NE(dynamic_cast<TSWFEnd*>(reader.TagList[2]->TagObject()), nullptr);
-  EXPECT_EQ(Rebuilt(reader), body);
+  EXPECT_SAME_MOVIE_BODY(body, Rebuilt(reader));
   EXPECT_TRUE(reader.TagList[0]->LongHeader);
   EXPECT_FALSE(reader.TagList[1]->LongHeader);
   // Through XML: the long ones say so.
@@ -572,7 +572,7 @@ TEST(ControlTags, AShowFrameWithABodyStillEndsItsFrame) {
   EXPECT_EQ(reader.TagList[1]->WrittenCode(), tagShowFrame);
   EXPECT_EQ(reader.FrameToTagIndex(1), 1);
   EXPECT_EQ(reader.FrameToTagIndex(2), 3);
-  EXPECT_EQ(Rebuilt(reader), body);
+  EXPECT_SAME_MOVIE_BODY(body, Rebuilt(reader));
 }
 
 TEST(ControlTags, ASpriteHoldingALabelAShowFrameAndAnEndStaysAligned) {
@@ -597,7 +597,7 @@ TEST(ControlTags, ASpriteHoldingALabelAShowFrameAndAnEndStaysAligned) {
     EXPECT_EQ(entry.SubTags[i]->TagCode, codes[i]) << i;
   }
   EXPECT_EQ(reader->TagList[1]->Frame, 1);
-  EXPECT_EQ(Rebuilt(*reader), Concat({tags, Tag(tagEnd)}));
+  EXPECT_SAME_MOVIE_BODY(Concat({tags, Tag(tagEnd)}), Rebuilt(*reader));
 
   // Through XML the sub-tags have their names and the frame count comes from the ShowFrame.
   TXMLReadWriteSettings settings;

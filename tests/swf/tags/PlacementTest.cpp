@@ -329,7 +329,7 @@ TEST(Placement, BodiesTheClassesCannotKeepStayRaw) {
     auto reader = ReadMovie(Concat({row.tag, swftest::Tag(0)}), 8);
     EXPECT_EQ(reader->TagList[0]->TagCode, tagErrorTag);
     reader->RebuildBody();
-    EXPECT_EQ(reader->GetBodyStream().Bytes(), Concat({row.tag, swftest::Tag(0)}));
+    EXPECT_SAME_MOVIE_BODY(Concat({row.tag, swftest::Tag(0)}), reader->GetBodyStream().Bytes());
   }
 }
 
@@ -429,7 +429,7 @@ TEST(Placement, APlaceObject3InsideASpriteGetsTheMoviesVersion) {
   EXPECT_EQ(early.CharacterId, 0x41);
   EXPECT_EQ(early.ExtraBytes, Hex("06 00"));
   old->RebuildBody();
-  EXPECT_EQ(old->GetBodyStream().Bytes(), Concat({place, swftest::Tag(0)}));
+  EXPECT_SAME_MOVIE_BODY(Concat({place, swftest::Tag(0)}), old->GetBodyStream().Bytes());
 }
 
 TEST(Placement, XMLOptionsAndEventActions) {
