@@ -245,9 +245,8 @@ bool IsEndTag(const TSWFObject& tag) { return tag.ObjectLevel() == 0 && WrittenT
 void WriteHeaderFormAttr(const platform::IXMLNode& node, const TSWFObject& tag) {
   const std::uint16_t code = WrittenTagCode(tag);
   const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(&tag);
-  const std::int64_t length = raw != nullptr
-                                   ? static_cast<std::int64_t>(raw->DataSize()) + static_cast<std::int64_t>(tag.ExtraBytes.size())
-                                   : tag.BodySize;
+  const std::int64_t extra = static_cast<std::int64_t>(tag.ExtraBytes.size());
+  const std::int64_t length = raw != nullptr ? raw->DataSize() + extra : tag.BodySize;
   if (tag.HeaderForm == THeaderForm::Long && length < LongTagLength && !AlwaysLongHeader(code))
     node.SetAttribute(LongHeaderAttr, true);
   else if (tag.HeaderForm == THeaderForm::Short && AlwaysLongHeader(code))
