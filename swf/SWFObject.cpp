@@ -38,6 +38,8 @@ std::int32_t CheckedLength(std::int64_t size, const char* what) {
 
 // Attribute of a tag that keeps a header form the rule would not give it.
 constexpr std::string_view LongHeaderAttr = "LongHeader";
+// Attribute of a tag that keeps bytes after those its class reads.
+constexpr std::string_view ExtraBytesAttr = "ExtraBytes";
 
 // The payload of a raw tag or binary data into the object, from its element.
 void ReadNotIdentPayload(const platform::IXMLNode& node, TXMLReadWriteSettings& settings, TSWFDataObject& tag) {
@@ -86,6 +88,7 @@ void TSWFObject::Assign(const TBasedSWFObject& source) {
   const auto& other = AssignSource<TSWFObject>(source, *this);
   BodySize = other.BodySize;
   HeaderForm = other.HeaderForm;
+  ExtraBytes = other.ExtraBytes;
 }
 
 bool TSWFObject::UseLongHeader(std::uint16_t code, std::int32_t length) const {
@@ -96,17 +99,35 @@ bool TSWFObject::UseLongHeader(std::uint16_t code, std::int32_t length) const {
 
 void TSWFObject::ReadData(TBitsEngine&) {}
 
+void TSWFObject::ReadBody(TBitsEngine& be) {
+  ExtraBytes.clear();
+  ReadData(be);
+  const std::span<const std::uint8_t> rest = be.RemainingBytes();
+  ExtraBytes.assign(rest.begin(), rest.end());
+}
+
 void TSWFObject::WriteData(TBitsEngine&) {}
 
 void TSWFObject::WriteToXML(const platform::IXMLNode&, TXMLReadWriteSettings&) {}
 
 void TSWFObject::WriteToStream(TBitsEngine& be) {
   if (TagID == tagEnd || TagID == tagShowFrame) {
-    WriteTagHeader(be, TagID, 0, HeaderForm == THeaderForm::Long);
+    if (ExtraBytes.empty()) {
+      WriteTagHeader(be, TagID, 0, HeaderForm == THeaderForm::Long);
+      return;
+    }
+    BodySize = CheckedLength(static_cast<std::int64_t>(ExtraBytes.size()), "Tag body");
+    WriteTagHeader(be, TagID, BodySize, UseLongHeader(TagID, BodySize));
+    be.WriteBytes(ExtraBytes);
     return;
   }
   TBitsEngine body;
   WriteData(body);
+  if (!ExtraBytes.empty()) {
+    // Bits WriteData left pending are dropped, as they are without extra bytes.
+    body.FlushBits(false);
+    body.WriteBytes(ExtraBytes);
+  }
   const std::span<const std::uint8_t> bytes = body.Written();
   BodySize = CheckedLength(static_cast<std::int64_t>(bytes.size()), "Tag body");
   WriteTagHeader(be, TagID, BodySize, UseLongHeader(TagID, BodySize));
@@ -170,10 +191,12 @@ void TSWFByteCodeTag::Assign(const TBasedSWFObject& source) {
 }
 
 void TSWFByteCodeTag::WriteToStream(TBitsEngine& be) {
-  const std::int32_t size = DataSize();
+  const std::int32_t size =
+      CheckedLength(static_cast<std::int64_t>(DataSize()) + static_cast<std::int64_t>(ExtraBytes.size()), "Tag body");
   WriteTagHeader(be, OriginalCode, size, UseLongHeader(OriginalCode, size));
   BodySize = size;
-  if (size > 0) be.WriteBytes(Data(), static_cast<std::size_t>(size));
+  if (DataSize() > 0) be.WriteBytes(Data(), static_cast<std::size_t>(DataSize()));
+  be.WriteBytes(ExtraBytes);
 }
 
 void TSWFByteCodeTag::ReadData(TBitsEngine& be) {
@@ -222,7 +245,8 @@ bool IsEndTag(const TSWFObject& tag) { return tag.ObjectLevel() == 0 && WrittenT
 void WriteHeaderFormAttr(const platform::IXMLNode& node, const TSWFObject& tag) {
   const std::uint16_t code = WrittenTagCode(tag);
   const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(&tag);
-  const std::int32_t length = raw != nullptr ? raw->DataSize() : tag.BodySize;
+  const std::int64_t extra = static_cast<std::int64_t>(tag.ExtraBytes.size());
+  const std::int64_t length = raw != nullptr ? raw->DataSize() + extra : tag.BodySize;
   if (tag.HeaderForm == THeaderForm::Long && length < LongTagLength && !AlwaysLongHeader(code))
     node.SetAttribute(LongHeaderAttr, true);
   else if (tag.HeaderForm == THeaderForm::Short && AlwaysLongHeader(code))
@@ -233,6 +257,20 @@ void ReadHeaderFormAttr(const platform::IXMLNode& node, TSWFObject& tag) {
   tag.HeaderForm = THeaderForm::Rule;
   if (node.HasAttribute(LongHeaderAttr))
     tag.HeaderForm = node.AttributeAs<bool>(LongHeaderAttr) ? THeaderForm::Long : THeaderForm::Short;
+}
+
+void WriteExtraBytesAttr(const platform::IXMLNode& node, const TSWFObject& tag) {
+  if (!tag.ExtraBytes.empty()) node.SetAttribute(ExtraBytesAttr, BytesToHex(tag.ExtraBytes));
+}
+
+void ReadExtraBytesAttr(const platform::IXMLNode& node, TSWFObject& tag) {
+  tag.ExtraBytes.clear();
+  if (!node.HasAttribute(ExtraBytesAttr)) return;
+  const std::string text = node.Attribute(ExtraBytesAttr);
+  // An odd digit would lose half a byte: the text is refused rather than cut.
+  if (text.size() % 2 != 0)
+    throw platform::EConvertError("'" + text.substr(0, 40) + "' is not a valid hexadecimal text");
+  tag.ExtraBytes = HexToBytes(text);
 }
 
 }  // namespace swf

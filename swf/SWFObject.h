@@ -5,11 +5,12 @@
 // How readers and writers use a tag:
 // - Readers create tags only through CreateTagObject, then set the context fields some classes
 //   carry (the movie's version, whether actions are parsed, ...), set BodySize to the length from
-//   the tag header and call ReadData with an engine bounded to exactly the tag's body: a read past
-//   it raises EReadError. After ReadData the reader moves on to the body's declared end, whatever
-//   ReadData consumed.
-// - WriteToStream writes the whole tag: it runs WriteData on a fresh engine, then writes the tag
-//   header with the body's length and the body. WriteData must leave its engine byte-aligned.
+//   the tag header and call ReadBody with an engine bounded to exactly the tag's body: a read past
+//   it raises EReadError. ReadBody runs ReadData, and the bytes of the body that ReadData leaves
+//   become the tag's ExtraBytes: a tag is kept raw only when its ReadData raises.
+// - WriteToStream writes the whole tag: it runs WriteData on a fresh engine, appends ExtraBytes,
+//   then writes the tag header with the body's length and the body. WriteData must leave its
+//   engine byte-aligned.
 // - The XML form: WriteToXML gets an element that the caller has already added and named
 //   (TagElementName: "tag" and the decimal OriginalCode for a raw tag, else the tag's name) and
 //   fills in its attributes and children; ReadFromXML gets the tag's own element. Both get the
@@ -24,6 +25,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace platform {
 class IXMLNode;
@@ -96,20 +98,30 @@ public:
   // body fits it (a short header holds at most 62 bytes), so a tag read back unchanged gives the
   // bytes of the file.
   THeaderForm HeaderForm = THeaderForm::Rule;
+  // Bytes of the body after those the class reads (after a sprite's first End, after the last
+  // field of a record list, a body given to End or ShowFrame), kept as read and written back
+  // after what WriteData writes, so the tag stays its class and its bytes stay as read. Through
+  // XML as the tag element's "ExtraBytes" (hexadecimal), written only when there are any.
+  std::vector<std::uint8_t> ExtraBytes;
 
-  // Copies BodySize and HeaderForm; every tag class extends it to copy all its fields deeply.
+  // Copies BodySize, HeaderForm and ExtraBytes; every tag class extends it to copy all its fields
+  // deeply.
   void Assign(const TBasedSWFObject& source) override;
   std::uint8_t ObjectLevel() const override { return 0; }
-  // The whole tag. End (0) and ShowFrame (1) are the header word alone: their body is never
-  // written and BodySize is left as it was. Every other tag: WriteData on a fresh engine, the
-  // header (UseLongHeader), then the body. ERangeError for a code above 1023 or a body of 2 GiB
-  // or more.
+  // The whole tag. End (0) and ShowFrame (1) never call WriteData: they are the header word
+  // alone, BodySize left as it was, or, with ExtraBytes, the header and those bytes, BodySize
+  // their count. Every other tag: WriteData on a fresh engine (bits it leaves pending are
+  // dropped), ExtraBytes, the header (UseLongHeader), then the body; BodySize becomes the body's
+  // length. ERangeError for a code above 1023 or a body of 2 GiB or more.
   void WriteToStream(TBitsEngine& be) override;
   // Whether a body of `length` bytes under `code` gets the long header: the form the tag was read
   // with while it fits; else long for 63 bytes or more and for the codes that always take it.
   bool UseLongHeader(std::uint16_t code, std::int32_t length) const;
   // The body; BodySize holds its length and be is bounded to it.
   virtual void ReadData(TBitsEngine& be);
+  // The body as the readers read it, from an engine bounded to it: ReadData, then the bytes it
+  // left become ExtraBytes (none when it read them all). Exceptions of ReadData pass on.
+  void ReadBody(TBitsEngine& be);
   virtual void WriteData(TBitsEngine& be);
   // Writes the tag into its element (added and named by the caller); does nothing here.
   virtual void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings);
@@ -186,11 +198,12 @@ public:
   // Why the tag is raw.
   std::string Message;
 
-  // BodySize, HeaderForm, the payload as TSWFDataObject copies it, OriginalCode and Message.
+  // BodySize, HeaderForm, ExtraBytes, the payload as TSWFDataObject copies it, OriginalCode and
+  // Message.
   void Assign(const TBasedSWFObject& source) override;
-  // The header (under OriginalCode, in the form it was read with while that fits) and the
-  // payload bytes, for every code, End and ShowFrame included: the bytes of the file come back
-  // unchanged. BodySize becomes the payload's length.
+  // The header (under OriginalCode, in the form it was read with while that fits), the payload
+  // bytes and ExtraBytes (which only the XML form can give a raw tag), for every code, End and
+  // ShowFrame included: the bytes of the file come back unchanged. BodySize becomes their length.
   void WriteToStream(TBitsEngine& be) override;
   // The payload: the next BodySize bytes.
   void ReadData(TBitsEngine& be) override;
@@ -222,5 +235,11 @@ bool IsEndTag(const TSWFObject& tag);
 // long one. Reading it sets HeaderForm (Rule when absent).
 void WriteHeaderFormAttr(const platform::IXMLNode& node, const TSWFObject& tag);
 void ReadHeaderFormAttr(const platform::IXMLNode& node, TSWFObject& tag);
+
+// The "ExtraBytes" attribute of a tag's element: the tag's ExtraBytes in hexadecimal, written only
+// when it has any. Reading it sets ExtraBytes (none when absent); EConvertError for a text that
+// is not pairs of hexadecimal digits.
+void WriteExtraBytesAttr(const platform::IXMLNode& node, const TSWFObject& tag);
+void ReadExtraBytesAttr(const platform::IXMLNode& node, TSWFObject& tag);
 
 }  // namespace swf

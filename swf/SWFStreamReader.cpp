@@ -301,12 +301,9 @@ void TSWFStreamReader::ReadTagObject(TSWFTagInfo& entry, const TTagHeader& heade
       return;
     }
     TSWFObject& tag = *entry.TagObject();
-    const std::size_t unread = ReadTagBody(tag, header, be, context, TTagScope::Movie);
-    if (unread > 0) {
-      keepRaw([&] {
-        return TagLabel(header.Code, entry.Offset) + ": " + std::to_string(unread) +
-               " bytes of its body were not read: kept raw";
-      });
+    if (!ReadTagBody(tag, header, be, context, TTagScope::Movie)) {
+      const std::size_t extra = tag.ExtraBytes.size();
+      keepRaw([&] { return TagLabel(header.Code, entry.Offset) + ": " + LeftOverMessage(extra); });
       return;
     }
     if (tag.TagID == tagDefineSprite) FillSpriteEntries(entry);

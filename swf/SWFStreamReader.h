@@ -98,11 +98,11 @@ public:
 
   // Builds TagList from the body: with createObjects, each entry gets its object (unless
   // OnCreateObject vetoes it), which reads the tag's body, empty or not; parseActions is handed to
-  // the tags with actions. Never fails on the body's contents: a tag whose reader raises anything,
-  // whose class leaves bytes of its body unread, or whose length runs past the body's end (cut to
-  // the bytes that are there), becomes a raw tag with its bytes, its header form and a message;
-  // bytes too few for a tag header at the very end become TrailingBytes. Exceptions of an
-  // OnCreateObject handler pass to the caller.
+  // the tags with actions. Bytes of a body that its class leaves unread stay with the object
+  // (ExtraBytes). Never fails on the body's contents: a tag whose reader raises anything, or
+  // whose length runs past the body's end (cut to the bytes that are there), becomes a raw tag
+  // with its bytes, its header form and a message; bytes too few for a tag header at the very
+  // end become TrailingBytes. Exceptions of an OnCreateObject handler pass to the caller.
   void ReadTags(bool createObjects, bool parseActions);
 
   // The entry at an index; EListError outside the list.

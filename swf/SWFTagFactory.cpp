@@ -66,6 +66,7 @@ platform::IXMLNode WriteTagElement(const platform::IXMLNode& parent, TSWFObject&
   platform::IXMLNode node = parent.AddChild(TagElementName(tag));
   WriteHeaderFormAttr(node, tag);
   tag.WriteToXML(node, settings);
+  WriteExtraBytesAttr(node, tag);
   return node;
 }
 
@@ -77,6 +78,7 @@ std::unique_ptr<TSWFObject> ReadTagElement(const platform::IXMLNode& element, TX
     throw platform::EConvertError("A DefineSprite inside a DefineSprite is not read (it is kept as \"tag39\")");
   SetXMLTagContext(*tag, version, scope);
   ReadHeaderFormAttr(element, *tag);
+  ReadExtraBytesAttr(element, *tag);
   tag->ReadFromXML(element, settings);
   return tag;
 }

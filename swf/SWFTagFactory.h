@@ -49,12 +49,13 @@ std::string TagElementName(const TSWFObject& tag);
 // CreateTagObject of its code; any other name gives nullptr: the element is no tag.
 std::unique_ptr<TSWFObject> CreateTagObjectForXML(std::string_view elementName);
 // Adds the tag's element (named by TagElementName) to the parent and writes the tag into it, with
-// the "LongHeader" attribute of a header form the rule would not give (WriteHeaderFormAttr).
+// the "LongHeader" attribute of a header form the rule would not give (WriteHeaderFormAttr) and
+// the "ExtraBytes" of a tag that keeps bytes after those its class reads (WriteExtraBytesAttr).
 platform::IXMLNode WriteTagElement(const platform::IXMLNode& parent, TSWFObject& tag,
                                    TXMLReadWriteSettings& settings);
 // A new tag read from an element of the XML form, or nullptr for an element that names no tag
-// (CreateTagObjectForXML): the XML context of its row for the scope, its header form, then its
-// own ReadFromXML. Inside a sprite a DefineSprite element is refused with EConvertError, so
+// (CreateTagObjectForXML): the XML context of its row for the scope, its header form and extra
+// bytes, then its own ReadFromXML. Inside a sprite a DefineSprite element is refused with EConvertError, so
 // nesting stays one level deep (a nested sprite is kept as the raw "tag39").
 std::unique_ptr<TSWFObject> ReadTagElement(const platform::IXMLNode& element, TXMLReadWriteSettings& settings,
                                            std::uint8_t version, TTagScope scope);

@@ -1,6 +1,9 @@
 #include "swf/SWFTagWalk.h"
 
 #include <algorithm>
+#include <exception>
+#include <new>
+#include <span>
 
 namespace swf {
 
@@ -27,16 +30,45 @@ bool ReadTagHeader(TBitsEngine& be, TTagHeader& header) {
   return true;
 }
 
-std::size_t ReadTagBody(TSWFObject& tag, const TTagHeader& header, TBitsEngine& be, TTagReadContext& context,
-                        TTagScope scope) {
+namespace {
+
+// True when WriteData gives exactly the bytes the class read (the body without its extra bytes).
+// End and ShowFrame write no data of their own. A WriteData that raises gives other bytes.
+bool WritesBackWhatItRead(TSWFObject& tag, std::span<const std::uint8_t> read) {
+  if (tag.TagID == tagEnd || tag.TagID == tagShowFrame) return read.empty();
+  TBitsEngine out;
+  try {
+    tag.WriteData(out);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    return false;
+  }
+  out.FlushBits(false);
+  const std::span<const std::uint8_t> written = out.Written();
+  return std::equal(written.begin(), written.end(), read.begin(), read.end());
+}
+
+}  // namespace
+
+bool ReadTagBody(TSWFObject& tag, const TTagHeader& header, TBitsEngine& be, TTagReadContext& context,
+                 TTagScope scope) {
   SetTagContext(tag, context, scope);
   tag.BodySize = header.Length;
   tag.HeaderForm = header.Form();
   TBitsEngine view = be.ReadView(static_cast<std::size_t>(header.Length));
-  tag.ReadData(view);
-  const std::size_t unread = view.BytesLeft();
-  if (unread == 0) NoteTagRead(tag, context);
-  return unread;
+  tag.ReadBody(view);
+  if (!tag.ExtraBytes.empty()) {
+    const std::span<const std::uint8_t> body = view.ViewBytes();
+    if (!WritesBackWhatItRead(tag, body.first(body.size() - tag.ExtraBytes.size()))) return false;
+  }
+  NoteTagRead(tag, context);
+  return true;
+}
+
+std::string LeftOverMessage(std::size_t extraBytes) {
+  return std::to_string(extraBytes) +
+         " bytes of its body are left over, and its class would not write back the bytes it read: kept raw";
 }
 
 }  // namespace swf

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace swf {
 
@@ -50,11 +51,16 @@ struct TTagHeader {
 bool ReadTagHeader(TBitsEngine& be, TTagHeader& header);
 
 // Reads a tag's body into its object (made for the header's code): the context of the scope,
-// BodySize, the header form, then ReadData on a view of exactly the body, and, when the class
-// read all of it, what the tag leaves for later tags. Returns the number of body bytes the class
-// left unread (the caller then keeps the tag raw: no byte of a body is dropped). The engine moves
-// to the body's end. Exceptions of ReadData pass to the caller.
-std::size_t ReadTagBody(TSWFObject& tag, const TTagHeader& header, TBitsEngine& be, TTagReadContext& context,
-                        TTagScope scope);
+// BodySize, the header form, then ReadBody on a view of exactly the body (the bytes the class
+// leaves become the tag's ExtraBytes: no byte of a body is dropped), and what the tag leaves for
+// later tags. The engine moves to the body's end. Exceptions of ReadData pass to the caller, who
+// keeps the tag raw.
+// A class that stops before the body's end has met a body its writer may not give again: then
+// its WriteData must give back exactly the bytes it read, or ReadTagBody returns false and the
+// caller keeps the tag raw, so the bytes of a tag always come back as read. True otherwise.
+bool ReadTagBody(TSWFObject& tag, const TTagHeader& header, TBitsEngine& be, TTagReadContext& context,
+                 TTagScope scope);
+// Why a tag for which ReadTagBody returned false is kept raw, for its message.
+std::string LeftOverMessage(std::size_t extraBytes);
 
 }  // namespace swf

@@ -106,12 +106,13 @@ void TSWFDefineSprite::ReadData(TBitsEngine& be) {
       be.Skip(static_cast<std::size_t>(header.Length));
     } else {
       tag = CreateTagObject(header.Code);
-      const std::size_t unread = ReadTagBody(*tag, header, be, context, TTagScope::Sprite);
-      if (unread > 0) tag = keepRaw(": " + std::to_string(unread) + " bytes of its body were not read: kept raw");
+      if (!ReadTagBody(*tag, header, be, context, TTagScope::Sprite))
+        tag = keepRaw(": " + LeftOverMessage(tag->ExtraBytes.size()));
     }
     places_.push_back(place);
     Tags.push_back(std::move(tag));
-    // Code 0 closes the sprite, whatever its header form; bytes after it stay unread.
+    // Code 0 closes the sprite, whatever its header form; the bytes after it are left to the
+    // sprite's reader, which keeps them as the sprite's ExtraBytes.
     if (header.Code == tagEnd) {
       ended = true;
       break;

@@ -45,15 +45,16 @@ public:
   // raw sub-tag is copied as a raw tag, and Assign), appended to the sub-tags held.
   void Assign(const TBasedSWFObject& source) override;
   // Replaces the sub-tags by those of the body, read by the walk the tag list uses: each sub-tag
-  // through a view of exactly its body. A sub-tag under code 0 is the End, in any header form,
-  // and closes the sprite (bytes after it are left unread, so the reader keeps the sprite raw). A
-  // sub-tag whose class leaves bytes of its body unread is kept raw with its bytes, as is a sprite
-  // inside the sprite (recursion stops at one level). A sub-tag header or length cut by the
-  // sprite's end raises EReadError, as do the errors of a sub-tag's reader: the tag list reader
-  // then keeps the whole sprite raw with its exact bytes.
+  // through a view of exactly its body, the bytes its class leaves kept as its ExtraBytes. A
+  // sub-tag under code 0 is the End, in any header form, and closes the sprite: it stays the last
+  // sub-tag, and the bytes after it are left unread, so ReadBody keeps them as the sprite's
+  // ExtraBytes. A sprite inside the sprite is kept raw (recursion stops at one level). A sub-tag
+  // header or length cut by the sprite's end raises EReadError, as do the errors of a sub-tag's
+  // reader: the tag list reader then keeps the whole sprite raw with its exact bytes.
   void ReadData(TBitsEngine& be) override;
   // SpriteID, FrameCount (as held, not recounted), each sub-tag whole, and an End header word
-  // when the list is empty or its last tag is no End tag, unless WrittenWithoutEnd.
+  // when the list is empty or its last tag is no End tag, unless WrittenWithoutEnd. The sprite's
+  // ExtraBytes follow all of it (TSWFObject::WriteToStream).
   void WriteData(TBitsEngine& be) override;
   // "ID", "FrameCount" only when it differs from the number of ShowFrame sub-tags, "WithoutEnd"
   // "true" when WrittenWithoutEnd, then one child element per sub-tag (WriteTagElement).

@@ -292,8 +292,7 @@ TEST(MovieInfo, SumsUpTheHeader) {
 }
 
 TEST(MovieInfo, SampleMoviesReadAlikeCompressedAndInflated) {
-  const std::string dir = testsupport::CorpusDir();
-  if (dir.empty()) GTEST_SKIP() << "no sample movies";
+  QUILLON_SAMPLE_MOVIES_OR_SKIP(dir);
   int compressed = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
     if (entry.path().extension() != ".swf") continue;

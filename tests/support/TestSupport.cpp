@@ -1,7 +1,10 @@
 #include "TestSupport.h"
 
+#include "platform/ZLibStreams.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -123,8 +126,240 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 }
 
 std::string CorpusDir() {
-  const std::string dir = QUILLON_CORPUS_DIR;
-  return std::filesystem::is_directory(dir) ? dir : std::string();
+  // A build outside the repository's folder finds the sample movies where QUILLON_CORPUS_DIR says.
+  const char* given = std::getenv("QUILLON_CORPUS_DIR");
+  return SampleMoviesDir(given != nullptr && *given != '\0' ? given : QUILLON_CORPUS_DIR);
+}
+
+std::string SampleMoviesDir(const std::string& folder) {
+  if (std::filesystem::is_directory(folder)) return folder;
+  if (std::getenv("CI") != nullptr)
+    ADD_FAILURE() << "the sample movies are missing (" << folder << "); CI is set, so the tests of the sample "
+                  << "movies fail instead of being skipped";
+  return {};
+}
+
+// ---- movie comparisons ----
+
+namespace {
+
+// One tag of a body as the comparison sees it.
+struct TagSpan {
+  std::size_t Offset = 0;
+  std::size_t HeaderSize = 0;
+  // Body length, cut to the bytes there are.
+  std::size_t Length = 0;
+  unsigned Code = 0;
+  // Fewer than two bytes left: no tag, just bytes.
+  bool Header = false;
+
+  std::size_t End() const { return Offset + HeaderSize + Length; }
+};
+
+TagSpan TagAt(const Bytes& bytes, std::size_t offset) {
+  TagSpan tag;
+  tag.Offset = offset;
+  const std::size_t left = bytes.size() - offset;
+  if (left < 2) {
+    tag.Length = left;
+    return tag;
+  }
+  tag.Header = true;
+  const unsigned word = bytes[offset] | static_cast<unsigned>(bytes[offset + 1]) << 8;
+  tag.Code = word >> 6;
+  std::size_t length = word & 0x3F;
+  tag.HeaderSize = 2;
+  if (length == 0x3F) {
+    if (left < 6) {
+      // A long header cut short: the rest counts as the header.
+      tag.HeaderSize = left;
+      return tag;
+    }
+    length = bytes[offset + 2] | static_cast<std::size_t>(bytes[offset + 3]) << 8 |
+             static_cast<std::size_t>(bytes[offset + 4]) << 16 | static_cast<std::size_t>(bytes[offset + 5]) << 24;
+    tag.HeaderSize = 6;
+  }
+  tag.Length = std::min(length, left - tag.HeaderSize);
+  return tag;
+}
+
+std::string HexByte(std::uint8_t value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", value);
+  return text;
+}
+
+// Up to 24 bytes from `from` (the differing byte's neighbourhood), with "..." where more follow.
+std::string HexRange(const Bytes& bytes, std::size_t from, std::size_t to) {
+  std::string text;
+  const std::size_t end = std::min({to, bytes.size(), from + 24});
+  for (std::size_t i = from; i < end; ++i) {
+    char pair[4];
+    std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
+    if (!text.empty()) text += ' ';
+    text += pair;
+  }
+  if (end < std::min(to, bytes.size())) text += " ...";
+  return text;
+}
+
+std::string Describe(const TagSpan& tag) {
+  if (!tag.Header) return std::to_string(tag.Length) + " byte(s) too few for a tag header";
+  return "code " + std::to_string(tag.Code) + ", " + std::to_string(tag.HeaderSize) + "-byte header, " +
+         std::to_string(tag.Length) + "-byte body";
+}
+
+// The first difference of the tags in [begin, end) of both, or an empty text. `path` names the
+// enclosing tag for the tags of a sprite.
+std::string FirstDifference(const Bytes& expected, const Bytes& actual, std::size_t begin, std::size_t expectedEnd,
+                            std::size_t actualEnd, const std::string& path, int depth) {
+  std::size_t offset = begin;
+  for (std::size_t index = 0;; ++index) {
+    const bool expectedDone = offset >= expectedEnd;
+    const bool actualDone = offset >= actualEnd;
+    if (expectedDone && actualDone) return {};
+    const std::string where = path + "tag #" + std::to_string(index) + " at offset " + std::to_string(offset);
+    if (expectedDone || actualDone) {
+      const Bytes& longer = expectedDone ? actual : expected;
+      const TagSpan extra = TagAt(longer, offset);
+      return where + ": " + (expectedDone ? "actual" : "expected") + " goes on with " + Describe(extra) +
+             " (" + std::to_string((expectedDone ? actualEnd : expectedEnd) - offset) + " more bytes), the other ends";
+    }
+    const TagSpan e = TagAt(expected, offset);
+    const TagSpan a = TagAt(actual, offset);
+    const std::size_t eEnd = std::min(e.End(), expectedEnd);
+    const std::size_t aEnd = std::min(a.End(), actualEnd);
+    const auto tagStart = [offset](const Bytes& bytes) { return bytes.begin() + static_cast<std::ptrdiff_t>(offset); };
+    const auto size = static_cast<std::ptrdiff_t>(eEnd - offset);
+    if (eEnd - offset == aEnd - offset && std::equal(tagStart(expected), tagStart(expected) + size, tagStart(actual))) {
+      offset = eEnd;
+      continue;
+    }
+    // A sprite with the same header and ID: its first differing sub-tag says more.
+    constexpr unsigned DefineSprite = 39;
+    if (depth == 0 && e.Header && a.Header && e.Code == DefineSprite && a.Code == DefineSprite &&
+        e.HeaderSize == a.HeaderSize && e.Length >= 4 && a.Length >= 4 &&
+        std::equal(expected.begin() + static_cast<std::ptrdiff_t>(offset + e.HeaderSize),
+                   expected.begin() + static_cast<std::ptrdiff_t>(offset + e.HeaderSize + 4),
+                   actual.begin() + static_cast<std::ptrdiff_t>(offset + a.HeaderSize))) {
+      const std::string inner = FirstDifference(expected, actual, offset + e.HeaderSize + 4, eEnd, aEnd,
+                                                where + " (DefineSprite), its sub-", depth + 1);
+      if (!inner.empty()) {
+        const std::string lengths = e.Length == a.Length ? std::string()
+                                                          : "; the sprite's body is " + std::to_string(e.Length) +
+                                                                " bytes expected, " + std::to_string(a.Length) +
+                                                                " actual";
+        return inner + lengths;
+      }
+    }
+    std::size_t at = offset;
+    while (at < eEnd && at < aEnd && expected[at] == actual[at]) ++at;
+    std::string text = where + ": expected " + Describe(e) + ", actual " + Describe(a) +
+                       "; first differing byte at offset " + std::to_string(at) + " (byte " +
+                       std::to_string(at - offset) + " of the tag): ";
+    text += at < eEnd ? "expected " + HexByte(expected[at]) : "expected the tag to end";
+    text += at < aEnd ? ", actual " + HexByte(actual[at]) : ", actual ends the tag";
+    const std::size_t from = at >= 8 + offset ? at - 8 : offset;
+    text += "\n  expected tag from byte " + std::to_string(from - offset) + ": " + HexRange(expected, from, eEnd);
+    text += "\n  actual tag from byte " + std::to_string(from - offset) + ":   " + HexRange(actual, from, aEnd);
+    return text;
+  }
+}
+
+testing::AssertionResult Differ(const char* expectedText, const char* actualText, const std::string& what,
+                                const std::string& difference) {
+  return testing::AssertionFailure() << expectedText << " and " << actualText << " differ as " << what << ": "
+                                     << difference;
+}
+
+// The length of a movie's header (8-byte head and frame part), or 0 when the bytes cannot hold one.
+std::size_t HeaderSize(const Bytes& movie) {
+  if (movie.size() < 9) return 0;
+  const unsigned bits = movie[8] >> 3;
+  const std::size_t size = 8 + (5 + 4 * bits + 7) / 8 + 4;
+  return size <= movie.size() ? size : 0;
+}
+
+// The uncompressed form of a "CWS" movie, or the bytes as they are.
+Bytes Uncompressed(const Bytes& movie) {
+  if (movie.size() < 8 || movie[0] != 'C' || movie[1] != 'W' || movie[2] != 'S') return movie;
+  Bytes out(movie.begin(), movie.begin() + 8);
+  out[0] = 'F';
+  const std::vector<std::uint8_t> rest = platform::InflateBytes(movie.data() + 8, movie.size() - 8, 0x7FFFFFFF);
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
+}
+
+}  // namespace
+
+testing::AssertionResult SameMovieBody(const char* expectedText, const char* actualText, const Bytes& expected,
+                                       const Bytes& actual) {
+  if (expected == actual) return testing::AssertionSuccess();
+  std::string difference = FirstDifference(expected, actual, 0, expected.size(), actual.size(), "", 0);
+  if (difference.empty()) difference = "no tag differs";
+  return Differ(expectedText, actualText,
+                "movie bodies (" + std::to_string(expected.size()) + " and " + std::to_string(actual.size()) +
+                    " bytes)",
+                difference);
+}
+
+testing::AssertionResult SameMovie(const char* expectedText, const char* actualText, const Bytes& expected,
+                                   const Bytes& actual) {
+  if (expected == actual) return testing::AssertionSuccess();
+  Bytes plainExpected;
+  Bytes plainActual;
+  try {
+    plainExpected = Uncompressed(expected);
+    plainActual = Uncompressed(actual);
+  } catch (const std::exception& error) {
+    return Differ(expectedText, actualText, "movies", std::string("one does not inflate: ") + error.what());
+  }
+  const bool compressed = plainExpected != expected || plainActual != actual;
+  const std::string what = "movies (" + std::to_string(expected.size()) + " and " + std::to_string(actual.size()) +
+                           " bytes" + (compressed ? ", compared uncompressed" : "") + ")";
+  // The signature and version, then the frame part; the file length is told with the bodies,
+  // since it differs whenever they differ in length.
+  const std::size_t expectedHeader = HeaderSize(plainExpected);
+  const std::size_t actualHeader = HeaderSize(plainActual);
+  const std::size_t header = std::max<std::size_t>({expectedHeader, actualHeader, 8});
+  for (std::size_t i = 0; i < header; ++i) {
+    if (i >= 4 && i < 8) continue;
+    const bool inExpected = i < plainExpected.size();
+    const bool inActual = i < plainActual.size();
+    if (inExpected && inActual && plainExpected[i] == plainActual[i]) continue;
+    if (!inExpected && !inActual) break;
+    const char* part = i < 3 ? "signature" : i < 4 ? "version" : "frame rectangle, rate or count";
+    return Differ(expectedText, actualText, what,
+                  "the header differs at byte " + std::to_string(i) + " (" + part + "): expected " +
+                      (inExpected ? HexByte(plainExpected[i]) : std::string("nothing")) + ", actual " +
+                      (inActual ? HexByte(plainActual[i]) : std::string("nothing")));
+  }
+  if (expectedHeader == 0 || actualHeader == 0) return Differ(expectedText, actualText, what, "a header is cut short");
+  const auto fileLength = [](const Bytes& movie) {
+    return static_cast<std::uint32_t>(movie[4]) | static_cast<std::uint32_t>(movie[5]) << 8 |
+           static_cast<std::uint32_t>(movie[6]) << 16 | static_cast<std::uint32_t>(movie[7]) << 24;
+  };
+  const std::uint32_t expectedLength = fileLength(plainExpected);
+  const std::uint32_t actualLength = fileLength(plainActual);
+  const std::string lengths = expectedLength == actualLength
+                                  ? std::string()
+                                  : "; the header's file length is " + std::to_string(expectedLength) + " expected, " +
+                                        std::to_string(actualLength) + " actual";
+  const Bytes expectedBody(plainExpected.begin() + static_cast<std::ptrdiff_t>(expectedHeader), plainExpected.end());
+  const Bytes actualBody(plainActual.begin() + static_cast<std::ptrdiff_t>(actualHeader), plainActual.end());
+  if (expectedBody != actualBody) {
+    return Differ(expectedText, actualText, what,
+                  "the bodies (behind a " + std::to_string(expectedHeader) +
+                      "-byte header) differ, offsets counted in the body: " +
+                      FirstDifference(expectedBody, actualBody, 0, expectedBody.size(), actualBody.size(), "", 0) +
+                      lengths);
+  }
+  if (!lengths.empty()) return Differ(expectedText, actualText, what, "the same body" + lengths);
+  // The same uncompressed movie, compressed in two ways.
+  std::size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+  return Differ(expectedText, actualText, what,
+                "the same movie uncompressed, but the compressed bytes differ from byte " + std::to_string(at));
 }
 
 int FileMode(const std::string& fileName) {

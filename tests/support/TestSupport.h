@@ -1,6 +1,8 @@
 // Helpers shared by the tests: temporary folders, byte files and child processes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -58,8 +60,28 @@ struct RunResult {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& workDir = {});
 
-// The folder of the shared sample movies, or an empty string when it is not there.
+// The folder of the shared sample movies (the environment variable QUILLON_CORPUS_DIR when set,
+// else the one beside the repository), or an empty string when it is not there. When the
+// environment variable CI is set (to anything), a missing folder is a failure of the calling test
+// as well: CI must never pass by skipping the tests of the sample movies.
 std::string CorpusDir();
+// The folder when it is there; else an empty string, and under CI a failure of the calling test.
+std::string SampleMoviesDir(const std::string& folder);
+
+// ---- movie comparisons ----
+
+// Two movie bodies (sequences of tags, as a movie's body or a sprite's tags hold them) compared
+// tag by tag. Where they differ, the message names the first tag that differs: its index, its
+// code in each, its offset, its length in each and the first differing byte (offset, expected
+// and actual value), with the bytes of both tags around it; inside a DefineSprite it goes on to
+// the sprite's first differing sub-tag. The bodies themselves are not printed.
+testing::AssertionResult SameMovieBody(const char* expectedText, const char* actualText, const Bytes& expected,
+                                       const Bytes& actual);
+// Two whole movies: the header part by part (signature, version, file length, then the frame
+// rectangle, rate and count), then the bodies as SameMovieBody compares them. Compressed movies
+// ("CWS") are compared in their uncompressed form, and then byte for byte.
+testing::AssertionResult SameMovie(const char* expectedText, const char* actualText, const Bytes& expected,
+                                   const Bytes& actual);
 
 // ---- permission bits ----
 
@@ -98,3 +120,15 @@ private:
 };
 
 }  // namespace testsupport
+
+// The tests of the sample movies begin with this: `variable` holds the folder of the sample
+// movies; without the folder the test is skipped, or fails when CI is set (CorpusDir).
+#define QUILLON_SAMPLE_MOVIES_OR_SKIP(variable)                  \
+  const std::string variable = ::testsupport::CorpusDir();        \
+  if (variable.empty()) GTEST_SKIP() << "no sample movies in " << QUILLON_CORPUS_DIR
+
+// Movie bodies and whole movies that must be the same; a failure names the first differing tag.
+#define EXPECT_SAME_MOVIE_BODY(expected, actual) EXPECT_PRED_FORMAT2(::testsupport::SameMovieBody, expected, actual)
+#define ASSERT_SAME_MOVIE_BODY(expected, actual) ASSERT_PRED_FORMAT2(::testsupport::SameMovieBody, expected, actual)
+#define EXPECT_SAME_MOVIE(expected, actual) EXPECT_PRED_FORMAT2(::testsupport::SameMovie, expected, actual)
+#define ASSERT_SAME_MOVIE(expected, actual) ASSERT_PRED_FORMAT2(::testsupport::SameMovie, expected, actual)

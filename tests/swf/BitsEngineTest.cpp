@@ -775,8 +775,7 @@ Bytes MovieBodyStart(const Bytes& file, std::size_t count) {
 }  // namespace
 
 TEST(BitsEngine, SampleMovieFrameRectsRewriteByteForByte) {
-  const std::string corpus = testsupport::CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "no sample movies";
+  QUILLON_SAMPLE_MOVIES_OR_SKIP(corpus);
   int checked = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus + "/swf-format-tests")) {
     if (entry.path().extension() != ".swf") continue;

@@ -11,6 +11,8 @@
 #include "platform/Streams.h"
 #include "platform/ZLibStreams.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -90,13 +92,24 @@ inline std::unique_ptr<swf::TSWFByteCodeTag> Raw(std::uint16_t code, const Bytes
                          longHeader ? swf::THeaderForm::Long : swf::THeaderForm::Rule, "test");
 }
 
-// Reads a tag of the class of `code` from a body, as the readers do.
+// Reads a tag of the class of `code` from a body, as the readers do (the bytes its class leaves
+// become its ExtraBytes).
 inline std::unique_ptr<swf::TSWFObject> ReadBody(std::uint16_t code, const Bytes& body) {
   std::unique_ptr<swf::TSWFObject> tag = swf::CreateTagObject(code);
   tag->BodySize = static_cast<std::int32_t>(body.size());
   swf::TBitsEngine view(body.data(), body.size());
-  tag->ReadData(view);
+  tag->ReadBody(view);
   return tag;
+}
+
+// The body of a tag as WriteToStream writes it (its header left off): WriteData's bytes and the
+// tag's ExtraBytes.
+inline Bytes WrittenBody(swf::TSWFObject& tag) {
+  swf::TBitsEngine out;
+  tag.WriteToStream(out);
+  Bytes whole = out.TakeBytes();
+  const std::size_t header = whole.size() >= 2 && (whole[0] & 0x3F) == 0x3F ? 6 : 2;
+  return Bytes(whole.begin() + static_cast<std::ptrdiff_t>(std::min(header, whole.size())), whole.end());
 }
 
 }  // namespace swftest

@@ -125,7 +125,7 @@ TEST(CompressedMovies, LoadTheBodyTheHeaderAnnounces) {
       auto reader = load();
       EXPECT_EQ(reader->FrameRate(), 0x0C00);
       EXPECT_EQ(reader->FrameCount, 1);
-      EXPECT_EQ(BodyOf(*reader), *row.body);
+      EXPECT_SAME_MOVIE_BODY(*row.body, BodyOf(*reader));
       EXPECT_EQ(reader->GetBodyStream().Position(), 0);
     }
   }
@@ -168,6 +168,6 @@ TEST(CompressedMovies, SaveOneZlibStreamThatZlibInflates) {
     const auto rest = ZlibInflated(saved.data() + 8, saved.size() - 8, plain.size() - 8);
     ASSERT_TRUE(rest.has_value());
     EXPECT_EQ(*rest, Bytes(plain.begin() + 8, plain.end()));
-    EXPECT_EQ(BodyOf(*Load(saved)), body);
+    EXPECT_SAME_MOVIE_BODY(body, BodyOf(*Load(saved)));
   }
 }

@@ -136,7 +136,7 @@ TEST(MovieXML, HeaderAndTagsOfAPixelMovie) {
   }
   // The body is built from them.
   r.reader.RebuildBody();
-  EXPECT_EQ(r.reader.GetBodyStream().Bytes(), Hex("40 00 00 00"));
+  EXPECT_SAME_MOVIE_BODY(Hex("40 00 00 00"), r.reader.GetBodyStream().Bytes());
 }
 
 TEST(MovieXML, HeaderAttributes) {
@@ -305,9 +305,9 @@ TEST(MovieXML, EntriesOfRawTagsAndSprites) {
   }
   // The movie is written from them, each raw tag under its own code.
   r.reader.RebuildBody();
-  EXPECT_EQ(r.reader.GetBodyStream().Bytes(),
-            Concat({Tag(9, Hex("11 22 33")), Tag(100, Hex("AB")), Tag(39, Hex("01 00")),
-                    Tag(39, Concat({Hex("02 00 01 00"), Tag(1), Tag(9), Tag(0)}))}));
+  EXPECT_SAME_MOVIE_BODY(Concat({Tag(9, Hex("11 22 33")), Tag(100, Hex("AB")), Tag(39, Hex("01 00")),
+                                 Tag(39, Concat({Hex("02 00 01 00"), Tag(1), Tag(9), Tag(0)}))}),
+                         r.reader.GetBodyStream().Bytes());
 }
 
 TEST(MovieXML, FramesAreCountedUnlessTheRootGivesThem) {
@@ -348,7 +348,7 @@ TEST(MovieXML, EveryKindOfTagGoesToXMLAndBackToTheSameBytes) {
   const Bytes movie = EveryKindOfTag();
   auto reader = ReadMovie(movie);
   reader->RebuildBody();
-  ASSERT_EQ(Saved(*reader), movie);
+  ASSERT_SAME_MOVIE(movie, Saved(*reader));
 
   TXMLDocument doc;
   WriteMovieXML(*reader, doc);
@@ -358,7 +358,7 @@ TEST(MovieXML, EveryKindOfTagGoesToXMLAndBackToTheSameBytes) {
   ASSERT_TRUE(back.reader.LoadFromXML(parsed, true));
   EXPECT_TRUE(back.errors.empty());
   back.reader.RebuildBody();
-  EXPECT_EQ(Saved(back.reader), movie);
+  EXPECT_SAME_MOVIE(movie, Saved(back.reader));
 }
 
 TEST(MovieXML, ExternalPayloadsAreFoundFromAnyWorkingFolder) {
@@ -398,6 +398,6 @@ TEST(MovieXML, ExternalPayloadsAreFoundFromAnyWorkingFolder) {
     ASSERT_TRUE(back.reader.LoadFromXML(doc, true));
     EXPECT_TRUE(back.errors.empty());
     back.reader.RebuildBody();
-    EXPECT_EQ(Saved(back.reader), movie);
+    EXPECT_SAME_MOVIE(movie, Saved(back.reader));
   }
 }

@@ -21,19 +21,17 @@ using testsupport::Hex;
 
 namespace {
 
+// Read as the readers read it: the bytes after its first End become its ExtraBytes.
 std::unique_ptr<TSWFDefineSprite> ReadSprite(const Bytes& body) {
   auto sprite = std::make_unique<TSWFDefineSprite>();
   sprite->BodySize = static_cast<std::int32_t>(body.size());
   TBitsEngine view(body.data(), body.size());
-  sprite->ReadData(view);
+  sprite->ReadBody(view);
   return sprite;
 }
 
-Bytes BodyOf(TSWFDefineSprite& sprite) {
-  TBitsEngine out;
-  sprite.WriteData(out);
-  return out.TakeBytes();
-}
+// The body as the sprite's tag holds it: what WriteData writes, then its ExtraBytes.
+Bytes BodyOf(TSWFDefineSprite& sprite) { return swftest::WrittenBody(sprite); }
 
 std::vector<std::uint16_t> CodesOf(const TSWFDefineSprite& sprite) {
   std::vector<std::uint16_t> codes;
@@ -78,21 +76,35 @@ TEST(Sprite, AnEndIsWrittenAsReadAndAppendedToSpritesMadeOrChanged) {
   EXPECT_EQ(BodyOf(made), Hex("07 00 00 00 00 00"));
 }
 
-TEST(Sprite, BytesAfterTheEndAreNotRead) {
-  auto sprite = ReadSprite(Hex("01 00 01 00 00 00 40 00 40 00"));
+TEST(Sprite, TheBytesAfterItsFirstEndAreItsExtraBytes) {
+  const Bytes body = Hex("01 00 01 00 00 00 40 00 40 00");
+  auto sprite = ReadSprite(body);
+  // The End stays its last sub-tag; the ShowFrames behind it are bytes of the sprite.
   EXPECT_EQ(CodesOf(*sprite), (std::vector<std::uint16_t>{0}));
+  EXPECT_EQ(sprite->ExtraBytes, Hex("40 00 40 00"));
+  EXPECT_FALSE(sprite->WrittenWithoutEnd());
+  EXPECT_EQ(BodyOf(*sprite), body);
+  ASSERT_EQ(sprite->SubTagPlaces().size(), 1u);
+  EXPECT_EQ(sprite->SubTagPlaces()[0].Offset, 4);
+  TSWFDefineSprite copy;
+  copy.Assign(*sprite);
+  EXPECT_EQ(BodyOf(copy), body);
 }
 
 TEST(Sprite, EachSubTagEndsAtItsDeclaredLength) {
-  // The colour's body holds five bytes, of which its class reads three: it is kept raw with all
-  // five, and the ShowFrame behind it is still found.
+  // The colour's body holds five bytes, of which its class reads three: it stays a colour that
+  // keeps the other two, and the ShowFrame behind it is still found.
   const Bytes body = Concat({Hex("01 00 01 00"), Tag(9, Hex("11 22 33 44 55")), Tag(1), Tag(0)});
   auto sprite = ReadSprite(body);
   ASSERT_EQ(CodesOf(*sprite), (std::vector<std::uint16_t>{9, 1, 0}));
-  EXPECT_EQ(RawAt(*sprite, 0).DataSize(), 5);
-  EXPECT_EQ(sprite->SubTagPlaces()[0].TagCode, tagErrorTag);
+  ASSERT_NE(dynamic_cast<const TSWFSetBackgroundColor*>(&sprite->GetSubTag(0)), nullptr);
+  EXPECT_EQ(sprite->GetSubTag(0).ExtraBytes, Hex("44 55"));
+  EXPECT_TRUE(sprite->ExtraBytes.empty());
+  EXPECT_EQ(sprite->SubTagPlaces()[0].TagCode, tagSetBackgroundColor);
+  EXPECT_EQ(sprite->SubTagPlaces()[0].Length, 5);
   EXPECT_EQ(sprite->SubTagPlaces()[1].Offset, 11);
   EXPECT_EQ(BodyOf(*sprite), body);
+  EXPECT_EQ(sprite->SubTagPlaces()[1].Offset, 11);
 }
 
 TEST(Sprite, SubTagPlacesAreTheRealHeaderPositions) {
@@ -138,8 +150,11 @@ TEST(Sprite, MalformedSubTags) {
       {"length past the sprite's end", Hex("01 00 01 00 14 19 AA BB"), {}},
       // A long length of 0xFFFFFFF0 (negative as signed): the same.
       {"huge long length", Concat({Hex("01 00 01 00"), swftest::LongHeader(100, 0xFFFFFFF0), Hex("AA")}), {}},
-      // A colour with two bytes too many: kept raw with all five, the sprite is read.
-      {"sub-tag leaves bytes unread", Concat({Hex("01 00 01 00"), Tag(9, Hex("11 22 33 44 55")), Tag(0)}), {9, 0}},
+      // A StartSound whose in-point of 0 its class writes as absent, with a byte over: kept raw
+      // with all its bytes, the sprite is read.
+      {"sub-tag that would not come back",
+       Concat({Hex("01 00 01 00"), Tag(15, Hex("05 00 01 00 00 00 00 AA")), Tag(0)}),
+       {15, 0}},
       // One byte where a header word should be.
       {"header word cut", Hex("01 00 01 00 40 00 40"), {}},
       // A long header whose length has two of its four bytes.
@@ -158,7 +173,8 @@ TEST(Sprite, MalformedSubTags) {
     EXPECT_EQ(CodesOf(*sprite), row.codes);
     const TSWFByteCodeTag& raw = RawAt(*sprite, 0);
     EXPECT_NE(raw.Message.find("kept raw"), std::string::npos) << raw.Message;
-    EXPECT_EQ(Bytes(raw.DataBytes().begin(), raw.DataBytes().end()), Hex("11 22 33 44 55"));
+    EXPECT_EQ(Bytes(raw.DataBytes().begin(), raw.DataBytes().end()), Hex("05 00 01 00 00 00 00 AA"));
+    EXPECT_EQ(sprite->SubTagPlaces()[0].TagCode, tagErrorTag);
     EXPECT_EQ(BodyOf(*sprite), row.body);
   }
 }

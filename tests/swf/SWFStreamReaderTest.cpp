@@ -81,9 +81,9 @@ TEST(TagListReader, OneFrameMovieReadsAndSavesBack) {
   EXPECT_EQ(color.Color.GetRec(), MakeRGBRec(0xFF, 0x00, 0x00));
   EXPECT_TRUE(list[0]->OwnsObject());
 
-  EXPECT_EQ(Saved(*reader), OneFrameMovie);
+  EXPECT_SAME_MOVIE(OneFrameMovie, Saved(*reader));
   reader->RebuildBody();
-  EXPECT_EQ(Saved(*reader), OneFrameMovie);
+  EXPECT_SAME_MOVIE(OneFrameMovie, Saved(*reader));
 
   reader->SetCompressed(true);
   const Bytes compressed = Saved(*reader);
@@ -95,7 +95,7 @@ TEST(TagListReader, OneFrameMovieReadsAndSavesBack) {
   auto again = LoadAndRead(compressed);
   EXPECT_TRUE(again->Compressed());
   EXPECT_EQ(Codes(*again), Codes(*reader));
-  EXPECT_EQ(BodyOf(*again), BodyOf(*reader));
+  EXPECT_SAME_MOVIE_BODY(BodyOf(*reader), BodyOf(*again));
 }
 
 TEST(TagListReader, NotAMovieLeavesTheReaderEmpty) {
@@ -160,7 +160,7 @@ TEST(TagListReader, AFailedTagBecomesRawAndTheWalkGoesOn) {
   EXPECT_EQ(Bytes(raw.DataBytes().begin(), raw.DataBytes().end()), Hex("11 22"));
   EXPECT_EQ(reader->TagList[1]->Offset, 4);
   reader->RebuildBody();
-  EXPECT_EQ(BodyOf(*reader), body);
+  EXPECT_SAME_MOVIE_BODY(body, BodyOf(*reader));
 }
 
 TEST(TagListReader, TagsWithoutAClassAreRawUnknownTags) {
@@ -179,13 +179,32 @@ TEST(TagListReader, TheWalkTakesEveryTagUpToTheBodysEnd) {
 }
 
 TEST(TagListReader, EachTagEndsAtItsDeclaredLength) {
-  // The colour's class reads three of the five bytes: the tag is kept raw with all of them.
+  // The colour's class reads three of the five bytes: the tag is its class and keeps the other
+  // two; the walk goes on behind all five.
   const Bytes body = Concat({Tag(9, Hex("11 22 33 44 55")), Tag(1), Tag(0)});
   auto reader = LoadAndRead(Movie(body));
-  EXPECT_EQ(Codes(*reader), (std::vector<std::uint16_t>{tagErrorTag, 1, 0}));
-  EXPECT_EQ(RawOf(*reader->TagList[0]).OriginalCode, tagSetBackgroundColor);
+  EXPECT_EQ(Codes(*reader), (std::vector<std::uint16_t>{9, 1, 0}));
+  const auto& color = dynamic_cast<const TSWFSetBackgroundColor&>(*reader->TagList[0]->TagObject());
+  EXPECT_EQ(color.Color.GetRec(), MakeRGBRec(0x11, 0x22, 0x33));
+  EXPECT_EQ(color.ExtraBytes, Hex("44 55"));
+  EXPECT_EQ(reader->TagList[0]->Length, 5);
+  EXPECT_EQ(reader->TagList[1]->Offset, 7);
   reader->RebuildBody();
-  EXPECT_EQ(BodyOf(*reader), body);
+  EXPECT_SAME_MOVIE_BODY(body, BodyOf(*reader));
+  EXPECT_EQ(reader->TagList[0]->Length, 5);
+}
+
+TEST(TagListReader, ATagWhoseClassWouldNotGiveBackWhatItReadIsKeptRaw) {
+  // A StartSound's in-point of 0 is written as absent, so its class cannot give back a body that
+  // has one and bytes after it: the tag stays raw with all of them.
+  const Bytes body = Concat({Tag(15, Hex("05 00 01 00 00 00 00 AA")), Tag(1), Tag(0)});
+  auto reader = LoadAndRead(Movie(body));
+  EXPECT_EQ(Codes(*reader), (std::vector<std::uint16_t>{tagErrorTag, 1, 0}));
+  const TSWFByteCodeTag& raw = RawOf(*reader->TagList[0]);
+  EXPECT_EQ(raw.OriginalCode, 15);
+  EXPECT_NE(raw.Message.find("1 bytes of its body are left over"), std::string::npos) << raw.Message;
+  reader->RebuildBody();
+  EXPECT_SAME_MOVIE_BODY(body, BodyOf(*reader));
 }
 
 TEST(TagListReader, VetoedObjectsAreNotCreatedAndTheirBytesAreKept) {
@@ -200,7 +219,7 @@ TEST(TagListReader, VetoedObjectsAreNotCreatedAndTheirBytesAreKept) {
   EXPECT_EQ(asked, (std::vector<std::uint16_t>{100, 9, 1, 0}));
   for (const auto& entry : reader->TagList) EXPECT_EQ(entry->TagObject(), nullptr);
   reader->RebuildBody();
-  EXPECT_EQ(BodyOf(*reader), body);
+  EXPECT_SAME_MOVIE_BODY(body, BodyOf(*reader));
 
   // The desktop program's filter: only SetBackgroundColor gets an object.
   reader->OnCreateObject = TSWFStreamReader::CreateOnly({tagSetBackgroundColor});
@@ -261,8 +280,38 @@ TEST(TagListReader, SpriteSubEntriesPointIntoTheSprite) {
     EXPECT_EQ(word >> 6, WrittenTagCode(*s->TagObject()));
   }
   reader->RebuildBody();
-  EXPECT_EQ(BodyOf(*reader), body);
+  EXPECT_SAME_MOVIE_BODY(body, BodyOf(*reader));
   EXPECT_EQ(reader->TagList[1]->SubTags[1]->Offset, 3 + 2 + 4 + 6);
+}
+
+TEST(TagListReader, SpriteSubEntriesCountTheBytesTheirTagsKeep) {
+  // A colour with a byte over, a ShowFrame with a body, the End, and two bytes after the End: the
+  // sub-entries lie on their headers and measure their whole bodies, before and after a rebuild.
+  const Bytes sprite =
+      Concat({Hex("03 00 01 00"), Tag(9, Hex("01 02 03 04")), Tag(1, Hex("AA BB")), Tag(0), Hex("CC DD")});
+  const Bytes body = Concat({Tag(100, Hex("EE")), Tag(39, sprite), Tag(0)});
+  auto reader = LoadAndRead(Movie(body));
+  ASSERT_EQ(Codes(*reader), (std::vector<std::uint16_t>{100, 39, 0}));
+  const auto& object = dynamic_cast<const TSWFDefineSprite&>(*reader->TagList[1]->TagObject());
+  EXPECT_EQ(object.ExtraBytes, Hex("CC DD"));
+  EXPECT_EQ(object.GetSubTag(1).ExtraBytes, Hex("AA BB"));
+  const std::vector<std::int32_t> offsets = {3 + 2 + 4, 3 + 2 + 4 + 6, 3 + 2 + 4 + 6 + 4};
+  const std::vector<std::int32_t> lengths = {4, 2, 0};
+  for (const bool rebuilt : {false, true}) {
+    SCOPED_TRACE(rebuilt ? "after a rebuild" : "as read");
+    if (rebuilt) {
+      reader->RebuildBody();
+      EXPECT_SAME_MOVIE_BODY(body, BodyOf(*reader));
+    }
+    const auto& sub = reader->TagList[1]->SubTags;
+    ASSERT_EQ(sub.size(), 3u);
+    for (std::size_t i = 0; i < sub.size(); ++i) {
+      EXPECT_EQ(sub[i]->Offset, offsets[i]) << i;
+      EXPECT_EQ(sub[i]->Length, lengths[i]) << i;
+      EXPECT_EQ(sub[i]->TagCode, (std::vector<std::uint16_t>{9, 1, 0})[i]) << i;
+      EXPECT_EQ(sub[i]->TagObject(), object.Tags[i].get()) << i;
+    }
+  }
 }
 
 TEST(TagListReader, ASpriteWhoseSubTagFailsIsKeptRawWhole) {
@@ -273,7 +322,7 @@ TEST(TagListReader, ASpriteWhoseSubTagFailsIsKeptRawWhole) {
   EXPECT_EQ(RawOf(*reader->TagList[0]).OriginalCode, 39);
   EXPECT_TRUE(reader->TagList[0]->SubTags.empty());
   reader->RebuildBody();
-  EXPECT_EQ(BodyOf(*reader), body);
+  EXPECT_SAME_MOVIE_BODY(body, BodyOf(*reader));
 }
 
 // ---- List operations -------------------------------------------------------------------------
@@ -311,12 +360,12 @@ TEST(TagListReader, RebuildRecordsTheNewPlacesSoASecondRebuildIsRight) {
   reader->TagList[0]->TagObject()->HeaderForm = THeaderForm::Rule;
   reader->RebuildBody();
   const Bytes once = BodyOf(*reader);
-  EXPECT_EQ(once, Concat({Tag(9, Hex("11 22 33")), Tag(100, Bytes(70, 7)), Tag(1), Tag(0)}));
+  EXPECT_SAME_MOVIE_BODY(Concat({Tag(9, Hex("11 22 33")), Tag(100, Bytes(70, 7)), Tag(1), Tag(0)}), once);
   EXPECT_EQ(reader->TagList[1]->Offset, 5);
   EXPECT_TRUE(reader->TagList[1]->LongHeader);
   EXPECT_EQ(reader->TagList[0]->Length, 3);
   reader->RebuildBody();
-  EXPECT_EQ(BodyOf(*reader), once);
+  EXPECT_SAME_MOVIE_BODY(once, BodyOf(*reader));
 }
 
 TEST(TagListReader, MoveResourceTags) {
@@ -443,7 +492,7 @@ TEST(HostileMovies, EachReadsToItsDocumentedResult) {
       const Bytes saved = Saved(*again);
       auto third = LoadAndRead(saved);
       third->RebuildBody();
-      EXPECT_EQ(Saved(*third), saved);
+      EXPECT_SAME_MOVIE(saved, Saved(*third));
     }
   }
 }
@@ -491,8 +540,7 @@ TEST(HostileMovies, CompressedHeadersThatCannotBeTrusted) {
 // ---- Sample movies ---------------------------------------------------------------------------
 
 TEST(SampleMovies, ReadWithoutFailedTagsAndComeToRest) {
-  const std::string dir = testsupport::CorpusDir();
-  if (dir.empty()) GTEST_SKIP() << "no sample movies";
+  QUILLON_SAMPLE_MOVIES_OR_SKIP(dir);
   std::vector<std::filesystem::path> files;
   for (const auto& item : std::filesystem::directory_iterator(dir + "/swf-format-tests"))
     if (item.path().extension() == ".swf") files.push_back(item.path());
@@ -516,7 +564,7 @@ TEST(SampleMovies, ReadWithoutFailedTagsAndComeToRest) {
     const Bytes saved = Saved(*reader);
     auto again = LoadAndRead(saved);
     again->RebuildBody();
-    EXPECT_EQ(Saved(*again), saved);
+    EXPECT_SAME_MOVIE(saved, Saved(*again));
     EXPECT_EQ(Codes(*again), Codes(*reader));
   }
   EXPECT_GT(read, 0);

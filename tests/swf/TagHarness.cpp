@@ -11,7 +11,9 @@
 
 #include "platform/XMLNode.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace swftest {
 
@@ -39,6 +41,35 @@ Bytes Written(swf::TSWFObject& tag) {
   return out.TakeBytes();
 }
 
+// The tag copied with Assign into a fresh object of its code, written.
+Bytes WrittenAfterAssign(const swf::TSWFObject& tag, std::uint16_t code) {
+  std::unique_ptr<swf::TSWFObject> copy = swf::CreateTagObject(code);
+  copy->Assign(tag);
+  return Written(*copy);
+}
+
+// The tag written to its XML element, saved as text, read back and written; external files go to
+// a folder of the test. The element, when asked for, is handed to `inspect` before it is saved.
+Bytes WrittenThroughXML(swf::TSWFObject& tag, std::uint8_t version, std::string* xml = nullptr,
+                        const std::function<void(const platform::IXMLNode&)>& inspect = {}) {
+  testsupport::TempDir folder;
+  swf::TXMLReadWriteSettings settings;
+  settings.SetXMLFileName(folder.File("movie.xml"));
+  settings.StartWrite();
+  swf::CoordFactor = 1;
+  platform::TXMLDocument doc;
+  const platform::IXMLNode root = doc.CreateDocumentElement("SWF");
+  const platform::IXMLNode element = swf::WriteTagElement(root, tag, settings);
+  if (xml != nullptr) *xml = element.XML();
+  if (inspect) inspect(element);
+  platform::TXMLDocument again;
+  again.LoadFromXML(doc.SaveToXML());
+  std::unique_ptr<swf::TSWFObject> back =
+      swf::ReadTagElement(again.DocumentElement().ChildNodes().Item(0), settings, version, swf::TTagScope::Movie);
+  if (back == nullptr) return {};
+  return Written(*back);
+}
+
 }  // namespace
 
 Bytes TagWithRuleHeader(std::uint16_t code, const Bytes& body) {
@@ -60,26 +91,15 @@ void CheckTagCase(const TTagCase& row) {
     FAIL() << "kept raw: " << raw->Message;
   swf::TSWFObject& tag = *entry.TagObject();
   EXPECT_EQ(entry.TagCode, row.Code);
-  EXPECT_EQ(Written(tag), tagBytes) << "written alone";
-  EXPECT_EQ(Rebuilt(*reader), movieBody) << "rebuilt in its movie";
+  EXPECT_SAME_MOVIE_BODY(tagBytes, Written(tag)) << "written alone";
+  EXPECT_SAME_MOVIE_BODY(movieBody, Rebuilt(*reader)) << "rebuilt in its movie";
 
   // Assign into a fresh object of the code.
-  {
-    std::unique_ptr<swf::TSWFObject> copy = swf::CreateTagObject(row.Code);
-    copy->Assign(tag);
-    EXPECT_EQ(Written(*copy), tagBytes) << "after Assign";
-  }
+  EXPECT_SAME_MOVIE_BODY(tagBytes, WrittenAfterAssign(tag, row.Code)) << "after Assign";
 
-  // The XML form, through its text, with external files in a folder of the test.
-  {
-    testsupport::TempDir folder;
-    swf::TXMLReadWriteSettings settings;
-    settings.SetXMLFileName(folder.File("movie.xml"));
-    settings.StartWrite();
-    swf::CoordFactor = 1;
-    platform::TXMLDocument doc;
-    const platform::IXMLNode root = doc.CreateDocumentElement("SWF");
-    const platform::IXMLNode element = swf::WriteTagElement(root, tag, settings);
+  // The XML form, through its text, with the attributes the row names.
+  std::string xml;
+  const Bytes throughXML = WrittenThroughXML(tag, row.Version, &xml, [&row](const platform::IXMLNode& element) {
     for (const auto& [path, value] : row.Attributes) {
       // "Child/Name" names an attribute of the element's first child of that name.
       platform::IXMLNode holder = element;
@@ -94,20 +114,25 @@ void CheckTagCase(const TTagCase& row) {
         EXPECT_EQ(holder.Attribute(name), value) << "attribute " << path;
       }
     }
-    platform::TXMLDocument again;
-    again.LoadFromXML(doc.SaveToXML());
-    std::unique_ptr<swf::TSWFObject> back =
-        swf::ReadTagElement(again.DocumentElement().ChildNodes().Item(0), settings, row.Version, swf::TTagScope::Movie);
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(Written(*back), tagBytes) << "through XML: " << element.XML();
-  }
+  });
+  EXPECT_SAME_MOVIE_BODY(tagBytes, throughXML) << "through XML: " << xml;
 
-  // Every shorter prefix of the body comes back as it was, read as the class or kept raw.
+  // Every shorter prefix of the body comes back as it was, read as the class (the bytes it leaves
+  // kept as its extra bytes; then alone, after Assign and through XML too) or kept raw.
   for (std::size_t size = 0; size < row.Body.size(); ++size) {
     const Bytes prefix(row.Body.begin(), row.Body.begin() + static_cast<std::ptrdiff_t>(size));
     const Bytes cut = TagWithRuleHeader(row.Code, prefix);
     auto cutReader = ReadInMovie(row, cut);
-    EXPECT_EQ(Rebuilt(*cutReader), Concat({cut, Tag(swf::tagEnd)})) << "prefix of " << size << " bytes";
+    swf::TSWFObject* cutTag = cutReader->TagList.at(0)->TagObject();
+    if (cutTag != nullptr && dynamic_cast<const swf::TSWFByteCodeTag*>(cutTag) == nullptr) {
+      EXPECT_SAME_MOVIE_BODY(cut, Written(*cutTag)) << "prefix of " << size << " bytes, written alone";
+      EXPECT_SAME_MOVIE_BODY(cut, WrittenAfterAssign(*cutTag, row.Code))
+          << "prefix of " << size << " bytes, after Assign";
+      std::string cutXML;
+      EXPECT_SAME_MOVIE_BODY(cut, WrittenThroughXML(*cutTag, row.Version, &cutXML))
+          << "prefix of " << size << " bytes, through XML: " << cutXML;
+    }
+    EXPECT_SAME_MOVIE_BODY(Concat({cut, Tag(swf::tagEnd)}), Rebuilt(*cutReader)) << "prefix of " << size << " bytes";
   }
 }
 
@@ -125,7 +150,7 @@ void ExpectHostileBodiesStayRaw(const std::vector<THostileBody>& cases) {
     EXPECT_EQ(raw->OriginalCode, item.Code);
     EXPECT_NE(dynamic_cast<const swf::TSWFSetBackgroundColor*>(reader.TagList[1]->TagObject()), nullptr);
     reader.RebuildBody();
-    EXPECT_EQ(reader.GetBodyStream().Bytes(), tags);
+    EXPECT_SAME_MOVIE_BODY(tags, reader.GetBodyStream().Bytes());
   }
 }
 

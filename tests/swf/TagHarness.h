@@ -5,7 +5,9 @@
 //   - written to XML, saved as text, read back: the same bytes;
 //   - Assign into a fresh object of the code: the same bytes;
 //   - every shorter prefix of the body, read inside a movie and written back: the same bytes,
-//     whether the class reads it or the tag is kept raw (never a crash, never another body).
+//     whether the class reads it (the bytes it leaves kept as the tag's ExtraBytes; then also
+//     written alone, after Assign and through XML) or the tag is kept raw (never a crash, never
+//     another body).
 // A family's test file holds its rows and one line:
 //   QUILLON_TAG_HARNESS(ControlTags, ControlTagRows);
 #pragma once
@@ -48,7 +50,8 @@ std::string TagCaseName(const testing::TestParamInfo<TTagCase>& info);
 // The tag as a movie holds it: the header its code takes by the rule, then the body.
 testsupport::Bytes TagWithRuleHeader(std::uint16_t code, const testsupport::Bytes& body);
 
-// A body its class must not read: the tag stays raw under its code with its bytes.
+// A body its class must not read (its reader raises, or it stops early on bytes it would not
+// write back): the tag stays raw under its code with its bytes.
 struct THostileBody {
   const char* Name;
   std::uint16_t Code;

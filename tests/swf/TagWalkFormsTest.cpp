@@ -100,7 +100,12 @@ TEST(TagWalkForms, MoviesComeBackByteForByte) {
       {"sprite closed by a long-header End", Movie(Concat({Sprite(Concat({Tag(1), Tag(0, {}, true)})), Tag(0)})), {39, 0}},
       {"sprite without End", Movie(Concat({Sprite(Tag(1)), Tag(1), Tag(0)})), {39, 1, 0}},
       {"bytes after a sprite's End", Movie(Concat({Sprite(Concat({Tag(1), Tag(0), Hex("AA BB CC")})), Tag(0)})),
-       {240, 0}},
+       {39, 0}},
+      {"a second End after a sprite's End", Movie(Concat({Sprite(Concat({Tag(1), Tag(0), Tag(0)})), Tag(0)})), {39, 0}},
+      {"bytes left over by a sub-tag and after the End",
+       Movie(Concat({Sprite(Concat({Tag(9, Hex("11 22 33 44")), Tag(1, Hex("AA")), Tag(0, Hex("BB")), Hex("CC")})),
+                     Tag(0)})),
+       {39, 0}},
       {"a byte after the movie's End", Movie(Concat({Tag(1), Tag(0), Hex("AA")})), {1, 0}},
       {"a cut long header after the movie's End", Movie(Concat({Tag(1), Tag(0), Hex("3F 02 01")})), {1, 0}},
       // DefineBinaryData keeps its reserved field.
@@ -116,9 +121,9 @@ TEST(TagWalkForms, MoviesComeBackByteForByte) {
     std::vector<std::uint16_t> codes;
     const Bytes once = ThroughTags(row.movie, &codes);
     EXPECT_EQ(codes, row.codes);
-    EXPECT_EQ(once, row.movie) << "rebuilt from its tags";
-    EXPECT_EQ(ThroughTags(once), row.movie) << "saved a second time";
-    EXPECT_EQ(ThroughXML(row.movie), row.movie) << "through XML";
+    EXPECT_SAME_MOVIE(row.movie, once) << "rebuilt from its tags";
+    EXPECT_SAME_MOVIE(row.movie, ThroughTags(once)) << "saved a second time";
+    EXPECT_SAME_MOVIE(row.movie, ThroughXML(row.movie)) << "through XML";
   }
 }
 
@@ -128,11 +133,11 @@ TEST(TagWalkForms, AMovieWhoseTagOverrunsItsEndComesToRestAtOnce) {
   const Bytes rest(40, 0x5A);
   const Bytes movie = Movie(Concat({Tag(1), swftest::LongHeader(9, 1000), rest}));
   const Bytes first = ThroughTags(movie);
-  EXPECT_EQ(first, Movie(Concat({Tag(1), Tag(9, rest, true)})));
+  EXPECT_SAME_MOVIE(Movie(Concat({Tag(1), Tag(9, rest, true)})), first);
   const Bytes second = ThroughTags(first);
-  EXPECT_EQ(second, first);
-  EXPECT_EQ(ThroughTags(second), first);
-  EXPECT_EQ(ThroughXML(first), first);
+  EXPECT_SAME_MOVIE(first, second);
+  EXPECT_SAME_MOVIE(first, ThroughTags(second));
+  EXPECT_SAME_MOVIE(first, ThroughXML(first));
 }
 
 TEST(TagWalkForms, TagsMadeOrChangedFollowTheHeaderRule) {
@@ -141,7 +146,7 @@ TEST(TagWalkForms, TagsMadeOrChangedFollowTheHeaderRule) {
   reader.ReadTags(true, false);
   reader.TagList[0]->TagObject()->HeaderForm = THeaderForm::Rule;
   reader.RebuildBody();
-  EXPECT_EQ(reader.GetBodyStream().Bytes(), Concat({Tag(9, Hex("11 22 33")), Tag(0)}));
+  EXPECT_SAME_MOVIE_BODY(Concat({Tag(9, Hex("11 22 33")), Tag(0)}), reader.GetBodyStream().Bytes());
   // A frame rectangle set by a caller is normalised and written with the fewest bits.
   auto framed = swftest::StreamOf(Movie(Concat({Tag(0)}), 8, FramePart(15, 0, 100, 0, 100)));
   TSWFStreamReader header(*framed);

@@ -153,8 +153,7 @@ TEST(SwfCheckXML, AShowFrameKeptRawIsAFrameOfTheXMLForm) {
 }
 
 TEST(SwfCheckXML, SampleMoviesComeBackAsTheFileFormWritesThem) {
-  const std::string corpus = testsupport::CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "no sample movies";
+  QUILLON_SAMPLE_MOVIES_OR_SKIP(corpus);
   const std::vector<std::string> files = FilesIn(corpus + "/swf-format-tests", ".swf");
   ASSERT_FALSE(files.empty());
   const TempDir out;

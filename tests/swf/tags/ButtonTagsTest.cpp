@@ -58,6 +58,11 @@ const TTagCase ButtonTagRows[] = {
     {"Button2ColorTransform", tagDefineButton2, 10, Hex("04 00 00 00 00 02 06 00 01 00 00 69 00 40 10 02 00 00"), {}},
     {"Button2ReservedBits", tagDefineButton2, 10, Hex("05 00 81 00 00 C2 01 00 01 00 00 00 00"),
      {{"Reserved", "128"}, {"TrackAsMenu", "true"}}},
+    // A byte after the last block is the tag's extra byte, with the actions parsed or kept raw.
+    {"Button2AByteAfterTheLastBlock", tagDefineButton2, 10,
+     Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 00 00 08 00 07 00 AA"), {{"ExtraBytes", "AA"}}},
+    {"Button2AByteAfterTheLastBlockRaw", tagDefineButton2, 10,
+     Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 00 00 08 00 07 00 AA"), {{"ExtraBytes", "AA"}}, false},
 };
 
 std::unique_ptr<TSWFStreamReader> ReadMovie(const Bytes& body, platform::TMemoryStream& stream, bool parse = true) {
@@ -384,7 +389,7 @@ TEST(ButtonActions, WithoutEndCodeKeepTheTagRawAndTheWalkGoesOn) {
           << int(code[0]) << " parse " << parse;
       EXPECT_EQ(reader->TagList[1]->TagCode, tagShowFrame);
       reader->RebuildBody();
-      EXPECT_EQ(reader->GetBodyStream().Bytes(), movie);
+      EXPECT_SAME_MOVIE_BODY(movie, reader->GetBodyStream().Bytes());
     }
   }
 }
@@ -404,7 +409,6 @@ TEST(DefineButton2, MalformedBodiesStayRaw) {
       {"bytes after a block's end code",
        Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 07 00 08 00 07 00 AA 00 00 08 00 00")},
       {"last block with a size", Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 06 00 08 00 07 00")},
-      {"bytes after the last block", Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 00 00 08 00 07 00 AA")},
       {"unknown filter", Hex("01 00 00 00 00 12 02 00 01 00 00 00 01 09 00 00")},
   };
   for (const Case& c : cases) {
@@ -415,7 +419,7 @@ TEST(DefineButton2, MalformedBodiesStayRaw) {
       ASSERT_EQ(reader->TagList.size(), 3u) << c.why;
       EXPECT_NE(dynamic_cast<TSWFByteCodeTag*>(reader->TagList[0]->TagObject()), nullptr) << c.why;
       reader->RebuildBody();
-      EXPECT_EQ(reader->GetBodyStream().Bytes(), movie) << c.why;
+      EXPECT_SAME_MOVIE_BODY(movie, reader->GetBodyStream().Bytes()) << c.why;
     }
   }
 }

@@ -107,6 +107,16 @@ const TTagCase ControlTagRows[] = {
     {"ScenesTwoWithOffsets", tagDefineSceneAndFrameLabelData, 9, Hex("02 00 53 31 00 0A 53 32 00 00"), {}},
     {"ScenesLongNumbers", tagDefineSceneAndFrameLabelData, 9,
      Hex("01 AC 02 00 02 FF FF FF FF 0F 61 00 80 01 62 00"), {}},
+    // Bytes after those a class reads are the tag's extra bytes.
+    {"EndWithABody", tagEnd, 10, Hex("01"), {{"ExtraBytes", "01"}}},
+    {"ShowFrameWithABody", tagShowFrame, 10, Hex("AA BB"), {{"ExtraBytes", "AABB"}}},
+    {"FrameLabelTwoBytesAfterTheName", tagFrameLabel, 6, Hex("61 62 63 00 01 01"),
+     {{"Name", "abc"}, {"isAnchor", "false"}, {"ExtraBytes", "0101"}}},
+    {"FrameLabelAnchorByte2", tagFrameLabel, 6, Hex("61 00 02"), {{"isAnchor", "false"}, {"ExtraBytes", "02"}}},
+    {"FrameLabelAnchorByte0", tagFrameLabel, 6, Hex("61 00 00"), {{"isAnchor", "false"}, {"ExtraBytes", "00"}}},
+    {"SetTabIndexAByteTooMany", tagSetTabIndex, 7, Hex("05 00 02 00 00"), {{"TabIndex", "2"}, {"ExtraBytes", "00"}}},
+    {"FileAttributesOfFiveBytes", tagFileAttributes, 8, Hex("19 00 00 00 00"), {{"ExtraBytes", "00"}}},
+    {"MetadataAByteAfterThe0", tagMetadata, 8, Hex("41 00 42"), {{"ExtraBytes", "42"}}},
 };
 
 }  // namespace
@@ -529,12 +539,7 @@ TEST(ControlTags, MalformedBodiesAreKeptRaw) {
     Bytes body;
   };
   const Row rows[] = {
-      {"end with a body", tagEnd, Hex("01")},
-      {"show frame with a body", tagShowFrame, Hex("AA BB")},
       {"label without its 0 byte", tagFrameLabel, Hex("61 62")},
-      {"label with two bytes after the name", tagFrameLabel, Hex("61 62 63 00 01 01")},
-      {"label with an anchor byte 2", tagFrameLabel, Hex("61 00 02")},
-      {"label with an anchor byte 0", tagFrameLabel, Hex("61 00 00")},
       {"protect of one byte", tagProtect, Hex("00")},
       {"protect with the reserved word alone", tagProtect, Hex("00 00")},
       {"protect hash without its 0 byte", tagProtect, Hex("00 00 24 31 24")},
@@ -545,11 +550,8 @@ TEST(ControlTags, MalformedBodiesAreKeptRaw) {
       {"import URL without its 0 byte", tagImportAssets, Hex("61 62")},
       {"import2 without its reserved bytes", tagImportAssets2, Hex("61 00 01")},
       {"script limits cut", tagScriptLimits, Hex("00 01 3C")},
-      {"tab index with a byte too many", tagSetTabIndex, Hex("05 00 02 00 00")},
       {"file attributes of three bytes", tagFileAttributes, Hex("19 00 00")},
-      {"file attributes of five bytes", tagFileAttributes, Hex("19 00 00 00 00")},
       {"metadata without its 0 byte", tagMetadata, ToBytes("<x/>")},
-      {"metadata with a byte after the 0", tagMetadata, Hex("41 00 42")},
       {"product info of 25 bytes", tagProductInfo, Bytes(25, 1)},
       {"scaling grid cut in its RECT", tagDefineScalingGrid, Hex("02 00 58 C8 64")},
       {"scene count beyond the body", tagDefineSceneAndFrameLabelData, Hex("FF FF FF FF 0F 00")},
@@ -564,7 +566,7 @@ TEST(ControlTags, MalformedBodiesAreKeptRaw) {
     const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(reader->TagList[0]->TagObject());
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(raw->OriginalCode, row.code);
-    EXPECT_EQ(Rebuilt(*reader), Concat({tag, Tag(tagEnd)}));
+    EXPECT_SAME_MOVIE_BODY(Concat({tag, Tag(tagEnd)}), Rebuilt(*reader));
   }
 }
 
@@ -576,7 +578,7 @@ TEST(ControlTags, EndAndShowFrameKeepTheirHeaderForms) {
   ASSERT_EQ(reader.TagList.size(), 3u);
   EXPECT_NE(dynamic_cast<TSWFShowFrame*>(reader.TagList[0]->TagObject()), nullptr);
   EXPECT_NE(dynamic_cast<TSWFEnd*>(reader.TagList[2]->TagObject()), nullptr);
-  EXPECT_EQ(Rebuilt(reader), body);
+  EXPECT_SAME_MOVIE_BODY(body, Rebuilt(reader));
   EXPECT_TRUE(reader.TagList[0]->LongHeader);
   EXPECT_FALSE(reader.TagList[1]->LongHeader);
   // Through XML: the long ones say so.
@@ -587,20 +589,22 @@ TEST(ControlTags, EndAndShowFrameKeepTheirHeaderForms) {
   EXPECT_EQ(Written(*ThroughXML(*reader.TagList[1]->TagObject())), Tag(tagShowFrame));
 }
 
-// A ShowFrame kept raw (it has a body) still ends its frame, for the walk and for the list.
-TEST(ControlTags, AShowFrameKeptRawStillEndsItsFrame) {
+// A ShowFrame with a body is a ShowFrame that keeps it, and ends its frame, for the walk and for
+// the list.
+TEST(ControlTags, AShowFrameWithABodyStillEndsItsFrame) {
   const Bytes body = Concat({Tag(tagSetBackgroundColor, Hex("01 02 03")), Tag(tagShowFrame, Hex("AA")),
                              Tag(tagFrameLabel, Hex("61 00")), Tag(tagShowFrame), Tag(tagEnd)});
   auto stream = swftest::StreamOf(swftest::Movie(body));
   TSWFStreamReader reader(*stream);
   reader.ReadTags(true, false);
   ASSERT_EQ(reader.TagList.size(), 5u);
-  EXPECT_NE(dynamic_cast<TSWFByteCodeTag*>(reader.TagList[1]->TagObject()), nullptr);
+  ASSERT_NE(dynamic_cast<TSWFShowFrame*>(reader.TagList[1]->TagObject()), nullptr);
+  EXPECT_EQ(reader.TagList[1]->TagObject()->ExtraBytes, Hex("AA"));
   EXPECT_EQ(reader.TagList[2]->Frame, 2);
   EXPECT_EQ(reader.TagList[1]->WrittenCode(), tagShowFrame);
   EXPECT_EQ(reader.FrameToTagIndex(1), 1);
   EXPECT_EQ(reader.FrameToTagIndex(2), 3);
-  EXPECT_EQ(Rebuilt(reader), body);
+  EXPECT_SAME_MOVIE_BODY(body, Rebuilt(reader));
 }
 
 TEST(ControlTags, ASpriteHoldingALabelAShowFrameAndAnEndStaysAligned) {
@@ -625,7 +629,7 @@ TEST(ControlTags, ASpriteHoldingALabelAShowFrameAndAnEndStaysAligned) {
     EXPECT_EQ(entry.SubTags[i]->TagCode, codes[i]) << i;
   }
   EXPECT_EQ(reader->TagList[1]->Frame, 1);
-  EXPECT_EQ(Rebuilt(*reader), Concat({tags, Tag(tagEnd)}));
+  EXPECT_SAME_MOVIE_BODY(Concat({tags, Tag(tagEnd)}), Rebuilt(*reader));
 
   // Through XML the sub-tags have their names and the frame count comes from the ShowFrame.
   TXMLReadWriteSettings settings;

@@ -43,8 +43,7 @@ void CheckEntries(const std::vector<std::unique_ptr<swf::TSWFTagInfo>>& entries,
 }
 
 TEST(DisplayTags, SampleMoviesReadEveryTagAsItsClassAndAreRebuiltIdentical) {
-  const std::string dir = testsupport::CorpusDir();
-  if (dir.empty()) GTEST_SKIP() << "no sample movies";
+  QUILLON_SAMPLE_MOVIES_OR_SKIP(dir);
   std::map<std::string, int> found;
   for (const auto& item : std::filesystem::directory_iterator(dir + "/swf-format-tests")) {
     if (item.path().extension() != ".swf") continue;
@@ -60,7 +59,7 @@ TEST(DisplayTags, SampleMoviesReadEveryTagAsItsClassAndAreRebuiltIdentical) {
       for (const auto& [family, count] : here) found[family] += count;
       const Bytes body = reader.GetBodyStream().Bytes();
       reader.RebuildBody();
-      EXPECT_EQ(reader.GetBodyStream().Bytes(), body);
+      EXPECT_SAME_MOVIE_BODY(body, reader.GetBodyStream().Bytes());
     }
   }
   // The samples hold tags of every family.

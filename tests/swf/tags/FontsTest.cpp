@@ -516,11 +516,8 @@ TEST(FontHostile, MalformedBodiesStayRawWithTheirBytes) {
       {"font2 advances past the body", swf::tagDefineFont2, "01 00 80 00 00 01 00 04 00 06 00 10 00 41 00 00 00"},
       {"font3 codes past the body", swf::tagDefineFont3, "01 00 04 00 00 01 00 04 00 06 00 10 00 41"},
       {"info name past the body", swf::tagDefineFontInfo, "01 00 09 41 42"},
-      {"info odd byte of 16-bit codes", swf::tagDefineFontInfo, "01 00 00 01 41 00 42"},
-      {"info2 odd byte of codes", swf::tagDefineFontInfo2, "01 00 00 01 00 41 00 42"},
       {"zone count past the body", swf::tagDefineFontAlignZones, "01 00 00 02 00 00 00 3C 03"},
       {"zone record without its mask", swf::tagDefineFontAlignZones, "01 00 00 00"},
-      {"csm settings with a byte too many", swf::tagCSMTextSettings, "01 00 00 00 00 00 00 00 00 00 00 00 00"},
       {"font name without its end", swf::tagDefineFontName, "01 00 41 00 42"},
   };
   for (const Case& c : cases) {

@@ -376,7 +376,5 @@ TEST(DefineMorphShape, MalformedBodiesStayRawAndTheNextTagIsRead) {
       {"oversized fill count", tagDefineMorphShape, Hex("01 00 00 00 00 00 00 00 FF FF FF 00 00 00 00")},
       // The end edges never come.
       {"end edges missing", tagDefineMorphShape, Hex("01 00 00 00 04 00 00 00 00 00 00 00")},
-      // Two bytes after the end edges.
-      {"junk after the end edges", tagDefineMorphShape, Hex("01 00 00 00 04 00 00 00 00 00 00 00 00 00 AB CD")},
   });
 }

@@ -137,8 +137,7 @@ void CheckMutatedBodies(const std::vector<std::pair<std::uint16_t, Bytes>>& bodi
 }
 
 TEST(MutatedBodies, WhatAClassReadsComesBackByteForByte) {
-  const std::string corpus = testsupport::CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "no sample movies";
+  QUILLON_SAMPLE_MOVIES_OR_SKIP(corpus);
   // External files of the XML form, should a class write any, go to a folder of the test.
   testsupport::TempDir folder;
   CheckMutatedBodies(SampleBodies(corpus + "/swf-format-tests"), 20261216,
@@ -165,8 +164,7 @@ TEST(MutatedBodies, WhatAClassReadsComesBackByteForByte) {
 // that opens can be saved), and what it writes reads back as the same tag. Its own widths and
 // paddings may differ from a malformed body's, so the bytes need not be the body's.
 TEST(MutatedBodies, WhatAnyClassReadsCanBeSavedAndReadsBackTheSame) {
-  const std::string corpus = testsupport::CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "no sample movies";
+  QUILLON_SAMPLE_MOVIES_OR_SKIP(corpus);
   CheckMutatedBodies(SampleBodies(corpus + "/swf-format-tests", true), 20261217,
                      [](swf::TSWFObject& tag, const Bytes&) -> std::string {
                        const Bytes once = Written(tag);

@@ -63,6 +63,12 @@ const std::vector<TTagCase>& PlacementRows() {
        {}},
       {"RemoveObject", 5, 3, Hex("05 00 01 00"), {{"ID", "5"}, {"Depth", "1"}}},
       {"RemoveObject2", 28, 3, Hex("07 00"), {{"Depth", "7"}}},
+      // Bytes after the last field are the tag's extra bytes.
+      {"RemoveObjectAByteOver", 5, 3, Hex("05 00 01 00 AA"), {{"ID", "5"}, {"ExtraBytes", "AA"}}},
+      // Before version 10 the class-name flag of a PlaceObject3 announces nothing: the name's
+      // bytes are read as the character, and the last two bytes are over.
+      {"PlaceObject3ClassNameFlagBeforeVersion10", 70, 8, Hex("02 08 02 00 41 00 06 00"),
+       {{"ID", "65"}, {"ExtraBytes", "0600"}}},
       // Move, character 5, depth 1, translate 20/-40, name "a".
       {"PlaceObject2MoveNamed", 26, 6, Hex("27 01 00 05 00 0E 52 C0 61 00"),
        {{"ID", "5"}, {"Depth", "1"}, {"Name", "a"}, {"RemoveDepth", "true"}}},
@@ -325,15 +331,13 @@ TEST(Placement, BodiesTheClassesCannotKeepStayRaw) {
        swftest::Tag(26, Hex("82 01 00 05 00 04 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00 00 00 00 00"))},
       // Reserved bits of 32-bit event flags.
       {"reserved event bits", swftest::Tag(26, Hex("82 01 00 05 00 00 00 01 00 00 80 01 00 00 80 02 00 00 00 07 00 00 00 00 00"))},
-      // Bytes behind the last part.
-      {"trailing byte", swftest::Tag(5, Hex("05 00 01 00 AA"))},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     auto reader = ReadMovie(Concat({row.tag, swftest::Tag(0)}), 8);
     EXPECT_EQ(reader->TagList[0]->TagCode, tagErrorTag);
     reader->RebuildBody();
-    EXPECT_EQ(reader->GetBodyStream().Bytes(), Concat({row.tag, swftest::Tag(0)}));
+    EXPECT_SAME_MOVIE_BODY(Concat({row.tag, swftest::Tag(0)}), reader->GetBodyStream().Bytes());
   }
 }
 
@@ -452,11 +456,14 @@ TEST(Placement, APlaceObject3InsideASpriteGetsTheMoviesVersion) {
   EXPECT_EQ(inner.ClassName, "A");
   EXPECT_EQ(inner.CharacterId, 6);
   // In a version 8 movie the bit announces no class name: the name's bytes are read as the
-  // character, two bytes are left over, and the tag is kept raw with all its bytes.
+  // character, and the two bytes left over stay with the tag.
   auto old = ReadMovie(Concat({place, swftest::Tag(0)}), 8);
-  EXPECT_EQ(old->TagList[0]->TagCode, tagErrorTag);
+  ASSERT_EQ(old->TagList[0]->TagCode, 70);
+  const auto& early = dynamic_cast<const TSWFPlaceObject3&>(*old->TagList[0]->TagObject());
+  EXPECT_EQ(early.CharacterId, 0x41);
+  EXPECT_EQ(early.ExtraBytes, Hex("06 00"));
   old->RebuildBody();
-  EXPECT_EQ(old->GetBodyStream().Bytes(), Concat({place, swftest::Tag(0)}));
+  EXPECT_SAME_MOVIE_BODY(Concat({place, swftest::Tag(0)}), old->GetBodyStream().Bytes());
 }
 
 TEST(Placement, XMLOptionsAndEventActions) {

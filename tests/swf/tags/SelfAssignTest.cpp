@@ -13,8 +13,7 @@
 namespace {
 
 TEST(SelfAssign, EveryTagOfTheSampleMoviesAssignedToItselfStaysWhole) {
-  const std::string corpus = testsupport::CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "no sample movies";
+  QUILLON_SAMPLE_MOVIES_OR_SKIP(corpus);
   std::set<std::uint16_t> codes;
   for (const auto& item : std::filesystem::directory_iterator(corpus + "/swf-format-tests")) {
     if (item.path().extension() != ".swf") continue;

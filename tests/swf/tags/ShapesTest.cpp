@@ -406,8 +406,6 @@ TEST(DefineShape, MalformedBodiesStayRawAndTheNextTagIsRead) {
       {"unknown new fill type", tagDefineShape, Hex("01 00 00 00 00 00 40 01 55 00 00 00")},
       // The records never reach their end record.
       {"records cut", tagDefineShape, Hex("01 00 00 00 00 00 FF FF")},
-      // Two bytes after the end record: the class leaves them unread.
-      {"junk after the end record", tagDefineShape, Hex("01 00 00 00 00 00 00 AB CD")},
       // A move-to of 31 bits per value with two bytes left.
       {"move-to past the body", tagDefineShape3, Hex("01 00 00 00 00 00 07 E0 00")},
   });

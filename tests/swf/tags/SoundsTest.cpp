@@ -300,7 +300,7 @@ TEST(SoundStreamBlock, TakesTheCompressionOfTheLastHeadAtTheTopAndInsideSprites)
   EXPECT_EQ(block(reader->TagList[4]->TagObject()).StreamSoundCompression, SoundFormatMP3);
 
   reader->RebuildBody();
-  EXPECT_EQ(reader->GetBodyStream().Bytes(), body);
+  EXPECT_SAME_MOVIE_BODY(body, reader->GetBodyStream().Bytes());
 }
 
 TEST(SoundStreamBlock, AnMP3BlockShorterThanItsFieldsStaysRaw) {
@@ -313,7 +313,7 @@ TEST(SoundStreamBlock, AnMP3BlockShorterThanItsFieldsStaysRaw) {
   EXPECT_NE(dynamic_cast<TSWFByteCodeTag*>(reader->TagList[1]->TagObject()), nullptr);
   EXPECT_EQ(reader->TagList[2]->TagCode, tagShowFrame);
   reader->RebuildBody();
-  EXPECT_EQ(reader->GetBodyStream().Bytes(), body);
+  EXPECT_SAME_MOVIE_BODY(body, reader->GetBodyStream().Bytes());
 }
 
 TEST(SoundStreamBlock, XMLWithSampleCountIsAnMP3Block) {

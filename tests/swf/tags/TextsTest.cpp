@@ -330,7 +330,6 @@ TEST(TextHostile, MalformedBodiesStayRawWithTheirBytes) {
       {"glyph count past the body", swf::tagDefineText, "01 00 00 00 08 08 80 05 00"},
       {"no end byte", swf::tagDefineText, "01 00 00 00 00 00 80 00"},
       {"index above 16 bits", swf::tagDefineText, "01 00 00 00 14 00 80 01 FF FF F0 00"},
-      {"bytes after the end", swf::tagDefineText, "01 00 00 00 00 00 00 AA"},
       {"edit text without its text end", swf::tagDefineEditText, "01 00 00 80 00 00 41 42"},
       {"edit text layout cut", swf::tagDefineEditText, "01 00 00 00 20 01 02"},
   };

@@ -61,6 +61,6 @@ TEST(VideoFrame, BodiesShorterThanTheirFieldsStayRawAndTheNextTagIsRead) {
     EXPECT_NE(dynamic_cast<TSWFByteCodeTag*>(reader.TagList[0]->TagObject()), nullptr) << cut.size();
     EXPECT_EQ(reader.TagList[1]->TagCode, tagShowFrame);
     reader.RebuildBody();
-    EXPECT_EQ(reader.GetBodyStream().Bytes(), body);
+    EXPECT_SAME_MOVIE_BODY(body, reader.GetBodyStream().Bytes());
   }
 }
