@@ -22,6 +22,7 @@ constexpr TTagClassRow Rows[] = {
 };
 
 constexpr std::string_view ReservedAttr = "Reserved";
+constexpr std::string_view EmptyEnvelopeAttr = "EmptyEnvelope";
 // The largest number of envelope points the one-byte count can announce.
 constexpr std::size_t MaxEnvelopePoints = 255;
 
@@ -158,9 +159,10 @@ void TSWFStartSound::Assign(const TBasedSWFObject& source) {
   HasInPoint = other.HasInPoint;
   HasLoops = other.HasLoops;
   HasOutPoint = other.HasOutPoint;
-  if (other.HasInPoint) SetInPoint(other.InPoint);
-  if (other.HasOutPoint) SetOutPoint(other.OutPoint);
-  if (other.HasLoops) SetLoopCount(other.LoopCount);
+  if (other.HasInPoint) InPoint = other.InPoint;
+  if (other.HasOutPoint) OutPoint = other.OutPoint;
+  if (other.HasLoops) LoopCount = other.LoopCount;
+  emptyEnvelopeRead_ = other.emptyEnvelopeRead_;
   // By index over the count at the start, room made first: a StartSound assigned to itself
   // appends one copy of its points.
   const std::size_t points = other.Envelope.size();
@@ -182,11 +184,14 @@ void TSWFStartSound::ReadData(TBitsEngine& be) {
   HasLoops = (flags & 0x04) != 0;
   HasOutPoint = (flags & 0x02) != 0;
   HasInPoint = (flags & 0x01) != 0;
-  if (HasInPoint) SetInPoint(be.ReadDWord());
-  if (HasOutPoint) SetOutPoint(be.ReadDWord());
-  if (HasLoops) SetLoopCount(be.ReadWord());
+  // The flags as read: a file may announce an in-point, out-point or loop count of 0.
+  if (HasInPoint) InPoint = be.ReadDWord();
+  if (HasOutPoint) OutPoint = be.ReadDWord();
+  if (HasLoops) LoopCount = be.ReadWord();
+  emptyEnvelopeRead_ = false;
   if (HasEnvelope) {
     const std::uint8_t count = be.ReadByte();
+    emptyEnvelopeRead_ = count == 0;
     // Eight bytes a point: the count is checked against the body before the list grows.
     if (be.BytesLeft() < std::size_t{count} * 8)
       throw platform::EReadError("StartSound: " + std::to_string(count) + " envelope points need " +
@@ -208,7 +213,8 @@ void TSWFStartSound::WriteData(TBitsEngine& be) {
   } else {
     WriteZeroTerminatedString(be, ClassName, "StartSound2 ClassName");
   }
-  HasEnvelope = HasEnvelope && !Envelope.empty();
+  // An envelope without points is written only as read (its count byte 0 kept).
+  HasEnvelope = HasEnvelope && (!Envelope.empty() || emptyEnvelopeRead_);
   if (HasEnvelope && Envelope.size() > MaxEnvelopePoints)
     throw platform::ERangeError("StartSound: an envelope of " + std::to_string(Envelope.size()) +
                                 " points does not fit its count of at most 255");
@@ -244,6 +250,8 @@ void TSWFStartSound::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSet
   if (HasInPoint) node.SetAttribute("InPoint", InPoint);
   if (HasOutPoint) node.SetAttribute("OutPoint", OutPoint);
   if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
+  // An envelope announced with no points: its count byte 0 is part of the body.
+  if (HasEnvelope && Envelope.empty() && emptyEnvelopeRead_) node.SetAttribute(EmptyEnvelopeAttr, true);
   if (HasEnvelope) {
     for (const TSWFSoundEnvelope& point : Envelope) {
       const platform::IXMLNode child = node.AddChild("Envelope");
@@ -262,10 +270,22 @@ void TSWFStartSound::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSe
   }
   SyncStop = node.AttributeAs<bool>("SyncStop");
   SyncNoMultiple = node.AttributeAs<bool>("SyncNoMultiple");
-  if (node.HasAttribute("LoopCount")) SetLoopCount(node.AttributeAs<std::uint16_t>("LoopCount"));
-  if (node.HasAttribute("InPoint")) SetInPoint(node.AttributeAs<std::uint32_t>("InPoint"));
-  if (node.HasAttribute("OutPoint")) SetOutPoint(node.AttributeAs<std::uint32_t>("OutPoint"));
+  // A value present is announced, 0 included.
+  if (node.HasAttribute("LoopCount")) {
+    LoopCount = node.AttributeAs<std::uint16_t>("LoopCount");
+    HasLoops = true;
+  }
+  if (node.HasAttribute("InPoint")) {
+    InPoint = node.AttributeAs<std::uint32_t>("InPoint");
+    HasInPoint = true;
+  }
+  if (node.HasAttribute("OutPoint")) {
+    OutPoint = node.AttributeAs<std::uint32_t>("OutPoint");
+    HasOutPoint = true;
+  }
   Reserved = ReadAttribute(node, ReservedAttr, std::uint8_t{0});
+  emptyEnvelopeRead_ = ReadAttribute(node, EmptyEnvelopeAttr, false);
+  if (emptyEnvelopeRead_) HasEnvelope = true;
   // The child list holds elements only: comments and white space never become points.
   for (const platform::IXMLNode& child : node.ChildNodes()) {
     TSWFSoundEnvelope point;

@@ -101,25 +101,32 @@ public:
   void SetOutPoint(std::uint32_t value);
   void SetLoopCount(std::uint16_t value);
 
-  // BodySize, ID, ClassName, the sync flags, the Has flags, the present values through their
-  // setters, and a copy of each envelope point appended.
+  // BodySize, ID, ClassName, the sync flags, the Has flags and the present values, and a copy of
+  // each envelope point appended.
   void Assign(const TBasedSWFObject& source) override;
-  // The ID (code 15) or the class name (any other code), then SOUNDINFO; the values are stored
-  // through their setters.
+  // The ID (code 15) or the class name (any other code), then SOUNDINFO; the flags and values are
+  // kept as read (a value of 0 announced stays announced, an envelope of no points stays).
   void ReadData(TBitsEngine& be) override;
   // The same layout. The envelope flag written, and stored back into HasEnvelope, is HasEnvelope
-  // with a non-empty envelope. ERangeError for an envelope of more than 255 points.
+  // with a non-empty envelope, or with the empty one it was read with. ERangeError for an envelope
+  // of more than 255 points.
   void WriteData(TBitsEngine& be) override;
   // "ID" or "ClassName", "SyncStop", "SyncNoMultiple", "LoopCount", "InPoint" and "OutPoint" when
-  // present, "Reserved" when not 0; with HasEnvelope one child "Envelope" per point.
+  // present, "Reserved" when not 0, "EmptyEnvelope" for an envelope read without points; with
+  // HasEnvelope one child "Envelope" per point.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // "ID" (StartSound, when present) or "ClassName" (required), "SyncStop" and "SyncNoMultiple"
-  // (required), the optional values through their setters; every child element becomes an
-  // envelope point (its "Pos44", "LeftLevel" and "RightLevel" required) and sets HasEnvelope.
+  // (required), the optional values (each present one announced, 0 included); every child element
+  // becomes an envelope point (its "Pos44", "LeftLevel" and "RightLevel" required) and sets
+  // HasEnvelope, as "EmptyEnvelope" does.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
 protected:
   explicit TSWFStartSound(std::uint16_t tagID) : TSWFObject(tagID) {}
+
+private:
+  // The envelope was read with a count of 0 points.
+  bool emptyEnvelopeRead_ = false;
 };
 
 // StartSound2 (89): a StartSound whose sound is named by its class name instead of an ID.

@@ -50,6 +50,9 @@ const TTagCase SoundRows[] = {
     {"StartSoundReservedBits", tagStartSound, 10, Hex("05 00 D0"), {{"Reserved", "3"}, {"SyncNoMultiple", "true"}}},
     {"StartSound2ClassName", tagStartSound2, 10, Hex("61 62 00 10"), {{"ClassName", "ab"}}},
     {"StartSound2EmptyName", tagStartSound2, 10, Hex("00 01 07 00 00 00"), {{"ClassName", ""}, {"InPoint", "7"}}},
+    // Values of 0 announced by their flags, and an envelope of no points, stay as read.
+    {"StartSoundZeroInPointAndLoops", tagStartSound, 10, Hex("05 00 05 00 00 00 00 00 00"), {{"InPoint", "0"}, {"LoopCount", "0"}}},
+    {"StartSoundEmptyEnvelope", tagStartSound, 10, Hex("05 00 08 00"), {{"EmptyEnvelope", "true"}}},
     {"SoundStreamHeadPCM", tagSoundStreamHead, 10, Hex("0E 3F 80 04"), {}},
     {"SoundStreamHeadReservedBits", tagSoundStreamHead, 10, Hex("F5 16 40 00"), {{"Reserved", "15"}}},
     {"SoundStreamHead2Nellymoser", tagSoundStreamHead2, 10, Hex("00 62 00 02"), {}},
@@ -138,25 +141,33 @@ TEST(DefineSound, MinVersionFollowsTheFormat) {
   }
 }
 
-TEST(StartSound, ValuesOfZeroAndEmptyEnvelopesAreWrittenAsAbsent) {
+TEST(StartSound, ValuesOfZeroAndEmptyEnvelopesKeepTheFormTheyWereReadIn) {
   struct Case {
     const char* name;
     Bytes body;
-    Bytes written;
+    // After SetInPoint, SetOutPoint and SetLoopCount of the values read: a value of 0 is absent.
+    Bytes afterSetters;
   };
   const Case cases[] = {
       {"in-point 0", Hex("05 00 01 00 00 00 00"), Hex("05 00 00")},
       {"out-point 0", Hex("05 00 02 00 00 00 00"), Hex("05 00 00")},
       {"loop count 0", Hex("05 00 04 00 00"), Hex("05 00 00")},
-      {"envelope of no points", Hex("05 00 08 00"), Hex("05 00 00")},
+      {"envelope of no points", Hex("05 00 08 00"), Hex("05 00 08 00")},
       {"in-point 0 beside an out-point", Hex("05 00 03 00 00 00 00 09 00 00 00"), Hex("05 00 02 09 00 00 00")},
   };
   for (const Case& c : cases) {
     auto sound = ReadBody<TSWFStartSound>(tagStartSound, c.body);
-    EXPECT_FALSE(sound->HasInPoint) << c.name;
-    EXPECT_EQ(Written(*sound), c.written) << c.name;
-    EXPECT_FALSE(sound->HasEnvelope) << c.name;
+    EXPECT_EQ(Written(*sound), c.body) << c.name;
+    sound->SetInPoint(sound->InPoint);
+    sound->SetOutPoint(sound->OutPoint);
+    sound->SetLoopCount(sound->LoopCount);
+    EXPECT_EQ(Written(*sound), c.afterSetters) << c.name;
   }
+  // An envelope flag without points on a tag made new is not written.
+  TSWFStartSound made;
+  made.ID = 5;
+  made.HasEnvelope = true;
+  EXPECT_EQ(Written(made), Hex("05 00 00"));
 }
 
 TEST(StartSound, TheEnvelopeExampleReadsItsPoints) {
@@ -201,10 +212,12 @@ TEST(StartSound, XMLTakesElementChildrenOnlyAsEnvelopePoints) {
   sound.ReadFromXML(doc.DocumentElement(), settings);
   EXPECT_TRUE(sound.SyncStop);
   EXPECT_FALSE(sound.SyncNoMultiple);
-  EXPECT_FALSE(sound.HasInPoint);
+  // An in-point given, 0 included, is announced: the XML form writes it only for one read so.
+  EXPECT_TRUE(sound.HasInPoint);
   ASSERT_EQ(sound.Envelope.size(), 2u);
   EXPECT_EQ(sound.Envelope[1], (TSWFSoundEnvelope{5, 4, 6}));
-  EXPECT_EQ(Written(sound), Hex("05 00 2C 02 00 02 01 00 00 00 02 00 03 00 04 00 00 00 05 00 06 00"));
+  EXPECT_EQ(Written(sound),
+            Hex("05 00 2D 00 00 00 00 02 00 02 01 00 00 00 02 00 03 00 04 00 00 00 05 00 06 00"));
 
   platform::TXMLDocument bare;
   bare.LoadFromXML("<StartSound ID=\"5\" SyncStop=\"false\" SyncNoMultiple=\"false\"> <!-- none --> </StartSound>");
