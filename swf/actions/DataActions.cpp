@@ -740,10 +740,7 @@ void TSWFActionConstantPool::WriteToXML(const IXMLNode& node) {
 
 // ---- Jump and If -----------------------------------------------------------------------------
 
-void TSWFActionJump::SetBranchOffset(std::int16_t value) {
-  BranchOffset = value;
-  RawOffset = true;
-}
+void TSWFActionJump::SetBranchOffset(std::int16_t value) { SetStored(value, true); }
 
 void TSWFActionJump::SetStored(std::int64_t value, bool raw) {
   BranchOffset = static_cast<std::int16_t>(value);
@@ -752,10 +749,7 @@ void TSWFActionJump::SetStored(std::int64_t value, bool raw) {
 
 // ---- With ------------------------------------------------------------------------------------
 
-void TSWFActionWith::SetSize(std::uint16_t value) {
-  Size = value;
-  RawSize = true;
-}
+void TSWFActionWith::SetSize(std::uint16_t value) { SetStored(value, true); }
 
 void TSWFActionWith::SetStored(std::int64_t value, bool raw) {
   Size = static_cast<std::uint16_t>(value);
@@ -764,20 +758,9 @@ void TSWFActionWith::SetStored(std::int64_t value, bool raw) {
 
 // ---- DefineFunction --------------------------------------------------------------------------
 
-void TSWFActionDefineFunction::SetCodeSize(std::uint16_t value) {
-  CodeSize = value;
-  RawSize = true;
-}
-
-void TSWFActionDefineFunction::SetStored(std::int64_t value, bool raw) {
-  CodeSize = static_cast<std::uint16_t>(value);
-  RawSize = raw;
-}
-
 void TSWFActionDefineFunction::Assign(const TSWFAction& source) {
-  TSWFBranchAction::Assign(source);
+  TSWFFunctionAction::Assign(source);
   const auto& other = ActionAssignSource<TSWFActionDefineFunction>(source, *this);
-  Name = other.Name;
   Params.insert(Params.end(), other.Params.begin(), other.Params.end());
 }
 
@@ -837,16 +820,6 @@ constexpr TFunction2Flag Function2Flags[] = {
 
 }  // namespace
 
-void TSWFActionDefineFunction2::SetCodeSize(std::uint16_t value) {
-  CodeSize = value;
-  RawSize = true;
-}
-
-void TSWFActionDefineFunction2::SetStored(std::int64_t value, bool raw) {
-  CodeSize = static_cast<std::uint16_t>(value);
-  RawSize = raw;
-}
-
 std::uint8_t TSWFActionDefineFunction2::GetParamRegister(std::size_t index) const {
   if (index >= Params.size()) throw platform::EListError("Parameter index " + std::to_string(index) + " out of bounds");
   return Params[index].Register;
@@ -858,9 +831,8 @@ void TSWFActionDefineFunction2::SetParamRegister(std::size_t index, std::uint8_t
 }
 
 void TSWFActionDefineFunction2::Assign(const TSWFAction& source) {
-  TSWFBranchAction::Assign(source);
+  TSWFFunctionAction::Assign(source);
   const auto& other = ActionAssignSource<TSWFActionDefineFunction2>(source, *this);
-  Name = other.Name;
   for (const TFunction2Flag& flag : Function2Flags) this->*flag.Field = other.*flag.Field;
   RegisterCount = other.RegisterCount;
   Reserved = other.Reserved;

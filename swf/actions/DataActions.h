@@ -307,19 +307,43 @@ private:
   void SetStored(std::int64_t value, bool raw) override;
 };
 
-// DefineFunction (0x9B): Name, UI16 parameter count, the parameter names, UI16 CodeSize of the
-// body that follows.
-class TSWFActionDefineFunction : public TSWFBranchAction<TSWFAction5> {
+// What DefineFunction and DefineFunction2 share: the function's name, and the size of its body
+// (the field that ends their data, "CodeSize" in XML).
+template <class TGroup>
+class TSWFFunctionAction : public TSWFBranchAction<TGroup> {
 public:
-  TSWFActionDefineFunction() : TSWFBranchAction(0x9B, TBranchFieldKind::BlockSize, "CodeSize") {}
-
   std::uint16_t CodeSize = 0;
   std::string Name;
-  std::vector<std::string> Params;
   bool RawSize = false;
 
   // CodeSize := value, RawSize := true.
-  void SetCodeSize(std::uint16_t value);
+  void SetCodeSize(std::uint16_t value) { SetStored(value, true); }
+
+  // Length, RawSize, CodeSize and Name.
+  void Assign(const TSWFAction& source) override {
+    TSWFBranchAction<TGroup>::Assign(source);
+    Name = static_cast<const TSWFFunctionAction&>(source).Name;
+  }
+
+protected:
+  explicit TSWFFunctionAction(std::uint8_t code) : TSWFBranchAction<TGroup>(code, TBranchFieldKind::BlockSize, "CodeSize") {}
+
+private:
+  std::int64_t StoredValue() const override { return CodeSize; }
+  bool StoredIsRaw() const override { return RawSize; }
+  void SetStored(std::int64_t value, bool raw) override {
+    CodeSize = static_cast<std::uint16_t>(value);
+    RawSize = raw;
+  }
+};
+
+// DefineFunction (0x9B): Name, UI16 parameter count, the parameter names, UI16 CodeSize of the
+// body that follows.
+class TSWFActionDefineFunction : public TSWFFunctionAction<TSWFAction5> {
+public:
+  TSWFActionDefineFunction() : TSWFFunctionAction(0x9B) {}
+
+  std::vector<std::string> Params;
 
   // Length, RawSize, CodeSize, Name; appends the source's parameters.
   void Assign(const TSWFAction& source) override;
@@ -330,11 +354,6 @@ public:
   void ReadFromXML(const platform::IXMLNode& node) override;
   // "Name", "Label", "CodeSize" when needed; one child "Variable" per parameter.
   void WriteToXML(const platform::IXMLNode& node) override;
-
-private:
-  std::int64_t StoredValue() const override { return CodeSize; }
-  bool StoredIsRaw() const override { return RawSize; }
-  void SetStored(std::int64_t value, bool raw) override;
 };
 
 // A parameter of DefineFunction2: its register (0: none) and its name.
@@ -348,12 +367,10 @@ struct TFunctionParam {
 // (PreloadParent, PreloadRoot, SuppressSuper, PreloadSuper, SuppressArguments, PreloadArguments,
 // SuppressThis, PreloadThis, most significant first), a byte of seven reserved bits and
 // PreloadGlobal, the parameters (UI8 register, name), UI16 CodeSize.
-class TSWFActionDefineFunction2 : public TSWFBranchAction<TSWFAction7> {
+class TSWFActionDefineFunction2 : public TSWFFunctionAction<TSWFAction7> {
 public:
-  TSWFActionDefineFunction2() : TSWFBranchAction(0x8E, TBranchFieldKind::BlockSize, "CodeSize") {}
+  TSWFActionDefineFunction2() : TSWFFunctionAction(0x8E) {}
 
-  std::uint16_t CodeSize = 0;
-  std::string Name;
   std::vector<TFunctionParam> Params;
   bool PreloadArguments = false;
   bool PreloadGlobal = false;
@@ -362,14 +379,12 @@ public:
   bool PreloadSuper = false;
   bool PreloadThis = false;
   std::uint8_t RegisterCount = 0;
-  bool RawSize = false;
   bool SuppressArguments = false;
   bool SuppressSuper = false;
   bool SuppressThis = false;
   // The seven bits above PreloadGlobal, kept as read (0..127).
   std::uint8_t Reserved = 0;
 
-  void SetCodeSize(std::uint16_t value);
   // The register of the parameter at an index; EListError outside the parameters.
   std::uint8_t GetParamRegister(std::size_t index) const;
   void SetParamRegister(std::size_t index, std::uint8_t registerNumber);
@@ -385,11 +400,6 @@ public:
   // "Name", "RegisterCount", "Label", each flag only when true, "Reserved" when not 0,
   // "CodeSize" when needed; one child "Variable" per parameter.
   void WriteToXML(const platform::IXMLNode& node) override;
-
-private:
-  std::int64_t StoredValue() const override { return CodeSize; }
-  bool StoredIsRaw() const override { return RawSize; }
-  void SetStored(std::int64_t value, bool raw) override;
 };
 
 // Try (0x8F): a byte of five reserved bits, CatchInRegister (bit 2), HasFinally (bit 1),
