@@ -38,53 +38,6 @@ std::uint8_t CheckedBits(std::uint32_t value, unsigned bits, const char* what) {
   return static_cast<std::uint8_t>(value);
 }
 
-// ---- Branch fields ----
-
-// True when the action writes the value its marker gives.
-bool UsesMarker(bool raw, const TMarkerRef& ref) {
-  const TSWFOffsetMarker* marker = ref.Get();
-  return !raw && marker != nullptr && marker->Active;
-}
-
-// At the place of a Jump's, With's or function's offset or size field (the last field of its
-// data, ExtraBytes aside): the stored value, or the marker's distance from the end of the action.
-void WriteBranchField(TBitsEngine& be, const TSWFAction& action, TSWFOffsetMarker* marker, std::int32_t stored, bool isSigned) {
-  if (marker == nullptr) {
-    be.WriteWord(isSigned ? static_cast<std::uint16_t>(static_cast<std::int16_t>(stored)) : static_cast<std::uint16_t>(stored));
-    return;
-  }
-  marker->FieldPosition = action.WritePosition() + 3 + be.Position();
-  marker->FieldSize = 2;
-  marker->FieldSigned = isSigned;
-  marker->OriginPosition = marker->FieldPosition + 2 + static_cast<std::int64_t>(action.ExtraBytes.size());
-  marker->PrepareField(be);
-}
-
-// The stored value of a branch must go to XML as an attribute of its own: it is written as
-// stored, and no placed marker gives it back.
-bool NeedsStoredValue(const TSWFAction& action, const TMarkerRef& ref, std::int64_t stored) {
-  if (!action.WritesStoredValues() || stored == 0) return false;
-  const TSWFOffsetMarker* marker = ref.Get();
-  return marker == nullptr || !marker->Placed;
-}
-
-// The marker of the reference, created as a T on first use.
-template <typename T>
-TSWFOffsetMarker& MarkerOf(TMarkerRef& ref) {
-  if (ref.Get() == nullptr) ref.Own(std::make_unique<T>());
-  return *ref.Get();
-}
-
-// The label a branch's element gives for one of its markers: the marker's label while the marker
-// stands in a list, or while the stored value goes to XML beside it (the reader then keeps that
-// value); else the empty label, which reads back as the offset 0 or an empty block. So every label
-// written names an "Offset" element of the list, or is not looked up.
-std::string LabelForXML(const TMarkerRef& ref, bool storedToo) {
-  const TSWFOffsetMarker* marker = ref.Get();
-  if (marker == nullptr || !(marker->Placed || storedToo)) return {};
-  return marker->Label;
-}
-
 // ---- Push values ----
 
 constexpr std::array<std::string_view, 11> PushNames = {"str",    "float", "null", "undef",  "reg",    "bool",
@@ -787,104 +740,27 @@ void TSWFActionConstantPool::WriteToXML(const IXMLNode& node) {
 
 // ---- Jump and If -----------------------------------------------------------------------------
 
-TSWFOffsetMarker& TSWFActionJump::GetMarker() { return MarkerOf<TSWFOffsetMarker>(marker_); }
+void TSWFActionJump::SetBranchOffset(std::int16_t value) { SetStored(value, true); }
 
-void TSWFActionJump::SetBranchOffset(std::int16_t value) {
-  BranchOffset = value;
-  RawOffset = true;
-}
-
-void TSWFActionJump::Assign(const TSWFAction& source) {
-  TSWFAction::Assign(source);
-  const auto& other = ActionAssignSource<TSWFActionJump>(source, *this);
-  SetBranchOffset(other.BranchOffset);
-  RawOffset = other.RawOffset;
-}
-
-void TSWFActionJump::ReadData(TBitsEngine& be) { SetBranchOffset(static_cast<std::int16_t>(be.ReadWord())); }
-
-void TSWFActionJump::WriteData(TBitsEngine& be) {
-  WriteBranchField(be, *this, UsesMarker(RawOffset, marker_) ? marker_.Get() : nullptr, BranchOffset, true);
-}
-
-bool TSWFActionJump::WritesStoredValues() const { return !UsesMarker(RawOffset, marker_); }
-
-void TSWFActionJump::PlaceMarkers(TMarkerPlacer& placer) {
-  TSWFOffsetMarker& marker = GetMarker();
-  marker.Backward = BranchOffset < 0;
-  placer.Place(marker_, BranchOffset);
-}
-
-void TSWFActionJump::ReadFromXML(const IXMLNode& node) {
-  GetMarker().Label = node.Attribute(LabelAttr);
-  if (node.HasAttribute("BranchOffset")) SetBranchOffset(node.AttributeAs<std::int16_t>("BranchOffset"));
-  TSWFAction::ReadFromXML(node);
-}
-
-void TSWFActionJump::WriteToXML(const IXMLNode& node) {
-  const bool stored = NeedsStoredValue(*this, marker_, BranchOffset);
-  node.SetAttribute(LabelAttr, LabelForXML(marker_, stored));
-  if (stored) node.SetAttribute("BranchOffset", BranchOffset);
-  TSWFAction::WriteToXML(node);
+void TSWFActionJump::SetStored(std::int64_t value, bool raw) {
+  BranchOffset = static_cast<std::int16_t>(value);
+  RawOffset = raw;
 }
 
 // ---- With ------------------------------------------------------------------------------------
 
-TSWFOffsetMarker& TSWFActionWith::GetMarker() { return MarkerOf<TSWFOffsetMarker>(marker_); }
+void TSWFActionWith::SetSize(std::uint16_t value) { SetStored(value, true); }
 
-void TSWFActionWith::SetSize(std::uint16_t value) {
-  Size = value;
-  RawSize = true;
-}
-
-void TSWFActionWith::Assign(const TSWFAction& source) {
-  TSWFAction::Assign(source);
-  const auto& other = ActionAssignSource<TSWFActionWith>(source, *this);
-  RawSize = other.RawSize;
-  Size = other.Size;
-}
-
-void TSWFActionWith::ReadData(TBitsEngine& be) { SetSize(be.ReadWord()); }
-
-void TSWFActionWith::WriteData(TBitsEngine& be) {
-  WriteBranchField(be, *this, UsesMarker(RawSize, marker_) ? marker_.Get() : nullptr, Size, false);
-}
-
-bool TSWFActionWith::WritesStoredValues() const { return !UsesMarker(RawSize, marker_); }
-
-void TSWFActionWith::PlaceMarkers(TMarkerPlacer& placer) {
-  GetMarker().Backward = false;
-  placer.Place(marker_, Size);
-}
-
-void TSWFActionWith::ReadFromXML(const IXMLNode& node) {
-  GetMarker().Label = node.Attribute(LabelAttr);
-  if (node.HasAttribute("Size")) SetSize(node.AttributeAs<std::uint16_t>("Size"));
-  TSWFAction::ReadFromXML(node);
-}
-
-void TSWFActionWith::WriteToXML(const IXMLNode& node) {
-  const bool stored = NeedsStoredValue(*this, marker_, Size);
-  node.SetAttribute(LabelAttr, LabelForXML(marker_, stored));
-  if (stored) node.SetAttribute("Size", Size);
-  TSWFAction::WriteToXML(node);
+void TSWFActionWith::SetStored(std::int64_t value, bool raw) {
+  Size = static_cast<std::uint16_t>(value);
+  RawSize = raw;
 }
 
 // ---- DefineFunction --------------------------------------------------------------------------
 
-TSWFOffsetMarker& TSWFActionDefineFunction::GetMarker() { return MarkerOf<TSWFOffsetMarker>(marker_); }
-
-void TSWFActionDefineFunction::SetCodeSize(std::uint16_t value) {
-  CodeSize = value;
-  RawSize = true;
-}
-
 void TSWFActionDefineFunction::Assign(const TSWFAction& source) {
-  TSWFAction::Assign(source);
+  TSWFFunctionAction::Assign(source);
   const auto& other = ActionAssignSource<TSWFActionDefineFunction>(source, *this);
-  RawSize = other.RawSize;
-  CodeSize = other.CodeSize;
-  Name = other.Name;
   Params.insert(Params.end(), other.Params.begin(), other.Params.end());
 }
 
@@ -893,36 +769,29 @@ void TSWFActionDefineFunction::ReadData(TBitsEngine& be) {
   const std::uint16_t count = ReadItemCount(be, "DefineFunction parameters");
   Params.reserve(Params.size() + count);
   for (std::uint16_t i = 0; i < count; ++i) Params.push_back(be.ReadString());
-  SetCodeSize(be.ReadWord());
+  ReadField(be);
 }
 
 void TSWFActionDefineFunction::WriteData(TBitsEngine& be) {
   WriteZeroTerminatedString(be, Name, "DefineFunction Name");
   be.WriteWord(CheckedCast<std::uint16_t>(Params.size(), "DefineFunction parameter count"));
   for (const std::string& param : Params) WriteZeroTerminatedString(be, param, "DefineFunction Variable");
-  WriteBranchField(be, *this, UsesMarker(RawSize, marker_) ? marker_.Get() : nullptr, CodeSize, false);
-}
-
-bool TSWFActionDefineFunction::WritesStoredValues() const { return !UsesMarker(RawSize, marker_); }
-
-void TSWFActionDefineFunction::PlaceMarkers(TMarkerPlacer& placer) {
-  GetMarker().Backward = false;
-  placer.Place(marker_, CodeSize);
+  WriteField(be);
 }
 
 void TSWFActionDefineFunction::ReadFromXML(const IXMLNode& node) {
   Name = node.Attribute("Name");
-  GetMarker().Label = node.Attribute(LabelAttr);
-  if (node.HasAttribute("CodeSize")) SetCodeSize(node.AttributeAs<std::uint16_t>("CodeSize"));
+  ReadLabelXML(node);
+  ReadStoredXML(node);
   for (const IXMLNode& child : node.ChildNodes()) Params.push_back(child.Text());
   TSWFAction::ReadFromXML(node);
 }
 
 void TSWFActionDefineFunction::WriteToXML(const IXMLNode& node) {
-  const bool stored = NeedsStoredValue(*this, marker_, CodeSize);
+  const bool stored = NeedsStoredXML();
   node.SetAttribute("Name", Name);
-  node.SetAttribute(LabelAttr, LabelForXML(marker_, stored));
-  if (stored) node.SetAttribute("CodeSize", CodeSize);
+  WriteLabelXML(node, stored);
+  WriteStoredXML(node, stored);
   for (const std::string& param : Params) node.AddChild(VariableNode).SetText(param);
   TSWFAction::WriteToXML(node);
 }
@@ -951,13 +820,6 @@ constexpr TFunction2Flag Function2Flags[] = {
 
 }  // namespace
 
-TSWFOffsetMarker& TSWFActionDefineFunction2::GetMarker() { return MarkerOf<TSWFOffsetMarker>(marker_); }
-
-void TSWFActionDefineFunction2::SetCodeSize(std::uint16_t value) {
-  CodeSize = value;
-  RawSize = true;
-}
-
 std::uint8_t TSWFActionDefineFunction2::GetParamRegister(std::size_t index) const {
   if (index >= Params.size()) throw platform::EListError("Parameter index " + std::to_string(index) + " out of bounds");
   return Params[index].Register;
@@ -969,11 +831,8 @@ void TSWFActionDefineFunction2::SetParamRegister(std::size_t index, std::uint8_t
 }
 
 void TSWFActionDefineFunction2::Assign(const TSWFAction& source) {
-  TSWFAction::Assign(source);
+  TSWFFunctionAction::Assign(source);
   const auto& other = ActionAssignSource<TSWFActionDefineFunction2>(source, *this);
-  RawSize = other.RawSize;
-  CodeSize = other.CodeSize;
-  Name = other.Name;
   for (const TFunction2Flag& flag : Function2Flags) this->*flag.Field = other.*flag.Field;
   RegisterCount = other.RegisterCount;
   Reserved = other.Reserved;
@@ -996,7 +855,7 @@ void TSWFActionDefineFunction2::ReadData(TBitsEngine& be) {
     param.Name = be.ReadString();
     Params.push_back(std::move(param));
   }
-  SetCodeSize(be.ReadWord());
+  ReadField(be);
 }
 
 void TSWFActionDefineFunction2::WriteData(TBitsEngine& be) {
@@ -1012,23 +871,16 @@ void TSWFActionDefineFunction2::WriteData(TBitsEngine& be) {
     be.WriteByte(param.Register);
     WriteZeroTerminatedString(be, param.Name, "DefineFunction2 Variable");
   }
-  WriteBranchField(be, *this, UsesMarker(RawSize, marker_) ? marker_.Get() : nullptr, CodeSize, false);
-}
-
-bool TSWFActionDefineFunction2::WritesStoredValues() const { return !UsesMarker(RawSize, marker_); }
-
-void TSWFActionDefineFunction2::PlaceMarkers(TMarkerPlacer& placer) {
-  GetMarker().Backward = false;
-  placer.Place(marker_, CodeSize);
+  WriteField(be);
 }
 
 void TSWFActionDefineFunction2::ReadFromXML(const IXMLNode& node) {
   Name = node.Attribute("Name");
   RegisterCount = node.AttributeAs<std::uint8_t>("RegisterCount");
-  GetMarker().Label = node.Attribute(LabelAttr);
+  ReadLabelXML(node);
   for (const TFunction2Flag& flag : Function2Flags) this->*flag.Field = ReadAttribute(node, flag.Name, false);
   Reserved = ReadAttribute(node, ReservedAttr, std::uint8_t{0});
-  if (node.HasAttribute("CodeSize")) SetCodeSize(node.AttributeAs<std::uint16_t>("CodeSize"));
+  ReadStoredXML(node);
   for (const IXMLNode& child : node.ChildNodes()) {
     TFunctionParam param;
     param.Name = child.Text();
@@ -1039,14 +891,14 @@ void TSWFActionDefineFunction2::ReadFromXML(const IXMLNode& node) {
 }
 
 void TSWFActionDefineFunction2::WriteToXML(const IXMLNode& node) {
-  const bool stored = NeedsStoredValue(*this, marker_, CodeSize);
+  const bool stored = NeedsStoredXML();
   node.SetAttribute("Name", Name);
   node.SetAttribute("RegisterCount", RegisterCount);
-  node.SetAttribute(LabelAttr, LabelForXML(marker_, stored));
+  WriteLabelXML(node, stored);
   for (const TFunction2Flag& flag : Function2Flags)
     if (this->*flag.Field) node.SetAttribute(flag.Name, true);
   if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
-  if (stored) node.SetAttribute("CodeSize", CodeSize);
+  WriteStoredXML(node, stored);
   for (const TFunctionParam& param : Params) {
     const IXMLNode child = node.AddChild(VariableNode);
     child.SetText(param.Name);
@@ -1056,19 +908,6 @@ void TSWFActionDefineFunction2::WriteToXML(const IXMLNode& node) {
 }
 
 // ---- Try -------------------------------------------------------------------------------------
-
-TSWFActionTry::~TSWFActionTry() {
-  // The markers may outlive the Try in a list: they must not keep pointing at each other.
-  for (TMarkerRef* ref : {&tryMarker_, &catchMarker_, &finallyMarker_})
-    if (auto* marker = dynamic_cast<TSWFTryOffsetMarker*>(ref->Get())) marker->Previous = nullptr;
-  FreeUnplacedMarker(tryMarker_);
-  FreeUnplacedMarker(catchMarker_);
-  FreeUnplacedMarker(finallyMarker_);
-}
-
-TSWFOffsetMarker& TSWFActionTry::GetTryMarker() { return MarkerOf<TSWFTryOffsetMarker>(tryMarker_); }
-TSWFOffsetMarker& TSWFActionTry::GetCatchMarker() { return MarkerOf<TSWFTryOffsetMarker>(catchMarker_); }
-TSWFOffsetMarker& TSWFActionTry::GetFinallyMarker() { return MarkerOf<TSWFTryOffsetMarker>(finallyMarker_); }
 
 void TSWFActionTry::SetTrySize(std::uint16_t value) {
   TrySize = value;
@@ -1088,11 +927,11 @@ void TSWFActionTry::SetFinallySize(std::uint16_t value) {
 TMarkerRef* TSWFActionTry::MarkerRefAt(std::size_t index) {
   switch (index) {
     case 0:
-      return &tryMarker_;
+      return &tryBlock_.Ref();
     case 1:
-      return &catchMarker_;
+      return &catchBlock_.Ref();
     case 2:
-      return &finallyMarker_;
+      return &finallyBlock_.Ref();
     default:
       return nullptr;
   }
@@ -1132,83 +971,54 @@ void TSWFActionTry::WriteData(TBitsEngine& be) {
   const std::uint8_t reserved = CheckedBits(Reserved, 5, "Try reserved bits");
   be.WriteByte(static_cast<std::uint8_t>(reserved << 3 | (CatchInRegister ? 0x04 : 0) | (HasFinally ? 0x02 : 0) |
                                          (HasCatch ? 0x01 : 0)));
-  // Every size counts from the end of the action record, which the catch part closes.
-  const std::int64_t dataSize = 7 + static_cast<std::int64_t>(CatchInRegister ? 1 : CatchName.size() + 1);
-  const std::int64_t recordEnd = WritePosition() + 3 + dataSize + static_cast<std::int64_t>(ExtraBytes.size());
-  auto* tryMarker = dynamic_cast<TSWFTryOffsetMarker*>(tryMarker_.Get());
-  auto* catchMarker = dynamic_cast<TSWFTryOffsetMarker*>(catchMarker_.Get());
-  auto* finallyMarker = dynamic_cast<TSWFTryOffsetMarker*>(finallyMarker_.Get());
+  // Every size counts from the end of the action record, which the catch part closes; each block
+  // begins where the block before it ends.
+  const std::int64_t recordEnd = RecordEnd(*this, 7 + static_cast<std::int64_t>(CatchInRegister ? 1 : CatchName.size() + 1));
   if (!RawSize) {
-    if (catchMarker != nullptr) catchMarker->Previous = tryMarker;
-    if (finallyMarker != nullptr) finallyMarker->Previous = HasCatch ? catchMarker : tryMarker;
+    catchBlock_.MeasureAfter(tryBlock_);
+    finallyBlock_.MeasureAfter(HasCatch ? catchBlock_ : tryBlock_);
   }
-  const auto writeSize = [&](TMarkerRef& ref, bool present, std::uint16_t stored) {
-    TSWFOffsetMarker* marker = ref.Get();
-    if (RawSize) {
-      be.WriteWord(stored);
-    } else if (!present) {
+  const auto writeSize = [&](TBranchField& block, bool present, std::uint16_t stored) {
+    // An absent block has the size 0, unless the stored sizes are written as they are.
+    if (!RawSize && !present)
       be.WriteWord(0);
-    } else if (marker != nullptr && marker->Active) {
-      marker->FieldPosition = WritePosition() + 3 + be.Position();
-      marker->FieldSize = 2;
-      marker->FieldSigned = false;
-      marker->OriginPosition = recordEnd;
-      marker->PrepareField(be);
-    } else {
-      be.WriteWord(stored);
-    }
+    else
+      block.Write(be, *this, RawSize, stored, recordEnd);
   };
-  writeSize(tryMarker_, true, TrySize);
-  writeSize(catchMarker_, HasCatch, CatchSize);
-  writeSize(finallyMarker_, HasFinally, FinallySize);
+  writeSize(tryBlock_, true, TrySize);
+  writeSize(catchBlock_, HasCatch, CatchSize);
+  writeSize(finallyBlock_, HasFinally, FinallySize);
   if (CatchInRegister)
     be.WriteByte(CatchRegister);
   else
     WriteZeroTerminatedString(be, CatchName, "Try Catch");
 }
 
+std::int64_t TSWFActionTry::CatchEnd() const { return std::int64_t{TrySize} + CatchSize; }
+
+std::int64_t TSWFActionTry::FinallyEnd() const { return std::int64_t{TrySize} + (HasCatch ? CatchSize : 0) + FinallySize; }
+
 void TSWFActionTry::PlaceMarkers(TMarkerPlacer& placer) {
   const std::string number = std::to_string(placer.NextLabelNumber());
-  TSWFOffsetMarker& tryMarker = GetTryMarker();
-  tryMarker.Backward = false;
-  tryMarker.Label = "Try " + number;
-  placer.Place(tryMarker_, TrySize);
-  if (HasCatch) {
-    TSWFOffsetMarker& catchMarker = GetCatchMarker();
-    catchMarker.Backward = false;
-    catchMarker.Label = "Catch " + number;
-    placer.Place(catchMarker_, std::int64_t{TrySize} + CatchSize);
-  }
-  if (HasFinally) {
-    TSWFOffsetMarker& finallyMarker = GetFinallyMarker();
-    finallyMarker.Backward = false;
-    finallyMarker.Label = "Finally " + number;
-    placer.Place(finallyMarker_, std::int64_t{TrySize} + (HasCatch ? CatchSize : 0) + FinallySize);
-  }
+  tryBlock_.Place(placer, TrySize, "Try " + number);
+  if (HasCatch) catchBlock_.Place(placer, CatchEnd(), "Catch " + number);
+  if (HasFinally) finallyBlock_.Place(placer, FinallyEnd(), "Finally " + number);
 }
 
 bool TSWFActionTry::NeedsStoredSizes() const {
-  const auto markerOf = [](const TMarkerRef& ref) { return ref.Get(); };
   if (!RawSize) {
     // A present block without an active marker writes its stored size.
-    const auto stored = [&](const TMarkerRef& ref, bool present, std::uint16_t value) {
-      const TSWFOffsetMarker* marker = markerOf(ref);
-      return present && !(marker != nullptr && marker->Active) && value != 0;
+    const auto stored = [](const TBranchField& block, bool present, std::uint16_t value) {
+      return present && !block.UsesMarker(false) && value != 0;
     };
-    return stored(tryMarker_, true, TrySize) || stored(catchMarker_, HasCatch, CatchSize) ||
-           stored(finallyMarker_, HasFinally, FinallySize);
+    return stored(tryBlock_, true, TrySize) || stored(catchBlock_, HasCatch, CatchSize) ||
+           stored(finallyBlock_, HasFinally, FinallySize);
   }
   // The stored sizes are written: the labels give them back only when each block that ends away
   // from the action's end has its marker in the list, and absent blocks have no size.
   if ((!HasCatch && CatchSize != 0) || (!HasFinally && FinallySize != 0)) return true;
-  const auto lost = [&](const TMarkerRef& ref, std::int64_t distance) {
-    const TSWFOffsetMarker* marker = markerOf(ref);
-    return distance != 0 && !(marker != nullptr && marker->Placed);
-  };
-  const std::int64_t catchEnd = std::int64_t{TrySize} + CatchSize;
-  const std::int64_t finallyEnd = std::int64_t{TrySize} + (HasCatch ? CatchSize : 0) + FinallySize;
-  return lost(tryMarker_, TrySize) || (HasCatch && lost(catchMarker_, catchEnd)) ||
-         (HasFinally && lost(finallyMarker_, finallyEnd));
+  return tryBlock_.Lost(TrySize) || (HasCatch && catchBlock_.Lost(CatchEnd())) ||
+         (HasFinally && finallyBlock_.Lost(FinallyEnd()));
 }
 
 void TSWFActionTry::ReadFromXML(const IXMLNode& node) {
@@ -1222,18 +1032,16 @@ void TSWFActionTry::ReadFromXML(const IXMLNode& node) {
   } else {
     CatchName = catchText;
   }
-  GetTryMarker().Label = node.Attribute("TryLabel");
-  GetTryMarker().Backward = false;
+  // The blocks follow the Try: their markers never lie before it.
+  const auto readLabel = [&node](TBranchField& block, std::string_view attr) {
+    block.ReadLabel(node, attr);
+    block.Marker().Backward = false;
+  };
+  readLabel(tryBlock_, "TryLabel");
   HasCatch = node.HasAttribute("CatchLabel");
-  if (HasCatch) {
-    GetCatchMarker().Label = node.Attribute("CatchLabel");
-    GetCatchMarker().Backward = false;
-  }
+  if (HasCatch) readLabel(catchBlock_, "CatchLabel");
   HasFinally = node.HasAttribute("FinallyLabel");
-  if (HasFinally) {
-    GetFinallyMarker().Label = node.Attribute("FinallyLabel");
-    GetFinallyMarker().Backward = false;
-  }
+  if (HasFinally) readLabel(finallyBlock_, "FinallyLabel");
   Reserved = ReadAttribute(node, ReservedAttr, std::uint8_t{0});
   if (node.HasAttribute("TrySize")) {
     SetTrySize(node.AttributeAs<std::uint16_t>("TrySize"));
@@ -1253,9 +1061,9 @@ void TSWFActionTry::WriteToXML(const IXMLNode& node) {
     if (ReadsAsRegister(CatchName, registerNumber)) node.SetAttribute("CatchInRegister", false);
   }
   const bool stored = NeedsStoredSizes();
-  node.SetAttribute("TryLabel", LabelForXML(tryMarker_, stored));
-  if (HasCatch) node.SetAttribute("CatchLabel", LabelForXML(catchMarker_, stored));
-  if (HasFinally) node.SetAttribute("FinallyLabel", LabelForXML(finallyMarker_, stored));
+  tryBlock_.WriteLabel(node, "TryLabel", stored);
+  if (HasCatch) catchBlock_.WriteLabel(node, "CatchLabel", stored);
+  if (HasFinally) finallyBlock_.WriteLabel(node, "FinallyLabel", stored);
   if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
   if (stored) {
     node.SetAttribute("TrySize", TrySize);

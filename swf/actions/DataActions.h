@@ -20,6 +20,7 @@
 #pragma once
 
 #include "swf/actions/ActionBase.h"
+#include "swf/actions/BranchField.h"
 
 #include <cstdint>
 #include <span>
@@ -258,45 +259,29 @@ public:
 };
 
 // ---- Branch and block actions ----------------------------------------------------------------
+// Their fields and markers follow one rule (BranchField.h); each class names its stored value,
+// its raw flag and the value's XML attribute.
 
-// Jump (0x99): SI16 BranchOffset, from the end of the action to its target.
-class TSWFActionJump : public TSWFAction4 {
+// Jump (0x99): SI16 BranchOffset, from the end of the action to its target. XML: "Label";
+// "BranchOffset" (see TSWFBranchAction).
+class TSWFActionJump : public TSWFBranchAction<TSWFAction4> {
 public:
-  TSWFActionJump() : TSWFAction4(0x99) {}
-  ~TSWFActionJump() override { FreeUnplacedMarker(marker_); }
+  TSWFActionJump() : TSWFActionJump(0x99) {}
 
   std::int16_t BranchOffset = 0;
   // The stored offset is written, not the marker's.
   bool RawOffset = false;
 
-  // The marker, created on first use.
-  TSWFOffsetMarker& GetMarker();
   // BranchOffset := value, RawOffset := true.
   void SetBranchOffset(std::int16_t value);
 
-  // Length, BranchOffset and RawOffset (no marker: CopyActionList links copies).
-  void Assign(const TSWFAction& source) override;
-  void ReadData(TBitsEngine& be) override;
-  // The stored offset, or the one the marker gives.
-  void WriteData(TBitsEngine& be) override;
-  // "Label" (required; an empty one leaves the marker unnamed); "BranchOffset" present sets the
-  // stored offset (raw).
-  void ReadFromXML(const platform::IXMLNode& node) override;
-  // "Label": the marker's label while a list holds the marker, else empty (no marker is
-  // created); "BranchOffset" when the stored offset is written and no placed marker gives it back
-  // (the label then stays as it is, for the reader).
-  void WriteToXML(const platform::IXMLNode& node) override;
-
-  std::size_t MarkerCount() const override { return 1; }
-  TMarkerRef* MarkerRefAt(std::size_t index) override { return index == 0 ? &marker_ : nullptr; }
-  bool WritesStoredValues() const override;
-  void PlaceMarkers(TMarkerPlacer& placer) override;
-
 protected:
-  explicit TSWFActionJump(std::uint8_t code) : TSWFAction4(code) {}
+  explicit TSWFActionJump(std::uint8_t code) : TSWFBranchAction(code, TBranchFieldKind::Offset, "BranchOffset") {}
 
 private:
-  TMarkerRef marker_;
+  std::int64_t StoredValue() const override { return BranchOffset; }
+  bool StoredIsRaw() const override { return RawOffset; }
+  void SetStored(std::int64_t value, bool raw) override;
 };
 
 // If (0x9D): a Jump taken when the value on the stack is true.
@@ -305,50 +290,60 @@ public:
   TSWFActionIf() : TSWFActionJump(0x9D) {}
 };
 
-// With (0x94): UI16 Size of the with block that follows.
-class TSWFActionWith : public TSWFAction5 {
+// With (0x94): UI16 Size of the with block that follows. XML: "Label"; "Size".
+class TSWFActionWith : public TSWFBranchAction<TSWFAction5> {
 public:
-  TSWFActionWith() : TSWFAction5(0x94) {}
-  ~TSWFActionWith() override { FreeUnplacedMarker(marker_); }
+  TSWFActionWith() : TSWFBranchAction(0x94, TBranchFieldKind::BlockSize, "Size") {}
 
   std::uint16_t Size = 0;
   bool RawSize = false;
 
-  TSWFOffsetMarker& GetMarker();
   // Size := value, RawSize := true.
   void SetSize(std::uint16_t value);
 
-  void Assign(const TSWFAction& source) override;
-  void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  // "Label" (required); "Size" present sets the stored size (raw).
-  void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
+private:
+  std::int64_t StoredValue() const override { return Size; }
+  bool StoredIsRaw() const override { return RawSize; }
+  void SetStored(std::int64_t value, bool raw) override;
+};
 
-  std::size_t MarkerCount() const override { return 1; }
-  TMarkerRef* MarkerRefAt(std::size_t index) override { return index == 0 ? &marker_ : nullptr; }
-  bool WritesStoredValues() const override;
-  void PlaceMarkers(TMarkerPlacer& placer) override;
+// What DefineFunction and DefineFunction2 share: the function's name, and the size of its body
+// (the field that ends their data, "CodeSize" in XML).
+template <class TGroup>
+class TSWFFunctionAction : public TSWFBranchAction<TGroup> {
+public:
+  std::uint16_t CodeSize = 0;
+  std::string Name;
+  bool RawSize = false;
+
+  // CodeSize := value, RawSize := true.
+  void SetCodeSize(std::uint16_t value) { SetStored(value, true); }
+
+  // Length, RawSize, CodeSize and Name.
+  void Assign(const TSWFAction& source) override {
+    TSWFBranchAction<TGroup>::Assign(source);
+    Name = static_cast<const TSWFFunctionAction&>(source).Name;
+  }
+
+protected:
+  explicit TSWFFunctionAction(std::uint8_t code) : TSWFBranchAction<TGroup>(code, TBranchFieldKind::BlockSize, "CodeSize") {}
 
 private:
-  TMarkerRef marker_;
+  std::int64_t StoredValue() const override { return CodeSize; }
+  bool StoredIsRaw() const override { return RawSize; }
+  void SetStored(std::int64_t value, bool raw) override {
+    CodeSize = static_cast<std::uint16_t>(value);
+    RawSize = raw;
+  }
 };
 
 // DefineFunction (0x9B): Name, UI16 parameter count, the parameter names, UI16 CodeSize of the
 // body that follows.
-class TSWFActionDefineFunction : public TSWFAction5 {
+class TSWFActionDefineFunction : public TSWFFunctionAction<TSWFAction5> {
 public:
-  TSWFActionDefineFunction() : TSWFAction5(0x9B) {}
-  ~TSWFActionDefineFunction() override { FreeUnplacedMarker(marker_); }
+  TSWFActionDefineFunction() : TSWFFunctionAction(0x9B) {}
 
-  std::uint16_t CodeSize = 0;
-  std::string Name;
   std::vector<std::string> Params;
-  bool RawSize = false;
-
-  TSWFOffsetMarker& GetMarker();
-  // CodeSize := value, RawSize := true.
-  void SetCodeSize(std::uint16_t value);
 
   // Length, RawSize, CodeSize, Name; appends the source's parameters.
   void Assign(const TSWFAction& source) override;
@@ -359,14 +354,6 @@ public:
   void ReadFromXML(const platform::IXMLNode& node) override;
   // "Name", "Label", "CodeSize" when needed; one child "Variable" per parameter.
   void WriteToXML(const platform::IXMLNode& node) override;
-
-  std::size_t MarkerCount() const override { return 1; }
-  TMarkerRef* MarkerRefAt(std::size_t index) override { return index == 0 ? &marker_ : nullptr; }
-  bool WritesStoredValues() const override;
-  void PlaceMarkers(TMarkerPlacer& placer) override;
-
-private:
-  TMarkerRef marker_;
 };
 
 // A parameter of DefineFunction2: its register (0: none) and its name.
@@ -380,13 +367,10 @@ struct TFunctionParam {
 // (PreloadParent, PreloadRoot, SuppressSuper, PreloadSuper, SuppressArguments, PreloadArguments,
 // SuppressThis, PreloadThis, most significant first), a byte of seven reserved bits and
 // PreloadGlobal, the parameters (UI8 register, name), UI16 CodeSize.
-class TSWFActionDefineFunction2 : public TSWFAction7 {
+class TSWFActionDefineFunction2 : public TSWFFunctionAction<TSWFAction7> {
 public:
-  TSWFActionDefineFunction2() : TSWFAction7(0x8E) {}
-  ~TSWFActionDefineFunction2() override { FreeUnplacedMarker(marker_); }
+  TSWFActionDefineFunction2() : TSWFFunctionAction(0x8E) {}
 
-  std::uint16_t CodeSize = 0;
-  std::string Name;
   std::vector<TFunctionParam> Params;
   bool PreloadArguments = false;
   bool PreloadGlobal = false;
@@ -395,15 +379,12 @@ public:
   bool PreloadSuper = false;
   bool PreloadThis = false;
   std::uint8_t RegisterCount = 0;
-  bool RawSize = false;
   bool SuppressArguments = false;
   bool SuppressSuper = false;
   bool SuppressThis = false;
   // The seven bits above PreloadGlobal, kept as read (0..127).
   std::uint8_t Reserved = 0;
 
-  TSWFOffsetMarker& GetMarker();
-  void SetCodeSize(std::uint16_t value);
   // The register of the parameter at an index; EListError outside the parameters.
   std::uint8_t GetParamRegister(std::size_t index) const;
   void SetParamRegister(std::size_t index, std::uint8_t registerNumber);
@@ -419,14 +400,6 @@ public:
   // "Name", "RegisterCount", "Label", each flag only when true, "Reserved" when not 0,
   // "CodeSize" when needed; one child "Variable" per parameter.
   void WriteToXML(const platform::IXMLNode& node) override;
-
-  std::size_t MarkerCount() const override { return 1; }
-  TMarkerRef* MarkerRefAt(std::size_t index) override { return index == 0 ? &marker_ : nullptr; }
-  bool WritesStoredValues() const override;
-  void PlaceMarkers(TMarkerPlacer& placer) override;
-
-private:
-  TMarkerRef marker_;
 };
 
 // Try (0x8F): a byte of five reserved bits, CatchInRegister (bit 2), HasFinally (bit 1),
@@ -437,7 +410,6 @@ private:
 class TSWFActionTry : public TSWFAction7 {
 public:
   TSWFActionTry() : TSWFAction7(0x8F) {}
-  ~TSWFActionTry() override;
 
   bool CatchInRegister = false;
   std::string CatchName;
@@ -452,9 +424,9 @@ public:
   std::uint8_t Reserved = 0;
 
   // The markers, created on first use (as TSWFTryOffsetMarker objects).
-  TSWFOffsetMarker& GetTryMarker();
-  TSWFOffsetMarker& GetCatchMarker();
-  TSWFOffsetMarker& GetFinallyMarker();
+  TSWFOffsetMarker& GetTryMarker() { return tryBlock_.Marker(); }
+  TSWFOffsetMarker& GetCatchMarker() { return catchBlock_.Marker(); }
+  TSWFOffsetMarker& GetFinallyMarker() { return finallyBlock_.Marker(); }
   // The size := value, RawSize := true.
   void SetTrySize(std::uint16_t value);
   void SetCatchSize(std::uint16_t value);
@@ -480,12 +452,15 @@ public:
   void PlaceMarkers(TMarkerPlacer& placer) override;
 
 private:
+  // The distances from the end of the action to the ends of the catch and finally blocks.
+  std::int64_t CatchEnd() const;
+  std::int64_t FinallyEnd() const;
   // The stored sizes go to XML: the labels cannot give all of them back.
   bool NeedsStoredSizes() const;
 
-  TMarkerRef tryMarker_;
-  TMarkerRef catchMarker_;
-  TMarkerRef finallyMarker_;
+  TBranchField tryBlock_{TBranchFieldKind::TryBlockSize};
+  TBranchField catchBlock_{TBranchFieldKind::TryBlockSize};
+  TBranchField finallyBlock_{TBranchFieldKind::TryBlockSize};
 };
 
 // One row of the data classes: code and maker.

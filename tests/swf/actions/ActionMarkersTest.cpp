@@ -25,19 +25,14 @@ TSWFOffsetMarker& PlaceAtEnd(TSWFActionList& list, TSWFAction& branch, std::size
   return placed;
 }
 
-template <typename T>
-T& AddAction(TSWFActionList& list) {
-  return list.Add<T>();
-}
-
 TEST(ActionMarkersWrite, AForwardJumpCountsTheBytesUpToItsMarker) {
   TSWFActionList list;
-  auto& jump = AddAction<TSWFActionJump>(list);
+  auto& jump = list.Add<TSWFActionJump>();
   jump.GetMarker().Label = "a";
-  AddAction<TSWFActionStop>(list);
+  list.Add<TSWFActionStop>();
   list.Add<TSWFActionPush>().AddValue(std::string("A"));
   PlaceAtEnd(list, jump);
-  AddAction<TSWFActionPlay>(list);
+  list.Add<TSWFActionPlay>();
   EXPECT_EQ(WriteBytes(list), Hex("99 02 00 07 00 07 96 03 00 00 41 00 06 00"));
   // A second write starts afresh.
   EXPECT_EQ(WriteBytes(list), Hex("99 02 00 07 00 07 96 03 00 00 41 00 06 00"));
@@ -45,11 +40,11 @@ TEST(ActionMarkersWrite, AForwardJumpCountsTheBytesUpToItsMarker) {
 
 TEST(ActionMarkersWrite, ABackwardJumpCountsFromItsOwnEnd) {
   TSWFActionList list;
-  AddAction<TSWFActionStop>(list);
+  list.Add<TSWFActionStop>();
   auto jump = std::make_unique<TSWFActionIf>();
   jump->GetMarker();
   PlaceAtEnd(list, *jump).Backward = true;
-  AddAction<TSWFActionPlay>(list);
+  list.Add<TSWFActionPlay>();
   list.Add(std::move(jump));
   // The If's own 5 bytes and the Play.
   EXPECT_EQ(WriteBytes(list), Hex("07 06 9D 02 00 FA FF 00"));
@@ -67,116 +62,85 @@ TEST(ActionMarkersWrite, TheWrittenOrderDecidesNotTheBackwardFlag) {
 
 TEST(ActionMarkersWrite, BlockSizesOfWithAndFunctions) {
   TSWFActionList list;
-  auto& with = AddAction<TSWFActionWith>(list);
+  auto& with = list.Add<TSWFActionWith>();
   with.GetMarker();
-  AddAction<TSWFActionStop>(list);
+  list.Add<TSWFActionStop>();
   PlaceAtEnd(list, with);
-  auto& function = AddAction<TSWFActionDefineFunction>(list);
+  auto& function = list.Add<TSWFActionDefineFunction>();
   function.Name = "f";
   function.Params = {"a", "b"};
   function.GetMarker();
-  AddAction<TSWFActionStop>(list);
-  AddAction<TSWFActionPlay>(list);
+  list.Add<TSWFActionStop>();
+  list.Add<TSWFActionPlay>();
   PlaceAtEnd(list, function);
-  auto& function2 = AddAction<TSWFActionDefineFunction2>(list);
+  auto& function2 = list.Add<TSWFActionDefineFunction2>();
   function2.Params.push_back({1, "a"});
   function2.RegisterCount = 2;
   function2.PreloadThis = true;
   function2.GetMarker();
-  AddAction<TSWFActionStop>(list);
+  list.Add<TSWFActionStop>();
   PlaceAtEnd(list, function2);
   EXPECT_EQ(WriteBytes(list), Hex("94 02 00 01 00 07 "
                                   "9B 0A 00 66 00 02 00 61 00 62 00 02 00 07 06 "
                                   "8E 0B 00 00 01 00 02 01 00 01 61 00 01 00 07 00"));
 }
 
+// Try statements built from a layout: "S" a Stop, "T", "C", "F" the place of the try, catch or
+// finally marker (which a block without a letter never gets: it stays with the Try). Each block
+// is measured from the end of the one before; a second write starts afresh.
 TEST(ActionMarkersWrite, TryMeasuresEachBlockFromTheEndOfTheOneBefore) {
-  TSWFActionList list;
-  auto& tryAction = AddAction<TSWFActionTry>(list);
-  tryAction.HasCatch = true;
-  tryAction.HasFinally = true;
-  tryAction.CatchName = "e";
-  tryAction.GetTryMarker();
-  tryAction.GetCatchMarker();
-  tryAction.GetFinallyMarker();
-  AddAction<TSWFActionStop>(list);
-  PlaceAtEnd(list, tryAction, 0);
-  AddAction<TSWFActionStop>(list);
-  AddAction<TSWFActionStop>(list);
-  PlaceAtEnd(list, tryAction, 1);
-  AddAction<TSWFActionStop>(list);
-  PlaceAtEnd(list, tryAction, 2);
-  EXPECT_EQ(WriteBytes(list), Hex("8F 09 00 03 01 00 02 00 01 00 65 00 07 07 07 07 00"));
-  EXPECT_EQ(WriteBytes(list), Hex("8F 09 00 03 01 00 02 00 01 00 65 00 07 07 07 07 00"));
-}
-
-TEST(ActionMarkersWrite, AnEmptyTryBlockWithoutItsMarkerStillSizesTheCatchBlock) {
-  TSWFActionList list;
-  auto& tryAction = AddAction<TSWFActionTry>(list);
-  tryAction.HasCatch = true;
-  tryAction.CatchInRegister = true;
-  tryAction.CatchRegister = 1;
-  tryAction.GetTryMarker().Label = "Try 1";  // stays with the Try: no "Offset" carried its label
-  tryAction.GetCatchMarker();
-  AddAction<TSWFActionStop>(list);
-  PlaceAtEnd(list, tryAction, 1);
-  EXPECT_EQ(WriteBytes(list), Hex("8F 08 00 05 00 00 01 00 00 00 01 07 00"));
-}
-
-TEST(ActionMarkersWrite, AFinallyAfterEmptyTryAndCatchBlocks) {
-  TSWFActionList list;
-  auto& tryAction = AddAction<TSWFActionTry>(list);
-  tryAction.HasCatch = true;
-  tryAction.HasFinally = true;
-  tryAction.GetTryMarker();
-  tryAction.GetCatchMarker();
-  tryAction.GetFinallyMarker();
-  AddAction<TSWFActionStop>(list);
-  AddAction<TSWFActionStop>(list);
-  PlaceAtEnd(list, tryAction, 2);
-  EXPECT_EQ(WriteBytes(list), Hex("8F 08 00 03 00 00 00 00 02 00 00 07 07 00"));
-}
-
-// The markers of empty blocks stand at the boundary of the block before them, in front of its
-// marker (as a list read from the file holds them): each block is still measured from the end of
-// the one before.
-TEST(ActionMarkersWrite, MarkersOfEmptyBlocksBeforeTheMarkerTheyFollow) {
-  TSWFActionList list;
-  auto& tryAction = AddAction<TSWFActionTry>(list);
-  tryAction.HasCatch = true;
-  tryAction.HasFinally = true;
-  tryAction.CatchName = "e";
-  tryAction.GetTryMarker();
-  tryAction.GetCatchMarker();
-  tryAction.GetFinallyMarker();
-  AddAction<TSWFActionStop>(list);
-  PlaceAtEnd(list, tryAction, 2);
-  PlaceAtEnd(list, tryAction, 1);
-  PlaceAtEnd(list, tryAction, 0);
-  EXPECT_EQ(WriteBytes(list), Hex("8F 09 00 03 01 00 00 00 00 00 65 00 07 00"));
-  // The catch block empty, the finally block not.
-  TSWFActionList second;
-  auto& other = AddAction<TSWFActionTry>(second);
-  other.HasCatch = true;
-  other.HasFinally = true;
-  other.CatchName = "e";
-  other.GetTryMarker();
-  other.GetCatchMarker();
-  other.GetFinallyMarker();
-  AddAction<TSWFActionStop>(second);
-  PlaceAtEnd(second, other, 1);
-  PlaceAtEnd(second, other, 0);
-  AddAction<TSWFActionStop>(second);
-  PlaceAtEnd(second, other, 2);
-  EXPECT_EQ(WriteBytes(second), Hex("8F 09 00 03 01 00 00 00 01 00 65 00 07 07 00"));
+  const struct {
+    const char* Name;
+    bool HasFinally;
+    // The catch register, or -1 for a catch variable of that name.
+    int CatchRegister;
+    const char* CatchName;
+    const char* Layout;
+    const char* Bytes;
+  } rows[] = {
+      {"three blocks one after another", true, -1, "e", "S T S S C S F", "8F 09 00 03 01 00 02 00 01 00 65 00 07 07 07 07 00"},
+      {"an empty try block without its marker still sizes the catch block", false, 1, "", "S C",
+       "8F 08 00 05 00 00 01 00 00 00 01 07 00"},
+      {"a finally block after empty try and catch blocks", true, -1, "", "S S F",
+       "8F 08 00 03 00 00 00 00 02 00 00 07 07 00"},
+      // The markers of empty blocks stand at the boundary of the block before them, in front of
+      // its marker (as a list read from the file holds them).
+      {"markers of empty blocks before the marker they follow", true, -1, "e", "S F C T",
+       "8F 09 00 03 01 00 00 00 00 00 65 00 07 00"},
+      {"an empty catch block before a finally block", true, -1, "e", "S C T S F",
+       "8F 09 00 03 01 00 00 00 01 00 65 00 07 07 00"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TSWFActionList list;
+    auto& tryAction = list.Add<TSWFActionTry>();
+    tryAction.HasCatch = true;
+    tryAction.HasFinally = row.HasFinally;
+    tryAction.CatchInRegister = row.CatchRegister >= 0;
+    if (tryAction.CatchInRegister)
+      tryAction.CatchRegister = static_cast<std::uint8_t>(row.CatchRegister);
+    else
+      tryAction.CatchName = row.CatchName;
+    tryAction.GetTryMarker().Label = "Try 1";
+    tryAction.GetCatchMarker();
+    if (row.HasFinally) tryAction.GetFinallyMarker();
+    for (const char* c = row.Layout; *c != 0; ++c) {
+      if (*c == 'S') list.Add<TSWFActionStop>();
+      if (*c == 'T') PlaceAtEnd(list, tryAction, 0);
+      if (*c == 'C') PlaceAtEnd(list, tryAction, 1);
+      if (*c == 'F') PlaceAtEnd(list, tryAction, 2);
+    }
+    EXPECT_EQ(WriteBytes(list), Hex(row.Bytes));
+    EXPECT_EQ(WriteBytes(list), Hex(row.Bytes));
+  }
 }
 
 TEST(ActionMarkersWrite, AnActionsExtraBytesCountInsideItsOffset) {
   TSWFActionList list;
-  auto& jump = AddAction<TSWFActionJump>(list);
+  auto& jump = list.Add<TSWFActionJump>();
   jump.ExtraBytes = {0xAA};
   jump.GetMarker();
-  AddAction<TSWFActionStop>(list);
+  list.Add<TSWFActionStop>();
   PlaceAtEnd(list, jump);
   EXPECT_EQ(WriteBytes(list), Hex("99 03 00 01 00 AA 07 00"));
 }
@@ -185,7 +149,7 @@ TEST(ActionMarkersWrite, MarkersInNoListAndInactiveMarkers) {
   // An active marker that stands in no list: an empty block (or a jump to the next action).
   {
     TSWFActionList list;
-    auto& with = AddAction<TSWFActionWith>(list);
+    auto& with = list.Add<TSWFActionWith>();
     with.Size = 7;
     with.GetMarker();
     EXPECT_EQ(WriteBytes(list), Hex("94 02 00 00 00 00"));
@@ -193,7 +157,7 @@ TEST(ActionMarkersWrite, MarkersInNoListAndInactiveMarkers) {
   // An inactive marker resolves nothing: the stored value is written.
   {
     TSWFActionList list;
-    auto& with = AddAction<TSWFActionWith>(list);
+    auto& with = list.Add<TSWFActionWith>();
     with.Size = 7;
     with.GetMarker().Active = false;
     EXPECT_TRUE(with.WritesStoredValues());
@@ -202,7 +166,7 @@ TEST(ActionMarkersWrite, MarkersInNoListAndInactiveMarkers) {
   // A new action without a marker writes its stored value.
   {
     TSWFActionList list;
-    AddAction<TSWFActionWith>(list).Size = 7;
+    list.Add<TSWFActionWith>().Size = 7;
     EXPECT_EQ(WriteBytes(list), Hex("94 02 00 07 00 00"));
   }
 }
@@ -211,9 +175,9 @@ TEST(ActionMarkersWrite, DistancesThatDoNotFitTheirFieldRaise) {
   // A jump over 32768 bytes does not fit the signed 16-bit offset; 32767 does.
   for (const std::size_t stops : {std::size_t{32767}, std::size_t{32768}}) {
     TSWFActionList list;
-    auto& jump = AddAction<TSWFActionJump>(list);
+    auto& jump = list.Add<TSWFActionJump>();
     jump.GetMarker();
-    for (std::size_t i = 0; i < stops; ++i) AddAction<TSWFActionStop>(list);
+    for (std::size_t i = 0; i < stops; ++i) list.Add<TSWFActionStop>();
     PlaceAtEnd(list, jump);
     if (stops == 32767) {
       EXPECT_EQ(WriteBytes(list).size(), 5 + stops + 1);
@@ -265,9 +229,9 @@ TEST(ActionMarkerOwnership, FreeUnplacedMarkerFreesAnOwnedMarker) {
 
 TEST(ActionMarkerOwnership, AMarkerFreedByItsListIsForgottenByItsBranch) {
   TSWFActionList list;
-  auto& jump = AddAction<TSWFActionJump>(list);
+  auto& jump = list.Add<TSWFActionJump>();
   jump.GetMarker().Label = "gone";
-  AddAction<TSWFActionStop>(list);
+  list.Add<TSWFActionStop>();
   PlaceAtEnd(list, jump);
   list.Delete(2);
   EXPECT_EQ(jump.MarkerRefAt(0)->Get(), nullptr);
@@ -282,13 +246,13 @@ TEST(ActionMarkerOwnership, AMarkerFreedByItsListIsForgottenByItsBranch) {
 
 TEST(ActionMarkerOwnership, ABranchFreedBeforeItsMarkersLeavesThemStandingAlone) {
   TSWFActionList list;
-  auto& tryAction = AddAction<TSWFActionTry>(list);
+  auto& tryAction = list.Add<TSWFActionTry>();
   tryAction.HasCatch = true;
   tryAction.GetTryMarker();
   tryAction.GetCatchMarker();
-  AddAction<TSWFActionStop>(list);
+  list.Add<TSWFActionStop>();
   PlaceAtEnd(list, tryAction, 0);
-  AddAction<TSWFActionStop>(list);
+  list.Add<TSWFActionStop>();
   PlaceAtEnd(list, tryAction, 1);
   WriteBytes(list);  // the markers know each other from this write
   list.Delete(0);
@@ -302,14 +266,14 @@ TEST(ActionMarkerOwnership, ListsFreeBranchesAndMarkersInEitherOrder) {
   std::unique_ptr<TSWFActionJump> survivor;
   {
     TSWFActionList list;
-    auto& forward = AddAction<TSWFActionJump>(list);
+    auto& forward = list.Add<TSWFActionJump>();
     forward.GetMarker();
     auto backward = std::make_unique<TSWFActionJump>();
     backward->GetMarker();
     PlaceAtEnd(list, *backward);
     list.Add(std::move(backward));
     PlaceAtEnd(list, forward);
-    AddAction<TSWFActionWith>(list).GetMarker();  // unplaced, owned
+    list.Add<TSWFActionWith>().GetMarker();  // unplaced, owned
     survivor = std::make_unique<TSWFActionJump>();
     survivor->GetMarker();
     PlaceAtEnd(list, *survivor);
@@ -333,18 +297,18 @@ TEST(ActionMarkerOwnership, AMarkerBelongsToOneBranch) {
 
 TEST(ActionListCopy, CopiedBranchesReferToTheCopiedMarkers) {
   TSWFActionList list;
-  auto& jump = AddAction<TSWFActionJump>(list);
+  auto& jump = list.Add<TSWFActionJump>();
   jump.GetMarker().Label = "label 1";
-  auto& tryAction = AddAction<TSWFActionTry>(list);
+  auto& tryAction = list.Add<TSWFActionTry>();
   tryAction.HasCatch = true;
   tryAction.GetTryMarker().Label = "Try 2";
   tryAction.GetCatchMarker().Label = "Catch 2";
-  AddAction<TSWFActionStop>(list);
+  list.Add<TSWFActionStop>();
   PlaceAtEnd(list, tryAction, 0);
   PlaceAtEnd(list, jump);
-  AddAction<TSWFActionStop>(list);
+  list.Add<TSWFActionStop>();
   PlaceAtEnd(list, tryAction, 1);
-  auto& function = AddAction<TSWFActionDefineFunction>(list);
+  auto& function = list.Add<TSWFActionDefineFunction>();
   function.GetMarker().Label = "";  // an empty function: its marker stands in no list
   const Bytes written = WriteBytes(list);
 
@@ -363,14 +327,14 @@ TEST(ActionListCopy, CopiedBranchesReferToTheCopiedMarkers) {
   EXPECT_NE(copiedFunction.MarkerRefAt(0)->Get(), function.MarkerRefAt(0)->Get());
 
   TSWFActionList notEmpty;
-  AddAction<TSWFActionStop>(notEmpty);
+  notEmpty.Add<TSWFActionStop>();
   EXPECT_THROW(CopyActionList(list, notEmpty), platform::EListError);
 }
 
 TEST(ActionListCopy, ABranchWhoseMarkerStandsInAnotherListGetsAnUnplacedCopy) {
   TSWFActionList other;
   TSWFActionList list;
-  auto& jump = AddAction<TSWFActionJump>(list);
+  auto& jump = list.Add<TSWFActionJump>();
   jump.GetMarker().Label = "elsewhere";
   PlaceAtEnd(other, jump);
   TSWFActionList copy;

@@ -52,7 +52,8 @@ private:
 
   void AddAction(Bytes& out) {
     Bytes data;
-    switch (Below(20)) {
+    const int kind = Below(20);
+    switch (kind) {
       case 0:
       case 1:
       case 2: {
@@ -124,28 +125,20 @@ private:
         Word(data, Below(25));
         Record(out, 0x94, data);
         return;
-      case 14: {  // DefineFunction
+      case 14:
+      case 15: {  // DefineFunction, DefineFunction2: the name, the parameters, the body's size
+        const bool second = kind == 15;
         String(data);
         const int count = Below(3);
         Word(data, count);
-        for (int i = 0; i < count; ++i) String(data);
-        Word(data, Below(25));
-        Record(out, 0x9B, data);
-        return;
-      }
-      case 15: {  // DefineFunction2
-        String(data);
-        const int count = Below(3);
-        Word(data, count);
-        data.push_back(Byte());
-        data.push_back(Byte());
-        data.push_back(Byte());
+        if (second)
+          for (int i = 0; i < 3; ++i) data.push_back(Byte());  // RegisterCount and the flag bytes
         for (int i = 0; i < count; ++i) {
-          data.push_back(Byte());
+          if (second) data.push_back(Byte());  // the parameter's register
           String(data);
         }
         Word(data, Below(25));
-        Record(out, 0x8E, data);
+        Record(out, second ? 0x8E : 0x9B, data);
         return;
       }
       default: {  // Try
