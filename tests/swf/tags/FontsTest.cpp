@@ -47,7 +47,33 @@ const TTagCase FontRows[] = {
      Hex("04 00 08 00 00 01 00 08 00 00 00 0D 00 00 00 10 14 1D 05 00 41"), {{"WideOffsets", "true"}}},
     {"Font2EveryStyleFlag", swf::tagDefineFont2, 8, Hex("09 00 77 05 02 41 62 01 00 04 00 06 00 10 00 20 00"),
      {{"SmallText", "true"}, {"ShiftJIS", "true"}, {"Italic", "true"}, {"Bold", "true"}, {"WideCodes", "true"}}},
-    {"Font2NameWithItsZero", swf::tagDefineFont2, 8, Hex("0A 00 10 00 03 41 62 00 00 00 02 00"), {}},
+    // A name counted with its 0 byte, and one counted with bytes after it: the name is the text
+    // before the 0, the rest its tail.
+    {"Font2NameWithItsZero", swf::tagDefineFont2, 8, Hex("0A 00 10 00 03 41 62 00 00 00 02 00"),
+     {{"Name", "Ab"}, {"NameTail", "00"}}},
+    {"Font3NameWithBytesAfterItsZero", swf::tagDefineFont3, 8, Hex("0A 00 14 00 05 41 62 00 58 00 00 00 02 00"),
+     {{"Name", "Ab"}, {"NameTail", "005800"}}},
+    // Glyph 0, then glyph 2, then glyph 1 (DefineFont's first offset gives the count, so glyph 0
+    // comes first).
+    {"FontGlyphsOutOfOrder", swf::tagDefineFont, 8,
+     Hex("03 00 06 00 0A 00 08 00 10 00 10 00 10 14 1D 05 00"), {{"GlyphPositions", "0 4 2"}}},
+    // An odd first offset: one byte between the table and glyph 0.
+    {"FontByteBeforeTheFirstGlyph", swf::tagDefineFont, 8, Hex("01 00 03 00 5A 10 00"),
+     {{"GlyphPositions", "1"}, {"BytesAfterGlyphs", "5A"}}},
+    {"FontBytesAfterTheLastGlyph", swf::tagDefineFont, 8, Hex("02 00 04 00 09 00 10 14 1D 05 00 10 00 EE FF"),
+     {{"BytesAfterGlyphs", "EEFF"}}},
+    {"FontWithoutGlyphsBytesAfterTheTable", swf::tagDefineFont, 8, Hex("01 00 00 00 EE"), {{"BytesAfterGlyphs", "EE"}}},
+    // Two codes, glyph 1 stored before glyph 0.
+    {"Font2GlyphsInReverseOrder", swf::tagDefineFont2, 8,
+     Hex("01 00 00 00 01 41 02 00 08 00 06 00 0D 00 10 00 10 14 1D 05 00 41 42"), {{"GlyphPositions", "2 0"}}},
+    {"Font2TwoCodesShareAGlyph", swf::tagDefineFont2, 8, Hex("01 00 00 00 00 02 00 06 00 06 00 08 00 10 00 41 42"),
+     {{"GlyphPositions", "0 0"}}},
+    {"Font2GapBetweenGlyphs", swf::tagDefineFont2, 8, Hex("01 00 00 00 00 02 00 06 00 09 00 0B 00 10 00 77 10 00 41 42"),
+     {{"GlyphPositions", "0 3"}, {"BytesAfterGlyphs", "77"}}},
+    // Two bytes between the last glyph and the code table.
+    {"Font2BytesAfterTheLastGlyph", swf::tagDefineFont2, 8,
+     Hex("01 00 80 00 00 01 00 04 00 0B 00 10 14 1D 05 00 AB CD 41 20 03 C8 00 00 00 FF FF 00 00 00"),
+     {{"BytesAfterGlyphs", "ABCD"}}},
     {"Font2EmptyGlyph", swf::tagDefineFont2, 8, Hex("08 00 00 00 00 01 00 04 00 06 00 10 00 20"), {}},
     {"Font2NoGlyphs", swf::tagDefineFont2, 8, Hex("05 00 10 00 00 00 00 02 00"), {{"ANSI", "true"}}},
     {"Font2NoGlyphsWithoutCodeTableOffset", swf::tagDefineFont2, 8, Hex("06 00 04 01 00 00 00"),
@@ -67,8 +93,11 @@ const TTagCase FontRows[] = {
     {"FontInfoNarrowCodes", swf::tagDefineFontInfo, 6, Hex("01 00 03 41 62 63 08 41 42 43"),
      {{"ID", "1"}, {"Name", "Abc"}, {"ANSI", "true"}, {"WideCodes", "false"}}},
     {"FontInfoWideCodes", swf::tagDefineFontInfo, 6, Hex("01 00 01 41 09 41 00 2C 01"), {{"WideCodes", "true"}}},
-    // A counted name that holds its terminating 0 byte keeps it.
-    {"FontInfoNameWithItsZero", swf::tagDefineFontInfo, 5, Hex("02 00 04 41 62 63 00 08 41"), {{"ID", "2"}}},
+    // A counted name that holds its terminating 0 byte keeps it as its tail.
+    {"FontInfoNameWithItsZero", swf::tagDefineFontInfo, 5, Hex("02 00 04 41 62 63 00 08 41"),
+     {{"ID", "2"}, {"Name", "Abc"}, {"NameTail", "00"}}},
+    {"FontInfo2NameWithItsZero", swf::tagDefineFontInfo2, 6, Hex("02 00 02 41 00 01 02 41 00"),
+     {{"Name", "A"}, {"NameTail", "00"}}},
     {"FontInfoEveryFlag", swf::tagDefineFontInfo, 6, Hex("03 00 00 3F 41 00"),
      {{"SmallText", "true"}, {"ShiftJIS", "true"}, {"Italic", "true"}, {"Bold", "true"}}},
     {"FontInfoReservedBits", swf::tagDefineFontInfo, 6, Hex("04 00 00 C0"), {{"Reserved", "3"}}},
@@ -476,12 +505,13 @@ TEST(FontFiles, GlyphsInExternalACAndBytecodeFiles) {
 }
 
 TEST(FontFiles, BytecodeFileWithBytesAfterTheFontIsRefused) {
+  // A DefineFont2 without glyphs or layout, and a byte after its code table.
   testsupport::TempDir folder;
-  testsupport::WriteFileBytes(folder.File("f.dat"), Hex("01 00 00 00 FF"));
+  testsupport::WriteFileBytes(folder.File("f.dat"), Hex("05 00 10 00 00 00 00 02 00 FF"));
   swf::TXMLReadWriteSettings settings;
   settings.SetXMLFileName(folder.File("movie.xml"));
   platform::TXMLDocument doc;
-  doc.LoadFromXML(R"(<DefineFont ID="1" File="f.dat" FileType="bytecode"/>)");
+  doc.LoadFromXML(R"(<DefineFont2 ID="1" Name="" LanguageCode="0" File="f.dat" FileType="bytecode"/>)");
   EXPECT_THROW(swf::ReadTagElement(doc.DocumentElement(), settings, 8, swf::TTagScope::Movie), platform::EConvertError);
 }
 
@@ -501,7 +531,8 @@ TEST(FontHostile, MalformedBodiesStayRawWithTheirBytes) {
     const char* body;
   };
   const Case cases[] = {
-      {"font first offset odd", swf::tagDefineFont, "01 00 03 00 00 10 00"},
+      {"font first offset odd without glyphs", swf::tagDefineFont, "01 00 01 00 10 00"},
+      {"font glyph offset inside the table", swf::tagDefineFont, "01 00 04 00 02 00 10 00"},
       {"font offset table past the body", swf::tagDefineFont, "01 00 FE FF 04 00"},
       {"font glyph offset lies", swf::tagDefineFont, "01 00 04 00 07 00 10 00 10 00"},
       {"font glyph of two fill bits", swf::tagDefineFont, "01 00 02 00 20 00"},
@@ -511,6 +542,9 @@ TEST(FontHostile, MalformedBodiesStayRawWithTheirBytes) {
       {"font2 offset beyond the body", swf::tagDefineFont2, "01 00 08 00 00 01 00 FF FF 00 00 0A 00 00 00 10 00 41"},
       {"font2 glyph count past the body", swf::tagDefineFont2, "01 00 00 00 00 FF FF 04 00"},
       {"font2 empty table offset lies", swf::tagDefineFont2, "01 00 00 00 00 00 00 04 00"},
+      {"font2 code table offset inside the table", swf::tagDefineFont2, "01 00 00 00 00 01 00 04 00 02 00 10 00 41"},
+      {"font2 glyph runs into the code table", swf::tagDefineFont2, "01 00 00 00 00 01 00 04 00 05 00 10 00 41"},
+      {"font2 glyph offset inside the table", swf::tagDefineFont2, "01 00 00 00 00 01 00 02 00 06 00 10 00 41"},
       {"font2 kerning count past the body", swf::tagDefineFont2,
        "01 00 80 00 00 01 00 04 00 06 00 10 00 41 00 00 00 00 00 00 00 00 00 FF FF 41 41 00 00"},
       {"font2 advances past the body", swf::tagDefineFont2, "01 00 80 00 00 01 00 04 00 06 00 10 00 41 00 00 00"},
