@@ -343,8 +343,10 @@ std::vector<std::uint8_t> TSWFDefineFont::GlyphPart(const std::vector<std::vecto
   return part;
 }
 
-void TSWFDefineFont::WriteGlyphLayoutXML(const IXMLNode& node) const {
-  if (!GlyphLayout.Positions.empty()) {
+void TSWFDefineFont::WriteGlyphLayoutXML(const IXMLNode& node, bool fixFirstRecord, std::uint32_t maxFirstPosition) {
+  // The positions only while the writer uses them.
+  if (!GlyphLayout.Positions.empty() && GlyphLayout.Positions.front() <= maxFirstPosition &&
+      KeptGlyphPart(WriteGlyphs(fixFirstRecord), GlyphLayout)) {
     std::string text;
     for (const std::uint32_t position : GlyphLayout.Positions) {
       if (!text.empty()) text += ' ';
@@ -430,7 +432,7 @@ void TSWFDefineFont::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& set
         [&] { return BodyBytes(); }, dkFont);
   }
   node.SetAttribute("ID", FontID);
-  WriteGlyphLayoutXML(node);
+  WriteGlyphLayoutXML(node, false, 1);
 }
 
 void TSWFDefineFont::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings& settings) {
@@ -833,7 +835,8 @@ void TSWFDefineFont2::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& se
   if (KeepOffsetWidth && WideOffsets != (CodeTable.size() > 128)) node.SetAttribute("WideOffsets", WideOffsets);
   if (NoCodeTableOffset && CodeTable.empty()) node.SetAttribute("CodeTableOffset", false);
   WriteNameTailAttr(node, FontName, NameForm);
-  WriteGlyphLayoutXML(node);
+  // A font without glyphs has no glyph part.
+  if (!CodeTable.empty()) WriteGlyphLayoutXML(node, true, std::numeric_limits<std::uint32_t>::max());
 }
 
 void TSWFDefineFont2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings& settings) {

@@ -124,7 +124,9 @@ protected:
   // one after the other followed by the unused bytes.
   std::vector<std::uint8_t> GlyphPart(const std::vector<std::vector<std::uint8_t>>& glyphs,
                                       std::vector<std::uint32_t>& positions, std::uint32_t maxFirstPosition) const;
-  void WriteGlyphLayoutXML(const platform::IXMLNode& node) const;
+  // "GlyphPositions" while the writer lays the glyphs as kept, "BytesAfterGlyphs" when there are
+  // unused bytes. The glyphs are written alone to see whether the kept layout fits them.
+  void WriteGlyphLayoutXML(const platform::IXMLNode& node, bool fixFirstRecord, std::uint32_t maxFirstPosition);
   void ReadGlyphLayoutXML(const platform::IXMLNode& node);
 };
 

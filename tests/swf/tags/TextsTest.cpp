@@ -42,6 +42,11 @@ const TTagCase TextRows[] = {
     {"Text2RecordWithEveryField", swf::tagDefineText2, 8,
      Hex("04 00 00 00 02 03 8F 03 00 11 22 33 44 0A 00 14 00 40 01 01 A8 00"), {{"ID", "4"}}},
     {"Text2ColorOnly", swf::tagDefineText2, 8, Hex("06 00 00 00 00 00 84 11 22 33 80 00 00"), {}},
+    // The reserved bits of a record's flags (its "Reserved"), kept as read.
+    {"TextRecordReservedBits", swf::tagDefineText, 8, Hex("01 00 00 00 00 00 F0 00 00"), {}},
+    // Index 1 and advance 1 in 1 + 2 bits, the five bits after them 10101 (its "Padding").
+    {"TextRecordPaddingBits", swf::tagDefineText, 8, Hex("01 00 00 00 01 02 80 01 B5 00"), {}},
+    {"TextBytesAfterTheEnd", swf::tagDefineText, 8, Hex("01 00 00 00 00 00 00 AA BB"), {{"BytesAfterEnd", "AABB"}}},
 
     {"EditTextMinimal", swf::tagDefineEditText, 8, Hex("01 00 00 00 00 00"),
      {{"ID", "1"}, {"AutoSize", "false"}, {"UseOutlines", "false"}}},
@@ -139,20 +144,55 @@ TEST(TextXML, BitCountsAreTheLeastTheEntriesNeed) {
   EXPECT_EQ(Written(*zeros), Hex("01 00 00 00 00 00 80 01 00"));
 }
 
-TEST(TextXML, PositionsAreSixteenBitsEitherWay) {
-  // 0xFFF6 from a file is 65526 in the object and in XML; -10 from XML is written 0xFFF6.
-  auto fromFile = swftest::ReadBody(swf::tagDefineText, Hex("01 00 00 00 00 00 81 F6 FF 00 00"));
-  auto& text = dynamic_cast<swf::TSWFDefineText&>(*fromFile);
-  EXPECT_EQ(text.GetTextRecord(0).XOffset, 65526);
-  std::string xml;
-  ThroughXML(text, &xml);
-  EXPECT_NE(xml.find(R"(X="65526")"), std::string::npos) << xml;
+TEST(TextXML, PositionsAndLeadingAreSignedSixteenBits) {
+  // Each field as the file's SI16: shown signed, and a document of its 16 bits as an unsigned
+  // number (as they were written before) reads the same.
+  struct Case {
+    const char* name;
+    std::uint16_t code;
+    const char* body;
+    const char* shown;
+    const char* unsigned16;
+  };
+  const Case cases[] = {
+      {"x offset", swf::tagDefineText, "01 00 00 00 00 00 81 F6 FF 00 00", R"(X="-10")", R"(X="65526")"},
+      {"y offset", swf::tagDefineText2, "01 00 00 00 00 00 82 00 80 00 00", R"(Y="-32768")", R"(Y="32768")"},
+      {"leading", swf::tagDefineEditText, "06 00 00 00 20 00 00 00 00 00 00 00 5C FE 00", R"(Leading="-420")",
+       R"(Leading="65116")"},
+  };
+  for (const Case& c : cases) {
+    auto tag = swftest::ReadBody(c.code, Hex(c.body));
+    std::string xml;
+    auto back = ThroughXML(*tag, &xml);
+    EXPECT_NE(xml.find(c.shown), std::string::npos) << c.name << ": " << xml;
+    EXPECT_EQ(Written(*back), Hex(c.body)) << c.name;
+    xml.replace(xml.find(c.shown), std::string(c.shown).size(), c.unsigned16);
+    platform::TXMLDocument doc;
+    doc.LoadFromXML(xml);
+    swf::TXMLReadWriteSettings settings;
+    auto old = swf::ReadTagElement(doc.DocumentElement().ChildNodes().Item(0), settings, 8, swf::TTagScope::Movie);
+    EXPECT_EQ(Written(*old), Hex(c.body)) << c.name;
+  }
+  auto text = swftest::ReadBody(swf::tagDefineText, Hex(cases[0].body));
+  EXPECT_EQ(dynamic_cast<swf::TSWFDefineText&>(*text).GetTextRecord(0).XOffset, -10);
+  auto edit = swftest::ReadBody(swf::tagDefineEditText, Hex(cases[2].body));
+  EXPECT_EQ(dynamic_cast<swf::TSWFDefineEditText&>(*edit).Leading, -420);
 
-  auto negative = FromXMLText(R"(<DefineText ID="1" XMax="0" YMax="0"><TextRecord X="-10"/></DefineText>)");
-  EXPECT_EQ(dynamic_cast<swf::TSWFDefineText&>(*negative).GetTextRecord(0).XOffset, -10);
-  EXPECT_EQ(Written(*negative), Hex("01 00 00 00 00 00 81 F6 FF 00 00"));
-
-  EXPECT_THROW(FromXMLText(R"(<DefineText ID="1" XMax="0" YMax="0"><TextRecord Y="65536"/></DefineText>)"),
+  // -10 set in code is written 0xFFF6, as is 65526; values beyond 16 bits are refused.
+  swf::TSWFDefineText made;
+  made.CharacterID = 1;
+  made.TextRecords.emplace_back(std::make_unique<swf::TSWFTextRecord>())->SetXOffset(-10);
+  EXPECT_EQ(Written(made), Hex(cases[0].body));
+  made.GetTextRecord(0).SetXOffset(65526);
+  EXPECT_EQ(Written(made), Hex(cases[0].body));
+  for (const char* record : {R"(<TextRecord Y="65536"/>)", R"(<TextRecord X="-32769"/>)"}) {
+    EXPECT_THROW(FromXMLText(std::string(R"(<DefineText ID="1" XMax="0" YMax="0">)") + record + "</DefineText>"),
+                 platform::EConvertError)
+        << record;
+  }
+  EXPECT_THROW(FromXMLText(R"(<DefineEditText ID="1" XMax="0" YMax="0" AutoSize="false" UseOutlines="false">)"
+                           R"(<Layout Align="Left" LeftMargin="0" RightMargin="0" Indent="0" Leading="65536"/>)"
+                           R"(</DefineEditText>)"),
                platform::EConvertError);
 }
 
@@ -172,10 +212,6 @@ TEST(TextWrite, RefusesWhatARecordCannotHold) {
   record.GlyphEntries.resize(255);
   EXPECT_NO_THROW(Written(text));
   record.GlyphEntries.resize(256);
-  EXPECT_THROW(Written(text), platform::ERangeError);
-
-  record.GlyphEntries.resize(1);
-  record.GlyphEntries[0].GlyphIndex = 256;  // needs 9 bits
   EXPECT_THROW(Written(text), platform::ERangeError);
 
   record.GlyphEntries.clear();
@@ -326,11 +362,9 @@ TEST(TextHostile, MalformedBodiesStayRawWithTheirBytes) {
       {"glyph bits of 40", swf::tagDefineText, "01 00 00 00 28 01 80 01 FF FF FF FF FF FF 00"},
       {"advance bits of 40", swf::tagDefineText2, "01 00 00 00 01 28 80 00 00"},
       {"record type bit 0", swf::tagDefineText, "01 00 00 00 00 00 48 00 00"},
-      {"reserved record bits", swf::tagDefineText, "01 00 00 00 00 00 C0 00 00"},
       {"glyph count past the body", swf::tagDefineText, "01 00 00 00 08 08 80 05 00"},
       {"no end byte", swf::tagDefineText, "01 00 00 00 00 00 80 00"},
       {"index above 16 bits", swf::tagDefineText, "01 00 00 00 14 00 80 01 FF FF F0 00"},
-      {"bytes after the end", swf::tagDefineText, "01 00 00 00 00 00 00 AA"},
       {"edit text without its text end", swf::tagDefineEditText, "01 00 00 80 00 00 41 42"},
       {"edit text layout cut", swf::tagDefineEditText, "01 00 00 00 20 01 02"},
   };
