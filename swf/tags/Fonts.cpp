@@ -315,7 +315,8 @@ void TSWFDefineFont::ReadGlyphPart(TBitsEngine& part, std::span<const std::uint3
   std::sort(spans.begin(), spans.end());
   std::uint32_t taken = 0;
   for (const auto& [begin, end] : spans) {
-    if (begin > taken) GlyphLayout.Unused.insert(GlyphLayout.Unused.end(), bytes.begin() + taken, bytes.begin() + begin);
+    if (begin > taken)
+      GlyphLayout.Unused.insert(GlyphLayout.Unused.end(), bytes.begin() + taken, bytes.begin() + begin);
     taken = std::max(taken, end);
   }
   GlyphLayout.Unused.insert(GlyphLayout.Unused.end(), bytes.begin() + taken, bytes.end());

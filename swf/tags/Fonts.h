@@ -270,15 +270,15 @@ public:
   void Assign(const TBasedSWFObject& source) override;
   // The layout of the DefineFont2 tag; each glyph is read where its offset points, the bytes
   // between the offset table and the code table that no glyph takes are kept in GlyphLayout.
-  // EConvertError for an offset inside the offset table, a glyph that runs into the code table,
-  // and glyph index widths other than 1 fill bit and no line bits; EReadError for an offset
-  // past the body.
+  // EConvertError for an offset inside the offset table and for glyph index widths other than
+  // 1 fill bit and no line bits; EReadError for an offset past the body and a glyph that runs
+  // into the code table.
   void ReadData(TBitsEngine& be) override;
   // The flags as held, NumGlyphs from CodeTable, the offset table, the glyphs (with the first
   // record rule of WriteGlyph) laid out as GlyphLayout says while it fits them, else one after
-  // the other and then the unused bytes, the codes and the layout part. ERangeError when Glyphs, CodeTable
-  // and (with the layout) Advances and Bounds differ in length, for a name above 255 bytes, an
-  // 8-bit code above 255, or a value that does not fit its 16 bits.
+  // the other and then the unused bytes, the codes and the layout part. ERangeError when
+  // Glyphs, CodeTable and (with the layout) Advances and Bounds differ in length, for a name
+  // above 255 bytes, an 8-bit code above 255, or a value that does not fit its 16 bits.
   void WriteData(TBitsEngine& be) override;
   // Per code a child "Glyph" ("Num", "Code", its shape records, with the layout "Advance" and
   // the bounds), then one child "Kerning" per pair, inline or in an external font file; then

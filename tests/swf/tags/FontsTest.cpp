@@ -2,7 +2,8 @@
 // CSMTextSettings and DefineFontName. The harness rows cover each branch of the layouts; the
 // focused tests show the offset widths, the glyph count a font leaves for its information tag,
 // the limits of the writers, the XML forms read from hand-written elements, the external glyph
-// files, and bodies that must stay raw.
+// files, the layouts and names other writers give a font (kept, and given up when the glyphs or
+// the name change), sample fonts laid out that way by hand, and bodies that must stay raw.
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
@@ -69,7 +70,8 @@ const TTagCase FontRows[] = {
      Hex("01 00 00 00 01 41 02 00 08 00 06 00 0D 00 10 00 10 14 1D 05 00 41 42"), {{"GlyphPositions", "2 0"}}},
     {"Font2TwoCodesShareAGlyph", swf::tagDefineFont2, 8, Hex("01 00 00 00 00 02 00 06 00 06 00 08 00 10 00 41 42"),
      {{"GlyphPositions", "0 0"}}},
-    {"Font2GapBetweenGlyphs", swf::tagDefineFont2, 8, Hex("01 00 00 00 00 02 00 06 00 09 00 0B 00 10 00 77 10 00 41 42"),
+    {"Font2GapBetweenGlyphs", swf::tagDefineFont2, 8,
+     Hex("01 00 00 00 00 02 00 06 00 09 00 0B 00 10 00 77 10 00 41 42"),
      {{"GlyphPositions", "0 3"}, {"BytesAfterGlyphs", "77"}}},
     // Two bytes between the last glyph and the code table.
     {"Font2BytesAfterTheLastGlyph", swf::tagDefineFont2, 8,
@@ -564,7 +566,8 @@ TEST(FontKeptForms, ChangedGlyphsAndNamesAreWrittenInTheWritersForm) {
   // A font made new keeps nothing: its glyphs one after the other.
   auto made = MakeFont2(2, 1);
   made->FontName = "Ab";
-  EXPECT_EQ(Written(*made), Hex("01 00 00 00 02 41 62 02 00 06 00 0C 00 12 00 10 14 1D 2A 28 00 10 14 1D 2A 28 00 00 01"));
+  EXPECT_EQ(Written(*made),
+            Hex("01 00 00 00 02 41 62 02 00 06 00 0C 00 12 00 10 14 1D 2A 28 00 10 14 1D 2A 28 00 00 01"));
 }
 
 TEST(FontKeptForms, NamesOfOlderDocumentsKeepTheirZeroByte) {
@@ -613,7 +616,8 @@ Bytes Relaid(const Bytes& body, std::size_t table, std::size_t entries, unsigned
              const std::vector<std::size_t>& order, std::size_t gap, const Bytes& after) {
   std::vector<std::uint32_t> offsets;
   for (std::size_t i = 0; i < entries; ++i) offsets.push_back(ValueAt(body, table + i * width, width));
-  const std::uint32_t end = entries > glyphCount ? offsets[glyphCount] : static_cast<std::uint32_t>(body.size() - table);
+  const std::uint32_t end =
+      entries > glyphCount ? offsets[glyphCount] : static_cast<std::uint32_t>(body.size() - table);
   Bytes part;
   std::vector<std::uint64_t> placed(glyphCount);
   for (const std::size_t i : order) {

@@ -1,7 +1,9 @@
 // The text tags: DefineText and DefineText2 with their text records and glyph entries, and
 // DefineEditText. The harness rows cover each branch of the layouts; the focused tests show what
-// the harness cannot: bit counts chosen by the XML reader, positions of 16 bits, the texts of an
-// edit field through XML, its font class whatever the version, and bodies that must stay raw.
+// the harness cannot: bit counts chosen by the XML reader, the signed 16-bit positions and
+// leading, the record bits and wider counts other writers give (kept while the entries fit them,
+// also in sample texts widened by hand), the texts of an edit field through XML, its font class
+// whatever the version, and bodies that must stay raw.
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
@@ -15,6 +17,10 @@
 #include "platform/XMLNode.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
 
 using swftest::TTagCase;
 using testsupport::Bytes;
@@ -194,6 +200,135 @@ TEST(TextXML, PositionsAndLeadingAreSignedSixteenBits) {
                            R"(<Layout Align="Left" LeftMargin="0" RightMargin="0" Indent="0" Leading="65536"/>)"
                            R"(</DefineEditText>)"),
                platform::EConvertError);
+}
+
+TEST(TextKeptForms, RecordBitsComeThroughXMLOnTheirRecord) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"01 00 00 00 00 00 F0 00 00", R"(<TextRecord Reserved="7")"},
+      {"01 00 00 00 01 02 80 01 B5 00", R"(<TextRecord Padding="21")"},
+  };
+  for (const auto& [body, shown] : cases) {
+    auto tag = swftest::ReadBody(swf::tagDefineText, Hex(body));
+    std::string xml;
+    EXPECT_EQ(Written(*ThroughXML(*tag, &xml)), Hex(body));
+    EXPECT_NE(xml.find(shown), std::string::npos) << xml;
+  }
+}
+
+TEST(TextKeptForms, ChangedEntriesAreWrittenInTheWritersForm) {
+  struct Case {
+    const char* name;
+    const char* body;
+    std::function<void(swf::TSWFTextRecord&)> change;
+    const char* written;
+    const char* goneFromXML;
+  };
+  const Case cases[] = {
+      // Counts of 4 and 10 bits hold an advance of 100 still; an index of 20 needs 5 bits, so the
+      // least glyph count takes the place of 4, while the advances keep their 10.
+      {"advance within the counts", "01 00 00 00 04 0A 80 01 10 14 00",
+       [](swf::TSWFTextRecord& record) { record.GlyphEntries[0].GlyphAdvance = 100; },
+       "01 00 00 00 04 0A 80 01 11 90 00", nullptr},
+      {"index beyond the counts", "01 00 00 00 04 0A 80 01 10 14 00",
+       [](swf::TSWFTextRecord& record) { record.GlyphEntries[0].GlyphIndex = 20; }, "01 00 00 00 05 0A 80 01 A0 0A 00",
+       "GlyphBits"},
+      // A second entry leaves two bits to pad where there were five: they are 0.
+      {"padding moved", "01 00 00 00 01 02 80 01 B5 00",
+       [](swf::TSWFTextRecord& record) { record.GlyphEntries.push_back({0, 0}); }, "01 00 00 00 01 02 80 02 A0 00",
+       "Padding"},
+  };
+  for (const Case& c : cases) {
+    auto tag = swftest::ReadBody(swf::tagDefineText, Hex(c.body));
+    auto& text = dynamic_cast<swf::TSWFDefineText&>(*tag);
+    c.change(text.GetTextRecord(0));
+    EXPECT_EQ(Written(text), Hex(c.written)) << c.name;
+    std::string xml;
+    EXPECT_EQ(Written(*ThroughXML(text, &xml)), Hex(c.written)) << c.name;
+    if (c.goneFromXML != nullptr) {
+      EXPECT_EQ(xml.find(c.goneFromXML), std::string::npos) << c.name << ": " << xml;
+    }
+  }
+}
+
+// ---- Sample texts in wider bit counts ------------------------------------------------------------
+
+// The first DefineText or DefineText2 of a sample movie; null when there is none.
+std::unique_ptr<swf::TSWFStreamReader> SampleMovie(const std::string& movie,
+                                                   std::unique_ptr<platform::TMemoryStream>& stream) {
+  const std::string dir = testsupport::CorpusDir();
+  if (dir.empty()) return nullptr;
+  stream = swftest::StreamOf(testsupport::ReadFileBytes(dir + "/swf-format-tests/" + movie));
+  auto reader = std::make_unique<swf::TSWFStreamReader>(*stream);
+  reader->ReadTags(true, true);
+  return reader;
+}
+
+// The text's body as other tools write it: the glyph counts wider by `more` bits each, every
+// record with its reserved bits set and its last byte padded with 1 bits, and two bytes after
+// the end byte.
+Bytes Widened(const swf::TSWFDefineText& text, unsigned more) {
+  std::uint8_t glyphBits = 0;
+  std::uint8_t advanceBits = 0;
+  text.ComputeBitCounts(glyphBits, advanceBits);
+  const unsigned g = glyphBits + more;
+  const unsigned a = advanceBits + more;
+  swf::TBitsEngine be;
+  be.WriteWord(text.CharacterID);
+  text.TextBounds.WriteTo(be);
+  text.TextMatrix.WriteTo(be);
+  be.WriteByte(static_cast<std::uint8_t>(g));
+  be.WriteByte(static_cast<std::uint8_t>(a));
+  for (const auto& record : text.TextRecords) {
+    be.WriteByte(static_cast<std::uint8_t>(0xF0 | (record->HasFont ? 0x08 : 0) | (record->HasColor ? 0x04 : 0) |
+                                           (record->HasYOffset ? 0x02 : 0) | (record->HasXOffset ? 0x01 : 0)));
+    if (record->HasFont) be.WriteWord(record->FontID);
+    if (record->HasColor) {
+      if (text.HasAlpha) {
+        be.WriteRGBA(record->Color->GetRGBA());
+      } else {
+        be.WriteRGB(record->Color->GetRec());
+      }
+    }
+    if (record->HasXOffset) be.WriteWord(static_cast<std::uint16_t>(record->XOffset));
+    if (record->HasYOffset) be.WriteWord(static_cast<std::uint16_t>(record->YOffset));
+    if (record->HasFont) be.WriteWord(record->Height);
+    be.WriteByte(static_cast<std::uint8_t>(record->GlyphEntries.size()));
+    for (const swf::TSWFGlyphEntry& entry : record->GlyphEntries) {
+      be.WriteBits(entry.GlyphIndex, g);
+      be.WriteSBits(entry.GlyphAdvance, a);
+    }
+    const unsigned free = record->FreeBits(g, a);
+    be.WriteBits((1u << free) - 1, free);
+  }
+  be.WriteByte(0);
+  be.WriteBytes(Hex("DE AD"));
+  return be.TakeBytes();
+}
+
+TEST(TextKeptForms, SampleTextsInWiderBitCountsComeBackIdentical) {
+  int texts = 0;
+  for (const char* movie : {"DefineFont-MX.swf", "DefineText2-MX.swf"}) {
+    std::unique_ptr<platform::TMemoryStream> stream;
+    auto reader = SampleMovie(movie, stream);
+    if (!reader) continue;
+    for (const auto& entry : reader->TagList) {
+      const auto* text = dynamic_cast<const swf::TSWFDefineText*>(entry->TagObject());
+      if (text == nullptr) continue;
+      SCOPED_TRACE(movie);
+      ASSERT_FALSE(text->TextRecords.empty());
+      const Bytes widened = Widened(*text, 3);
+      std::uint8_t glyphBits = 0;
+      std::uint8_t advanceBits = 0;
+      text->ComputeBitCounts(glyphBits, advanceBits);
+      swftest::CheckTagCase({"widened", entry->TagCode, 8, widened,
+                             {{"GlyphBits", std::to_string(glyphBits + 3)},
+                              {"AdvanceBits", std::to_string(advanceBits + 3)},
+                              {"BytesAfterEnd", "DEAD"}}});
+      ++texts;
+    }
+  }
+  if (texts == 0) GTEST_SKIP() << "no sample movies";
+  EXPECT_EQ(texts, 2);
 }
 
 TEST(TextXML, HeightWithoutFontIDSetsTheFont) {
