@@ -285,7 +285,13 @@ std::pair<unsigned, unsigned> TSWFDefineText::WrittenBitCounts() const {
   std::uint8_t leastGlyphBits = 0;
   std::uint8_t leastAdvanceBits = 0;
   ComputeBitCounts(leastGlyphBits, leastAdvanceBits);
-  return {KeptBits(GlyphBits, leastGlyphBits), KeptBits(AdvanceBits, leastAdvanceBits)};
+  // A kept advance count holds what two's complement needs (-1 in 1 bit), the writer's own
+  // count gives every nonzero advance a sign bit above its magnitude.
+  unsigned advancesNeed = 0;
+  for (const auto& record : TextRecords)
+    for (const TSWFGlyphEntry& entry : record->GlyphEntries)
+      advancesNeed = std::max(advancesNeed, LeastSignedBits(std::span(&entry.GlyphAdvance, 1)));
+  return {KeptBits(GlyphBits, leastGlyphBits), KeptBits(AdvanceBits, advancesNeed, leastAdvanceBits)};
 }
 
 void TSWFDefineText::Assign(const TBasedSWFObject& source) {
@@ -368,8 +374,9 @@ void TSWFDefineText::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings&) {
   CharacterID = node.AttributeAs<std::uint16_t>("ID");
   ReadRectAttrs(node, TextBounds);
   ReadMatrixNode(node, TextMatrix, "Matrix");
-  unsigned glyphBits = ReadBitCountAttr(node, "GlyphBits");
-  unsigned advanceBits = ReadBitCountAttr(node, "AdvanceBits");
+  // The least counts the entries need, raised by every record.
+  unsigned glyphBits = 0;
+  unsigned advanceBits = 0;
   if (node.HasAttribute("BytesAfterEnd")) {
     const std::string bytes = node.Attribute("BytesAfterEnd");
     if (bytes.size() % 2 != 0)
@@ -387,13 +394,17 @@ void TSWFDefineText::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings&) {
   }
   // An advance of the smallest 32-bit value would need 33 bits.
   CheckGlyphBits(glyphBits, advanceBits, "DefineText");
-  GlyphBits = static_cast<std::uint8_t>(glyphBits);
-  AdvanceBits = static_cast<std::uint8_t>(advanceBits);
-  // A record's padding is that of its entries in the counts now known.
+  // A count given is the one the file had; the writer takes it while the entries fit it.
+  GlyphBits =
+      node.HasAttribute("GlyphBits") ? ReadBitCountAttr(node, "GlyphBits") : static_cast<std::uint8_t>(glyphBits);
+  AdvanceBits =
+      node.HasAttribute("AdvanceBits") ? ReadBitCountAttr(node, "AdvanceBits") : static_cast<std::uint8_t>(advanceBits);
+  // A record's padding is that of its entries in the counts they are written in.
+  const auto [writtenGlyphBits, writtenAdvanceBits] = WrittenBitCounts();
   for (std::size_t i = 0; i < TextRecords.size(); ++i) {
     TSWFTextRecord& record = *TextRecords[i];
     record.Padding = paddings[i];
-    record.PaddingBits = static_cast<std::uint8_t>(record.FreeBits(glyphBits, advanceBits));
+    record.PaddingBits = static_cast<std::uint8_t>(record.FreeBits(writtenGlyphBits, writtenAdvanceBits));
   }
 }
 

@@ -103,8 +103,9 @@ public:
   TSWFDefineText() : TSWFDefineText(tagDefineText) {}
 
   // Bit counts of every glyph advance and every glyph index in the file: as read from a file, or
-  // from XML the least that fit every entry (or "GlyphBits" and "AdvanceBits" where larger).
-  // Written as held while every entry fits them, else as the least the entries need.
+  // from XML "GlyphBits" and "AdvanceBits" where given, else the least that fit every entry.
+  // Written as held while every entry fits them (an advance in two's complement: -1 fits 1 bit),
+  // else as the least the entries need.
   std::uint8_t AdvanceBits = 0;
   std::uint16_t CharacterID = 0;
   std::uint8_t GlyphBits = 0;
@@ -138,8 +139,8 @@ public:
   // so such a text comes back with its own counts; "BytesAfterEnd" when there are any.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // "ID" (required), the bounds, the matrix, then each child "TextRecord" (other children are
-  // skipped) as a record appended; each bit count is the least its entries need, or "GlyphBits"
-  // and "AdvanceBits" where given and larger.
+  // skipped) as a record appended; each bit count is "GlyphBits" and "AdvanceBits" where given,
+  // else the least its entries need.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
 private:

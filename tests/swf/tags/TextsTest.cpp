@@ -48,6 +48,9 @@ const TTagCase TextRows[] = {
     {"Text2RecordWithEveryField", swf::tagDefineText2, 8,
      Hex("04 00 00 00 02 03 8F 03 00 11 22 33 44 0A 00 14 00 40 01 01 A8 00"), {{"ID", "4"}}},
     {"Text2ColorOnly", swf::tagDefineText2, 8, Hex("06 00 00 00 00 00 84 11 22 33 80 00 00"), {}},
+    // An advance of -1 in 1 bit, where the writer gives it 2.
+    {"TextAdvanceCountOfTwosComplement", swf::tagDefineText, 8, Hex("01 00 00 00 00 01 80 01 80 00"),
+     {{"AdvanceBits", "1"}}},
     // The reserved bits of a record's flags (its "Reserved"), kept as read.
     {"TextRecordReservedBits", swf::tagDefineText, 8, Hex("01 00 00 00 00 00 F0 00 00"), {}},
     // Index 1 and advance 1 in 1 + 2 bits, the five bits after them 10101 (its "Padding").
