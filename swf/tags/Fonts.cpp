@@ -7,6 +7,9 @@
 #include "platform/AsciiCase.h"
 #include "platform/Exceptions.h"
 
+#include <algorithm>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace swf {
@@ -78,17 +81,108 @@ void WriteCode(TBitsEngine& be, std::uint16_t code, bool wide, const char* what)
   }
 }
 
-// A name counted by a length byte: its bytes whole, 0 bytes included, so it is written back as read.
-std::string ReadCountedName(TBitsEngine& be) {
+// A name counted by a length byte: the text before the first 0 byte of the counted bytes, the
+// rest (from that 0 byte on) kept in the form.
+std::string ReadCountedName(TBitsEngine& be, TSWFNameForm& form) {
   const std::uint8_t length = be.ReadByte();
-  std::string name(length, '\0');
-  be.ReadBytes(name.data(), length);
-  return name;
+  std::string bytes(length, '\0');
+  be.ReadBytes(bytes.data(), length);
+  form = {};
+  const std::size_t end = bytes.find('\0');
+  if (end == std::string::npos) return bytes;
+  form.Tail = bytes.substr(end);
+  bytes.resize(end);
+  form.Text = bytes;
+  return bytes;
 }
 
-void WriteCountedName(TBitsEngine& be, const std::string& name, const char* what) {
-  be.WriteByte(CheckedCast<std::uint8_t>(name.size(), what));
+// The kept bytes after the name, when the name is still the text they followed.
+std::string_view KeptNameTail(const std::string& name, const TSWFNameForm& form) {
+  return form.Text == name ? std::string_view(form.Tail) : std::string_view();
+}
+
+void WriteCountedName(TBitsEngine& be, const std::string& name, const TSWFNameForm& form, const char* what) {
+  const std::string_view tail = KeptNameTail(name, form);
+  be.WriteByte(CheckedCast<std::uint8_t>(name.size() + tail.size(), what));
   be.WriteBytes(name.data(), name.size());
+  be.WriteBytes(tail.data(), tail.size());
+}
+
+// Bytes as a hexadecimal attribute, written only when there are any.
+void WriteBytesAttr(const IXMLNode& node, std::string_view name, const void* bytes, std::size_t count) {
+  if (count != 0) node.SetAttribute(name, BytesToHex(bytes, count));
+}
+
+// The bytes of a hexadecimal attribute; none when it is absent. EConvertError for a text of an
+// odd length or with a character that is no hex digit.
+std::vector<std::uint8_t> ReadBytesAttr(const IXMLNode& node, std::string_view name) {
+  if (!node.HasAttribute(name)) return {};
+  const std::string text = node.Attribute(name);
+  if (text.size() % 2 != 0)
+    throw platform::EConvertError("\"" + std::string(name) + "\" '" + text + "': two hex digits per byte");
+  return HexToBytes(text);
+}
+
+// The kept tail of the name as "NameTail", when the writer gives it.
+void WriteNameTailAttr(const IXMLNode& node, const std::string& name, const TSWFNameForm& form) {
+  const std::string_view tail = KeptNameTail(name, form);
+  WriteBytesAttr(node, "NameTail", tail.data(), tail.size());
+}
+
+// "Name" and "NameTail". A name that holds a 0 byte (documents written before names kept their
+// tail give the counted bytes whole) is the text before it, and the rest its tail.
+void ReadNameAttrs(const IXMLNode& node, std::string& name, TSWFNameForm& form) {
+  name = node.Attribute("Name");
+  form = {};
+  const std::size_t end = name.find('\0');
+  if (end != std::string::npos) {
+    form.Tail = name.substr(end);
+    name.resize(end);
+  } else {
+    const std::vector<std::uint8_t> tail = ReadBytesAttr(node, "NameTail");
+    if (!tail.empty() && tail[0] != 0)
+      throw platform::EConvertError("\"NameTail\" " + BytesToHex(tail) + ": the bytes after a name start with 0");
+    form.Tail.assign(tail.begin(), tail.end());
+  }
+  if (!form.Tail.empty()) form.Text = name;
+}
+
+// The glyph part with every glyph where the kept layout puts it, while the glyphs as written still
+// fill the part as they did: each lies inside it, glyphs that share bytes agree on them, and as
+// many bytes as were kept are left for the unused ones, which fill the gaps in order. Nothing when
+// the layout keeps no positions or no longer fits the glyphs.
+std::optional<std::vector<std::uint8_t>> KeptGlyphPart(const std::vector<std::vector<std::uint8_t>>& glyphs,
+                                                       const TSWFGlyphLayout& kept) {
+  const std::vector<std::uint32_t>& positions = kept.Positions;
+  if (positions.empty() || positions.size() != glyphs.size()) return std::nullopt;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
+  spans.reserve(glyphs.size());
+  for (std::size_t i = 0; i < glyphs.size(); ++i) spans.emplace_back(positions[i], positions[i] + glyphs[i].size());
+  std::sort(spans.begin(), spans.end());
+  // The bytes the glyphs take together, and the end of the last one.
+  std::uint64_t taken = 0;
+  std::uint64_t end = 0;
+  for (const auto& [begin, stop] : spans) {
+    if (stop <= end) continue;
+    taken += stop - std::max(begin, end);
+    end = stop;
+  }
+  const std::uint64_t size = taken + kept.Unused.size();
+  if (end > size) return std::nullopt;
+  std::vector<std::uint8_t> part(static_cast<std::size_t>(size));
+  std::vector<bool> set(part.size());
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    for (std::size_t j = 0; j < glyphs[i].size(); ++j) {
+      const std::size_t at = positions[i] + j;
+      if (set[at] && part[at] != glyphs[i][j]) return std::nullopt;
+      part[at] = glyphs[i][j];
+      set[at] = true;
+    }
+  }
+  auto unused = kept.Unused.begin();
+  for (std::size_t at = 0; at < part.size(); ++at)
+    if (!set[at]) part[at] = *unused++;
+  return part;
 }
 
 void RequireFits(unsigned value, unsigned bits, const char* what) {
@@ -130,6 +224,7 @@ void TSWFDefineFont::Assign(const TBasedSWFObject& source) {
   if (AssignSelfThroughCopy(*this, source)) return;
   TSWFObject::Assign(source);
   const auto& other = AssignSource<TSWFDefineFont>(source, *this);
+  GlyphLayout = other.GlyphLayout;
   FontID = other.FontID;
   for (const TSWFShapeRecordList& glyph : other.Glyphs) CopyShapeRecords(glyph, Glyphs.emplace_back());
 }
@@ -183,48 +278,145 @@ void TSWFDefineFont::ReadBodyFile(const std::vector<std::uint8_t>& bytes) {
                                   std::to_string(view.BytesLeft()) + " bytes after the font");
 }
 
+void TSWFDefineFont::ReadGlyphPart(TBitsEngine& part, std::span<const std::uint32_t> offsets, std::uint32_t tableSize,
+                                   const char* tagName) {
+  const std::int64_t start = part.Position();
+  const std::span<const std::uint8_t> bytes = part.RemainingBytes();
+  const auto where = [&](std::size_t i) {
+    return std::string(tagName) + " " + std::to_string(FontID) + ": glyph " + std::to_string(i) + " offset " +
+           std::to_string(offsets[i]);
+  };
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+  spans.reserve(offsets.size());
+  Glyphs.reserve(offsets.size());
+  // The glyphs lie as the writer puts them: each right after the one before, from the start.
+  bool asWritten = true;
+  std::uint32_t next = 0;
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    if (offsets[i] < tableSize)
+      throw platform::EConvertError(where(i) + " lies inside the offset table of " + std::to_string(tableSize) +
+                                    " bytes");
+    const std::uint32_t at = offsets[i] - tableSize;
+    if (at >= bytes.size()) throw platform::EReadError(where(i) + " lies past the glyph data");
+    part.SetPosition(start + at);
+    ReadGlyph(part, i);
+    const auto end = static_cast<std::uint32_t>(part.Position() - start);
+    spans.emplace_back(at, end);
+    asWritten = asWritten && at == next;
+    next = end;
+  }
+  GlyphLayout = {};
+  if (asWritten) {
+    GlyphLayout.Unused.assign(bytes.begin() + next, bytes.end());
+    return;
+  }
+  GlyphLayout.Positions.reserve(spans.size());
+  for (const auto& span : spans) GlyphLayout.Positions.push_back(span.first);
+  std::sort(spans.begin(), spans.end());
+  std::uint32_t taken = 0;
+  for (const auto& [begin, end] : spans) {
+    if (begin > taken)
+      GlyphLayout.Unused.insert(GlyphLayout.Unused.end(), bytes.begin() + taken, bytes.begin() + begin);
+    taken = std::max(taken, end);
+  }
+  GlyphLayout.Unused.insert(GlyphLayout.Unused.end(), bytes.begin() + taken, bytes.end());
+}
+
+std::vector<std::uint8_t> TSWFDefineFont::GlyphPart(const std::vector<std::vector<std::uint8_t>>& glyphs,
+                                                    std::vector<std::uint32_t>& positions,
+                                                    std::uint32_t maxFirstPosition) const {
+  if (std::optional<std::vector<std::uint8_t>> kept = KeptGlyphPart(glyphs, GlyphLayout);
+      kept && GlyphLayout.Positions.front() <= maxFirstPosition) {
+    positions = GlyphLayout.Positions;
+    return std::move(*kept);
+  }
+  std::size_t size = GlyphLayout.Unused.size();
+  for (const auto& glyph : glyphs) size += glyph.size();
+  std::vector<std::uint8_t> part;
+  part.reserve(size);
+  positions.clear();
+  positions.reserve(glyphs.size());
+  for (const auto& glyph : glyphs) {
+    positions.push_back(CheckedCast<std::uint32_t>(part.size(), "Font glyph position"));
+    part.insert(part.end(), glyph.begin(), glyph.end());
+  }
+  part.insert(part.end(), GlyphLayout.Unused.begin(), GlyphLayout.Unused.end());
+  return part;
+}
+
+void TSWFDefineFont::WriteGlyphLayoutXML(const IXMLNode& node, bool fixFirstRecord, std::uint32_t maxFirstPosition) {
+  // The positions only while the writer uses them.
+  if (!GlyphLayout.Positions.empty() && GlyphLayout.Positions.front() <= maxFirstPosition &&
+      KeptGlyphPart(WriteGlyphs(fixFirstRecord), GlyphLayout)) {
+    std::string text;
+    for (const std::uint32_t position : GlyphLayout.Positions) {
+      if (!text.empty()) text += ' ';
+      text += std::to_string(position);
+    }
+    node.SetAttribute("GlyphPositions", text);
+  }
+  WriteBytesAttr(node, "BytesAfterGlyphs", GlyphLayout.Unused.data(), GlyphLayout.Unused.size());
+}
+
+void TSWFDefineFont::ReadGlyphLayoutXML(const IXMLNode& node) {
+  GlyphLayout = {};
+  if (node.HasAttribute("GlyphPositions")) {
+    const std::string text = node.Attribute("GlyphPositions");
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = std::min(text.find(' ', at), text.size());
+      if (end > at) GlyphLayout.Positions.push_back(platform::ParseValue<std::uint32_t>(text.substr(at, end - at)));
+      at = end + 1;
+    }
+  }
+  GlyphLayout.Unused = ReadBytesAttr(node, "BytesAfterGlyphs");
+}
+
 void TSWFDefineFont::ReadData(TBitsEngine& be) {
   Glyphs.clear();
+  GlyphLayout = {};
   FontID = be.ReadWord();
-  const std::int64_t table = be.Position();
   const std::uint16_t first = be.ReadWord();
   const std::size_t count = first / 2;
   LastFontGlyphCount = static_cast<std::uint16_t>(count);
-  if (first % 2 != 0) RaiseOffset("DefineFont", FontID, "glyph 0", first, std::uint64_t{count} * 2);
-  if (count == 0) return;
+  if (count == 0) {
+    if (first != 0)
+      throw platform::EConvertError("DefineFont " + std::to_string(FontID) + ": a first offset of " +
+                                    std::to_string(first) + " gives no glyph");
+    // Bytes after the empty table.
+    GlyphLayout.Unused = be.ReadByteVector(be.BytesLeft());
+    return;
+  }
   if ((count - 1) * 2 > be.BytesLeft())
     throw platform::EReadError("DefineFont " + std::to_string(FontID) + ": an offset table of " +
                                std::to_string(count) + " glyphs runs past the body");
-  std::vector<std::uint16_t> offsets{first};
+  std::vector<std::uint32_t> offsets{first};
   offsets.reserve(count);
   for (std::size_t i = 1; i < count; ++i) offsets.push_back(be.ReadWord());
-  Glyphs.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto at = static_cast<std::uint64_t>(be.Position() - table);
-    if (offsets[i] != at) RaiseOffset("DefineFont", FontID, "glyph " + std::to_string(i), offsets[i], at);
-    ReadGlyph(be, i);
-  }
+  // The glyph part runs to the end of the body.
+  TBitsEngine part = be.ReadView(be.BytesLeft());
+  ReadGlyphPart(part, offsets, static_cast<std::uint32_t>(count * 2), "DefineFont");
 }
 
 void TSWFDefineFont::WriteData(TBitsEngine& be) {
   be.WriteWord(FontID);
   if (Glyphs.empty()) {
     be.WriteWord(0);
+    be.WriteBytes(GlyphLayout.Unused);
     return;
   }
   const std::vector<std::vector<std::uint8_t>> glyphs = WriteGlyphs(false);
-  std::uint64_t offset = std::uint64_t{glyphs.size()} * 2;
-  std::vector<std::uint16_t> offsets;
-  offsets.reserve(glyphs.size());
+  // The first offset gives the glyph count: glyph 0 starts at most one byte after the table.
+  std::vector<std::uint32_t> positions;
+  const std::vector<std::uint8_t> part = GlyphPart(glyphs, positions, 1);
+  const std::uint64_t table = std::uint64_t{glyphs.size()} * 2;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    if (offset > 0xFFFF)
+    if (table + positions[i] > 0xFFFF)
       throw platform::ERangeError("DefineFont " + std::to_string(FontID) + ": glyph " + std::to_string(i) +
-                                  " lies at offset " + std::to_string(offset) + ", beyond the 16-bit offsets");
-    offsets.push_back(static_cast<std::uint16_t>(offset));
-    offset += glyphs[i].size();
+                                  " lies at offset " + std::to_string(table + positions[i]) +
+                                  ", beyond the 16-bit offsets");
   }
-  for (const std::uint16_t o : offsets) be.WriteWord(o);
-  for (const auto& glyph : glyphs) be.WriteBytes(glyph);
+  for (const std::uint32_t position : positions) be.WriteWord(static_cast<std::uint16_t>(table + position));
+  be.WriteBytes(part);
 }
 
 void TSWFDefineFont::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& settings) {
@@ -241,10 +433,12 @@ void TSWFDefineFont::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& set
         [&] { return BodyBytes(); }, dkFont);
   }
   node.SetAttribute("ID", FontID);
+  WriteGlyphLayoutXML(node, false, 1);
 }
 
 void TSWFDefineFont::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings& settings) {
   FontID = node.AttributeAs<std::uint16_t>("ID");
+  ReadGlyphLayoutXML(node);
   const TCodeSource source = ReadCodeFromXML(node, settings, dkFont);
   if (source.IsByteCode) {
     ReadBodyFile(source.Bytes);
@@ -273,14 +467,14 @@ void TSWFDefineFontInfo::SetFlags(std::uint8_t flags) {
 
 void TSWFDefineFontInfo::ReadNameAndFlags(TBitsEngine& be) {
   FontID = be.ReadWord();
-  FontName = ReadCountedName(be);
+  FontName = ReadCountedName(be, NameForm);
   SetFlags(be.ReadByte());
 }
 
 void TSWFDefineFontInfo::WriteNameAndFlags(TBitsEngine& be) const {
   RequireFits(Reserved, 2, "DefineFontInfo reserved flags");
   be.WriteWord(FontID);
-  WriteCountedName(be, FontName, "DefineFontInfo name length");
+  WriteCountedName(be, FontName, NameForm, "DefineFontInfo name length");
   be.WriteByte(FlagsByte());
 }
 
@@ -299,6 +493,7 @@ void TSWFDefineFontInfo::Assign(const TBasedSWFObject& source) {
   FontID = other.FontID;
   SWFVersion = other.SWFVersion;
   FontName = other.FontName;
+  NameForm = other.NameForm;
   ANSI = other.ANSI;
   Bold = other.Bold;
   Italic = other.Italic;
@@ -335,11 +530,12 @@ void TSWFDefineFontInfo::WriteCommonXML(const IXMLNode& node, bool allFlags) con
   if (allFlags || Bold) node.SetAttribute("Bold", Bold);
   node.SetAttribute("WideCodes", WideCodes);
   WriteReservedAttr(node, "Reserved", Reserved);
+  WriteNameTailAttr(node, FontName, NameForm);
 }
 
 void TSWFDefineFontInfo::ReadCommonXML(const IXMLNode& node) {
   FontID = node.AttributeAs<std::uint16_t>("ID");
-  FontName = node.Attribute("Name");
+  ReadNameAttrs(node, FontName, NameForm);
   SmallText = ReadAttribute(node, "SmallText", false);
   ShiftJIS = ReadAttribute(node, "ShiftJIS", false);
   ANSI = ReadAttribute(node, "ANSI", true);
@@ -425,6 +621,7 @@ void TSWFDefineFont2::Assign(const TBasedSWFObject& source) {
   NoCodeTableOffset = other.NoCodeTableOffset;
   LanguageCode = other.LanguageCode;
   FontName = other.FontName;
+  NameForm = other.NameForm;
   CodeTable.insert(CodeTable.end(), other.CodeTable.begin(), other.CodeTable.end());
   if (other.HasLayout) {
     Ascent = other.Ascent;
@@ -514,7 +711,7 @@ void TSWFDefineFont2::ReadData(TBitsEngine& be) {
   KeepOffsetWidth = true;
   NoCodeTableOffset = false;
   LanguageCode = be.ReadByte();
-  FontName = ReadCountedName(be);
+  FontName = ReadCountedName(be, NameForm);
   const std::uint16_t count = be.ReadWord();
   LastFontGlyphCount = count;
   const unsigned width = WideOffsets ? 4 : 2;
@@ -528,13 +725,18 @@ void TSWFDefineFont2::ReadData(TBitsEngine& be) {
     std::vector<std::uint32_t> offsets;
     offsets.reserve(std::size_t{count} + 1);
     for (unsigned i = 0; i <= count; ++i) offsets.push_back(width == 4 ? be.ReadDWord() : be.ReadWord());
-    Glyphs.reserve(count);
-    for (unsigned i = 0; i <= count; ++i) {
-      const auto at = static_cast<std::uint64_t>(be.Position() - table);
-      if (offsets[i] != at)
-        RaiseOffset("DefineFont2", FontID, i < count ? "glyph " + std::to_string(i) : "code table", offsets[i], at);
-      if (i < count) ReadGlyph(be, i);
-    }
+    // The glyph part: from the end of the table to the code table.
+    const auto tableSize = static_cast<std::uint32_t>(be.Position() - table);
+    const std::uint32_t codeTable = offsets[count];
+    if (codeTable < tableSize)
+      throw platform::EConvertError("DefineFont2 " + std::to_string(FontID) + ": code table offset " +
+                                    std::to_string(codeTable) + " lies inside the offset table of " +
+                                    std::to_string(tableSize) + " bytes");
+    if (codeTable - tableSize > be.BytesLeft())
+      throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": code table offset " +
+                                 std::to_string(codeTable) + " lies past the body");
+    TBitsEngine part = be.ReadView(codeTable - tableSize);
+    ReadGlyphPart(part, std::span(offsets).first(count), tableSize, "DefineFont2");
   }
   const unsigned codeWidth = WideCodes ? 2 : 1;
   if (std::size_t{count} * codeWidth > be.BytesLeft())
@@ -568,28 +770,27 @@ void TSWFDefineFont2::WriteData(TBitsEngine& be) {
                                 " bounds, where every list holds one entry per glyph");
   const auto glyphCount = CheckedCast<std::uint16_t>(count, "DefineFont2 glyph count");
   const std::vector<std::vector<std::uint8_t>> glyphs = WriteGlyphs(true);
-  std::uint64_t glyphBytes = 0;
-  for (const auto& glyph : glyphs) glyphBytes += glyph.size();
+  // A font without glyphs has no glyph part: its code table follows the offset table.
+  std::vector<std::uint32_t> positions;
+  const std::vector<std::uint8_t> part =
+      count > 0 ? GlyphPart(glyphs, positions, std::numeric_limits<std::uint32_t>::max()) : std::vector<std::uint8_t>();
   // 16-bit offsets while the last one (that of the code table) fits them.
   bool wide = KeepOffsetWidth ? WideOffsets : count > 128;
-  if (!wide && (std::uint64_t{count} + 1) * 2 + glyphBytes > 0xFFFF) wide = true;
+  if (!wide && (std::uint64_t{count} + 1) * 2 + part.size() > 0xFFFF) wide = true;
   WideOffsets = wide;
   const unsigned width = wide ? 4 : 2;
 
   be.WriteWord(FontID);
   be.WriteByte(FlagsByte());
   be.WriteByte(LanguageCode);
-  WriteCountedName(be, FontName, "DefineFont2 name length");
+  WriteCountedName(be, FontName, NameForm, "DefineFont2 name length");
   be.WriteWord(glyphCount);
   if (count > 0 || !NoCodeTableOffset) {
-    std::uint64_t offset = (std::uint64_t{count} + 1) * width;
-    for (const auto& glyph : glyphs) {
-      WriteOffset(be, offset, width);
-      offset += glyph.size();
-    }
-    WriteOffset(be, offset, width);
+    const std::uint64_t table = (std::uint64_t{count} + 1) * width;
+    for (const std::uint32_t position : positions) WriteOffset(be, table + position, width);
+    WriteOffset(be, table + part.size(), width);
   }
-  for (const auto& glyph : glyphs) be.WriteBytes(glyph);
+  be.WriteBytes(part);
   for (const std::uint16_t code : CodeTable) WriteCode(be, code, WideCodes, "DefineFont2 8-bit code");
   if (HasLayout) WriteLayout(be);
 }
@@ -634,11 +835,15 @@ void TSWFDefineFont2::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& se
   }
   if (KeepOffsetWidth && WideOffsets != (CodeTable.size() > 128)) node.SetAttribute("WideOffsets", WideOffsets);
   if (NoCodeTableOffset && CodeTable.empty()) node.SetAttribute("CodeTableOffset", false);
+  WriteNameTailAttr(node, FontName, NameForm);
+  // A font without glyphs has no glyph part.
+  if (!CodeTable.empty()) WriteGlyphLayoutXML(node, true, std::numeric_limits<std::uint32_t>::max());
 }
 
 void TSWFDefineFont2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings& settings) {
   if (node.HasAttribute("ID")) FontID = node.AttributeAs<std::uint16_t>("ID");
-  FontName = node.Attribute("Name");
+  ReadNameAttrs(node, FontName, NameForm);
+  ReadGlyphLayoutXML(node);
   SmallText = ReadAttribute(node, "SmallText", false);
   ShiftJIS = ReadAttribute(node, "ShiftJIS", false);
   ANSI = ReadAttribute(node, "ANSI", true);

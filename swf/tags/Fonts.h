@@ -9,8 +9,9 @@
 // zones, CSMTextSettings (74) gives a text tag its rendering settings, and DefineFontName (88)
 // gives a font its name and copyright text. They point at their font or text by ID only.
 //
-// Names and texts keep the bytes of the file (terminating 0 bytes inside a counted name
-// included), so they are written back as they were read whatever the version.
+// Names and texts keep the bytes of the file, so they are written back as they were read whatever
+// the version. A name counted by a length byte is the text before its first 0 byte; the counted
+// bytes from that 0 byte on are kept beside it (TSWFNameForm).
 #pragma once
 
 #include "swf/SWFObject.h"
@@ -39,6 +40,32 @@ inline constexpr std::uint16_t tagDefineFontName = 88;
 // glyph of their font. One movie is read at a time.
 inline std::uint16_t LastFontGlyphCount = 0;
 
+// The counted bytes of a name from its first 0 byte on, as read: many writers count the 0 byte
+// that ends the name, and some count bytes after it. They are written back after the name while
+// the name is the text they followed; a name set to another text is written without them.
+struct TSWFNameForm {
+  // The name the bytes followed.
+  std::string Text;
+  // The bytes from the 0 byte on; empty when the length byte counted the text alone.
+  std::string Tail;
+  friend bool operator==(const TSWFNameForm&, const TSWFNameForm&) = default;
+};
+
+// Where the glyphs of a font lay in its glyph part (the bytes between the offset table and the
+// code table, or the end of a DefineFont's body), as read. The writer puts the glyphs one after
+// the other in glyph order from the start of the part; other files put them in another order,
+// leave gaps, let two entries share a glyph, or leave bytes after the last glyph.
+struct TSWFGlyphLayout {
+  // Where each glyph starts, counted from the start of the glyph part (XML "GlyphPositions");
+  // empty when the glyphs lay as the writer puts them. Used while the glyphs, as written, still
+  // fill the part as they did.
+  std::vector<std::uint32_t> Positions;
+  // The bytes of the glyph part that no glyph takes, in file order (XML "BytesAfterGlyphs"):
+  // written in their gaps while Positions is used, else after the last glyph.
+  std::vector<std::uint8_t> Unused;
+  friend bool operator==(const TSWFGlyphLayout&, const TSWFGlyphLayout&) = default;
+};
+
 // DefineFont (10): the glyph outlines of a font. Each glyph is a byte of index widths (1 fill
 // bit, no line bits) and its shape records up to the end record, padded to a byte; an offset
 // table of 16-bit entries in front of the glyphs says where each one starts.
@@ -49,20 +76,25 @@ public:
   std::uint16_t FontID = 0;
   // One list of shape records per glyph, in glyph order.
   std::vector<TSWFShapeRecordList> Glyphs;
+  // Where the glyphs lay in the file, and the bytes of the glyph part that no glyph takes.
+  TSWFGlyphLayout GlyphLayout;
 
-  // BodySize, the header form, FontID and a copy of every glyph, appended.
+  // BodySize, the header form, FontID, the glyph layout and a copy of every glyph, appended.
   void Assign(const TBasedSWFObject& source) override;
   // FontID, the offset table (its first entry divided by 2 is the glyph count, which
-  // LastFontGlyphCount takes), then the glyphs one after the other. EConvertError for an offset
-  // that is not where its glyph lies (the writer puts every glyph right after the one before),
-  // and for a glyph whose index widths are not 1 fill bit and no line bits.
+  // LastFontGlyphCount takes), then each glyph where its offset points; the rest of the body is
+  // the glyph part, its bytes that no glyph takes kept in GlyphLayout. EConvertError for a glyph
+  // offset inside the offset table, or one that is odd for a font without glyphs, and for a glyph
+  // whose index widths are not 1 fill bit and no line bits; EReadError for one past the body.
   void ReadData(TBitsEngine& be) override;
   // FontID; without glyphs one 0 entry; else the offset table and the glyphs, every style change
-  // written with 1 fill bit and no line bits. ERangeError when the glyph data takes an offset
-  // above 16 bits.
+  // written with 1 fill bit and no line bits, laid out as GlyphLayout says while it fits them,
+  // else one after the other; then the unused bytes. ERangeError when the glyph data takes an
+  // offset above 16 bits.
   void WriteData(TBitsEngine& be) override;
   // One child "Glyph" per glyph ("Num", its shape records) inline or in an external font file as
-  // the settings say ("File", "FileType"), then "ID".
+  // the settings say ("File", "FileType"), then "ID"; "GlyphPositions" (decimal numbers parted by
+  // spaces) and "BytesAfterGlyphs" (hexadecimal) when the layout keeps them.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // "ID" (required); the glyphs from the external file that "File" names ("bytecode": the tag
   // body, which then gives every field), or else every child element is one glyph.
@@ -83,6 +115,19 @@ protected:
   std::vector<std::uint8_t> BodyBytes();
   // Reads the body of a "bytecode" file in place of the element.
   void ReadBodyFile(const std::vector<std::uint8_t>& bytes);
+  // Reads a glyph for each entry of `offsets` (counted from the start of the offset table, whose
+  // size is tableSize) from `part`, a view of the whole glyph part, and keeps their layout.
+  void ReadGlyphPart(TBitsEngine& part, std::span<const std::uint32_t> offsets, std::uint32_t tableSize,
+                     const char* tagName);
+  // The glyph part for the glyphs as written alone, and where each one starts in it: as the kept
+  // layout puts them while it fits them and puts glyph 0 at most maxFirstPosition bytes in, else
+  // one after the other followed by the unused bytes.
+  std::vector<std::uint8_t> GlyphPart(const std::vector<std::vector<std::uint8_t>>& glyphs,
+                                      std::vector<std::uint32_t>& positions, std::uint32_t maxFirstPosition) const;
+  // "GlyphPositions" while the writer lays the glyphs as kept, "BytesAfterGlyphs" when there are
+  // unused bytes. The glyphs are written alone to see whether the kept layout fits them.
+  void WriteGlyphLayoutXML(const platform::IXMLNode& node, bool fixFirstRecord, std::uint32_t maxFirstPosition);
+  void ReadGlyphLayoutXML(const platform::IXMLNode& node);
 };
 
 // DefineFontInfo (13): the name, style flags and one 8- or 16-bit code per glyph of a DefineFont.
@@ -100,14 +145,17 @@ public:
   // The codes are 16-bit in the file.
   bool WideCodes = false;
   std::uint16_t FontID = 0;
-  // The name's bytes as the length byte counts them.
+  // The name: the counted bytes before the first 0 byte.
   std::string FontName;
   // The movie's version, from the readers.
   std::uint8_t SWFVersion = 0;
   // The two top bits of the flags byte, kept as read (XML "Reserved" when not 0).
   std::uint8_t Reserved = 0;
+  // The counted bytes after the name (XML "NameTail", hexadecimal, while they are written).
+  TSWFNameForm NameForm;
 
-  // BodySize, the header form, FontID, SWFVersion, FontName, the flags and every code (appended).
+  // BodySize, the header form, FontID, SWFVersion, FontName and its form, the flags and every
+  // code (appended).
   void Assign(const TBasedSWFObject& source) override;
   // FontID, the name, the flags, then codes for the rest of the body: as many as it holds (its
   // length divided by the code width). For a file that follows its font that is the font's
@@ -117,10 +165,12 @@ public:
   // ERangeError for a name above 255 bytes or, with 8-bit codes, a code above 255.
   void WriteData(TBitsEngine& be) override;
   // "ID", "Name", "SmallText", "ShiftJIS", "ANSI", "Italic" and "Bold" when set, "WideCodes";
-  // one child "Glyph" per code with "Num" and "Code".
+  // "NameTail" when the name is written with kept bytes; one child "Glyph" per code with "Num"
+  // and "Code".
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // "ID", "Name" and "WideCodes" required, the style flags with their defaults (ANSI true); the
-  // "Code" of every child that has one, appended.
+  // "Code" of every child that has one, appended. A "Name" that holds a 0 byte (as documents
+  // written before the name form kept it) is the text before it, the rest its tail.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
 protected:
@@ -195,8 +245,10 @@ public:
   std::vector<TSWFKerningRecord> Kerning;
   // FontLeading, kept and written as its 16 bits.
   std::uint16_t Leading = 0;
-  // The name's bytes as the length byte counts them.
+  // The name: the counted bytes before the first 0 byte.
   std::string FontName;
+  // The counted bytes after the name (XML "NameTail", hexadecimal, while they are written).
+  TSWFNameForm NameForm;
   // The kerning count as read; the writer counts Kerning.
   std::uint16_t KerningCount = 0;
   std::uint8_t LanguageCode = 0;
@@ -213,15 +265,20 @@ public:
 
   std::uint8_t MinVersion() const override { return 3; }
   // The DefineFont part, SWFVersion, the flags, the kept offset forms, LanguageCode, FontName and
-  // every code; with HasLayout also the metrics, advances, bounds and kerning. All appended.
+  // its form, and every code; with HasLayout also the metrics, advances, bounds and kerning. All
+  // appended.
   void Assign(const TBasedSWFObject& source) override;
-  // The layout of the DefineFont2 tag. EConvertError for an offset that is not where its glyph
-  // (or the code table) lies, and for glyph index widths other than 1 fill bit and no line bits.
+  // The layout of the DefineFont2 tag; each glyph is read where its offset points, the bytes
+  // between the offset table and the code table that no glyph takes are kept in GlyphLayout.
+  // EConvertError for an offset inside the offset table and for glyph index widths other than
+  // 1 fill bit and no line bits; EReadError for an offset past the body and a glyph that runs
+  // into the code table.
   void ReadData(TBitsEngine& be) override;
   // The flags as held, NumGlyphs from CodeTable, the offset table, the glyphs (with the first
-  // record rule of WriteGlyph), the codes and the layout part. ERangeError when Glyphs, CodeTable
-  // and (with the layout) Advances and Bounds differ in length, for a name above 255 bytes, an
-  // 8-bit code above 255, or a value that does not fit its 16 bits.
+  // record rule of WriteGlyph) laid out as GlyphLayout says while it fits them, else one after
+  // the other and then the unused bytes, the codes and the layout part. ERangeError when
+  // Glyphs, CodeTable and (with the layout) Advances and Bounds differ in length, for a name
+  // above 255 bytes, an 8-bit code above 255, or a value that does not fit its 16 bits.
   void WriteData(TBitsEngine& be) override;
   // Per code a child "Glyph" ("Num", "Code", its shape records, with the layout "Advance" and
   // the bounds), then one child "Kerning" per pair, inline or in an external font file; then
@@ -229,12 +286,14 @@ public:
   // "Descent", "Leading" ("BoundsBits" and "Reversed" on a glyph whose bounds are kept in another
   // form than the least bits in order);
   // "WideOffsets" when the kept width is not the one the count gives;
-  // "CodeTableOffset" "false" for NoCodeTableOffset.
+  // "CodeTableOffset" "false" for NoCodeTableOffset; "NameTail", "GlyphPositions" and
+  // "BytesAfterGlyphs" as the name and glyph forms keep them.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // "Name" and "LanguageCode" required; "Ascent" gives the layout (then "Descent" and "Leading"
   // are required); the glyphs from the external file that "File" names or from the children: a
   // child "Kerning" is a pair, any other a glyph with its "Code" (required; a code above 255 sets
-  // WideCodes) and, once the font has a layout, its "Advance" and bounds.
+  // WideCodes) and, once the font has a layout, its "Advance" and bounds. A "Name" holding a 0
+  // byte is read as DefineFontInfo reads it.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
 protected:

@@ -33,19 +33,29 @@ std::string Hex2(std::uint8_t value) {
   return {digits[value >> 4], digits[value & 15]};
 }
 
-// A position of a text record as its 16 bits: the file reads them as 0..65535, XML may give
-// negative twips.
+// A signed 16-bit field as its 16 bits: -32768..65535, the values above 32767 being the 16 bits
+// of negative ones (objects made in code may hold them so).
 std::uint16_t Offset16(std::int32_t value, const char* what) {
   if (value < -32768 || value > 0xFFFF) RaiseFieldRange(what, value, 16);
   return static_cast<std::uint16_t>(value);
 }
 
-std::int32_t ReadOffsetAttr(const IXMLNode& node, std::string_view name) {
+// The SI16 of a file, sign-extended.
+std::int16_t SignedWord(std::uint16_t value) { return static_cast<std::int16_t>(value); }
+
+// An attribute of a signed 16-bit field: -32768..65535, the values above 32767 taken as the
+// negative ones of the same 16 bits (documents written while the field was read unsigned).
+std::int16_t ReadSigned16Attr(const IXMLNode& node, std::string_view name) {
   const auto value = node.AttributeAs<std::int32_t>(name);
   if (value < -32768 || value > 0xFFFF)
-    throw platform::EConvertError("Text record \"" + std::string(name) + "\" " + std::to_string(value) +
+    throw platform::EConvertError("\"" + std::string(name) + "\" " + std::to_string(value) +
                                   " is outside -32768..65535");
-  return value;
+  return SignedWord(static_cast<std::uint16_t>(value));
+}
+
+// The bits that pad the last byte of `count` glyph entries.
+unsigned EntryPaddingBits(std::size_t count, unsigned glyphBits, unsigned advanceBits) {
+  return static_cast<unsigned>((8 - count * (glyphBits + advanceBits) % 8) % 8);
 }
 
 void CheckGlyphBits(unsigned glyphBits, unsigned advanceBits, const char* tagName) {
@@ -114,6 +124,7 @@ void TSWFTextRecord::Assign(const TSWFTextRecord& source) {
   HasFont = source.HasFont;
   HasXOffset = source.HasXOffset;
   HasYOffset = source.HasYOffset;
+  Reserved = source.Reserved;
   if (source.HasFont) {
     FontID = source.FontID;
     Height = source.Height;
@@ -128,13 +139,15 @@ void TSWFTextRecord::Assign(const TSWFTextRecord& source) {
   if (source.HasXOffset) XOffset = source.XOffset;
   if (source.HasYOffset) YOffset = source.YOffset;
   GlyphEntries.insert(GlyphEntries.end(), source.GlyphEntries.begin(), source.GlyphEntries.end());
+  Padding = source.Padding;
+  PaddingBits = source.PaddingBits;
 }
 
 void TSWFTextRecord::ReadFromStream(TBitsEngine& be, std::uint8_t flags, unsigned glyphBits, unsigned advanceBits) {
-  // The type bit is 1 and the three reserved bits 0 in every record; other bits would not come back.
-  if ((flags & 0xF0) != 0x80)
-    throw platform::EConvertError("Text record flags 0x" + Hex2(flags) +
-                                  ": the record type must be 1 and the reserved bits 0");
+  // The type bit is 1 in every record.
+  if ((flags & 0x80) == 0)
+    throw platform::EConvertError("Text record flags 0x" + Hex2(flags) + ": the record type must be 1");
+  Reserved = static_cast<std::uint8_t>(flags >> 4 & 0x07);
   HasFont = (flags & 0x08) != 0;
   HasColor = (flags & 0x04) != 0;
   HasYOffset = (flags & 0x02) != 0;
@@ -147,8 +160,8 @@ void TSWFTextRecord::ReadFromStream(TBitsEngine& be, std::uint8_t flags, unsigne
       GetColor().SetRec(be.ReadRGB());
     }
   }
-  if (HasXOffset) XOffset = be.ReadWord();
-  if (HasYOffset) YOffset = be.ReadWord();
+  if (HasXOffset) XOffset = SignedWord(be.ReadWord());
+  if (HasYOffset) YOffset = SignedWord(be.ReadWord());
   if (HasFont) Height = be.ReadWord();
   const std::uint8_t count = be.ReadByte();
   GlyphEntries.reserve(GlyphEntries.size() + count);
@@ -162,7 +175,13 @@ void TSWFTextRecord::ReadFromStream(TBitsEngine& be, std::uint8_t flags, unsigne
     entry.GlyphAdvance = be.GetSBits(advanceBits);
     GlyphEntries.push_back(entry);
   }
+  PaddingBits = static_cast<std::uint8_t>(EntryPaddingBits(count, glyphBits, advanceBits));
+  Padding = be.PendingBits();
   be.FlushBits(false);
+}
+
+unsigned TSWFTextRecord::FreeBits(unsigned glyphBits, unsigned advanceBits) const {
+  return EntryPaddingBits(GlyphEntries.size(), glyphBits, advanceBits);
 }
 
 void TSWFTextRecord::WriteToStream(TBitsEngine& be, unsigned glyphBits, unsigned advanceBits) const {
@@ -170,7 +189,8 @@ void TSWFTextRecord::WriteToStream(TBitsEngine& be, unsigned glyphBits, unsigned
     throw platform::ERangeError("Text record of " + std::to_string(GlyphEntries.size()) +
                                 " glyphs: a record holds at most 255");
   CheckGlyphBits(glyphBits, advanceBits, "Text record");
-  be.WriteByte(static_cast<std::uint8_t>(0x80 | (HasFont ? 0x08 : 0) | (HasColor ? 0x04 : 0) |
+  if (Reserved > 7) RaiseFieldRange("Text record reserved bits", Reserved, 3);
+  be.WriteByte(static_cast<std::uint8_t>(0x80 | Reserved << 4 | (HasFont ? 0x08 : 0) | (HasColor ? 0x04 : 0) |
                                          (HasYOffset ? 0x02 : 0) | (HasXOffset ? 0x01 : 0)));
   if (HasFont) be.WriteWord(FontID);
   if (HasColor) {
@@ -190,7 +210,7 @@ void TSWFTextRecord::WriteToStream(TBitsEngine& be, unsigned glyphBits, unsigned
     be.WriteBits(entry.GlyphIndex, glyphBits);
     be.WriteSBits(entry.GlyphAdvance, advanceBits);
   }
-  be.FlushBits(true);
+  be.PadBits(PaddingBits == FreeBits(glyphBits, advanceBits) ? Padding : 0);
 }
 
 void TSWFTextRecord::WriteToXML(const IXMLNode& node) const {
@@ -207,6 +227,7 @@ void TSWFTextRecord::WriteToXML(const IXMLNode& node) const {
   if (HasXOffset) node.SetAttribute("X", XOffset);
   if (HasYOffset) node.SetAttribute("Y", YOffset);
   if (HasFont) node.SetAttribute("Height", Height);
+  if (Reserved != 0) node.SetAttribute("Reserved", Reserved);
   for (const TSWFGlyphEntry& entry : GlyphEntries) {
     const IXMLNode glyph = node.AddChild("Glyph");
     glyph.SetAttribute("Index", entry.GlyphIndex);
@@ -223,9 +244,12 @@ void TSWFTextRecord::ReadFromXML(const IXMLNode& node, unsigned& glyphBits, unsi
       GetColor().SetRec(ReadRGBAttr(node, "Color"));
     }
   }
-  if (node.HasAttribute("X")) SetXOffset(ReadOffsetAttr(node, "X"));
-  if (node.HasAttribute("Y")) SetYOffset(ReadOffsetAttr(node, "Y"));
+  if (node.HasAttribute("X")) SetXOffset(ReadSigned16Attr(node, "X"));
+  if (node.HasAttribute("Y")) SetYOffset(ReadSigned16Attr(node, "Y"));
   if (node.HasAttribute("Height")) SetHeight(node.AttributeAs<std::uint16_t>("Height"));
+  Reserved = ReadAttribute(node, "Reserved", std::uint8_t{0});
+  if (Reserved > 7)
+    throw platform::EConvertError("Text record \"Reserved\" " + std::to_string(Reserved) + " does not fit 3 bits");
   for (const IXMLNode& child : node.ChildNodes()) {
     TSWFGlyphEntry entry;
     entry.GlyphIndex = child.AttributeAs<std::uint16_t>("Index");
@@ -257,6 +281,19 @@ void TSWFDefineText::ComputeBitCounts(std::uint8_t& glyphBits, std::uint8_t& adv
   advanceBits = static_cast<std::uint8_t>(a);
 }
 
+std::pair<unsigned, unsigned> TSWFDefineText::WrittenBitCounts() const {
+  std::uint8_t leastGlyphBits = 0;
+  std::uint8_t leastAdvanceBits = 0;
+  ComputeBitCounts(leastGlyphBits, leastAdvanceBits);
+  // A kept advance count holds what two's complement needs (-1 in 1 bit), the writer's own
+  // count gives every nonzero advance a sign bit above its magnitude.
+  unsigned advancesNeed = 0;
+  for (const auto& record : TextRecords)
+    for (const TSWFGlyphEntry& entry : record->GlyphEntries)
+      advancesNeed = std::max(advancesNeed, LeastSignedBits(std::span(&entry.GlyphAdvance, 1)));
+  return {KeptBits(GlyphBits, leastGlyphBits), KeptBits(AdvanceBits, advancesNeed, leastAdvanceBits)};
+}
+
 void TSWFDefineText::Assign(const TBasedSWFObject& source) {
   if (AssignSelfThroughCopy(*this, source)) return;
   TSWFObject::Assign(source);
@@ -272,6 +309,7 @@ void TSWFDefineText::Assign(const TBasedSWFObject& source) {
     copy->Assign(*record);
     TextRecords.push_back(std::move(copy));
   }
+  BytesAfterEnd.insert(BytesAfterEnd.end(), other.BytesAfterEnd.begin(), other.BytesAfterEnd.end());
 }
 
 void TSWFDefineText::ReadData(TBitsEngine& be) {
@@ -292,20 +330,23 @@ void TSWFDefineText::ReadData(TBitsEngine& be) {
     record->ReadFromStream(be, flags, GlyphBits, AdvanceBits);
     TextRecords.push_back(std::move(record));
   }
+  BytesAfterEnd = be.ReadByteVector(be.BytesLeft());
 }
 
 void TSWFDefineText::WriteData(TBitsEngine& be) {
-  CheckGlyphBits(GlyphBits, AdvanceBits, "DefineText");
+  const auto [glyphBits, advanceBits] = WrittenBitCounts();
+  CheckGlyphBits(glyphBits, advanceBits, "DefineText");
   be.WriteWord(CharacterID);
   TextBounds.WriteTo(be);
   TextMatrix.WriteTo(be);
-  be.WriteByte(GlyphBits);
-  be.WriteByte(AdvanceBits);
+  be.WriteByte(static_cast<std::uint8_t>(glyphBits));
+  be.WriteByte(static_cast<std::uint8_t>(advanceBits));
   for (const auto& record : TextRecords) {
     record->HasAlpha = HasAlpha;
-    record->WriteToStream(be, GlyphBits, AdvanceBits);
+    record->WriteToStream(be, glyphBits, advanceBits);
   }
   be.WriteByte(0);
+  be.WriteBytes(BytesAfterEnd);
 }
 
 void TSWFDefineText::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {
@@ -314,12 +355,18 @@ void TSWFDefineText::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {
   std::uint8_t leastGlyphBits = 0;
   std::uint8_t leastAdvanceBits = 0;
   ComputeBitCounts(leastGlyphBits, leastAdvanceBits);
-  if (GlyphBits != leastGlyphBits) node.SetAttribute("GlyphBits", GlyphBits);
-  if (AdvanceBits != leastAdvanceBits) node.SetAttribute("AdvanceBits", AdvanceBits);
+  const auto [glyphBits, advanceBits] = WrittenBitCounts();
+  if (glyphBits != leastGlyphBits) node.SetAttribute("GlyphBits", glyphBits);
+  if (advanceBits != leastAdvanceBits) node.SetAttribute("AdvanceBits", advanceBits);
+  if (!BytesAfterEnd.empty()) node.SetAttribute("BytesAfterEnd", BytesToHex(BytesAfterEnd));
   WriteMatrixNode(node, TextMatrix, "Matrix");
   for (const auto& record : TextRecords) {
     record->HasAlpha = HasAlpha;
-    record->WriteToXML(node.AddChild("TextRecord"));
+    const IXMLNode child = node.AddChild("TextRecord");
+    record->WriteToXML(child);
+    const unsigned free = record->FreeBits(glyphBits, advanceBits);
+    if (record->Padding != 0 && record->PaddingBits == free && record->Padding < 1u << free)
+      child.SetAttribute("Padding", record->Padding);
   }
 }
 
@@ -327,19 +374,38 @@ void TSWFDefineText::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings&) {
   CharacterID = node.AttributeAs<std::uint16_t>("ID");
   ReadRectAttrs(node, TextBounds);
   ReadMatrixNode(node, TextMatrix, "Matrix");
-  unsigned glyphBits = ReadBitCountAttr(node, "GlyphBits");
-  unsigned advanceBits = ReadBitCountAttr(node, "AdvanceBits");
+  // The least counts the entries need, raised by every record.
+  unsigned glyphBits = 0;
+  unsigned advanceBits = 0;
+  if (node.HasAttribute("BytesAfterEnd")) {
+    const std::string bytes = node.Attribute("BytesAfterEnd");
+    if (bytes.size() % 2 != 0)
+      throw platform::EConvertError("DefineText \"BytesAfterEnd\" '" + bytes + "': two hex digits per byte");
+    BytesAfterEnd = HexToBytes(bytes);
+  }
+  std::vector<std::uint8_t> paddings;
   for (const IXMLNode& child : node.ChildNodes()) {
     if (!platform::SameTextIgnoringAsciiCase(child.NodeName(), "TextRecord")) continue;
     auto record = std::make_unique<TSWFTextRecord>();
     record->HasAlpha = HasAlpha;
     record->ReadFromXML(child, glyphBits, advanceBits);
     TextRecords.push_back(std::move(record));
+    paddings.push_back(ReadAttribute(child, "Padding", std::uint8_t{0}));
   }
   // An advance of the smallest 32-bit value would need 33 bits.
   CheckGlyphBits(glyphBits, advanceBits, "DefineText");
-  GlyphBits = static_cast<std::uint8_t>(glyphBits);
-  AdvanceBits = static_cast<std::uint8_t>(advanceBits);
+  // A count given is the one the file had; the writer takes it while the entries fit it.
+  GlyphBits =
+      node.HasAttribute("GlyphBits") ? ReadBitCountAttr(node, "GlyphBits") : static_cast<std::uint8_t>(glyphBits);
+  AdvanceBits =
+      node.HasAttribute("AdvanceBits") ? ReadBitCountAttr(node, "AdvanceBits") : static_cast<std::uint8_t>(advanceBits);
+  // A record's padding is that of its entries in the counts they are written in.
+  const auto [writtenGlyphBits, writtenAdvanceBits] = WrittenBitCounts();
+  for (std::size_t i = 0; i < TextRecords.size(); ++i) {
+    TSWFTextRecord& record = *TextRecords[i];
+    record.Padding = paddings[i];
+    record.PaddingBits = static_cast<std::uint8_t>(record.FreeBits(writtenGlyphBits, writtenAdvanceBits));
+  }
 }
 
 // ---- TSWFDefineEditText ----------------------------------------------------------------------
@@ -432,7 +498,7 @@ void TSWFDefineEditText::ReadData(TBitsEngine& be) {
     LeftMargin = be.ReadWord();
     RightMargin = be.ReadWord();
     Indent = be.ReadWord();
-    Leading = be.ReadWord();
+    Leading = SignedWord(be.ReadWord());
   }
   VariableName = be.ReadString();
   if (HasText) InitialText = be.ReadString();
@@ -544,7 +610,7 @@ void TSWFDefineEditText::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings
     LeftMargin = layout.AttributeAs<std::uint16_t>("LeftMargin");
     RightMargin = layout.AttributeAs<std::uint16_t>("RightMargin");
     Indent = layout.AttributeAs<std::uint16_t>("Indent");
-    Leading = layout.AttributeAs<std::uint16_t>("Leading");
+    Leading = ReadSigned16Attr(layout, "Leading");
     HasLayout = true;
   }
   if (const IXMLNode value = node.ChildNodes().FindNode("Value")) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace swf {
@@ -45,12 +46,19 @@ public:
   // The text colour; made by GetColor.
   std::unique_ptr<TSWFRGBA> Color;
   std::uint16_t Height = 0;
-  // Positions in twips. A file holds them as 16 bits, read as 0..65535; values -32768..65535
-  // are written as their low 16 bits.
+  // Positions in twips: the file's SI16 values, sign-extended; values -32768..65535 are written
+  // as their low 16 bits.
   std::int32_t XOffset = 0;
   std::int32_t YOffset = 0;
   // The colour is RGBA in the file: set by the owning tag before every read and write.
   bool HasAlpha = false;
+  // The three reserved bits of the flags byte, kept as read (XML "Reserved" when not 0).
+  std::uint8_t Reserved = 0;
+  // The bits that padded the record's last byte after its glyph entries, as read, and how many
+  // there were: written back while the entries leave that many bits (XML "Padding", written by
+  // the tag, which knows the bit counts).
+  std::uint8_t Padding = 0;
+  std::uint8_t PaddingBits = 0;
 
   // Store the value and set HasFont (font ID and height go together in the file).
   void SetFontID(std::uint16_t value);
@@ -63,24 +71,29 @@ public:
   // The entry at the index; EListError outside the list.
   TSWFGlyphEntry& GetGlyphEntry(std::size_t index);
 
-  // The four has-flags; then, as the source has them, the font ID, colour, offsets and height;
-  // then a copy of every glyph entry, appended. HasAlpha stays this record's.
+  // The four has-flags and the reserved bits; then, as the source has them, the font ID, colour,
+  // offsets and height; then a copy of every glyph entry, appended, and the padding. HasAlpha
+  // stays this record's.
   void Assign(const TSWFTextRecord& source);
   // One record, after its type byte: ReadFromStream reads the fields the flags announce and the
-  // glyph entries in G and A bits, then skips to the next byte. The flags byte must have the
-  // record type 1 and the reserved bits 0 (EConvertError otherwise).
+  // glyph entries in G and A bits, then skips to the next byte, keeping the bits it skips. The
+  // flags byte must have the record type 1 (EConvertError otherwise).
   void ReadFromStream(TBitsEngine& be, std::uint8_t flags, unsigned glyphBits, unsigned advanceBits);
   // The type byte, the fields the flags announce, the glyph count and the entries in G and A
-  // bits, padded to a byte. ERangeError for more than 255 entries, a bit count above 32, an
-  // entry that does not fit its bits, or an offset outside -32768..65535.
+  // bits, padded to a byte (with the kept padding where it fits as it was read). ERangeError for
+  // more than 255 entries, a bit count above 32, an entry that does not fit its bits, reserved
+  // bits above 7, or an offset outside -32768..65535.
   void WriteToStream(TBitsEngine& be, unsigned glyphBits, unsigned advanceBits) const;
-  // "FontID", "Color", "X", "Y", "Height" as the flags say, then one child "Glyph" per entry
-  // with "Index" and "Advance". Positions, heights and advances are twips, whatever the
-  // coordinate factor.
+  // The bits that pad the last byte of the record's entries in G and A bits: 0..7.
+  unsigned FreeBits(unsigned glyphBits, unsigned advanceBits) const;
+  // "FontID", "Color", "X", "Y", "Height" as the flags say, "Reserved" when not 0, then one
+  // child "Glyph" per entry with "Index" and "Advance". Positions, heights and advances are
+  // twips, whatever the coordinate factor.
   void WriteToXML(const platform::IXMLNode& node) const;
-  // The attributes present set their fields and flags; every child element is one glyph entry
-  // ("Index" and "Advance" required), and raises glyphBits and advanceBits to what the entry
-  // needs.
+  // The attributes present set their fields and flags ("X" and "Y" -32768..65535, the values
+  // above 32767 taken as the negative ones of the same 16 bits); every child element is one
+  // glyph entry ("Index" and "Advance" required), and raises glyphBits and advanceBits to what
+  // the entry needs.
   void ReadFromXML(const platform::IXMLNode& node, unsigned& glyphBits, unsigned& advanceBits);
 };
 
@@ -89,8 +102,10 @@ class TSWFDefineText : public TSWFObject {
 public:
   TSWFDefineText() : TSWFDefineText(tagDefineText) {}
 
-  // Bit counts of every glyph advance and every glyph index in the file: as read from a file,
-  // the least that fit every entry when read from XML, and written as held.
+  // Bit counts of every glyph advance and every glyph index in the file: as read from a file, or
+  // from XML "GlyphBits" and "AdvanceBits" where given, else the least that fit every entry.
+  // Written as held while every entry fits them (an advance in two's complement: -1 fits 1 bit),
+  // else as the least the entries need.
   std::uint8_t AdvanceBits = 0;
   std::uint16_t CharacterID = 0;
   std::uint8_t GlyphBits = 0;
@@ -99,6 +114,8 @@ public:
   TSWFRect TextBounds;
   TSWFMatrix TextMatrix;
   std::vector<std::unique_ptr<TSWFTextRecord>> TextRecords;
+  // Bytes after the end byte of the records, kept as read (XML "BytesAfterEnd", hexadecimal).
+  std::vector<std::uint8_t> BytesAfterEnd;
 
   // The record at the index; EListError outside the list.
   TSWFTextRecord& GetTextRecord(std::size_t index) const;
@@ -107,23 +124,28 @@ public:
   void ComputeBitCounts(std::uint8_t& glyphBits, std::uint8_t& advanceBits) const;
 
   // BodySize, the header form, the ID, both bit counts, HasAlpha, bounds and matrix; then a copy
-  // of every record, appended.
+  // of every record, appended; the bytes after the end.
   void Assign(const TBasedSWFObject& source) override;
-  // The ID, bounds, matrix, both bit counts, then records up to the end byte 0. EConvertError for
-  // a bit count above 32 or a glyph index above 16 bits; a body that ends before its end byte
-  // raises EReadError.
+  // The ID, bounds, matrix, both bit counts, then records up to the end byte 0, then the rest of
+  // the body as BytesAfterEnd. EConvertError for a bit count above 32 or a glyph index above 16
+  // bits; a body that ends before its end byte raises EReadError.
   void ReadData(TBitsEngine& be) override;
-  // The ID, the bounds (ordered), the matrix, the two bit counts as held, every record, and the
-  // end byte.
+  // The ID, the bounds, the matrix, the two bit counts (as held while every entry fits them,
+  // else the least the entries need), every record in them, the end byte and BytesAfterEnd.
   void WriteData(TBitsEngine& be) override;
   // "ID", the bounds as rect attributes, the child "Matrix", then one child "TextRecord" per
-  // record. "GlyphBits" and "AdvanceBits" only when a count is not the least its entries need
-  // (a file may announce more), so such a text comes back with its own counts.
+  // record ("Padding" on it when its kept padding is written). "GlyphBits" and "AdvanceBits"
+  // only when the count written is not the least its entries need (a file may announce more),
+  // so such a text comes back with its own counts; "BytesAfterEnd" when there are any.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // "ID" (required), the bounds, the matrix, then each child "TextRecord" (other children are
-  // skipped) as a record appended; each bit count is the least its entries need, or "GlyphBits"
-  // and "AdvanceBits" where given and larger.
+  // skipped) as a record appended; each bit count is "GlyphBits" and "AdvanceBits" where given,
+  // else the least its entries need.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+private:
+  // The bit counts the writer gives the entries: the held ones while they fit every entry.
+  std::pair<unsigned, unsigned> WrittenBitCounts() const;
 
 protected:
   explicit TSWFDefineText(std::uint16_t tagID) : TSWFObject(tagID) {}
@@ -160,8 +182,8 @@ public:
   bool HTML = false;
   std::uint16_t Indent = 0;
   std::string InitialText;
-  // Stored and written as its 16 bits.
-  std::uint16_t Leading = 0;
+  // The file's SI16; XML also takes 32768..65535 as the same 16 bits.
+  std::int16_t Leading = 0;
   std::uint16_t LeftMargin = 0;
   std::uint16_t MaxLength = 0;
   bool Multiline = false;

@@ -2,7 +2,8 @@
 // CSMTextSettings and DefineFontName. The harness rows cover each branch of the layouts; the
 // focused tests show the offset widths, the glyph count a font leaves for its information tag,
 // the limits of the writers, the XML forms read from hand-written elements, the external glyph
-// files, and bodies that must stay raw.
+// files, the layouts and names other writers give a font (kept, and given up when the glyphs or
+// the name change), sample fonts laid out that way by hand, and bodies that must stay raw.
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -47,7 +49,34 @@ const TTagCase FontRows[] = {
      Hex("04 00 08 00 00 01 00 08 00 00 00 0D 00 00 00 10 14 1D 05 00 41"), {{"WideOffsets", "true"}}},
     {"Font2EveryStyleFlag", swf::tagDefineFont2, 8, Hex("09 00 77 05 02 41 62 01 00 04 00 06 00 10 00 20 00"),
      {{"SmallText", "true"}, {"ShiftJIS", "true"}, {"Italic", "true"}, {"Bold", "true"}, {"WideCodes", "true"}}},
-    {"Font2NameWithItsZero", swf::tagDefineFont2, 8, Hex("0A 00 10 00 03 41 62 00 00 00 02 00"), {}},
+    // A name counted with its 0 byte, and one counted with bytes after it: the name is the text
+    // before the 0, the rest its tail.
+    {"Font2NameWithItsZero", swf::tagDefineFont2, 8, Hex("0A 00 10 00 03 41 62 00 00 00 02 00"),
+     {{"Name", "Ab"}, {"NameTail", "00"}}},
+    {"Font3NameWithBytesAfterItsZero", swf::tagDefineFont3, 8, Hex("0A 00 14 00 05 41 62 00 58 00 00 00 02 00"),
+     {{"Name", "Ab"}, {"NameTail", "005800"}}},
+    // Glyph 0, then glyph 2, then glyph 1 (DefineFont's first offset gives the count, so glyph 0
+    // comes first).
+    {"FontGlyphsOutOfOrder", swf::tagDefineFont, 8,
+     Hex("03 00 06 00 0A 00 08 00 10 00 10 00 10 14 1D 05 00"), {{"GlyphPositions", "0 4 2"}}},
+    // An odd first offset: one byte between the table and glyph 0.
+    {"FontByteBeforeTheFirstGlyph", swf::tagDefineFont, 8, Hex("01 00 03 00 5A 10 00"),
+     {{"GlyphPositions", "1"}, {"BytesAfterGlyphs", "5A"}}},
+    {"FontBytesAfterTheLastGlyph", swf::tagDefineFont, 8, Hex("02 00 04 00 09 00 10 14 1D 05 00 10 00 EE FF"),
+     {{"BytesAfterGlyphs", "EEFF"}}},
+    {"FontWithoutGlyphsBytesAfterTheTable", swf::tagDefineFont, 8, Hex("01 00 00 00 EE"), {{"BytesAfterGlyphs", "EE"}}},
+    // Two codes, glyph 1 stored before glyph 0.
+    {"Font2GlyphsInReverseOrder", swf::tagDefineFont2, 8,
+     Hex("01 00 00 00 01 41 02 00 08 00 06 00 0D 00 10 00 10 14 1D 05 00 41 42"), {{"GlyphPositions", "2 0"}}},
+    {"Font2TwoCodesShareAGlyph", swf::tagDefineFont2, 8, Hex("01 00 00 00 00 02 00 06 00 06 00 08 00 10 00 41 42"),
+     {{"GlyphPositions", "0 0"}}},
+    {"Font2GapBetweenGlyphs", swf::tagDefineFont2, 8,
+     Hex("01 00 00 00 00 02 00 06 00 09 00 0B 00 10 00 77 10 00 41 42"),
+     {{"GlyphPositions", "0 3"}, {"BytesAfterGlyphs", "77"}}},
+    // Two bytes between the last glyph and the code table.
+    {"Font2BytesAfterTheLastGlyph", swf::tagDefineFont2, 8,
+     Hex("01 00 80 00 00 01 00 04 00 0B 00 10 14 1D 05 00 AB CD 41 20 03 C8 00 00 00 FF FF 00 00 00"),
+     {{"BytesAfterGlyphs", "ABCD"}}},
     {"Font2EmptyGlyph", swf::tagDefineFont2, 8, Hex("08 00 00 00 00 01 00 04 00 06 00 10 00 20"), {}},
     {"Font2NoGlyphs", swf::tagDefineFont2, 8, Hex("05 00 10 00 00 00 00 02 00"), {{"ANSI", "true"}}},
     {"Font2NoGlyphsWithoutCodeTableOffset", swf::tagDefineFont2, 8, Hex("06 00 04 01 00 00 00"),
@@ -67,8 +96,11 @@ const TTagCase FontRows[] = {
     {"FontInfoNarrowCodes", swf::tagDefineFontInfo, 6, Hex("01 00 03 41 62 63 08 41 42 43"),
      {{"ID", "1"}, {"Name", "Abc"}, {"ANSI", "true"}, {"WideCodes", "false"}}},
     {"FontInfoWideCodes", swf::tagDefineFontInfo, 6, Hex("01 00 01 41 09 41 00 2C 01"), {{"WideCodes", "true"}}},
-    // A counted name that holds its terminating 0 byte keeps it.
-    {"FontInfoNameWithItsZero", swf::tagDefineFontInfo, 5, Hex("02 00 04 41 62 63 00 08 41"), {{"ID", "2"}}},
+    // A counted name that holds its terminating 0 byte keeps it as its tail.
+    {"FontInfoNameWithItsZero", swf::tagDefineFontInfo, 5, Hex("02 00 04 41 62 63 00 08 41"),
+     {{"ID", "2"}, {"Name", "Abc"}, {"NameTail", "00"}}},
+    {"FontInfo2NameWithItsZero", swf::tagDefineFontInfo2, 6, Hex("02 00 02 41 00 01 02 41 00"),
+     {{"Name", "A"}, {"NameTail", "00"}}},
     {"FontInfoEveryFlag", swf::tagDefineFontInfo, 6, Hex("03 00 00 3F 41 00"),
      {{"SmallText", "true"}, {"ShiftJIS", "true"}, {"Italic", "true"}, {"Bold", "true"}}},
     {"FontInfoReservedBits", swf::tagDefineFontInfo, 6, Hex("04 00 00 C0"), {{"Reserved", "3"}}},
@@ -476,13 +508,190 @@ TEST(FontFiles, GlyphsInExternalACAndBytecodeFiles) {
 }
 
 TEST(FontFiles, BytecodeFileWithBytesAfterTheFontIsRefused) {
+  // A DefineFont2 without glyphs or layout, and a byte after its code table.
   testsupport::TempDir folder;
-  testsupport::WriteFileBytes(folder.File("f.dat"), Hex("01 00 00 00 FF"));
+  testsupport::WriteFileBytes(folder.File("f.dat"), Hex("05 00 10 00 00 00 00 02 00 FF"));
   swf::TXMLReadWriteSettings settings;
   settings.SetXMLFileName(folder.File("movie.xml"));
   platform::TXMLDocument doc;
-  doc.LoadFromXML(R"(<DefineFont ID="1" File="f.dat" FileType="bytecode"/>)");
+  doc.LoadFromXML(R"(<DefineFont2 ID="1" Name="" LanguageCode="0" File="f.dat" FileType="bytecode"/>)");
   EXPECT_THROW(swf::ReadTagElement(doc.DocumentElement(), settings, 8, swf::TTagScope::Movie), platform::EConvertError);
+}
+
+TEST(FontKeptForms, ChangedGlyphsAndNamesAreWrittenInTheWritersForm) {
+  struct Case {
+    const char* name;
+    std::uint16_t code;
+    const char* body;
+    std::function<void(swf::TSWFObject&)> change;
+    const char* written;
+    const char* goneFromXML;
+  };
+  const auto font2 = [](swf::TSWFObject& tag) -> swf::TSWFDefineFont2& {
+    return dynamic_cast<swf::TSWFDefineFont2&>(tag);
+  };
+  const Case cases[] = {
+      // The glyphs trade places: the kept positions no longer fit them, so they go in order.
+      {"glyphs swapped", swf::tagDefineFont2, "01 00 00 00 01 41 02 00 08 00 06 00 0D 00 10 00 10 14 1D 05 00 41 42",
+       [&](swf::TSWFObject& tag) { std::swap(font2(tag).Glyphs[0], font2(tag).Glyphs[1]); },
+       "01 00 00 00 01 41 02 00 06 00 08 00 0D 00 10 00 10 14 1D 05 00 41 42", "GlyphPositions"},
+      // A glyph grows over the gap: the gap's byte goes after the last glyph.
+      {"glyph grows", swf::tagDefineFont2, "01 00 00 00 00 02 00 06 00 09 00 0B 00 10 00 77 10 00 41 42",
+       [&](swf::TSWFObject& tag) { font2(tag).Glyphs[0] = MakeGlyph(1); },
+       "01 00 00 00 00 02 00 06 00 0B 00 0E 00 10 14 1D 05 00 10 00 77 41 42", "GlyphPositions"},
+      // A glyph of the same size where it was: the layout still fits.
+      {"glyph of the same size", swf::tagDefineFont, "03 00 06 00 0A 00 08 00 10 00 10 00 10 14 1D 05 00",
+       [](swf::TSWFObject& tag) { dynamic_cast<swf::TSWFDefineFont&>(tag).Glyphs[1] = MakeGlyph(1, 30, 0); },
+       "03 00 06 00 0A 00 08 00 10 00 10 00 10 14 1D 07 80", nullptr},
+      // Another name is written without the bytes the old one had after it.
+      {"name changed", swf::tagDefineFont2, "0A 00 10 00 03 41 62 00 00 00 02 00",
+       [&](swf::TSWFObject& tag) { font2(tag).FontName = "Xy"; }, "0A 00 10 00 02 58 79 00 00 02 00", "NameTail"},
+      {"info name changed", swf::tagDefineFontInfo, "02 00 04 41 62 63 00 08 41",
+       [](swf::TSWFObject& tag) { dynamic_cast<swf::TSWFDefineFontInfo&>(tag).FontName = "Abcd"; },
+       "02 00 04 41 62 63 64 08 41", "NameTail"},
+  };
+  for (const Case& c : cases) {
+    auto tag = swftest::ReadBody(c.code, Hex(c.body));
+    c.change(*tag);
+    EXPECT_EQ(Written(*tag), Hex(c.written)) << c.name;
+    swf::TXMLReadWriteSettings settings;
+    std::string xml;
+    auto back = ThroughXML(*tag, settings, &xml);
+    EXPECT_EQ(Written(*back), Hex(c.written)) << c.name;
+    if (c.goneFromXML != nullptr) {
+      EXPECT_EQ(xml.find(c.goneFromXML), std::string::npos) << c.name << ": " << xml;
+    }
+  }
+
+  // A font made new keeps nothing: its glyphs one after the other.
+  auto made = MakeFont2(2, 1);
+  made->FontName = "Ab";
+  EXPECT_EQ(Written(*made),
+            Hex("01 00 00 00 02 41 62 02 00 06 00 0C 00 12 00 10 14 1D 2A 28 00 10 14 1D 2A 28 00 00 01"));
+}
+
+TEST(FontKeptForms, NamesOfOlderDocumentsKeepTheirZeroByte) {
+  // A document written while names held their 0 byte: the name is the text before it.
+  auto font = FromXMLText(std::string("<DefineFont2 ID=\"10\" Name=\"Ab") + "\xEF\x9C\x80" +
+                          "\" ANSI=\"true\" LanguageCode=\"0\"/>");
+  const auto& read = dynamic_cast<const swf::TSWFDefineFont2&>(*font);
+  EXPECT_EQ(read.FontName, "Ab");
+  EXPECT_EQ(Written(*font), Hex("0A 00 10 00 03 41 62 00 00 00 02 00"));
+  // A tail that does not start with the 0 byte would make another name.
+  EXPECT_THROW(FromXMLText(R"(<DefineFont2 ID="1" Name="A" NameTail="41" LanguageCode="0"/>)"),
+               platform::EConvertError);
+  EXPECT_THROW(FromXMLText(R"(<DefineFont ID="1" BytesAfterGlyphs="ABC"/>)"), platform::EConvertError);
+}
+
+// ---- Sample fonts laid out by hand ---------------------------------------------------------------
+
+// The body of the first tag of the code in a sample movie, as its class writes it (the samples
+// come back identical); empty when there is no such movie or tag.
+Bytes SampleBody(const std::string& movie, std::uint16_t code) {
+  const std::string dir = testsupport::CorpusDir();
+  if (dir.empty()) return {};
+  auto stream = swftest::StreamOf(testsupport::ReadFileBytes(dir + "/swf-format-tests/" + movie));
+  swf::TSWFStreamReader reader(*stream);
+  reader.ReadTags(true, true);
+  for (const auto& entry : reader.TagList)
+    if (entry->TagCode == code) return Written(*entry->TagObject());
+  return {};
+}
+
+std::uint32_t ValueAt(const Bytes& bytes, std::size_t at, unsigned width) {
+  std::uint32_t value = 0;
+  for (unsigned i = 0; i < width; ++i) value |= std::uint32_t{bytes[at + i]} << (8 * i);
+  return value;
+}
+
+void PutValue(Bytes& bytes, std::uint64_t value, unsigned width) {
+  for (unsigned i = 0; i < width; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// A font body laid out as other tools do: the glyphs of the canonical body `body` (whose offset
+// table of `entries` entries of `width` bytes starts at `table`) stored in the order `order`, each
+// followed by `gap` bytes 0x5A, then `after` and the rest of the body; the 16-bit glyph offsets
+// of a DefineFont keep glyph 0 first.
+Bytes Relaid(const Bytes& body, std::size_t table, std::size_t entries, unsigned width, std::size_t glyphCount,
+             const std::vector<std::size_t>& order, std::size_t gap, const Bytes& after) {
+  std::vector<std::uint32_t> offsets;
+  for (std::size_t i = 0; i < entries; ++i) offsets.push_back(ValueAt(body, table + i * width, width));
+  const std::uint32_t end =
+      entries > glyphCount ? offsets[glyphCount] : static_cast<std::uint32_t>(body.size() - table);
+  Bytes part;
+  std::vector<std::uint64_t> placed(glyphCount);
+  for (const std::size_t i : order) {
+    placed[i] = entries * width + part.size();
+    const std::uint32_t stop = i + 1 < glyphCount ? offsets[i + 1] : end;
+    part.insert(part.end(), body.begin() + static_cast<std::ptrdiff_t>(table + offsets[i]),
+                body.begin() + static_cast<std::ptrdiff_t>(table + stop));
+    part.insert(part.end(), gap, 0x5A);
+  }
+  part.insert(part.end(), after.begin(), after.end());
+  Bytes out(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(table));
+  for (const std::uint64_t offset : placed) PutValue(out, offset, width);
+  if (entries > glyphCount) PutValue(out, entries * width + part.size(), width);
+  out.insert(out.end(), part.begin(), part.end());
+  out.insert(out.end(), body.begin() + static_cast<std::ptrdiff_t>(table + end), body.end());
+  return out;
+}
+
+TEST(FontKeptForms, SampleFontsLaidOutByOtherToolsComeBackIdentical) {
+  struct Case {
+    const char* movie;
+    std::uint16_t code;
+  };
+  const Case cases[] = {{"DefineFont-MX.swf", swf::tagDefineFont},
+                        {"DefineFont2-CS6.swf", swf::tagDefineFont2},
+                        {"DefineFont3-CS6.swf", swf::tagDefineFont3}};
+  int fonts = 0;
+  for (const Case& c : cases) {
+    const Bytes body = SampleBody(c.movie, c.code);
+    if (body.empty()) continue;
+    SCOPED_TRACE(c.movie);
+    std::size_t table = 2;
+    std::size_t count = ValueAt(body, 2, 2) / 2;
+    std::size_t entries = count;
+    unsigned width = 2;
+    Bytes relaid;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    if (c.code == swf::tagDefineFont) {
+      // Glyph 0 first (its offset gives the count), the others in reverse, two bytes after each.
+      std::vector<std::size_t> order{0};
+      for (std::size_t i = count; i-- > 1;) order.push_back(i);
+      relaid = Relaid(body, table, entries, width, count, order, 2, Hex("A1 A2"));
+      std::string unused;
+      for (std::size_t i = 0; i < count; ++i) unused += "5A5A";
+      attributes = {{"BytesAfterGlyphs", unused + "A1A2"}};
+    } else {
+      // The name counts one byte more after its 0, the glyphs go in reverse, a byte after each and
+      // three more after the last.
+      const std::size_t nameLength = body[4];
+      ASSERT_EQ(body[4 + nameLength], 0) << "the sample's name holds its 0 byte";
+      Bytes named(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(5 + nameLength));
+      named[4] = static_cast<std::uint8_t>(nameLength + 1);
+      named.push_back(0x07);
+      named.insert(named.end(), body.begin() + static_cast<std::ptrdiff_t>(5 + nameLength), body.end());
+      table = 7 + nameLength + 1;
+      count = ValueAt(named, table - 2, 2);
+      entries = count + 1;
+      width = (named[2] & 0x08) != 0 ? 4 : 2;
+      std::vector<std::size_t> order;
+      for (std::size_t i = count; i-- > 0;) order.push_back(i);
+      relaid = Relaid(named, table, entries, width, count, order, 1, Hex("A1 A2 A3"));
+      std::string unused;
+      for (std::size_t i = 0; i < count; ++i) unused += "5A";
+      attributes = {{"NameTail", "0007"}, {"BytesAfterGlyphs", unused + "A1A2A3"}};
+    }
+    ASSERT_GT(count, 0u);
+    ASSERT_NE(relaid, body);
+    swftest::CheckTagCase({"relaid", c.code, 8, relaid, attributes});
+    auto tag = swftest::ReadBody(c.code, relaid);
+    // One glyph lies as the writer puts it, whatever comes after it.
+    EXPECT_EQ(dynamic_cast<const swf::TSWFDefineFont&>(*tag).GlyphLayout.Positions.size(), count > 1 ? count : 0);
+    ++fonts;
+  }
+  if (fonts == 0) GTEST_SKIP() << "no sample movies";
 }
 
 TEST(FontTags, MinVersions) {
@@ -501,7 +710,8 @@ TEST(FontHostile, MalformedBodiesStayRawWithTheirBytes) {
     const char* body;
   };
   const Case cases[] = {
-      {"font first offset odd", swf::tagDefineFont, "01 00 03 00 00 10 00"},
+      {"font first offset odd without glyphs", swf::tagDefineFont, "01 00 01 00 10 00"},
+      {"font glyph offset inside the table", swf::tagDefineFont, "01 00 04 00 02 00 10 00"},
       {"font offset table past the body", swf::tagDefineFont, "01 00 FE FF 04 00"},
       {"font glyph offset lies", swf::tagDefineFont, "01 00 04 00 07 00 10 00 10 00"},
       {"font glyph of two fill bits", swf::tagDefineFont, "01 00 02 00 20 00"},
@@ -511,6 +721,9 @@ TEST(FontHostile, MalformedBodiesStayRawWithTheirBytes) {
       {"font2 offset beyond the body", swf::tagDefineFont2, "01 00 08 00 00 01 00 FF FF 00 00 0A 00 00 00 10 00 41"},
       {"font2 glyph count past the body", swf::tagDefineFont2, "01 00 00 00 00 FF FF 04 00"},
       {"font2 empty table offset lies", swf::tagDefineFont2, "01 00 00 00 00 00 00 04 00"},
+      {"font2 code table offset inside the table", swf::tagDefineFont2, "01 00 00 00 00 01 00 04 00 02 00 10 00 41"},
+      {"font2 glyph runs into the code table", swf::tagDefineFont2, "01 00 00 00 00 01 00 04 00 05 00 10 00 41"},
+      {"font2 glyph offset inside the table", swf::tagDefineFont2, "01 00 00 00 00 01 00 02 00 06 00 10 00 41"},
       {"font2 kerning count past the body", swf::tagDefineFont2,
        "01 00 80 00 00 01 00 04 00 06 00 10 00 41 00 00 00 00 00 00 00 00 00 FF FF 41 41 00 00"},
       {"font2 advances past the body", swf::tagDefineFont2, "01 00 80 00 00 01 00 04 00 06 00 10 00 41 00 00 00"},

@@ -1,7 +1,9 @@
 // The text tags: DefineText and DefineText2 with their text records and glyph entries, and
 // DefineEditText. The harness rows cover each branch of the layouts; the focused tests show what
-// the harness cannot: bit counts chosen by the XML reader, positions of 16 bits, the texts of an
-// edit field through XML, its font class whatever the version, and bodies that must stay raw.
+// the harness cannot: bit counts chosen by the XML reader, the signed 16-bit positions and
+// leading, the record bits and wider counts other writers give (kept while the entries fit them,
+// also in sample texts widened by hand), the texts of an edit field through XML, its font class
+// whatever the version, and bodies that must stay raw.
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
@@ -15,6 +17,10 @@
 #include "platform/XMLNode.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
 
 using swftest::TTagCase;
 using testsupport::Bytes;
@@ -42,6 +48,14 @@ const TTagCase TextRows[] = {
     {"Text2RecordWithEveryField", swf::tagDefineText2, 8,
      Hex("04 00 00 00 02 03 8F 03 00 11 22 33 44 0A 00 14 00 40 01 01 A8 00"), {{"ID", "4"}}},
     {"Text2ColorOnly", swf::tagDefineText2, 8, Hex("06 00 00 00 00 00 84 11 22 33 80 00 00"), {}},
+    // An advance of -1 in 1 bit, where the writer gives it 2.
+    {"TextAdvanceCountOfTwosComplement", swf::tagDefineText, 8, Hex("01 00 00 00 00 01 80 01 80 00"),
+     {{"AdvanceBits", "1"}}},
+    // The reserved bits of a record's flags (its "Reserved"), kept as read.
+    {"TextRecordReservedBits", swf::tagDefineText, 8, Hex("01 00 00 00 00 00 F0 00 00"), {}},
+    // Index 1 and advance 1 in 1 + 2 bits, the five bits after them 10101 (its "Padding").
+    {"TextRecordPaddingBits", swf::tagDefineText, 8, Hex("01 00 00 00 01 02 80 01 B5 00"), {}},
+    {"TextBytesAfterTheEnd", swf::tagDefineText, 8, Hex("01 00 00 00 00 00 00 AA BB"), {{"BytesAfterEnd", "AABB"}}},
 
     {"EditTextMinimal", swf::tagDefineEditText, 8, Hex("01 00 00 00 00 00"),
      {{"ID", "1"}, {"AutoSize", "false"}, {"UseOutlines", "false"}}},
@@ -139,21 +153,185 @@ TEST(TextXML, BitCountsAreTheLeastTheEntriesNeed) {
   EXPECT_EQ(Written(*zeros), Hex("01 00 00 00 00 00 80 01 00"));
 }
 
-TEST(TextXML, PositionsAreSixteenBitsEitherWay) {
-  // 0xFFF6 from a file is 65526 in the object and in XML; -10 from XML is written 0xFFF6.
-  auto fromFile = swftest::ReadBody(swf::tagDefineText, Hex("01 00 00 00 00 00 81 F6 FF 00 00"));
-  auto& text = dynamic_cast<swf::TSWFDefineText&>(*fromFile);
-  EXPECT_EQ(text.GetTextRecord(0).XOffset, 65526);
-  std::string xml;
-  ThroughXML(text, &xml);
-  EXPECT_NE(xml.find(R"(X="65526")"), std::string::npos) << xml;
+TEST(TextXML, PositionsAndLeadingAreSignedSixteenBits) {
+  // Each field as the file's SI16: shown signed, and a document of its 16 bits as an unsigned
+  // number (as they were written before) reads the same.
+  struct Case {
+    const char* name;
+    std::uint16_t code;
+    const char* body;
+    const char* shown;
+    const char* unsigned16;
+  };
+  const Case cases[] = {
+      {"x offset", swf::tagDefineText, "01 00 00 00 00 00 81 F6 FF 00 00", R"(X="-10")", R"(X="65526")"},
+      {"y offset", swf::tagDefineText2, "01 00 00 00 00 00 82 00 80 00 00", R"(Y="-32768")", R"(Y="32768")"},
+      {"leading", swf::tagDefineEditText, "06 00 00 00 20 00 00 00 00 00 00 00 5C FE 00", R"(Leading="-420")",
+       R"(Leading="65116")"},
+  };
+  for (const Case& c : cases) {
+    auto tag = swftest::ReadBody(c.code, Hex(c.body));
+    std::string xml;
+    auto back = ThroughXML(*tag, &xml);
+    EXPECT_NE(xml.find(c.shown), std::string::npos) << c.name << ": " << xml;
+    EXPECT_EQ(Written(*back), Hex(c.body)) << c.name;
+    xml.replace(xml.find(c.shown), std::string(c.shown).size(), c.unsigned16);
+    platform::TXMLDocument doc;
+    doc.LoadFromXML(xml);
+    swf::TXMLReadWriteSettings settings;
+    auto old = swf::ReadTagElement(doc.DocumentElement().ChildNodes().Item(0), settings, 8, swf::TTagScope::Movie);
+    EXPECT_EQ(Written(*old), Hex(c.body)) << c.name;
+  }
+  auto text = swftest::ReadBody(swf::tagDefineText, Hex(cases[0].body));
+  EXPECT_EQ(dynamic_cast<swf::TSWFDefineText&>(*text).GetTextRecord(0).XOffset, -10);
+  auto edit = swftest::ReadBody(swf::tagDefineEditText, Hex(cases[2].body));
+  EXPECT_EQ(dynamic_cast<swf::TSWFDefineEditText&>(*edit).Leading, -420);
 
-  auto negative = FromXMLText(R"(<DefineText ID="1" XMax="0" YMax="0"><TextRecord X="-10"/></DefineText>)");
-  EXPECT_EQ(dynamic_cast<swf::TSWFDefineText&>(*negative).GetTextRecord(0).XOffset, -10);
-  EXPECT_EQ(Written(*negative), Hex("01 00 00 00 00 00 81 F6 FF 00 00"));
-
-  EXPECT_THROW(FromXMLText(R"(<DefineText ID="1" XMax="0" YMax="0"><TextRecord Y="65536"/></DefineText>)"),
+  // -10 set in code is written 0xFFF6, as is 65526; values beyond 16 bits are refused.
+  swf::TSWFDefineText made;
+  made.CharacterID = 1;
+  made.TextRecords.emplace_back(std::make_unique<swf::TSWFTextRecord>())->SetXOffset(-10);
+  EXPECT_EQ(Written(made), Hex(cases[0].body));
+  made.GetTextRecord(0).SetXOffset(65526);
+  EXPECT_EQ(Written(made), Hex(cases[0].body));
+  for (const char* record : {R"(<TextRecord Y="65536"/>)", R"(<TextRecord X="-32769"/>)"}) {
+    EXPECT_THROW(FromXMLText(std::string(R"(<DefineText ID="1" XMax="0" YMax="0">)") + record + "</DefineText>"),
+                 platform::EConvertError)
+        << record;
+  }
+  EXPECT_THROW(FromXMLText(R"(<DefineEditText ID="1" XMax="0" YMax="0" AutoSize="false" UseOutlines="false">)"
+                           R"(<Layout Align="Left" LeftMargin="0" RightMargin="0" Indent="0" Leading="65536"/>)"
+                           R"(</DefineEditText>)"),
                platform::EConvertError);
+}
+
+TEST(TextKeptForms, RecordBitsComeThroughXMLOnTheirRecord) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"01 00 00 00 00 00 F0 00 00", R"(<TextRecord Reserved="7")"},
+      {"01 00 00 00 01 02 80 01 B5 00", R"(<TextRecord Padding="21")"},
+  };
+  for (const auto& [body, shown] : cases) {
+    auto tag = swftest::ReadBody(swf::tagDefineText, Hex(body));
+    std::string xml;
+    EXPECT_EQ(Written(*ThroughXML(*tag, &xml)), Hex(body));
+    EXPECT_NE(xml.find(shown), std::string::npos) << xml;
+  }
+}
+
+TEST(TextKeptForms, ChangedEntriesAreWrittenInTheWritersForm) {
+  struct Case {
+    const char* name;
+    const char* body;
+    std::function<void(swf::TSWFTextRecord&)> change;
+    const char* written;
+    const char* goneFromXML;
+  };
+  const Case cases[] = {
+      // Counts of 4 and 10 bits hold an advance of 100 still; an index of 20 needs 5 bits, so the
+      // least glyph count takes the place of 4, while the advances keep their 10.
+      {"advance within the counts", "01 00 00 00 04 0A 80 01 10 14 00",
+       [](swf::TSWFTextRecord& record) { record.GlyphEntries[0].GlyphAdvance = 100; },
+       "01 00 00 00 04 0A 80 01 11 90 00", nullptr},
+      {"index beyond the counts", "01 00 00 00 04 0A 80 01 10 14 00",
+       [](swf::TSWFTextRecord& record) { record.GlyphEntries[0].GlyphIndex = 20; }, "01 00 00 00 05 0A 80 01 A0 0A 00",
+       "GlyphBits"},
+      // A second entry leaves two bits to pad where there were five: they are 0.
+      {"padding moved", "01 00 00 00 01 02 80 01 B5 00",
+       [](swf::TSWFTextRecord& record) { record.GlyphEntries.push_back({0, 0}); }, "01 00 00 00 01 02 80 02 A0 00",
+       "Padding"},
+  };
+  for (const Case& c : cases) {
+    auto tag = swftest::ReadBody(swf::tagDefineText, Hex(c.body));
+    auto& text = dynamic_cast<swf::TSWFDefineText&>(*tag);
+    c.change(text.GetTextRecord(0));
+    EXPECT_EQ(Written(text), Hex(c.written)) << c.name;
+    std::string xml;
+    EXPECT_EQ(Written(*ThroughXML(text, &xml)), Hex(c.written)) << c.name;
+    if (c.goneFromXML != nullptr) {
+      EXPECT_EQ(xml.find(c.goneFromXML), std::string::npos) << c.name << ": " << xml;
+    }
+  }
+}
+
+// ---- Sample texts in wider bit counts ------------------------------------------------------------
+
+// The first DefineText or DefineText2 of a sample movie; null when there is none.
+std::unique_ptr<swf::TSWFStreamReader> SampleMovie(const std::string& movie,
+                                                   std::unique_ptr<platform::TMemoryStream>& stream) {
+  const std::string dir = testsupport::CorpusDir();
+  if (dir.empty()) return nullptr;
+  stream = swftest::StreamOf(testsupport::ReadFileBytes(dir + "/swf-format-tests/" + movie));
+  auto reader = std::make_unique<swf::TSWFStreamReader>(*stream);
+  reader->ReadTags(true, true);
+  return reader;
+}
+
+// The text's body as other tools write it: the glyph counts wider by `more` bits each, every
+// record with its reserved bits set and its last byte padded with 1 bits, and two bytes after
+// the end byte.
+Bytes Widened(const swf::TSWFDefineText& text, unsigned more) {
+  std::uint8_t glyphBits = 0;
+  std::uint8_t advanceBits = 0;
+  text.ComputeBitCounts(glyphBits, advanceBits);
+  const unsigned g = glyphBits + more;
+  const unsigned a = advanceBits + more;
+  swf::TBitsEngine be;
+  be.WriteWord(text.CharacterID);
+  text.TextBounds.WriteTo(be);
+  text.TextMatrix.WriteTo(be);
+  be.WriteByte(static_cast<std::uint8_t>(g));
+  be.WriteByte(static_cast<std::uint8_t>(a));
+  for (const auto& record : text.TextRecords) {
+    be.WriteByte(static_cast<std::uint8_t>(0xF0 | (record->HasFont ? 0x08 : 0) | (record->HasColor ? 0x04 : 0) |
+                                           (record->HasYOffset ? 0x02 : 0) | (record->HasXOffset ? 0x01 : 0)));
+    if (record->HasFont) be.WriteWord(record->FontID);
+    if (record->HasColor) {
+      if (text.HasAlpha) {
+        be.WriteRGBA(record->Color->GetRGBA());
+      } else {
+        be.WriteRGB(record->Color->GetRec());
+      }
+    }
+    if (record->HasXOffset) be.WriteWord(static_cast<std::uint16_t>(record->XOffset));
+    if (record->HasYOffset) be.WriteWord(static_cast<std::uint16_t>(record->YOffset));
+    if (record->HasFont) be.WriteWord(record->Height);
+    be.WriteByte(static_cast<std::uint8_t>(record->GlyphEntries.size()));
+    for (const swf::TSWFGlyphEntry& entry : record->GlyphEntries) {
+      be.WriteBits(entry.GlyphIndex, g);
+      be.WriteSBits(entry.GlyphAdvance, a);
+    }
+    const unsigned free = record->FreeBits(g, a);
+    be.WriteBits((1u << free) - 1, free);
+  }
+  be.WriteByte(0);
+  be.WriteBytes(Hex("DE AD"));
+  return be.TakeBytes();
+}
+
+TEST(TextKeptForms, SampleTextsInWiderBitCountsComeBackIdentical) {
+  int texts = 0;
+  for (const char* movie : {"DefineFont-MX.swf", "DefineText2-MX.swf"}) {
+    std::unique_ptr<platform::TMemoryStream> stream;
+    auto reader = SampleMovie(movie, stream);
+    if (!reader) continue;
+    for (const auto& entry : reader->TagList) {
+      const auto* text = dynamic_cast<const swf::TSWFDefineText*>(entry->TagObject());
+      if (text == nullptr) continue;
+      SCOPED_TRACE(movie);
+      ASSERT_FALSE(text->TextRecords.empty());
+      const Bytes widened = Widened(*text, 3);
+      std::uint8_t glyphBits = 0;
+      std::uint8_t advanceBits = 0;
+      text->ComputeBitCounts(glyphBits, advanceBits);
+      swftest::CheckTagCase({"widened", entry->TagCode, 8, widened,
+                             {{"GlyphBits", std::to_string(glyphBits + 3)},
+                              {"AdvanceBits", std::to_string(advanceBits + 3)},
+                              {"BytesAfterEnd", "DEAD"}}});
+      ++texts;
+    }
+  }
+  if (texts == 0) GTEST_SKIP() << "no sample movies";
+  EXPECT_EQ(texts, 2);
 }
 
 TEST(TextXML, HeightWithoutFontIDSetsTheFont) {
@@ -172,10 +350,6 @@ TEST(TextWrite, RefusesWhatARecordCannotHold) {
   record.GlyphEntries.resize(255);
   EXPECT_NO_THROW(Written(text));
   record.GlyphEntries.resize(256);
-  EXPECT_THROW(Written(text), platform::ERangeError);
-
-  record.GlyphEntries.resize(1);
-  record.GlyphEntries[0].GlyphIndex = 256;  // needs 9 bits
   EXPECT_THROW(Written(text), platform::ERangeError);
 
   record.GlyphEntries.clear();
@@ -326,7 +500,6 @@ TEST(TextHostile, MalformedBodiesStayRawWithTheirBytes) {
       {"glyph bits of 40", swf::tagDefineText, "01 00 00 00 28 01 80 01 FF FF FF FF FF FF 00"},
       {"advance bits of 40", swf::tagDefineText2, "01 00 00 00 01 28 80 00 00"},
       {"record type bit 0", swf::tagDefineText, "01 00 00 00 00 00 48 00 00"},
-      {"reserved record bits", swf::tagDefineText, "01 00 00 00 00 00 C0 00 00"},
       {"glyph count past the body", swf::tagDefineText, "01 00 00 00 08 08 80 05 00"},
       {"no end byte", swf::tagDefineText, "01 00 00 00 00 00 80 00"},
       {"index above 16 bits", swf::tagDefineText, "01 00 00 00 14 00 80 01 FF FF F0 00"},
