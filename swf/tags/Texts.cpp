@@ -309,7 +309,6 @@ void TSWFDefineText::Assign(const TBasedSWFObject& source) {
     copy->Assign(*record);
     TextRecords.push_back(std::move(copy));
   }
-  BytesAfterEnd.insert(BytesAfterEnd.end(), other.BytesAfterEnd.begin(), other.BytesAfterEnd.end());
 }
 
 void TSWFDefineText::ReadData(TBitsEngine& be) {
@@ -330,7 +329,6 @@ void TSWFDefineText::ReadData(TBitsEngine& be) {
     record->ReadFromStream(be, flags, GlyphBits, AdvanceBits);
     TextRecords.push_back(std::move(record));
   }
-  BytesAfterEnd = be.ReadByteVector(be.BytesLeft());
 }
 
 void TSWFDefineText::WriteData(TBitsEngine& be) {
@@ -346,7 +344,6 @@ void TSWFDefineText::WriteData(TBitsEngine& be) {
     record->WriteToStream(be, glyphBits, advanceBits);
   }
   be.WriteByte(0);
-  be.WriteBytes(BytesAfterEnd);
 }
 
 void TSWFDefineText::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {
@@ -358,7 +355,6 @@ void TSWFDefineText::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {
   const auto [glyphBits, advanceBits] = WrittenBitCounts();
   if (glyphBits != leastGlyphBits) node.SetAttribute("GlyphBits", glyphBits);
   if (advanceBits != leastAdvanceBits) node.SetAttribute("AdvanceBits", advanceBits);
-  if (!BytesAfterEnd.empty()) node.SetAttribute("BytesAfterEnd", BytesToHex(BytesAfterEnd));
   WriteMatrixNode(node, TextMatrix, "Matrix");
   for (const auto& record : TextRecords) {
     record->HasAlpha = HasAlpha;
@@ -377,12 +373,6 @@ void TSWFDefineText::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings&) {
   // The least counts the entries need, raised by every record.
   unsigned glyphBits = 0;
   unsigned advanceBits = 0;
-  if (node.HasAttribute("BytesAfterEnd")) {
-    const std::string bytes = node.Attribute("BytesAfterEnd");
-    if (bytes.size() % 2 != 0)
-      throw platform::EConvertError("DefineText \"BytesAfterEnd\" '" + bytes + "': two hex digits per byte");
-    BytesAfterEnd = HexToBytes(bytes);
-  }
   std::vector<std::uint8_t> paddings;
   for (const IXMLNode& child : node.ChildNodes()) {
     if (!platform::SameTextIgnoringAsciiCase(child.NodeName(), "TextRecord")) continue;

@@ -114,8 +114,6 @@ public:
   TSWFRect TextBounds;
   TSWFMatrix TextMatrix;
   std::vector<std::unique_ptr<TSWFTextRecord>> TextRecords;
-  // Bytes after the end byte of the records, kept as read (XML "BytesAfterEnd", hexadecimal).
-  std::vector<std::uint8_t> BytesAfterEnd;
 
   // The record at the index; EListError outside the list.
   TSWFTextRecord& GetTextRecord(std::size_t index) const;
@@ -124,19 +122,19 @@ public:
   void ComputeBitCounts(std::uint8_t& glyphBits, std::uint8_t& advanceBits) const;
 
   // BodySize, the header form, the ID, both bit counts, HasAlpha, bounds and matrix; then a copy
-  // of every record, appended; the bytes after the end.
+  // of every record, appended.
   void Assign(const TBasedSWFObject& source) override;
-  // The ID, bounds, matrix, both bit counts, then records up to the end byte 0, then the rest of
-  // the body as BytesAfterEnd. EConvertError for a bit count above 32 or a glyph index above 16
+  // The ID, bounds, matrix, both bit counts, then records up to the end byte 0 (bytes after it
+  // are the tag's ExtraBytes). EConvertError for a bit count above 32 or a glyph index above 16
   // bits; a body that ends before its end byte raises EReadError.
   void ReadData(TBitsEngine& be) override;
   // The ID, the bounds, the matrix, the two bit counts (as held while every entry fits them,
-  // else the least the entries need), every record in them, the end byte and BytesAfterEnd.
+  // else the least the entries need), every record in them and the end byte.
   void WriteData(TBitsEngine& be) override;
   // "ID", the bounds as rect attributes, the child "Matrix", then one child "TextRecord" per
   // record ("Padding" on it when its kept padding is written). "GlyphBits" and "AdvanceBits"
   // only when the count written is not the least its entries need (a file may announce more),
-  // so such a text comes back with its own counts; "BytesAfterEnd" when there are any.
+  // so such a text comes back with its own counts.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // "ID" (required), the bounds, the matrix, then each child "TextRecord" (other children are
   // skipped) as a record appended; each bit count is "GlyphBits" and "AdvanceBits" where given,

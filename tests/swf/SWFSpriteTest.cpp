@@ -150,11 +150,11 @@ TEST(Sprite, MalformedSubTags) {
       {"length past the sprite's end", Hex("01 00 01 00 14 19 AA BB"), {}},
       // A long length of 0xFFFFFFF0 (negative as signed): the same.
       {"huge long length", Concat({Hex("01 00 01 00"), swftest::LongHeader(100, 0xFFFFFFF0), Hex("AA")}), {}},
-      // A StartSound whose in-point of 0 its class writes as absent, with a byte over: kept raw
+      // A shape whose end record its class would pad with 0 bits, with a byte over: kept raw
       // with all its bytes, the sprite is read.
       {"sub-tag that would not come back",
-       Concat({Hex("01 00 01 00"), Tag(15, Hex("05 00 01 00 00 00 00 AA")), Tag(0)}),
-       {15, 0}},
+       Concat({Hex("01 00 01 00"), Tag(2, Hex("01 00 00 00 00 00 03 AA")), Tag(0)}),
+       {2, 0}},
       // One byte where a header word should be.
       {"header word cut", Hex("01 00 01 00 40 00 40"), {}},
       // A long header whose length has two of its four bytes.
@@ -173,7 +173,7 @@ TEST(Sprite, MalformedSubTags) {
     EXPECT_EQ(CodesOf(*sprite), row.codes);
     const TSWFByteCodeTag& raw = RawAt(*sprite, 0);
     EXPECT_NE(raw.Message.find("kept raw"), std::string::npos) << raw.Message;
-    EXPECT_EQ(Bytes(raw.DataBytes().begin(), raw.DataBytes().end()), Hex("05 00 01 00 00 00 00 AA"));
+    EXPECT_EQ(Bytes(raw.DataBytes().begin(), raw.DataBytes().end()), Hex("01 00 00 00 00 00 03 AA"));
     EXPECT_EQ(sprite->SubTagPlaces()[0].TagCode, tagErrorTag);
     EXPECT_EQ(BodyOf(*sprite), row.body);
   }

@@ -195,13 +195,14 @@ TEST(TagListReader, EachTagEndsAtItsDeclaredLength) {
 }
 
 TEST(TagListReader, ATagWhoseClassWouldNotGiveBackWhatItReadIsKeptRaw) {
-  // A StartSound's in-point of 0 is written as absent, so its class cannot give back a body that
-  // has one and bytes after it: the tag stays raw with all of them.
-  const Bytes body = Concat({Tag(15, Hex("05 00 01 00 00 00 00 AA")), Tag(1), Tag(0)});
+  // A shape whose end record is padded with 1 bits is written back padded with 0 bits, so its
+  // class cannot give back a body that has them and bytes after it: the tag stays raw with all
+  // of them.
+  const Bytes body = Concat({Tag(2, Hex("01 00 00 00 00 00 03 AA")), Tag(1), Tag(0)});
   auto reader = LoadAndRead(Movie(body));
   EXPECT_EQ(Codes(*reader), (std::vector<std::uint16_t>{tagErrorTag, 1, 0}));
   const TSWFByteCodeTag& raw = RawOf(*reader->TagList[0]);
-  EXPECT_EQ(raw.OriginalCode, 15);
+  EXPECT_EQ(raw.OriginalCode, 2);
   EXPECT_NE(raw.Message.find("1 bytes of its body are left over"), std::string::npos) << raw.Message;
   reader->RebuildBody();
   EXPECT_SAME_MOVIE_BODY(body, BodyOf(*reader));

@@ -55,7 +55,7 @@ const TTagCase TextRows[] = {
     {"TextRecordReservedBits", swf::tagDefineText, 8, Hex("01 00 00 00 00 00 F0 00 00"), {}},
     // Index 1 and advance 1 in 1 + 2 bits, the five bits after them 10101 (its "Padding").
     {"TextRecordPaddingBits", swf::tagDefineText, 8, Hex("01 00 00 00 01 02 80 01 B5 00"), {}},
-    {"TextBytesAfterTheEnd", swf::tagDefineText, 8, Hex("01 00 00 00 00 00 00 AA BB"), {{"BytesAfterEnd", "AABB"}}},
+    {"TextBytesAfterTheEnd", swf::tagDefineText, 8, Hex("01 00 00 00 00 00 00 AA BB"), {{"ExtraBytes", "AABB"}}},
 
     {"EditTextMinimal", swf::tagDefineEditText, 8, Hex("01 00 00 00 00 00"),
      {{"ID", "1"}, {"AutoSize", "false"}, {"UseOutlines", "false"}}},
@@ -326,7 +326,7 @@ TEST(TextKeptForms, SampleTextsInWiderBitCountsComeBackIdentical) {
       swftest::CheckTagCase({"widened", entry->TagCode, 8, widened,
                              {{"GlyphBits", std::to_string(glyphBits + 3)},
                               {"AdvanceBits", std::to_string(advanceBits + 3)},
-                              {"BytesAfterEnd", "DEAD"}}});
+                              {"ExtraBytes", "DEAD"}}});
       ++texts;
     }
   }
