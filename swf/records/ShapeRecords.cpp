@@ -72,6 +72,13 @@ TSWFIndexBits WidestBits(const TSWFIndexBits& a, const TSWFIndexBits& b) {
   return {std::max(a.Fill, b.Fill), std::max(a.Line, b.Line)};
 }
 
+// True when each kept width is none or the canonical one: the widths written are then the
+// canonical ones whatever the indexes need, so the records need not be looked at.
+bool KeepsCanonical(const TSWFIndexBitsForm& kept, const TSWFIndexBits& canonical) {
+  return (kept.FillBits == NoKeptBits || kept.FillBits == canonical.Fill) &&
+         (kept.LineBits == NoKeptBits || kept.LineBits == canonical.Line);
+}
+
 void CheckIndex(std::uint16_t index, std::uint8_t bits, const char* what) {
   if ((bits < 16 && index >> bits != 0) || bits > 32)
     throw platform::ERangeError(std::string(what) + " " + std::to_string(index) + " does not fit in " +
@@ -151,13 +158,14 @@ TSWFEdgeForm TSWFStraightEdgeRecord::CanonicalForm() const {
 }
 
 TSWFEdgeForm TSWFStraightEdgeRecord::WrittenForm() const {
+  // Whatever the line form, the delta it does not write is 0.
+  const unsigned needed = std::max(NeededBits(X), NeededBits(Y));
+  const bool bitsHold = Form.Bits >= 2 && Form.Bits <= MaxEdgeBits && needed <= Form.Bits;
+  const bool lineHolds = LineHolds(Form.Line, X, Y);
+  // The edges of a shape read and not changed: as read.
+  if (bitsHold && lineHolds) return Form;
   const TSWFEdgeForm canonical = CanonicalForm();
-  if (Form == TSWFEdgeForm{}) return canonical;
-  const std::uint8_t line = LineHolds(Form.Line, X, Y) ? Form.Line : canonical.Line;
-  const unsigned needed = line == lineGeneral    ? std::max(NeededBits(X), NeededBits(Y))
-                          : line == lineVertical ? NeededBits(Y)
-                                                 : NeededBits(X);
-  return {static_cast<std::uint8_t>(KeptWidth(Form.Bits, 2, MaxEdgeBits, needed, canonical.Bits)), line};
+  return {bitsHold ? Form.Bits : canonical.Bits, lineHolds ? Form.Line : canonical.Line};
 }
 
 void TSWFStraightEdgeRecord::WriteToStream(TBitsEngine& be) {
@@ -238,7 +246,8 @@ void TSWFStyleChangeRecord::Assign(const TSWFShapeRecord& source) {
 unsigned TSWFStyleChangeRecord::CanonicalMoveBits() const { return CanonicalWidth(MaxAbs2(X, Y), 31, {X, Y}); }
 
 unsigned TSWFStyleChangeRecord::WrittenMoveBits() const {
-  return KeptWidth(Form.Bits, 0, 31, std::max(NeededBits(X), NeededBits(Y)), CanonicalMoveBits());
+  if (Form.Bits <= 31 && std::max(NeededBits(X), NeededBits(Y)) <= Form.Bits) return Form.Bits;
+  return CanonicalMoveBits();
 }
 
 TSWFIndexBits TSWFStyleChangeRecord::CanonicalNewStyleBits() const {
@@ -323,11 +332,12 @@ unsigned TSWFCurvedEdgeRecord::CanonicalBits() const {
 }
 
 unsigned TSWFCurvedEdgeRecord::WrittenBits() const {
-  const unsigned canonical = CanonicalBits();
-  if (Form.Bits == NoKeptBits) return canonical;
-  const unsigned needed =
-      std::max(std::max(NeededBits(ControlX), NeededBits(ControlY)), std::max(NeededBits(AnchorX), NeededBits(AnchorY)));
-  return KeptWidth(Form.Bits, 2, MaxEdgeBits, needed, canonical);
+  if (Form.Bits >= 2 && Form.Bits <= MaxEdgeBits) {
+    const unsigned needed = std::max(std::max(NeededBits(ControlX), NeededBits(ControlY)),
+                                     std::max(NeededBits(AnchorX), NeededBits(AnchorY)));
+    if (needed <= Form.Bits) return Form.Bits;
+  }
+  return CanonicalBits();
 }
 
 void TSWFCurvedEdgeRecord::WriteToStream(TBitsEngine& be) {
@@ -452,6 +462,17 @@ void ReadShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_
   be.FlushBits(false);
 }
 
+namespace {
+
+// What the records after the new styles of the record at `index` need of its widths; a record
+// that keeps the widths of its style counts writes those whatever they need.
+TSWFIndexBits NextNeeded(const TSWFShapeRecordList& records, std::size_t index, const TSWFStyleChangeRecord& change) {
+  const TSWFIndexBits canonical = change.CanonicalNewStyleBits();
+  return KeepsCanonical(change.NewStylesForm.Bits, canonical) ? canonical : NeededIndexBits(records, index + 1);
+}
+
+}  // namespace
+
 void WriteShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
                        const TSWFStyleForm& form) {
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -472,7 +493,7 @@ void WriteShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8
         if (lineBits == 0 && change.StateLineStyle && change.Line != 0) change.StateLineStyle = false;
       }
       if (change.StateNewStyles) {
-        change.WriteBefore(be, NeededIndexBits(records, i + 1));
+        change.WriteBefore(be, NextNeeded(records, i, change));
         fillBits = change.FillBits;
         lineBits = change.LineBits;
       } else {
@@ -526,7 +547,7 @@ void ReadShapeEdges(TBitsEngine& be, TSWFShapeRecordList& records, const TSWFSty
 }
 
 TSWFIndexBits WrittenEdgeBits(const TSWFShapeRecordList& records, const TSWFIndexBits& canonical) {
-  if (records.Form == TSWFIndexBitsForm{}) return canonical;
+  if (KeepsCanonical(records.Form, canonical)) return canonical;
   return WrittenIndexBits(records.Form, NeededIndexBits(records), canonical);
 }
 
@@ -573,7 +594,7 @@ void CheckWrittenIndexes(const TSWFShapeRecordList& records, const TSWFIndexBits
     check(change.StateFillStyle1, change.Fill1, bits.Fill, dropped, "Fill style 1 index");
     check(change.StateLineStyle, change.Line, bits.Line, dropped, "Line style index");
     if (change.StateNewStyles) {
-      bits = change.WrittenNewStyleBits(NeededIndexBits(records, i + 1));
+      bits = change.WrittenNewStyleBits(NextNeeded(records, i, change));
       checkWidths(bits, "after new styles");
     }
   }
@@ -623,7 +644,7 @@ void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordL
         }
         if (change.StateNewStyles) {
           const TSWFIndexBits canonical = change.CanonicalNewStyleBits();
-          const TSWFIndexBits written = change.WrittenNewStyleBits(NeededIndexBits(records, i + 1));
+          const TSWFIndexBits written = change.WrittenNewStyleBits(NextNeeded(records, i, change));
           WriteKeptBitsAttr(element, "FillBits", written.Fill, canonical.Fill);
           WriteKeptBitsAttr(element, "LineBits", written.Line, canonical.Line);
           WriteStyleCountAttrs(element, change.NewStylesForm.Counts,
