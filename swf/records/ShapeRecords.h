@@ -123,7 +123,7 @@ public:
   // edge included) or horizontal line, in the fewest bits (2 at least); the kept line form and
   // bit count while they hold the deltas. ERangeError when a delta does not fit 17 bits.
   void WriteToStream(TBitsEngine& be) override;
-  // The form written, and the canonical one (Bits 0xFF, no form, when a delta does not fit 17 bits).
+  // The form written, and the canonical one (Bits 0xFF when a delta does not fit 17 bits).
   TSWFEdgeForm WrittenForm() const;
   TSWFEdgeForm CanonicalForm() const;
 
@@ -237,8 +237,8 @@ std::unique_ptr<TSWFShapeRecord> CreateShapeRecord(std::uint8_t kind);
 // starting with the given index widths; a style change with new styles reads them in the form's
 // colour form and line-style class, then the new widths. Every record keeps the encoding it was
 // read with (bit counts, line form, count forms, the widths after new styles). Skips to the next
-// byte after the end record. A bit stream that ends first raises EReadError; a new fill style of an unknown type
-// raises EConvertError (the records read before it stay in the list).
+// byte after the end record. A bit stream that ends first raises EReadError; a new fill style of
+// an unknown type raises EConvertError (the records read before it stay in the list).
 void ReadShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
                       const TSWFStyleForm& form = {});
 

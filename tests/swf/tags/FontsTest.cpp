@@ -62,8 +62,9 @@ const TTagCase FontRows[] = {
      {{"WideCodes", "true"}, {"Ascent", "800"}}},
     {"Font3NarrowCodesAsRead", swf::tagDefineFont3, 8, Hex("03 00 00 00 00 01 00 04 00 06 00 10 00 41"),
      {{"WideCodes", "false"}}},
-    // A glyph indexed in 2 fill bits (its widths byte 0x20), as some makers write glyphs: kept, on
-    // its "Glyph" as "FillBits" (GlyphWidthsAsRead).
+    // Glyphs indexed in 2 fill bits (their widths byte 0x20), as some makers write glyphs: kept,
+    // on their "Glyph" as "FillBits" (GlyphWidthsAsRead).
+    {"FontGlyphOfTwoFillBits", swf::tagDefineFont, 8, Hex("01 00 02 00 20 00"), {{"ID", "1"}}},
     {"Font2GlyphOfTwoFillBits", swf::tagDefineFont2, 8, Hex("01 00 00 00 01 41 01 00 04 00 0A 00 20 14 0E 82 80 00 41"),
      {{"ID", "1"}}},
 
