@@ -185,10 +185,6 @@ TRect ReadRectAttrs(const IXMLNode& node, std::string_view prefix) {
   return rect;
 }
 
-namespace {
-
-// A kept bit count read from an attribute: NoKeptBits when absent, ERangeError when the count
-// field of `fieldBits` bits cannot hold it.
 std::uint8_t ReadKeptBitsAttr(const IXMLNode& node, const std::string& name, unsigned fieldBits) {
   if (!node.HasAttribute(name)) return NoKeptBits;
   const auto bits = node.AttributeAs<std::uint8_t>(name);
@@ -199,8 +195,6 @@ std::uint8_t ReadKeptBitsAttr(const IXMLNode& node, const std::string& name, uns
 void WriteKeptBitsAttr(const IXMLNode& node, const std::string& name, unsigned written, unsigned canonical) {
   if (written != canonical) node.SetAttribute(name, written);
 }
-
-}  // namespace
 
 void WriteRectAttrs(const IXMLNode& node, const TSWFRect& rect, std::string_view prefix, std::string_view bitsName) {
   WriteRectAttrs(node, rect.GetRect(), prefix);

@@ -514,8 +514,8 @@ std::unique_ptr<TSWFMorphLineStyle> CopyMorphLineStyle(const TSWFMorphLineStyle&
 
 // ---- Arrays -----------------------------------------------------------------------------------
 
-void ReadMorphFillStyleArray(TBitsEngine& be, TSWFMorphFillStyleList& list) {
-  const std::uint16_t count = ReadStyleCount(be);
+void ReadMorphFillStyleArray(TBitsEngine& be, TSWFMorphFillStyleList& list, bool* wideCount) {
+  const std::uint16_t count = ReadStyleCount(be, wideCount);
   CheckStyleCount(be, count, "morph fill style array");
   for (std::uint16_t i = 0; i < count; ++i) {
     std::unique_ptr<TSWFMorphFillStyle> style = CreateMorphFillStyle(be.ReadByte());
@@ -524,13 +524,13 @@ void ReadMorphFillStyleArray(TBitsEngine& be, TSWFMorphFillStyleList& list) {
   }
 }
 
-void WriteMorphFillStyleArray(TBitsEngine& be, const TSWFMorphFillStyleList& list) {
-  WriteStyleCount(be, list.size(), "morph fill style count");
+void WriteMorphFillStyleArray(TBitsEngine& be, const TSWFMorphFillStyleList& list, bool wideCount) {
+  WriteStyleCount(be, list.size(), "morph fill style count", wideCount);
   for (const auto& style : list) style->WriteToStream(be);
 }
 
-void ReadMorphLineStyleArray(TBitsEngine& be, TSWFMorphLineStyleList& list, bool lineStyle2) {
-  const std::uint16_t count = ReadStyleCount(be);
+void ReadMorphLineStyleArray(TBitsEngine& be, TSWFMorphLineStyleList& list, bool lineStyle2, bool* wideCount) {
+  const std::uint16_t count = ReadStyleCount(be, wideCount);
   CheckStyleCount(be, count, "morph line style array");
   for (std::uint16_t i = 0; i < count; ++i) {
     std::unique_ptr<TSWFMorphLineStyle> style;
@@ -557,8 +557,8 @@ public:
 
 }  // namespace
 
-void WriteMorphLineStyleArray(TBitsEngine& be, const TSWFMorphLineStyleList& list, bool lineStyle2) {
-  WriteStyleCount(be, list.size(), "morph line style count");
+void WriteMorphLineStyleArray(TBitsEngine& be, const TSWFMorphLineStyleList& list, bool lineStyle2, bool wideCount) {
+  WriteStyleCount(be, list.size(), "morph line style count", wideCount);
   for (const auto& style : list) {
     const bool isStyle2 = dynamic_cast<const TSWFMorphLineStyle2*>(style.get()) != nullptr;
     if (lineStyle2 && !isStyle2) {

@@ -246,16 +246,18 @@ std::unique_ptr<TSWFMorphLineStyle> CopyMorphLineStyle(const TSWFMorphLineStyle&
 using TSWFMorphFillStyleList = std::vector<std::unique_ptr<TSWFMorphFillStyle>>;
 using TSWFMorphLineStyleList = std::vector<std::unique_ptr<TSWFMorphLineStyle>>;
 
-// The count (0xFF escape), then per style the type byte (EConvertError for an unknown type) and
-// the body; appended.
-void ReadMorphFillStyleArray(TBitsEngine& be, TSWFMorphFillStyleList& list);
-void WriteMorphFillStyleArray(TBitsEngine& be, const TSWFMorphFillStyleList& list);
+// The count (0xFF escape; its form as ReadStyleCount and WriteStyleCount take it), then per style
+// the type byte (EConvertError for an unknown type) and the body; appended.
+void ReadMorphFillStyleArray(TBitsEngine& be, TSWFMorphFillStyleList& list, bool* wideCount = nullptr);
+void WriteMorphFillStyleArray(TBitsEngine& be, const TSWFMorphFillStyleList& list, bool wideCount = false);
 // The count, then per style a MORPHLINESTYLE2 when lineStyle2, else a MORPHLINESTYLE; appended.
-void ReadMorphLineStyleArray(TBitsEngine& be, TSWFMorphLineStyleList& list, bool lineStyle2);
+void ReadMorphLineStyleArray(TBitsEngine& be, TSWFMorphLineStyleList& list, bool lineStyle2,
+                             bool* wideCount = nullptr);
 // Each style in the array's layout: a MORPHLINESTYLE in a MORPHLINESTYLE2 array as a
 // MORPHLINESTYLE2 of its widths and colours with default values; a MORPHLINESTYLE2 in a
 // MORPHLINESTYLE array as a MORPHLINESTYLE of its widths and colours.
-void WriteMorphLineStyleArray(TBitsEngine& be, const TSWFMorphLineStyleList& list, bool lineStyle2);
+void WriteMorphLineStyleArray(TBitsEngine& be, const TSWFMorphLineStyleList& list, bool lineStyle2,
+                              bool wideCount = false);
 
 void CopyMorphFillStyles(const TSWFMorphFillStyleList& source, TSWFMorphFillStyleList& target);
 void CopyMorphLineStyles(const TSWFMorphLineStyleList& source, TSWFMorphLineStyleList& target);

@@ -5,6 +5,7 @@
 #include "platform/AsciiCase.h"
 #include "platform/Exceptions.h"
 
+#include <algorithm>
 #include <bit>
 #include <initializer_list>
 #include <string>
@@ -18,18 +19,64 @@ unsigned ExactSignedBits(std::int32_t v) {
   return static_cast<unsigned>(std::bit_width(static_cast<std::uint32_t>(v < 0 ? ~v : v))) + 1u;
 }
 
-// The width of a group of signed values that share one count: the count the records are sized
-// with (from the largest magnitude, plus the sign bit), or, when that is more than `limit`, the
-// limit when every value fits it in two's complement (a negative power of two at the top of the
-// range). ERangeError naming `what` otherwise.
-unsigned SignedWidth(std::int64_t maxAbs, unsigned limit, const char* what, std::initializer_list<std::int32_t> values) {
+// What a kept count must hold of v: its two's complement bits, none for 0.
+unsigned NeededBits(std::int32_t v) { return v == 0 ? 0u : ExactSignedBits(v); }
+
+// The width the writers size a group of signed values that share one count with: the count from
+// the largest magnitude, plus the sign bit, or, when that is more than `limit`, the limit when
+// every value fits it in two's complement (a negative power of two at the top of the range);
+// NoKeptBits when one does not.
+unsigned CanonicalWidth(std::int64_t maxAbs, unsigned limit, std::initializer_list<std::int32_t> values) {
   const unsigned n = GetSignedBitsCount(maxAbs, 1);
   if (n <= limit) return n;
   for (const std::int32_t v : values)
-    if (ExactSignedBits(v) > limit)
-      throw platform::ERangeError(std::string(what) + ": delta " + std::to_string(v) + " needs more than " +
-                                  std::to_string(limit) + " bits");
+    if (ExactSignedBits(v) > limit) return NoKeptBits;
   return limit;
+}
+
+// The width to write for the values: the kept count while it is one the field can announce
+// (`least` to `limit`) and holds them, else the canonical one.
+unsigned KeptWidth(std::uint8_t kept, unsigned least, unsigned limit, unsigned needed, unsigned canonical) {
+  return kept >= least && kept <= limit ? KeptBits(kept, needed, canonical) : canonical;
+}
+
+// ERangeError naming what and the first value beyond `limit` bits.
+[[noreturn]] void RaiseWidth(const char* what, unsigned limit, std::initializer_list<std::int32_t> values) {
+  std::int32_t beyond = 0;
+  for (const std::int32_t v : values)
+    if (ExactSignedBits(v) > limit) {
+      beyond = v;
+      break;
+    }
+  throw platform::ERangeError(std::string(what) + ": delta " + std::to_string(beyond) + " needs more than " +
+                              std::to_string(limit) + " bits");
+}
+
+// True when the line form can hold the deltas: a general line any, a line along an axis those
+// with no delta across it.
+bool LineHolds(std::uint8_t line, std::int32_t x, std::int32_t y) {
+  switch (line) {
+    case lineGeneral:
+      return true;
+    case lineVertical:
+      return x == 0;
+    case lineHorizontal:
+      return y == 0;
+    default:
+      return false;
+  }
+}
+
+// The largest index widths of the two.
+TSWFIndexBits WidestBits(const TSWFIndexBits& a, const TSWFIndexBits& b) {
+  return {std::max(a.Fill, b.Fill), std::max(a.Line, b.Line)};
+}
+
+// True when each kept width is none or the canonical one: the widths written are then the
+// canonical ones whatever the indexes need, so the records need not be looked at.
+bool KeepsCanonical(const TSWFIndexBitsForm& kept, const TSWFIndexBits& canonical) {
+  return (kept.FillBits == NoKeptBits || kept.FillBits == canonical.Fill) &&
+         (kept.LineBits == NoKeptBits || kept.LineBits == canonical.Line);
 }
 
 void CheckIndex(std::uint16_t index, std::uint8_t bits, const char* what) {
@@ -90,23 +137,49 @@ void TSWFShapeRecord::Assign(const TSWFShapeRecord& source) { RecordSource<TSWFS
 
 void TSWFEndShapeRecord::WriteToStream(TBitsEngine& be) { be.WriteBits(0, 6); }
 
+void TSWFStraightEdgeRecord::SetDelta(std::int32_t x, std::int32_t y) {
+  X = x;
+  Y = y;
+  Form = {};
+}
+
 void TSWFStraightEdgeRecord::Assign(const TSWFShapeRecord& source) {
   const auto& other = RecordSource<TSWFStraightEdgeRecord>(source, *this);
   X = other.X;
   Y = other.Y;
+  Form = other.Form;
+}
+
+TSWFEdgeForm TSWFStraightEdgeRecord::CanonicalForm() const {
+  unsigned n = CanonicalWidth(MaxAbs2(X, Y), MaxEdgeBits, {X, Y});
+  if (n == 0) n = 2;
+  const std::uint8_t line = X != 0 && Y != 0 ? lineGeneral : X == 0 ? lineVertical : lineHorizontal;
+  return {static_cast<std::uint8_t>(n), line};
+}
+
+TSWFEdgeForm TSWFStraightEdgeRecord::WrittenForm() const {
+  // Whatever the line form, the delta it does not write is 0.
+  const unsigned needed = std::max(NeededBits(X), NeededBits(Y));
+  const bool bitsHold = Form.Bits >= 2 && Form.Bits <= MaxEdgeBits && needed <= Form.Bits;
+  const bool lineHolds = LineHolds(Form.Line, X, Y);
+  // The edges of a shape read and not changed: as read.
+  if (bitsHold && lineHolds) return Form;
+  const TSWFEdgeForm canonical = CanonicalForm();
+  return {bitsHold ? Form.Bits : canonical.Bits, lineHolds ? Form.Line : canonical.Line};
 }
 
 void TSWFStraightEdgeRecord::WriteToStream(TBitsEngine& be) {
-  unsigned n = SignedWidth(MaxAbs2(X, Y), MaxEdgeBits, "straight edge", {X, Y});
-  if (n == 0) n = 2;
+  const TSWFEdgeForm form = WrittenForm();
+  if (form.Bits == NoKeptBits) RaiseWidth("straight edge", MaxEdgeBits, {X, Y});
+  const unsigned n = form.Bits;
   TBitPack bits(be);
   // TypeFlag 1, StraightFlag 1, NumBits - 2.
   bits.Put(0x30 | (n - 2), 6);
-  if (X != 0 && Y != 0) {
+  if (form.Line == lineGeneral) {
     bits.Put(1, 1);
     bits.PutSigned(X, n);
     bits.PutSigned(Y, n);
-  } else if (X == 0) {
+  } else if (form.Line == lineVertical) {
     bits.Put(1, 2);
     bits.PutSigned(Y, n);
   } else {
@@ -143,10 +216,17 @@ void TSWFStyleChangeRecord::SetLine(std::uint16_t index) {
   StateLineStyle = true;
 }
 
+void TSWFStyleChangeRecord::SetMoveTo(std::int32_t x, std::int32_t y) {
+  SetDelta(x, y);
+  StateMoveTo = true;
+}
+
 void TSWFStyleChangeRecord::Assign(const TSWFShapeRecord& source) {
   const auto& other = RecordSource<TSWFStyleChangeRecord>(source, *this);
   X = other.X;
   Y = other.Y;
+  Form = other.Form;
+  NewStylesForm = other.NewStylesForm;
   FillBits = other.FillBits;
   LineBits = other.LineBits;
   SetFill0(other.Fill0);
@@ -163,13 +243,42 @@ void TSWFStyleChangeRecord::Assign(const TSWFShapeRecord& source) {
   }
 }
 
-void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& be) {
+unsigned TSWFStyleChangeRecord::CanonicalMoveBits() const { return CanonicalWidth(MaxAbs2(X, Y), 31, {X, Y}); }
+
+unsigned TSWFStyleChangeRecord::WrittenMoveBits() const {
+  if (Form.Bits <= 31 && std::max(NeededBits(X), NeededBits(Y)) <= Form.Bits) return Form.Bits;
+  return CanonicalMoveBits();
+}
+
+TSWFIndexBits TSWFStyleChangeRecord::CanonicalNewStyleBits() const {
+  return StyleCountBits(NewFillStyles != nullptr ? NewFillStyles->size() : 0,
+                        NewLineStyles != nullptr ? NewLineStyles->size() : 0);
+}
+
+TSWFIndexBits TSWFStyleChangeRecord::WrittenNewStyleBits(const TSWFIndexBits& next) const {
+  return WrittenIndexBits(NewStylesForm.Bits, next, CanonicalNewStyleBits());
+}
+
+void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& be) { Write(be, nullptr); }
+
+void TSWFStyleChangeRecord::WriteBefore(TBitsEngine& be, const TSWFIndexBits& next) { Write(be, &next); }
+
+void TSWFStyleChangeRecord::Write(TBitsEngine& be, const TSWFIndexBits* next) {
   const bool moveTo = StateMoveTo || !(StateNewStyles || StateLineStyle || StateFillStyle1 || StateFillStyle0);
-  const unsigned moveBits = moveTo ? SignedWidth(MaxAbs2(X, Y), 31, "move to", {X, Y}) : 0;
+  const unsigned moveBits = moveTo ? WrittenMoveBits() : 0;
   // Every value is checked before a bit is written.
+  if (moveBits == NoKeptBits) RaiseWidth("move to", 31, {X, Y});
   if (StateFillStyle0) CheckIndex(Fill0, FillBits, "fill style 0 index");
   if (StateFillStyle1) CheckIndex(Fill1, FillBits, "fill style 1 index");
   if (StateLineStyle) CheckIndex(Line, LineBits, "line style index");
+  TSWFIndexBits newBits;
+  if (StateNewStyles) {
+    // Alone, the record knows nothing of the records after it: its widths must hold every index
+    // its new styles can name.
+    newBits = next != nullptr ? WrittenNewStyleBits(*next) : WrittenNewStyleBits(CanonicalNewStyleBits());
+    if (newBits.Fill > 15) RaiseFieldRange("new fill index width", newBits.Fill, 4);
+    if (newBits.Line > 15) RaiseFieldRange("new line index width", newBits.Line, 4);
+  }
   TBitPack bits(be);
   // TypeFlag 0, then the five flags.
   bits.Put(static_cast<std::uint32_t>(StateNewStyles) << 4 | static_cast<std::uint32_t>(StateLineStyle) << 3 |
@@ -188,14 +297,23 @@ void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& be) {
   if (StateNewStyles) {
     const TSWFStyleForm form{HasAlpha, LineStyle2};
     be.FlushBits(true);
-    WriteFillStyleArray(be, GetNewFillStyles(), form);
-    WriteLineStyleArray(be, GetNewLineStyles(), form);
+    WriteFillStyleArray(be, GetNewFillStyles(), form, NewStylesForm.Counts.WideFillCount);
+    WriteLineStyleArray(be, GetNewLineStyles(), form, NewStylesForm.Counts.WideLineCount);
     be.FlushBits(true);
-    FillBits = GetBitsCount(static_cast<std::uint32_t>(NewFillStyles->size()));
-    LineBits = GetBitsCount(static_cast<std::uint32_t>(NewLineStyles->size()));
+    FillBits = newBits.Fill;
+    LineBits = newBits.Line;
     be.WriteBits(FillBits, 4);
     be.WriteBits(LineBits, 4);
   }
+}
+
+void TSWFCurvedEdgeRecord::SetDeltas(std::int32_t controlX, std::int32_t controlY, std::int32_t anchorX,
+                                     std::int32_t anchorY) {
+  ControlX = controlX;
+  ControlY = controlY;
+  AnchorX = anchorX;
+  AnchorY = anchorY;
+  Form = {};
 }
 
 void TSWFCurvedEdgeRecord::Assign(const TSWFShapeRecord& source) {
@@ -204,12 +322,27 @@ void TSWFCurvedEdgeRecord::Assign(const TSWFShapeRecord& source) {
   ControlY = other.ControlY;
   AnchorX = other.AnchorX;
   AnchorY = other.AnchorY;
+  Form = other.Form;
+}
+
+unsigned TSWFCurvedEdgeRecord::CanonicalBits() const {
+  const unsigned n =
+      CanonicalWidth(MaxAbs4(ControlX, ControlY, AnchorX, AnchorY), MaxEdgeBits, {ControlX, ControlY, AnchorX, AnchorY});
+  return n == 0 ? 2 : n;
+}
+
+unsigned TSWFCurvedEdgeRecord::WrittenBits() const {
+  if (Form.Bits >= 2 && Form.Bits <= MaxEdgeBits) {
+    const unsigned needed = std::max(std::max(NeededBits(ControlX), NeededBits(ControlY)),
+                                     std::max(NeededBits(AnchorX), NeededBits(AnchorY)));
+    if (needed <= Form.Bits) return Form.Bits;
+  }
+  return CanonicalBits();
 }
 
 void TSWFCurvedEdgeRecord::WriteToStream(TBitsEngine& be) {
-  unsigned n = SignedWidth(MaxAbs4(ControlX, ControlY, AnchorX, AnchorY), MaxEdgeBits, "curved edge",
-                           {ControlX, ControlY, AnchorX, AnchorY});
-  if (n == 0) n = 2;
+  const unsigned n = WrittenBits();
+  if (n == NoKeptBits) RaiseWidth("curved edge", MaxEdgeBits, {ControlX, ControlY, AnchorX, AnchorY});
   TBitPack bits(be);
   // TypeFlag 1, StraightFlag 0, NumBits - 2.
   bits.Put(0x20 | (n - 2), 6);
@@ -269,16 +402,21 @@ void ReadShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_
       const unsigned n = (head & 0x0F) + 2;
       if (head & 0x10) {
         auto edge = std::make_unique<TSWFStraightEdgeRecord>();
+        edge->Form.Bits = static_cast<std::uint8_t>(n);
         if (be.ReadBit()) {
+          edge->Form.Line = lineGeneral;
           ReadSignedPair(be, n, edge->X, edge->Y);
         } else if (be.ReadBit()) {
+          edge->Form.Line = lineVertical;
           edge->Y = be.GetSBits(n);
         } else {
+          edge->Form.Line = lineHorizontal;
           edge->X = be.GetSBits(n);
         }
         records.push_back(std::move(edge));
       } else {
         auto curve = std::make_unique<TSWFCurvedEdgeRecord>();
+        curve->Form.Bits = static_cast<std::uint8_t>(n);
         ReadSignedPair(be, n, curve->ControlX, curve->ControlY);
         ReadSignedPair(be, n, curve->AnchorX, curve->AnchorY);
         records.push_back(std::move(curve));
@@ -298,6 +436,7 @@ void ReadShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_
     change->StateMoveTo = (flags & 0x01) != 0;
     if (change->StateMoveTo) {
       const unsigned moveBits = be.GetBits(5);
+      change->Form.Bits = static_cast<std::uint8_t>(moveBits);
       change->X = be.GetSBits(moveBits);
       change->Y = be.GetSBits(moveBits);
     }
@@ -309,18 +448,30 @@ void ReadShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_
       // Appended before its arrays are read, so a record whose styles fail stays with the others.
       TSWFStyleChangeRecord& record = *change;
       records.push_back(std::move(change));
-      ReadFillStyleArray(be, record.GetNewFillStyles(), form);
-      ReadLineStyleArray(be, record.GetNewLineStyles(), form);
+      ReadFillStyleArray(be, record.GetNewFillStyles(), form, &record.NewStylesForm.Counts.WideFillCount);
+      ReadLineStyleArray(be, record.GetNewLineStyles(), form, &record.NewStylesForm.Counts.WideLineCount);
       be.FlushBits(false);
       const std::uint8_t widths = be.ReadByte();
       fillBits = static_cast<std::uint8_t>(widths >> 4);
       lineBits = static_cast<std::uint8_t>(widths & 0x0F);
+      record.NewStylesForm.Bits = {fillBits, lineBits};
     } else {
       records.push_back(std::move(change));
     }
   }
   be.FlushBits(false);
 }
+
+namespace {
+
+// What the records after the new styles of the record at `index` need of its widths; a record
+// that keeps the widths of its style counts writes those whatever they need.
+TSWFIndexBits NextNeeded(const TSWFShapeRecordList& records, std::size_t index, const TSWFStyleChangeRecord& change) {
+  const TSWFIndexBits canonical = change.CanonicalNewStyleBits();
+  return KeepsCanonical(change.NewStylesForm.Bits, canonical) ? canonical : NeededIndexBits(records, index + 1);
+}
+
+}  // namespace
 
 void WriteShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
                        const TSWFStyleForm& form) {
@@ -341,10 +492,12 @@ void WriteShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8
         if (fillBits == 0 && change.StateFillStyle1 && change.Fill1 != 0) change.StateFillStyle1 = false;
         if (lineBits == 0 && change.StateLineStyle && change.Line != 0) change.StateLineStyle = false;
       }
-      change.WriteToStream(be);
       if (change.StateNewStyles) {
+        change.WriteBefore(be, NextNeeded(records, i, change));
         fillBits = change.FillBits;
         lineBits = change.LineBits;
+      } else {
+        change.WriteToStream(be);
       }
     } else {
       record.WriteToStream(be);
@@ -360,29 +513,89 @@ std::uint8_t StyleIndexBits(std::size_t count, const char* what) {
   return bits;
 }
 
-void CheckWrittenIndexes(const TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits) {
+TSWFIndexBits StyleCountBits(std::size_t fillCount, std::size_t lineCount) {
+  return {GetBitsCount(static_cast<std::uint32_t>(fillCount)), GetBitsCount(static_cast<std::uint32_t>(lineCount))};
+}
+
+TSWFIndexBits WrittenIndexBits(const TSWFIndexBitsForm& kept, const TSWFIndexBits& needed,
+                               const TSWFIndexBits& canonical) {
+  return {static_cast<std::uint8_t>(KeptWidth(kept.FillBits, 0, 15, needed.Fill, canonical.Fill)),
+          static_cast<std::uint8_t>(KeptWidth(kept.LineBits, 0, 15, needed.Line, canonical.Line))};
+}
+
+TSWFIndexBits NeededIndexBits(const TSWFShapeRecordList& records, std::size_t from) {
+  TSWFIndexBits needed;
+  for (std::size_t i = from; i < records.size(); ++i) {
+    if (records[i]->Kind != srStyleChange) continue;
+    const auto& change = static_cast<const TSWFStyleChangeRecord&>(*records[i]);
+    TSWFIndexBits record;
+    if (change.StateFillStyle0) record.Fill = GetBitsCount(change.Fill0);
+    if (change.StateFillStyle1) record.Fill = std::max(record.Fill, GetBitsCount(change.Fill1));
+    if (change.StateLineStyle) record.Line = GetBitsCount(change.Line);
+    needed = WidestBits(needed, record);
+    if (change.StateNewStyles) break;
+  }
+  return needed;
+}
+
+void ReadShapeEdges(TBitsEngine& be, TSWFShapeRecordList& records, const TSWFStyleForm& form) {
+  const std::uint8_t widths = be.ReadByte();
+  const auto fillBits = static_cast<std::uint8_t>(widths >> 4);
+  const auto lineBits = static_cast<std::uint8_t>(widths & 0x0F);
+  records.Form = {fillBits, lineBits};
+  ReadShapeRecords(be, records, fillBits, lineBits, form);
+}
+
+TSWFIndexBits WrittenEdgeBits(const TSWFShapeRecordList& records, const TSWFIndexBits& canonical) {
+  if (KeepsCanonical(records.Form, canonical)) return canonical;
+  return WrittenIndexBits(records.Form, NeededIndexBits(records), canonical);
+}
+
+void WriteShapeEdges(TBitsEngine& be, TSWFShapeRecordList& records, const TSWFIndexBits& canonical,
+                     const TSWFStyleForm& form) {
+  const TSWFIndexBits bits = WrittenEdgeBits(records, canonical);
+  if (bits.Fill > 15) RaiseFieldRange("fill index width", bits.Fill, 4);
+  if (bits.Line > 15) RaiseFieldRange("line index width", bits.Line, 4);
+  be.WriteByte(static_cast<std::uint8_t>(bits.Fill << 4 | bits.Line));
+  WriteShapeRecords(be, records, bits.Fill, bits.Line, form);
+}
+
+void WriteEdgeBitsAttrs(const platform::IXMLNode& node, const TSWFShapeRecordList& records,
+                        const TSWFIndexBits& canonical) {
+  const TSWFIndexBits written = WrittenEdgeBits(records, canonical);
+  WriteKeptBitsAttr(node, "FillBits", written.Fill, canonical.Fill);
+  WriteKeptBitsAttr(node, "LineBits", written.Line, canonical.Line);
+}
+
+void ReadEdgeBitsAttrs(const platform::IXMLNode& node, TSWFShapeRecordList& records) {
+  records.Form = {ReadKeptBitsAttr(node, "FillBits", 4), ReadKeptBitsAttr(node, "LineBits", 4)};
+}
+
+void CheckWrittenIndexes(const TSWFShapeRecordList& records, const TSWFIndexBits& canonical) {
+  const auto checkWidths = [](const TSWFIndexBits& bits, const char* where) {
+    if (bits.Fill > 15 || bits.Line > 15)
+      throw platform::EReadError(std::string("Index widths of ") + std::to_string(bits.Fill) + " and " +
+                                 std::to_string(bits.Line) + " bits " + where + ": at most 15 each");
+  };
   const auto check = [](bool flag, std::uint16_t index, std::uint8_t bits, bool dropped, const char* what) {
     if (!flag || (dropped && bits == 0)) return;
-    if (bits < 16 && index >> bits != 0)
+    if (index >> bits != 0)
       throw platform::EReadError(std::string(what) + " " + std::to_string(index) + " does not fit the " +
-                                 std::to_string(bits) + "-bit width its styles give it");
+                                 std::to_string(bits) + "-bit width it is written in");
   };
-  for (const auto& record : records) {
-    if (record->Kind != srStyleChange) continue;
-    const auto& change = static_cast<const TSWFStyleChangeRecord&>(*record);
+  TSWFIndexBits bits = WrittenEdgeBits(records, canonical);
+  checkWidths(bits, "before the records");
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i]->Kind != srStyleChange) continue;
+    const auto& change = static_cast<const TSWFStyleChangeRecord&>(*records[i]);
     // Without new styles, an index flag in 0 bits is dropped on writing, as WriteShapeRecords does.
     const bool dropped = !change.StateNewStyles;
-    check(change.StateFillStyle0, change.Fill0, fillBits, dropped, "Fill style 0 index");
-    check(change.StateFillStyle1, change.Fill1, fillBits, dropped, "Fill style 1 index");
-    check(change.StateLineStyle, change.Line, lineBits, dropped, "Line style index");
+    check(change.StateFillStyle0, change.Fill0, bits.Fill, dropped, "Fill style 0 index");
+    check(change.StateFillStyle1, change.Fill1, bits.Fill, dropped, "Fill style 1 index");
+    check(change.StateLineStyle, change.Line, bits.Line, dropped, "Line style index");
     if (change.StateNewStyles) {
-      const std::size_t fills = change.NewFillStyles ? change.NewFillStyles->size() : 0;
-      const std::size_t lines = change.NewLineStyles ? change.NewLineStyles->size() : 0;
-      fillBits = GetBitsCount(static_cast<std::uint32_t>(fills));
-      lineBits = GetBitsCount(static_cast<std::uint32_t>(lines));
-      if (fillBits > 15 || lineBits > 15)
-        throw platform::EReadError("New styles of " + std::to_string(fills) + " fills and " + std::to_string(lines) +
-                                   " lines need more than 15 index bits");
+      bits = change.WrittenNewStyleBits(NextNeeded(records, i, change));
+      checkWidths(bits, "after new styles");
     }
   }
 }
@@ -390,8 +603,10 @@ void CheckWrittenIndexes(const TSWFShapeRecordList& records, std::uint8_t fillBi
 void CopyShapeRecords(const TSWFShapeRecordList& source, TSWFShapeRecordList& target) {
   if (source.empty()) {
     target.clear();
+    target.Form = source.Form;
     return;
   }
+  if (target.empty()) target.Form = source.Form;
   // By index over the count at the start, so a list copied into itself gains one copy of itself.
   for (std::size_t i = 0, n = source.size(); i < n; ++i) {
     std::unique_ptr<TSWFShapeRecord> copy = CreateShapeRecord(source[i]->Kind);
@@ -402,14 +617,21 @@ void CopyShapeRecords(const TSWFShapeRecordList& source, TSWFShapeRecordList& ta
 
 // ---- XML --------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr const char* LineFormNames[] = {"", "General", "Vertical", "Horizontal"};
+
+}  // namespace
+
 void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordList& records, bool hasAlpha) {
-  for (const auto& record : records) {
-    switch (record->Kind) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    TSWFShapeRecord& record = *records[i];
+    switch (record.Kind) {
       case srEnd:
         node.AddChild("End");
         break;
       case srStyleChange: {
-        auto& change = static_cast<TSWFStyleChangeRecord&>(*record);
+        auto& change = static_cast<TSWFStyleChangeRecord&>(record);
         const platform::IXMLNode element = node.AddChild("MoveTo");
         if (change.StateLineStyle) element.SetAttribute("Line", change.Line);
         if (change.StateFillStyle0) element.SetAttribute("Fill0", change.Fill0);
@@ -417,27 +639,44 @@ void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordL
         if (change.StateMoveTo) {
           element.SetAttribute("X", CoordToXML(change.X));
           element.SetAttribute("Y", CoordToXML(change.Y));
+          if (change.CanonicalMoveBits() != NoKeptBits)
+            WriteKeptBitsAttr(element, "MoveBits", change.WrittenMoveBits(), change.CanonicalMoveBits());
         }
         if (change.StateNewStyles) {
+          const TSWFIndexBits canonical = change.CanonicalNewStyleBits();
+          const TSWFIndexBits written = change.WrittenNewStyleBits(NextNeeded(records, i, change));
+          WriteKeptBitsAttr(element, "FillBits", written.Fill, canonical.Fill);
+          WriteKeptBitsAttr(element, "LineBits", written.Line, canonical.Line);
+          WriteStyleCountAttrs(element, change.NewStylesForm.Counts,
+                               change.NewFillStyles != nullptr ? change.NewFillStyles->size() : 0,
+                               change.NewLineStyles != nullptr ? change.NewLineStyles->size() : 0);
           WriteLineStylesXML(element.AddChild("NewLineStyles"), change.GetNewLineStyles());
           WriteFillStylesXML(element.AddChild("NewFillStyles"), change.GetNewFillStyles(), hasAlpha);
         }
         break;
       }
       case srStraightEdge: {
-        const auto& edge = static_cast<const TSWFStraightEdgeRecord&>(*record);
+        const auto& edge = static_cast<const TSWFStraightEdgeRecord&>(record);
         const platform::IXMLNode element = node.AddChild("Line");
         element.SetAttribute("X", CoordToXML(edge.X));
         element.SetAttribute("Y", CoordToXML(edge.Y));
+        const TSWFEdgeForm canonical = edge.CanonicalForm();
+        if (canonical.Bits != NoKeptBits) {
+          const TSWFEdgeForm written = edge.WrittenForm();
+          WriteKeptBitsAttr(element, "Bits", written.Bits, canonical.Bits);
+          if (written.Line != canonical.Line) element.SetAttribute("Form", std::string(LineFormNames[written.Line]));
+        }
         break;
       }
       case srCurvedEdge: {
-        const auto& curve = static_cast<const TSWFCurvedEdgeRecord&>(*record);
+        const auto& curve = static_cast<const TSWFCurvedEdgeRecord&>(record);
         const platform::IXMLNode element = node.AddChild("Curve");
         element.SetAttribute("ControlX", CoordToXML(curve.ControlX));
         element.SetAttribute("ControlY", CoordToXML(curve.ControlY));
         element.SetAttribute("AnchorX", CoordToXML(curve.AnchorX));
         element.SetAttribute("AnchorY", CoordToXML(curve.AnchorY));
+        if (curve.CanonicalBits() != NoKeptBits)
+          WriteKeptBitsAttr(element, "Bits", curve.WrittenBits(), curve.CanonicalBits());
         break;
       }
       default:
@@ -450,6 +689,25 @@ namespace {
 
 std::int32_t CoordAttr(const platform::IXMLNode& node, const char* name) {
   return CoordFromXML(node.AttributeAs<std::int32_t>(name), name);
+}
+
+// The kept NumBits of an edge element: NoKeptBits when absent, ERangeError outside 2 to 17.
+std::uint8_t EdgeBitsAttr(const platform::IXMLNode& node) {
+  const std::uint8_t bits = ReadKeptBitsAttr(node, "Bits", 5);
+  if (bits != NoKeptBits && (bits < 2 || bits > MaxEdgeBits))
+    throw platform::ERangeError("Element \"" + node.NodeName() + "\", attribute \"Bits\": " + std::to_string(bits) +
+                                " is not 2 to " + std::to_string(MaxEdgeBits));
+  return bits;
+}
+
+// The kept line form of a "Line" element: lineNone when absent, EConvertError for another name.
+std::uint8_t LineFormAttr(const platform::IXMLNode& node) {
+  if (!node.HasAttribute("Form")) return lineNone;
+  const std::string name = node.Attribute("Form");
+  for (std::uint8_t line = lineGeneral; line <= lineHorizontal; ++line)
+    if (name == LineFormNames[line]) return line;
+  throw platform::EConvertError("Element \"" + node.NodeName() + "\", attribute \"Form\": '" + name +
+                                "' is not General, Vertical or Horizontal");
 }
 
 }  // namespace
@@ -474,7 +732,10 @@ void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& re
         change->X = CoordAttr(child, "X");
         change->Y = CoordAttr(child, "Y");
         change->StateMoveTo = true;
+        change->Form.Bits = ReadKeptBitsAttr(child, "MoveBits", 5);
       }
+      change->NewStylesForm.Bits = {ReadKeptBitsAttr(child, "FillBits", 4), ReadKeptBitsAttr(child, "LineBits", 4)};
+      change->NewStylesForm.Counts = ReadStyleCountAttrs(child);
       const platform::IXMLNodeList parts = child.ChildNodes();
       if (const platform::IXMLNode lines = parts.FindNode("NewLineStyles"))
         ReadLineStylesXML(lines, change->GetNewLineStyles(), form);
@@ -485,6 +746,7 @@ void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& re
       auto edge = std::make_unique<TSWFStraightEdgeRecord>();
       edge->X = CoordAttr(child, "X");
       edge->Y = CoordAttr(child, "Y");
+      edge->Form = {EdgeBitsAttr(child), LineFormAttr(child)};
       records.push_back(std::move(edge));
     } else if (SameTextIgnoringAsciiCase(name, "Curve")) {
       auto curve = std::make_unique<TSWFCurvedEdgeRecord>();
@@ -492,6 +754,7 @@ void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& re
       curve->ControlY = CoordAttr(child, "ControlY");
       curve->AnchorX = CoordAttr(child, "AnchorX");
       curve->AnchorY = CoordAttr(child, "AnchorY");
+      curve->Form.Bits = EdgeBitsAttr(child);
       records.push_back(std::move(curve));
     }
   }

@@ -19,6 +19,56 @@
 
 namespace swf {
 
+// ---- Kept encodings -----------------------------------------------------------------------------
+//
+// What a reader meets of the free choices of the encoding, beside the values (see "Kept
+// encodings" in SWFRecords.h): the writer gives a kept choice back while the values still fit it,
+// and the canonical one otherwise. Records and lists made new keep nothing.
+
+// How a straight edge was stored: a general line (both deltas), or a line along an axis (one
+// delta). Files store axis-aligned edges as general lines with a 0 delta, and a zero edge as a
+// horizontal line.
+inline constexpr std::uint8_t lineNone = 0;
+inline constexpr std::uint8_t lineGeneral = 1;
+inline constexpr std::uint8_t lineVertical = 2;
+inline constexpr std::uint8_t lineHorizontal = 3;
+
+// The encoding of an edge or a move-to as read: its bit count (the NumBits of an edge, 2 to 17;
+// the MoveBits of a style change's move-to, 0 to 31) and, for a straight edge, its line form.
+struct TSWFEdgeForm {
+  std::uint8_t Bits = NoKeptBits;
+  std::uint8_t Line = lineNone;
+  friend bool operator==(const TSWFEdgeForm&, const TSWFEdgeForm&) = default;
+};
+
+// Index widths: NumFillBits and NumLineBits, 4 bits each in the file.
+struct TSWFIndexBits {
+  std::uint8_t Fill = 0;
+  std::uint8_t Line = 0;
+  friend bool operator==(const TSWFIndexBits&, const TSWFIndexBits&) = default;
+};
+
+// The index widths of a record sequence as read: the byte before the sequence, or the one after
+// new styles. Files hold widths other than the style counts give (a DefineShape4 with 2 fill bits
+// for one fill style); each is written back while every index it must hold fits it.
+struct TSWFIndexBitsForm {
+  std::uint8_t FillBits = NoKeptBits;
+  std::uint8_t LineBits = NoKeptBits;
+  friend bool operator==(const TSWFIndexBitsForm&, const TSWFIndexBitsForm&) = default;
+};
+
+// The new styles of a style change as read: the count forms of their arrays and the index widths
+// after them.
+struct TSWFNewStylesForm {
+  TSWFStyleCountForm Counts;
+  TSWFIndexBitsForm Bits;
+  friend bool operator==(const TSWFNewStylesForm&, const TSWFNewStylesForm&) = default;
+};
+
+// The widths to write: each kept one while it holds what the indexes need, else the canonical one.
+TSWFIndexBits WrittenIndexBits(const TSWFIndexBitsForm& kept, const TSWFIndexBits& needed,
+                               const TSWFIndexBits& canonical);
+
 // Kinds of shape records.
 inline constexpr std::uint8_t srEnd = 0;
 inline constexpr std::uint8_t srStyleChange = 1;
@@ -60,11 +110,22 @@ public:
 
   std::int32_t X = 0;
   std::int32_t Y = 0;
+  // The NumBits and line form the edge was read with (a style change: the MoveBits of its
+  // move-to); none for a record made new.
+  TSWFEdgeForm Form;
 
+  // The deltas; the kept form goes.
+  void SetDelta(std::int32_t x, std::int32_t y);
+
+  // The deltas and the kept form.
   void Assign(const TSWFShapeRecord& source) override;
-  // A general line when both deltas are non-zero, else a vertical (X = 0, a zero edge included)
-  // or horizontal line. ERangeError when a delta does not fit 17 bits.
+  // Canonically a general line when both deltas are non-zero, else a vertical (X = 0, a zero
+  // edge included) or horizontal line, in the fewest bits (2 at least); the kept line form and
+  // bit count while they hold the deltas. ERangeError when a delta does not fit 17 bits.
   void WriteToStream(TBitsEngine& be) override;
+  // The form written, and the canonical one (Bits 0xFF when a delta does not fit 17 bits).
+  TSWFEdgeForm WrittenForm() const;
+  TSWFEdgeForm CanonicalForm() const;
 
 protected:
   explicit TSWFStraightEdgeRecord(std::uint8_t kind) : TSWFShapeRecord(kind) {}
@@ -94,6 +155,10 @@ public:
   bool HasAlpha = true;
   bool LineStyle2 = false;
 
+  // The count forms of the new style arrays and the widths after them as read; none for a
+  // record made new.
+  TSWFNewStylesForm NewStylesForm;
+
   // The lists, made when missing; both set StateNewStyles.
   TSWFFillStyleList& GetNewFillStyles();
   TSWFLineStyleList& GetNewLineStyles();
@@ -101,16 +166,33 @@ public:
   void SetFill0(std::uint16_t index);
   void SetFill1(std::uint16_t index);
   void SetLine(std::uint16_t index);
+  // The move-to point and StateMoveTo; the kept MoveBits go.
+  void SetMoveTo(std::int32_t x, std::int32_t y);
 
-  // The move-to point, the bit widths, the indexes, the five State flags and copies of the new
-  // styles; HasAlpha and LineStyle2 stay the target's.
+  // The move-to point, the bit widths, the indexes, the five State flags, the kept forms and
+  // copies of the new styles; HasAlpha and LineStyle2 stay the target's.
   void Assign(const TSWFShapeRecord& source) override;
   // The flags; the MoveTo bit is forced on only when the record would carry no flag at all (new
-  // styles count as one), since five zero flags read as the end record. The indexes in FillBits
-  // and LineBits bits (ERangeError when one does not fit); with new styles: pad, the arrays in
-  // the record's form, pad, then the new widths in 4 bits each, also stored in FillBits and
-  // LineBits. ERangeError for a move-to that does not fit 31 bits.
+  // styles count as one), since five zero flags read as the end record. The move-to in the kept
+  // MoveBits while they hold it, else the fewest. The indexes in FillBits and LineBits bits
+  // (ERangeError when one does not fit); with new styles: pad, the arrays in the record's form
+  // (and their kept count forms), pad, then the new widths in 4 bits each, also stored in
+  // FillBits and LineBits: the kept ones while they hold every index the new style counts can
+  // name, else those of the counts. ERangeError for a move-to that does not fit 31 bits.
   void WriteToStream(TBitsEngine& be) override;
+  // As WriteToStream, with the widths the records after the new styles need (their largest
+  // indexes): kept widths that hold them are written. What WriteShapeRecords calls.
+  void WriteBefore(TBitsEngine& be, const TSWFIndexBits& next);
+  // The widths after the new styles: written with what the records after them need, and those of
+  // the new style counts (which may exceed 15).
+  TSWFIndexBits WrittenNewStyleBits(const TSWFIndexBits& next) const;
+  TSWFIndexBits CanonicalNewStyleBits() const;
+  // The MoveBits written and the canonical ones (0xFF when the point does not fit 31 bits).
+  unsigned WrittenMoveBits() const;
+  unsigned CanonicalMoveBits() const;
+
+private:
+  void Write(TBitsEngine& be, const TSWFIndexBits* next);
 };
 
 // A curved (quadratic) edge: control and anchor deltas in twips.
@@ -122,55 +204,100 @@ public:
   std::int32_t AnchorY = 0;
   std::int32_t ControlX = 0;
   std::int32_t ControlY = 0;
+  // The NumBits the curve was read with; none for a record made new.
+  TSWFEdgeForm Form;
 
+  // The deltas; the kept form goes.
+  void SetDeltas(std::int32_t controlX, std::int32_t controlY, std::int32_t anchorX, std::int32_t anchorY);
+
+  // The deltas and the kept form.
   void Assign(const TSWFShapeRecord& source) override;
-  // Written even when all four deltas are 0 (in 2 bits each), so a sequence keeps its length.
-  // ERangeError when a delta does not fit 17 bits.
+  // Written even when all four deltas are 0 (in 2 bits each), so a sequence keeps its length; in
+  // the kept bit count while it holds the deltas, else the fewest. ERangeError when a delta does
+  // not fit 17 bits.
   void WriteToStream(TBitsEngine& be) override;
+  // The bit count written and the canonical one (0xFF when a delta does not fit 17 bits).
+  unsigned WrittenBits() const;
+  unsigned CanonicalBits() const;
 };
 
-using TSWFShapeRecordList = std::vector<std::unique_ptr<TSWFShapeRecord>>;
+// A record sequence: the records, and the index widths it was read with.
+class TSWFShapeRecordList : public std::vector<std::unique_ptr<TSWFShapeRecord>> {
+public:
+  using std::vector<std::unique_ptr<TSWFShapeRecord>>::vector;
+
+  // The NumFillBits/NumLineBits byte before the sequence as read; none for a list made new.
+  TSWFIndexBitsForm Form;
+};
 
 // A new record of the kind; EConvertError for another number.
 std::unique_ptr<TSWFShapeRecord> CreateShapeRecord(std::uint8_t kind);
 
 // Reads records up to and including the end record and appends them (the list is not cleared),
 // starting with the given index widths; a style change with new styles reads them in the form's
-// colour form and line-style class, then the new widths. Skips to the next byte after the end
-// record. A bit stream that ends first raises EReadError; a new fill style of an unknown type
-// raises EConvertError (the records read before it stay in the list).
+// colour form and line-style class, then the new widths. Every record keeps the encoding it was
+// read with (bit counts, line form, count forms, the widths after new styles). Skips to the next
+// byte after the end record. A bit stream that ends first raises EReadError; a new fill style of
+// an unknown type raises EConvertError (the records read before it stay in the list).
 void ReadShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
                       const TSWFStyleForm& form = {});
 
 // Writes a sequence as the shape tags, morph shapes and glyphs do: each style change gets the
 // widths in force (a style change without new styles, writing in 0 bits, drops an index flag
-// whose index is not 0) and the form of its new styles; an end record that is not the last is
-// left out; after the last record an end record is added when it is not one; then padded to a
-// byte. An empty list gives the lone end record.
+// whose index is not 0) and the form of its new styles, and writes the widths after them that
+// it kept while the indexes of the records up to the next new styles fit them; an end record
+// that is not the last is left out; after the last record an end record is added when it is not
+// one; then padded to a byte. An empty list gives the lone end record.
 void WriteShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
                        const TSWFStyleForm& form = {});
 
 // The NumFillBits/NumLineBits width the shape writers give a style array of count styles:
 // GetBitsCount, which must fit 4 bits (ERangeError naming what otherwise).
 std::uint8_t StyleIndexBits(std::size_t count, const char* what);
+// The canonical widths of an owner's fill and line styles: GetBitsCount of each count (up to 16,
+// which the writers refuse only when they need it).
+TSWFIndexBits StyleCountBits(std::size_t fillCount, std::size_t lineCount);
 
-// Raises EReadError when WriteShapeRecords, starting with the given index widths, could not write
-// the records back: a style index that does not fit the width in force there (the writers size
-// the widths from the number of styles, a reader takes them from the file), or new styles too
+// The widths the indexes of the records from `from` need: the largest index flagged in each
+// style change up to the next one with new styles, whose own indexes are written before them.
+TSWFIndexBits NeededIndexBits(const TSWFShapeRecordList& records, std::size_t from = 0);
+
+// The NumFillBits/NumLineBits byte, kept in the list's form, then ReadShapeRecords with it.
+void ReadShapeEdges(TBitsEngine& be, TSWFShapeRecordList& records, const TSWFStyleForm& form = {});
+// The byte and the records as the owners write them: the list's kept widths while every index
+// before the first new styles fits them, else `canonical` (ERangeError for a width above 15).
+void WriteShapeEdges(TBitsEngine& be, TSWFShapeRecordList& records, const TSWFIndexBits& canonical,
+                     const TSWFStyleForm& form = {});
+// The widths WriteShapeEdges gives the byte.
+TSWFIndexBits WrittenEdgeBits(const TSWFShapeRecordList& records, const TSWFIndexBits& canonical);
+// The list's widths on the element that holds its records or owns it: "FillBits" and "LineBits"
+// where the written width is not the canonical one; read back into the list's form (ERangeError
+// above 15).
+void WriteEdgeBitsAttrs(const platform::IXMLNode& node, const TSWFShapeRecordList& records,
+                        const TSWFIndexBits& canonical);
+void ReadEdgeBitsAttrs(const platform::IXMLNode& node, TSWFShapeRecordList& records);
+
+// Raises EReadError when WriteShapeEdges, with those canonical widths, could not write the
+// records back: a style index that does not fit the width the writer gives it, or new styles too
 // many for a 4-bit width. The shape readers call it so that such a shape stays raw with its
 // bytes instead of failing when its movie is saved.
-void CheckWrittenIndexes(const TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits);
+void CheckWrittenIndexes(const TSWFShapeRecordList& records, const TSWFIndexBits& canonical);
 
-// An empty source clears the target; otherwise a copy of every source record is appended.
+// An empty source clears the target; otherwise a copy of every source record is appended. A
+// target that was empty takes the source's kept widths.
 void CopyShapeRecords(const TSWFShapeRecordList& source, TSWFShapeRecordList& target);
 
 // One child per record: "End", "MoveTo", "Line", "Curve". Coordinates through the coordinate
 // factor. A style change with new styles writes both "NewLineStyles" and "NewFillStyles", empty
-// or not, so its new styles come back.
+// or not, so its new styles come back. Kept forms that give other bytes than the canonical ones:
+// "Bits" (NumBits) on "Line" and "Curve", "Form" ("General", "Vertical", "Horizontal") on
+// "Line"; "MoveBits", "FillBits" and "LineBits" (the widths after new styles), "WideFillCount"
+// and "WideLineCount" on "MoveTo".
 void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordList& records, bool hasAlpha);
 // The child elements (names compared without regard to ASCII case; other names skipped) as
 // records, appended; an end record is appended unless the last element was "End". New line
-// styles take the form's class.
+// styles take the form's class. ERangeError for a kept bit count its field cannot hold (NumBits
+// outside 2 to 17), EConvertError for another "Form".
 void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& records, const TSWFStyleForm& form);
 
 }  // namespace swf

@@ -238,9 +238,6 @@ void TSWFBaseGradientFill::ReadGradient(TBitsEngine& be) {
   SpreadMode = static_cast<std::uint8_t>(head >> 6);
   InterpolationMode = static_cast<std::uint8_t>(head >> 4 & 3);
   GradientCount = static_cast<std::uint8_t>(head & 0x0F);
-  // The XML form cannot hold a gradient of no records, so neither does a tag read into objects.
-  if (GradientCount == 0)
-    throw platform::EConvertError("Gradient fill of type " + Hex2(FillType) + " holds no records");
   for (int i = 1; i <= GradientCount; ++i) {
     SetRatio(i, be.ReadByte());
     ReadColor(be, GetGradientColor(i), HasAlpha);
@@ -248,9 +245,9 @@ void TSWFBaseGradientFill::ReadGradient(TBitsEngine& be) {
 }
 
 void TSWFBaseGradientFill::WriteGradient(TBitsEngine& be) {
-  if (GradientCount == 0 || GradientCount > MaxGradientRecords)
+  if (GradientCount > MaxGradientRecords)
     throw platform::ERangeError("Gradient fill of type " + Hex2(FillType) + ": " + std::to_string(GradientCount) +
-                                " records, a gradient holds 1 to " + std::to_string(MaxGradientRecords));
+                                " records, a gradient holds 0 to " + std::to_string(MaxGradientRecords));
   be.WriteByte(static_cast<std::uint8_t>(TwoBits(SpreadMode, "gradient spread mode") << 6 |
                                          TwoBits(InterpolationMode, "gradient interpolation mode") << 4 |
                                          GradientCount));
@@ -281,10 +278,12 @@ void TSWFBaseGradientFill::WriteRecordsToXML(const platform::IXMLNode& node) con
 void TSWFBaseGradientFill::ReadRecordsFromXML(const platform::IXMLNode& node) {
   const platform::IXMLNodeList children = node.ChildNodes();
   // The first child is the matrix; every later one is a record, whatever its name.
+  if (children.Count() == 0)
+    throw platform::EConvertError("Element \"" + node.NodeName() + "\" has no \"Matrix\" and no gradient records");
   const int records = children.Count() - 1;
-  if (records < 1 || records > MaxGradientRecords)
-    throw platform::EConvertError("Element \"" + node.NodeName() + "\": " + std::to_string(std::max(records, 0)) +
-                                  " gradient records, a gradient holds 1 to " + std::to_string(MaxGradientRecords));
+  if (records > MaxGradientRecords)
+    throw platform::EConvertError("Element \"" + node.NodeName() + "\": " + std::to_string(records) +
+                                  " gradient records, a gradient holds 0 to " + std::to_string(MaxGradientRecords));
   GradientCount = static_cast<std::uint8_t>(records);
   for (int i = 1; i <= records; ++i) {
     const platform::IXMLNode record = children.Item(i);
@@ -566,14 +565,15 @@ std::unique_ptr<TSWFLineStyle> CopyLineStyle(const TSWFLineStyle& source) {
 
 // ---- Arrays -----------------------------------------------------------------------------------
 
-std::uint16_t ReadStyleCount(TBitsEngine& be) {
+std::uint16_t ReadStyleCount(TBitsEngine& be, bool* wide) {
   const std::uint8_t count = be.ReadByte();
+  if (wide != nullptr) *wide = count == 0xFF;
   return count == 0xFF ? be.ReadWord() : count;
 }
 
-void WriteStyleCount(TBitsEngine& be, std::size_t count, const char* what) {
+void WriteStyleCount(TBitsEngine& be, std::size_t count, const char* what, bool wide) {
   const auto value = CheckedCast<std::uint16_t>(count, what);
-  if (value < 0xFF) {
+  if (value < 0xFF && !wide) {
     be.WriteByte(static_cast<std::uint8_t>(value));
   } else {
     be.WriteByte(0xFF);
@@ -581,8 +581,8 @@ void WriteStyleCount(TBitsEngine& be, std::size_t count, const char* what) {
   }
 }
 
-void ReadFillStyleArray(TBitsEngine& be, TSWFFillStyleList& list, const TSWFStyleForm& form) {
-  const std::uint16_t count = ReadStyleCount(be);
+void ReadFillStyleArray(TBitsEngine& be, TSWFFillStyleList& list, const TSWFStyleForm& form, bool* wideCount) {
+  const std::uint16_t count = ReadStyleCount(be, wideCount);
   CheckStyleCount(be, count, "fill style array");
   for (std::uint16_t i = 0; i < count; ++i) {
     std::unique_ptr<TSWFFillStyle> style = CreateFillStyle(be.ReadByte());
@@ -592,16 +592,16 @@ void ReadFillStyleArray(TBitsEngine& be, TSWFFillStyleList& list, const TSWFStyl
   }
 }
 
-void WriteFillStyleArray(TBitsEngine& be, const TSWFFillStyleList& list, const TSWFStyleForm& form) {
-  WriteStyleCount(be, list.size(), "fill style count");
+void WriteFillStyleArray(TBitsEngine& be, const TSWFFillStyleList& list, const TSWFStyleForm& form, bool wideCount) {
+  WriteStyleCount(be, list.size(), "fill style count", wideCount);
   for (const auto& style : list) {
     style->HasAlpha = form.HasAlpha;
     style->WriteToStream(be);
   }
 }
 
-void ReadLineStyleArray(TBitsEngine& be, TSWFLineStyleList& list, const TSWFStyleForm& form) {
-  const std::uint16_t count = ReadStyleCount(be);
+void ReadLineStyleArray(TBitsEngine& be, TSWFLineStyleList& list, const TSWFStyleForm& form, bool* wideCount) {
+  const std::uint16_t count = ReadStyleCount(be, wideCount);
   CheckStyleCount(be, count, "line style array");
   for (std::uint16_t i = 0; i < count; ++i) {
     std::unique_ptr<TSWFLineStyle> style;
@@ -637,8 +637,8 @@ public:
 
 }  // namespace
 
-void WriteLineStyleArray(TBitsEngine& be, const TSWFLineStyleList& list, const TSWFStyleForm& form) {
-  WriteStyleCount(be, list.size(), "line style count");
+void WriteLineStyleArray(TBitsEngine& be, const TSWFLineStyleList& list, const TSWFStyleForm& form, bool wideCount) {
+  WriteStyleCount(be, list.size(), "line style count", wideCount);
   for (const auto& style : list) {
     const bool isStyle2 = dynamic_cast<const TSWFLineStyle2*>(style.get()) != nullptr;
     if (form.LineStyle2) {
@@ -651,6 +651,16 @@ void WriteLineStyleArray(TBitsEngine& be, const TSWFLineStyleList& list, const T
       style->WriteToStream(be);
     }
   }
+}
+
+void WriteStyleCountAttrs(const platform::IXMLNode& node, const TSWFStyleCountForm& form, std::size_t fillCount,
+                          std::size_t lineCount) {
+  if (form.WideFillCount && fillCount < 0xFF) node.SetAttribute("WideFillCount", true);
+  if (form.WideLineCount && lineCount < 0xFF) node.SetAttribute("WideLineCount", true);
+}
+
+TSWFStyleCountForm ReadStyleCountAttrs(const platform::IXMLNode& node) {
+  return {ReadAttribute(node, "WideFillCount", false), ReadAttribute(node, "WideLineCount", false)};
 }
 
 // By index over the count at the start, so a list copied into itself gains one copy of itself.

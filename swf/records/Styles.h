@@ -131,10 +131,9 @@ protected:
   explicit TSWFBaseGradientFill(std::uint8_t fillType) : TSWFFillStyle(fillType) {}
 
   // The GRADIENT after the matrix: SpreadMode (bits 7-6), InterpolationMode (5-4) and
-  // GradientCount (3-0) in one byte, then per record the ratio and the colour. EConvertError for
-  // a count of 0 (the XML form holds 1 to 15 records).
+  // GradientCount (3-0, 0 included) in one byte, then per record the ratio and the colour.
   void ReadGradient(TBitsEngine& be);
-  // ERangeError for a mode above 3, or for no records or more than 15.
+  // ERangeError for a mode above 3, or for more than 15 records.
   void WriteGradient(TBitsEngine& be);
   // Optional "SpreadMode" and "InterpolationMode" (written when not 0; always when `always`).
   void WriteModesToXML(const platform::IXMLNode& node, bool always) const;
@@ -142,7 +141,8 @@ protected:
   // One child "Gradient" per record with "Ratio" and "Color".
   void WriteRecordsToXML(const platform::IXMLNode& node) const;
   // The records from the children after the first ("Matrix"), taken by position whatever their
-  // names. EConvertError when there are no records or more than 15.
+  // names; a lone "Matrix" is a gradient of no records. EConvertError for an element without
+  // children or with more than 15 records.
   void ReadRecordsFromXML(const platform::IXMLNode& node);
 
 private:
@@ -288,22 +288,43 @@ struct TSWFStyleForm {
   bool LineStyle2 = false;
 };
 
-// The count of a style array: one byte; 0xFF announces a UI16 count after it.
-std::uint16_t ReadStyleCount(TBitsEngine& be);
-// A count below 255 as one byte, any other as 0xFF and a UI16; ERangeError above 65535.
-void WriteStyleCount(TBitsEngine& be, std::size_t count, const char* what);
+// The count forms of an owner's fill-style and line-style arrays as read: a count below 255 that
+// the file stored with the 0xFF escape and a UI16, where the writers escape only the counts from
+// 255 up. An escaped count holds any number of styles, so the form is kept however the array
+// changes; an owner made new keeps none.
+struct TSWFStyleCountForm {
+  bool WideFillCount = false;
+  bool WideLineCount = false;
+  friend bool operator==(const TSWFStyleCountForm&, const TSWFStyleCountForm&) = default;
+};
+
+// The count of a style array: one byte; 0xFF announces a UI16 count after it. With wide, notes
+// whether the escape was met.
+std::uint16_t ReadStyleCount(TBitsEngine& be, bool* wide = nullptr);
+// A count below 255 as one byte (as 0xFF and a UI16 when wide), any other as 0xFF and a UI16;
+// ERangeError above 65535.
+void WriteStyleCount(TBitsEngine& be, std::size_t count, const char* what, bool wide = false);
 
 // FILLSTYLEARRAY: the count, then per style the type byte (EConvertError for an unknown type)
-// and the body; the styles take the form's HasAlpha and are appended.
-void ReadFillStyleArray(TBitsEngine& be, TSWFFillStyleList& list, const TSWFStyleForm& form);
-void WriteFillStyleArray(TBitsEngine& be, const TSWFFillStyleList& list, const TSWFStyleForm& form);
+// and the body; the styles take the form's HasAlpha and are appended. The count form as
+// ReadStyleCount and WriteStyleCount take it.
+void ReadFillStyleArray(TBitsEngine& be, TSWFFillStyleList& list, const TSWFStyleForm& form, bool* wideCount = nullptr);
+void WriteFillStyleArray(TBitsEngine& be, const TSWFFillStyleList& list, const TSWFStyleForm& form,
+                         bool wideCount = false);
 // LINESTYLEARRAY: the count, then per style a LINESTYLE2 when the form says so, else a LINESTYLE
 // with the form's colour form; appended.
-void ReadLineStyleArray(TBitsEngine& be, TSWFLineStyleList& list, const TSWFStyleForm& form);
+void ReadLineStyleArray(TBitsEngine& be, TSWFLineStyleList& list, const TSWFStyleForm& form, bool* wideCount = nullptr);
 // Each style in the form's layout: a LINESTYLE written into a LINESTYLE2 array is written as a
 // LINESTYLE2 of its width and colour with default values; a LINESTYLE2 written into a LINESTYLE
 // array as a LINESTYLE of its width and colour. So a body never holds a style it cannot.
-void WriteLineStyleArray(TBitsEngine& be, const TSWFLineStyleList& list, const TSWFStyleForm& form);
+void WriteLineStyleArray(TBitsEngine& be, const TSWFLineStyleList& list, const TSWFStyleForm& form,
+                         bool wideCount = false);
+
+// The count form on the element of the arrays' owner: "WideFillCount" and "WideLineCount"
+// ("true") where a count below 255 is written escaped.
+void WriteStyleCountAttrs(const platform::IXMLNode& node, const TSWFStyleCountForm& form, std::size_t fillCount,
+                          std::size_t lineCount);
+TSWFStyleCountForm ReadStyleCountAttrs(const platform::IXMLNode& node);
 
 // Deep copies appended to the target list.
 void CopyFillStyles(const TSWFFillStyleList& source, TSWFFillStyleList& target);

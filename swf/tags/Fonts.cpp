@@ -27,15 +27,11 @@ constexpr TTagClassRow Rows[] = {
     TagClass<TSWFDefineFontName>(tagDefineFontName),
 };
 
-// Glyphs index one fill style in one bit and no line style.
-constexpr std::uint8_t GlyphIndexWidths = 0x10;
+// Glyphs index one fill style in one bit and no line style; each keeps the widths it was read
+// with (files give glyphs 2 fill bits) while its indexes fit them.
+constexpr TSWFIndexBits GlyphIndexBits{1, 0};
 // Glyphs have no owning shape: new styles in them, if any, take the form of styles without owner.
 constexpr TSWFStyleForm GlyphForm{};
-
-std::string Hex2(std::uint8_t value) {
-  constexpr char digits[] = "0123456789ABCDEF";
-  return {digits[value >> 4], digits[value & 15]};
-}
 
 // A value of a 16-bit field that is signed in the file and may be given unsigned:
 // -32768..65535, written as its low 16 bits.
@@ -229,17 +225,9 @@ void TSWFDefineFont::Assign(const TBasedSWFObject& source) {
   for (const TSWFShapeRecordList& glyph : other.Glyphs) CopyShapeRecords(glyph, Glyphs.emplace_back());
 }
 
-void TSWFDefineFont::ReadGlyph(TBitsEngine& be, std::size_t index) {
-  const std::uint8_t widths = be.ReadByte();
-  if (widths != GlyphIndexWidths)
-    throw platform::EConvertError("Font " + std::to_string(FontID) + " glyph " + std::to_string(index) +
-                                  ": index widths 0x" + Hex2(widths) +
-                                  ", where glyphs take 1 fill bit and no line bits");
-  ReadShapeRecords(be, Glyphs.emplace_back(), 1, 0, GlyphForm);
-}
+void TSWFDefineFont::ReadGlyph(TBitsEngine& be, std::size_t) { ReadShapeEdges(be, Glyphs.emplace_back(), GlyphForm); }
 
 void TSWFDefineFont::WriteGlyph(TBitsEngine& be, TSWFShapeRecordList& glyph, bool fixFirstRecord) {
-  be.WriteByte(GlyphIndexWidths);
   if (fixFirstRecord && !glyph.empty() && glyph.front()->Kind == srStyleChange) {
     auto& first = static_cast<TSWFStyleChangeRecord&>(*glyph.front());
     // A glyph is filled with fill style 1: a first record that names none, or 0, is made to.
@@ -249,7 +237,7 @@ void TSWFDefineFont::WriteGlyph(TBitsEngine& be, TSWFShapeRecordList& glyph, boo
       first.SetFill1(1);
     }
   }
-  WriteShapeRecords(be, glyph, 1, 0, GlyphForm);
+  WriteShapeEdges(be, glyph, GlyphIndexBits, GlyphForm);
 }
 
 std::vector<std::vector<std::uint8_t>> TSWFDefineFont::WriteGlyphs(bool fixFirstRecord) {
@@ -427,6 +415,7 @@ void TSWFDefineFont::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& set
           for (std::size_t i = 0; i < Glyphs.size(); ++i) {
             const IXMLNode glyph = target.AddChild("Glyph");
             glyph.SetAttribute("Num", i);
+            WriteEdgeBitsAttrs(glyph, Glyphs[i], GlyphIndexBits);
             WriteShapeRecordsXML(glyph, Glyphs[i], GlyphForm.HasAlpha);
           }
         },
@@ -444,8 +433,10 @@ void TSWFDefineFont::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings& se
     ReadBodyFile(source.Bytes);
     return;
   }
-  for (const IXMLNode& child : source.Element.ChildNodes())
+  for (const IXMLNode& child : source.Element.ChildNodes()) {
     ReadShapeRecordsXML(child, Glyphs.emplace_back(), GlyphForm);
+    ReadEdgeBitsAttrs(child, Glyphs.back());
+  }
 }
 
 // ---- TSWFDefineFontInfo ----------------------------------------------------------------------
@@ -804,7 +795,10 @@ void TSWFDefineFont2::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& se
             const IXMLNode glyph = target.AddChild("Glyph");
             glyph.SetAttribute("Num", i);
             glyph.SetAttribute("Code", CodeTable[i]);
-            if (i < Glyphs.size()) WriteShapeRecordsXML(glyph, Glyphs[i], GlyphForm.HasAlpha);
+            if (i < Glyphs.size()) {
+              WriteEdgeBitsAttrs(glyph, Glyphs[i], GlyphIndexBits);
+              WriteShapeRecordsXML(glyph, Glyphs[i], GlyphForm.HasAlpha);
+            }
             if (HasLayout) {
               if (i < Advances.size()) glyph.SetAttribute("Advance", static_cast<std::uint16_t>(Advances[i]));
               if (i < Bounds.size()) WriteRectAttrs(glyph, Bounds[i], {}, "BoundsBits");
@@ -879,6 +873,7 @@ void TSWFDefineFont2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings& s
     CodeTable.push_back(code);
     if (code > 0xFF) WideCodes = true;
     ReadShapeRecordsXML(child, Glyphs.emplace_back(), GlyphForm);
+    ReadEdgeBitsAttrs(child, Glyphs.back());
     if (HasLayout || child.HasAttribute("Advance")) {
       HasLayout = true;
       Advances.push_back(ReadSigned16Attr(child, "Advance"));

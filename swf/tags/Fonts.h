@@ -67,8 +67,9 @@ struct TSWFGlyphLayout {
 };
 
 // DefineFont (10): the glyph outlines of a font. Each glyph is a byte of index widths (1 fill
-// bit, no line bits) and its shape records up to the end record, padded to a byte; an offset
-// table of 16-bit entries in front of the glyphs says where each one starts.
+// bit, no line bits, or those it was read with: each glyph's list keeps them) and its shape
+// records up to the end record, padded to a byte; an offset table of 16-bit entries in front of
+// the glyphs says where each one starts.
 class TSWFDefineFont : public TSWFObject {
 public:
   TSWFDefineFont() : TSWFDefineFont(tagDefineFont) {}
@@ -83,18 +84,19 @@ public:
   void Assign(const TBasedSWFObject& source) override;
   // FontID, the offset table (its first entry divided by 2 is the glyph count, which
   // LastFontGlyphCount takes), then each glyph where its offset points; the rest of the body is
-  // the glyph part, its bytes that no glyph takes kept in GlyphLayout. EConvertError for a glyph
-  // offset inside the offset table, or one that is odd for a font without glyphs, and for a glyph
-  // whose index widths are not 1 fill bit and no line bits; EReadError for one past the body.
+  // the glyph part, its bytes that no glyph takes kept in GlyphLayout. Each glyph keeps the index
+  // widths it was read with. EConvertError for a glyph offset inside the offset table, or one
+  // that is odd for a font without glyphs; EReadError for one past the body.
   void ReadData(TBitsEngine& be) override;
-  // FontID; without glyphs one 0 entry; else the offset table and the glyphs, every style change
-  // written with 1 fill bit and no line bits, laid out as GlyphLayout says while it fits them,
-  // else one after the other; then the unused bytes. ERangeError when the glyph data takes an
-  // offset above 16 bits.
+  // FontID; without glyphs one 0 entry; else the offset table and the glyphs, each with the index
+  // widths it was read with while its indexes fit them, else 1 fill bit and no line bits, laid
+  // out as GlyphLayout says while it fits them, else one after the other; then the unused bytes.
+  // ERangeError when the glyph data takes an offset above 16 bits.
   void WriteData(TBitsEngine& be) override;
-  // One child "Glyph" per glyph ("Num", its shape records) inline or in an external font file as
-  // the settings say ("File", "FileType"), then "ID"; "GlyphPositions" (decimal numbers parted by
-  // spaces) and "BytesAfterGlyphs" (hexadecimal) when the layout keeps them.
+  // One child "Glyph" per glyph ("Num", "FillBits" and "LineBits" where its widths are not 1 and
+  // 0, its shape records) inline or in an external font file as the settings say ("File",
+  // "FileType"), then "ID"; "GlyphPositions" (decimal numbers parted by spaces) and
+  // "BytesAfterGlyphs" (hexadecimal) when the layout keeps them.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // "ID" (required); the glyphs from the external file that "File" names ("bytecode": the tag
   // body, which then gives every field), or else every child element is one glyph.
@@ -103,7 +105,8 @@ public:
 protected:
   explicit TSWFDefineFont(std::uint16_t tagID) : TSWFObject(tagID) {}
 
-  // The index-width byte and the records of one glyph, appended to Glyphs.
+  // The index-width byte (kept in the glyph's list) and the records of one glyph, appended to
+  // Glyphs.
   void ReadGlyph(TBitsEngine& be, std::size_t index);
   // One glyph as the file holds it. With fixFirstRecord (DefineFont2 and 3), a first style
   // change that sets no fill style, or fill style 1 to 0, is changed in the object to set fill
@@ -268,11 +271,10 @@ public:
   // its form, and every code; with HasLayout also the metrics, advances, bounds and kerning. All
   // appended.
   void Assign(const TBasedSWFObject& source) override;
-  // The layout of the DefineFont2 tag; each glyph is read where its offset points, the bytes
-  // between the offset table and the code table that no glyph takes are kept in GlyphLayout.
-  // EConvertError for an offset inside the offset table and for glyph index widths other than
-  // 1 fill bit and no line bits; EReadError for an offset past the body and a glyph that runs
-  // into the code table.
+  // The layout of the DefineFont2 tag; each glyph is read where its offset points, keeping the
+  // index widths it was read with; the bytes between the offset table and the code table that no
+  // glyph takes are kept in GlyphLayout. EConvertError for an offset inside the offset table;
+  // EReadError for an offset past the body and a glyph that runs into the code table.
   void ReadData(TBitsEngine& be) override;
   // The flags as held, NumGlyphs from CodeTable, the offset table, the glyphs (with the first
   // record rule of WriteGlyph) laid out as GlyphLayout says while it fits them, else one after
@@ -280,8 +282,8 @@ public:
   // Glyphs, CodeTable and (with the layout) Advances and Bounds differ in length, for a name
   // above 255 bytes, an 8-bit code above 255, or a value that does not fit its 16 bits.
   void WriteData(TBitsEngine& be) override;
-  // Per code a child "Glyph" ("Num", "Code", its shape records, with the layout "Advance" and
-  // the bounds), then one child "Kerning" per pair, inline or in an external font file; then
+  // Per code a child "Glyph" ("Num", "Code", "FillBits" and "LineBits" where the glyph's widths
+  // are not 1 and 0, its shape records, with the layout "Advance" and the bounds), then one child "Kerning" per pair, inline or in an external font file; then
   // "ID", "Name", the five style flags, "WideCodes", "LanguageCode", with the layout "Ascent",
   // "Descent", "Leading" ("BoundsBits" and "Reversed" on a glyph whose bounds are kept in another
   // form than the least bits in order);

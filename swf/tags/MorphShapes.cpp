@@ -34,15 +34,6 @@ platform::IXMLNode RequiredChild(const platform::IXMLNode& node, std::string_vie
   return child;
 }
 
-// An index width of the end edges (optional, 0 when absent): EConvertError above 15.
-std::uint8_t EdgeBitsAttr(const platform::IXMLNode& node, std::string_view name) {
-  const auto bits = ReadAttribute(node, name, std::uint8_t{0});
-  if (bits > 15)
-    throw platform::EConvertError("Element \"" + node.NodeName() + "\", attribute \"" + std::string(name) +
-                                  "\": " + std::to_string(bits) + " is not 0 to 15");
-  return bits;
-}
-
 }  // namespace
 
 std::span<const TTagClassRow> MorphShapeClasses() { return Rows; }
@@ -62,12 +53,18 @@ void TSWFDefineMorphShape::Assign(const TBasedSWFObject& source) {
   CharacterId = other.CharacterId;
   StartBounds.Assign(other.StartBounds);
   EndBounds.Assign(other.EndBounds);
-  EndEdgeBits = other.EndEdgeBits;
   CopyShapeRecords(other.StartEdges, StartEdges);
   CopyShapeRecords(other.EndEdges, EndEdges);
   CopyMorphLineStyles(other.LineStyles, LineStyles);
   CopyMorphFillStyles(other.FillStyles, FillStyles);
+  CountForm = other.CountForm;
 }
+
+TSWFIndexBits TSWFDefineMorphShape::CanonicalStartBits() const {
+  return StyleCountBits(FillStyles.size(), LineStyles.size());
+}
+
+TSWFIndexBits TSWFDefineMorphShape::CanonicalEndBits() const { return {}; }
 
 void TSWFDefineMorphShape::ReadData(TBitsEngine& be) {
   CharacterId = be.ReadWord();
@@ -76,18 +73,13 @@ void TSWFDefineMorphShape::ReadData(TBitsEngine& be) {
   ReadExtraData(be);
   // The offset of the end edges; they are found by reading on.
   be.ReadDWord();
-  ReadMorphFillStyleArray(be, FillStyles);
-  ReadMorphLineStyleArray(be, LineStyles, UsesLineStyle2());
-  std::uint8_t widths = be.ReadByte();
-  ReadShapeRecords(be, StartEdges, static_cast<std::uint8_t>(widths >> 4), static_cast<std::uint8_t>(widths & 0x0F),
-                   EdgeForm);
-  EndEdgeBits = be.ReadByte();
-  ReadShapeRecords(be, EndEdges, static_cast<std::uint8_t>(EndEdgeBits >> 4),
-                   static_cast<std::uint8_t>(EndEdgeBits & 0x0F), EdgeForm);
-  CheckWrittenIndexes(StartEdges, StyleIndexBits(FillStyles.size(), "morph fill index width"),
-                      StyleIndexBits(LineStyles.size(), "morph line index width"));
-  CheckWrittenIndexes(EndEdges, static_cast<std::uint8_t>(EndEdgeBits >> 4),
-                      static_cast<std::uint8_t>(EndEdgeBits & 0x0F));
+  CountForm = {};
+  ReadMorphFillStyleArray(be, FillStyles, &CountForm.WideFillCount);
+  ReadMorphLineStyleArray(be, LineStyles, UsesLineStyle2(), &CountForm.WideLineCount);
+  ReadShapeEdges(be, StartEdges, EdgeForm);
+  ReadShapeEdges(be, EndEdges, EdgeForm);
+  CheckWrittenIndexes(StartEdges, CanonicalStartBits());
+  CheckWrittenIndexes(EndEdges, CanonicalEndBits());
 }
 
 void TSWFDefineMorphShape::WriteData(TBitsEngine& be) {
@@ -97,33 +89,29 @@ void TSWFDefineMorphShape::WriteData(TBitsEngine& be) {
   WriteExtraData(be);
   const std::int64_t offsetAt = be.Position();
   be.WriteDWord(0);
-  WriteMorphFillStyleArray(be, FillStyles);
-  WriteMorphLineStyleArray(be, LineStyles, UsesLineStyle2());
-  const std::uint8_t fillBits = StyleIndexBits(FillStyles.size(), "morph fill index width");
-  const std::uint8_t lineBits = StyleIndexBits(LineStyles.size(), "morph line index width");
-  be.WriteByte(static_cast<std::uint8_t>(fillBits << 4 | lineBits));
-  WriteShapeRecords(be, StartEdges, fillBits, lineBits, EdgeForm);
+  WriteMorphFillStyleArray(be, FillStyles, CountForm.WideFillCount);
+  WriteMorphLineStyleArray(be, LineStyles, UsesLineStyle2(), CountForm.WideLineCount);
+  WriteShapeEdges(be, StartEdges, CanonicalStartBits(), EdgeForm);
   const std::int64_t endEdgesAt = be.Position();
   be.SetPosition(offsetAt);
   be.WriteDWord(CheckedCast<std::uint32_t>(endEdgesAt - offsetAt - 4, "morph shape end edges offset"));
   be.SetPosition(endEdgesAt);
-  be.WriteByte(EndEdgeBits);
-  WriteShapeRecords(be, EndEdges, static_cast<std::uint8_t>(EndEdgeBits >> 4),
-                    static_cast<std::uint8_t>(EndEdgeBits & 0x0F), EdgeForm);
+  WriteShapeEdges(be, EndEdges, CanonicalEndBits(), EdgeForm);
 }
 
 void TSWFDefineMorphShape::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   node.SetAttribute("ID", CharacterId);
+  WriteStyleCountAttrs(node, CountForm, FillStyles.size(), LineStyles.size());
   if (!FillStyles.empty()) WriteMorphFillStylesXML(node.AddChild("FillStyles"), FillStyles);
   if (!LineStyles.empty()) WriteMorphLineStylesXML(node.AddChild("LineStyles"), LineStyles);
   const platform::IXMLNode start = node.AddChild("StartShape");
   WriteRectAttrs(start, StartBounds);
+  WriteEdgeBitsAttrs(start, StartEdges, CanonicalStartBits());
   WriteExtraXML(start, true);
   WriteShapeRecordsXML(start, StartEdges, true);
   const platform::IXMLNode end = node.AddChild("EndShape");
   WriteRectAttrs(end, EndBounds);
-  if (EndEdgeBits >> 4 != 0) end.SetAttribute("FillBits", EndEdgeBits >> 4);
-  if ((EndEdgeBits & 0x0F) != 0) end.SetAttribute("LineBits", EndEdgeBits & 0x0F);
+  WriteEdgeBitsAttrs(end, EndEdges, CanonicalEndBits());
   WriteExtraXML(end, false);
   WriteShapeRecordsXML(end, EndEdges, true);
 }
@@ -138,11 +126,13 @@ void TSWFDefineMorphShape::ReadFromXML(const platform::IXMLNode& node, TXMLReadW
   ReadRectAttrs(start, StartBounds);
   ReadExtraXML(start, true);
   if (start.ChildNodes().Count() > 0) ReadShapeRecordsXML(start, StartEdges, EdgeForm);
+  ReadEdgeBitsAttrs(start, StartEdges);
   const platform::IXMLNode end = RequiredChild(node, "EndShape");
   ReadRectAttrs(end, EndBounds);
-  EndEdgeBits = static_cast<std::uint8_t>(EdgeBitsAttr(end, "FillBits") << 4 | EdgeBitsAttr(end, "LineBits"));
   ReadExtraXML(end, false);
   if (end.ChildNodes().Count() > 0) ReadShapeRecordsXML(end, EndEdges, EdgeForm);
+  ReadEdgeBitsAttrs(end, EndEdges);
+  CountForm = ReadStyleCountAttrs(node);
 }
 
 void TSWFDefineMorphShape::ReadExtraData(TBitsEngine&) {}
@@ -202,6 +192,8 @@ void TSWFDefineMorphShape2::ReadFromXML(const platform::IXMLNode& node, TXMLRead
     readStrokeFlags_ = StrokeFlagsOfLineStyles();
   }
 }
+
+TSWFIndexBits TSWFDefineMorphShape2::CanonicalEndBits() const { return CanonicalStartBits(); }
 
 void TSWFDefineMorphShape2::ReadExtraData(TBitsEngine& be) {
   StartEdgeBounds.ReadFrom(be);

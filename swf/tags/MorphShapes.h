@@ -30,31 +30,38 @@ public:
   TSWFMorphLineStyleList LineStyles;
   TSWFRect StartBounds;
   TSWFShapeRecordList StartEdges;
-  // The NumFillBits/NumLineBits byte before the end edges, kept as read (0 in a tag made new:
-  // the style changes of the end edges name no styles). XML "FillBits" and "LineBits" on
-  // "EndShape" when not 0.
-  std::uint8_t EndEdgeBits = 0;
+  // The count forms of the two style arrays as read (each edge list keeps its NumFillBits/
+  // NumLineBits byte); none for a tag made new.
+  TSWFStyleCountForm CountForm;
 
   std::uint8_t MinVersion() const override { return 3; }
   // MORPHLINESTYLE2 line styles: DefineMorphShape2 only.
   virtual bool UsesLineStyle2() const { return false; }
 
+  // The widths the style counts give the start edges (GetBitsCount of each count).
+  TSWFIndexBits CanonicalStartBits() const;
+  // The widths of the end edges: 0 and 0 here (their style changes name no styles); a
+  // DefineMorphShape2 repeats those of the start edges.
+  virtual TSWFIndexBits CanonicalEndBits() const;
+
   // The records of the edge lists; EListError outside them.
   TSWFShapeRecord& GetStartEdge(std::size_t index) const;
   TSWFShapeRecord& GetEndEdge(std::size_t index) const;
 
-  // BodySize, the header form, CharacterId, both bounds and copies of the edges and styles
-  // (appended). A DefineMorphShape2 takes a DefineMorphShape as well (see there).
+  // BodySize, the header form, CharacterId, both bounds, copies of the edges and styles
+  // (appended) and the kept forms. A DefineMorphShape2 takes a DefineMorphShape as well (see
+  // there).
   void Assign(const TBasedSWFObject& source) override;
   // The body; the end edges are found by reading on after the start edges, whatever the Offset
   // says. Bytes after the end edges leave the tag raw.
   void ReadData(TBitsEngine& be) override;
-  // The Offset is patched once the start edges are written. The start edges by WriteShapeRecords
-  // with the widths of the style counts; the end edges with the widths of EndEdgeBits in both
-  // tags (0 and 0 in a tag made new, as the movies of other makers hold them).
+  // The Offset is patched once the start edges are written. The arrays in their kept count
+  // forms; each edge list by WriteShapeEdges, with the widths it was read with while its indexes
+  // fit them, else CanonicalStartBits and CanonicalEndBits.
   void WriteData(TBitsEngine& be) override;
-  // "ID", children "FillStyles" and "LineStyles" when not empty, "StartShape" and "EndShape"
-  // (always), each with its bounds and its records.
+  // "ID", "WideFillCount" and "WideLineCount" where kept, children "FillStyles" and "LineStyles"
+  // when not empty, "StartShape" and "EndShape" (always), each with its bounds, its kept widths
+  // ("FillBits", "LineBits") where they are not the canonical ones, and its records.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // "ID"; the styles are appended; "StartShape" and "EndShape" are required. Line styles take
   // this tag's class whatever their element.
@@ -86,6 +93,8 @@ public:
 
   std::uint8_t MinVersion() const override { return 8; }
   bool UsesLineStyle2() const override { return true; }
+  // Those of the start edges.
+  TSWFIndexBits CanonicalEndBits() const override;
 
   // From a DefineMorphShape2: the common copy, the edge bounds, the flags and what was read of
   // them. From a DefineMorphShape: the common copy, each edge bounds equal to its bounds, every

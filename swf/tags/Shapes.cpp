@@ -35,6 +35,11 @@ void TSWFDefineShape::Assign(const TBasedSWFObject& source) {
   CopyShapeRecords(other.Edges, Edges);
   CopyLineStyles(other.LineStyles, LineStyles);
   CopyFillStyles(other.FillStyles, FillStyles);
+  CountForm = other.CountForm;
+}
+
+TSWFIndexBits TSWFDefineShape::CanonicalEdgeBits() const {
+  return StyleCountBits(FillStyles.size(), LineStyles.size());
 }
 
 void TSWFDefineShape::ReadData(TBitsEngine& be) {
@@ -42,12 +47,11 @@ void TSWFDefineShape::ReadData(TBitsEngine& be) {
   ShapeBounds.ReadFrom(be);
   ReadExtraData(be);
   const TSWFStyleForm form = StyleForm();
-  ReadFillStyleArray(be, FillStyles, form);
-  ReadLineStyleArray(be, LineStyles, form);
-  const std::uint8_t widths = be.ReadByte();
-  ReadShapeRecords(be, Edges, static_cast<std::uint8_t>(widths >> 4), static_cast<std::uint8_t>(widths & 0x0F), form);
-  CheckWrittenIndexes(Edges, StyleIndexBits(FillStyles.size(), "fill index width"),
-                      StyleIndexBits(LineStyles.size(), "line index width"));
+  CountForm = {};
+  ReadFillStyleArray(be, FillStyles, form, &CountForm.WideFillCount);
+  ReadLineStyleArray(be, LineStyles, form, &CountForm.WideLineCount);
+  ReadShapeEdges(be, Edges, form);
+  CheckWrittenIndexes(Edges, CanonicalEdgeBits());
 }
 
 void TSWFDefineShape::WriteData(TBitsEngine& be) {
@@ -55,17 +59,16 @@ void TSWFDefineShape::WriteData(TBitsEngine& be) {
   ShapeBounds.WriteTo(be);
   WriteExtraData(be);
   const TSWFStyleForm form = StyleForm();
-  WriteFillStyleArray(be, FillStyles, form);
-  WriteLineStyleArray(be, LineStyles, form);
-  const std::uint8_t fillBits = StyleIndexBits(FillStyles.size(), "fill index width");
-  const std::uint8_t lineBits = StyleIndexBits(LineStyles.size(), "line index width");
-  be.WriteByte(static_cast<std::uint8_t>(fillBits << 4 | lineBits));
-  WriteShapeRecords(be, Edges, fillBits, lineBits, form);
+  WriteFillStyleArray(be, FillStyles, form, CountForm.WideFillCount);
+  WriteLineStyleArray(be, LineStyles, form, CountForm.WideLineCount);
+  WriteShapeEdges(be, Edges, CanonicalEdgeBits(), form);
 }
 
 void TSWFDefineShape::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   node.SetAttribute("ID", ShapeId);
   WriteRectAttrs(node, ShapeBounds);
+  WriteStyleCountAttrs(node, CountForm, FillStyles.size(), LineStyles.size());
+  WriteEdgeBitsAttrs(node, Edges, CanonicalEdgeBits());
   if (!FillStyles.empty()) WriteFillStylesXML(node.AddChild("FillStyles"), FillStyles, HasAlpha);
   if (!LineStyles.empty()) WriteLineStylesXML(node.AddChild("LineStyles"), LineStyles);
   if (!Edges.empty()) WriteShapeRecordsXML(node.AddChild("Edges"), Edges, HasAlpha);
@@ -79,6 +82,8 @@ void TSWFDefineShape::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteS
   if (const platform::IXMLNode fills = children.FindNode("FillStyles")) ReadFillStylesXML(fills, FillStyles, HasAlpha);
   if (const platform::IXMLNode lines = children.FindNode("LineStyles")) ReadLineStylesXML(lines, LineStyles, form);
   if (const platform::IXMLNode edges = children.FindNode("Edges")) ReadShapeRecordsXML(edges, Edges, form);
+  CountForm = ReadStyleCountAttrs(node);
+  ReadEdgeBitsAttrs(node, Edges);
 }
 
 void TSWFDefineShape::ReadExtraData(TBitsEngine&) {}

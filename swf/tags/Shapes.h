@@ -33,22 +33,32 @@ public:
   TSWFLineStyleList LineStyles;
   TSWFRect ShapeBounds;
   std::uint16_t ShapeId = 0;
+  // The count forms of the two style arrays as read (Edges keeps the NumFillBits/NumLineBits
+  // byte); none for a tag made new.
+  TSWFStyleCountForm CountForm;
 
   // The colour form and line-style class of this tag's styles.
   TSWFStyleForm StyleForm() const { return {HasAlpha, UsesLineStyle2()}; }
   // LINESTYLE2 line styles: DefineShape4 only.
   virtual bool UsesLineStyle2() const { return false; }
 
-  // BodySize, the header form, ShapeId, ShapeBounds and copies of the records and styles
-  // (appended); a DefineShape4 also its edge bounds and flags. HasAlpha stays this tag's, so a
-  // copy from another shape class writes its colours in this tag's form.
+  // The widths the style counts give the records (GetBitsCount of each count).
+  TSWFIndexBits CanonicalEdgeBits() const;
+
+  // BodySize, the header form, ShapeId, ShapeBounds, copies of the records and styles
+  // (appended) and the kept forms; a DefineShape4 also its edge bounds and flags. HasAlpha stays
+  // this tag's, so a copy from another shape class writes its colours in this tag's form.
   void Assign(const TBasedSWFObject& source) override;
-  // The body, to the end of the shape records; bytes after the end record leave the tag raw.
+  // The body, to the end of the shape records, with the encoding it was read in; bytes after the
+  // end record leave the tag raw.
   void ReadData(TBitsEngine& be) override;
-  // Index widths from the style counts (GetBitsCount), the records by WriteShapeRecords.
+  // The arrays in their kept count forms; the index widths the tag was read with while every
+  // index before the first new styles fits them, else those of the style counts; the records by
+  // WriteShapeEdges.
   void WriteData(TBitsEngine& be) override;
-  // "ID", the bounds ("XMin" and "YMin" only when not 0), children "FillStyles", "LineStyles" and
-  // "Edges" when not empty.
+  // "ID", the bounds ("XMin" and "YMin" only when not 0), the kept forms that give other bytes
+  // than the canonical ones ("WideFillCount", "WideLineCount", "FillBits", "LineBits"), children
+  // "FillStyles", "LineStyles" and "Edges" when not empty.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // "ID" and the bounds; the children's styles and records are appended. Line styles take this
   // tag's class whatever their element ("Style" or "Style2").

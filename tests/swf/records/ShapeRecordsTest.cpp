@@ -245,3 +245,30 @@ TEST(ShapeRecordsXML, EmptyNewStyleArraysComeBack) {
   EXPECT_TRUE(read.StateNewStyles);
   EXPECT_FALSE(read.StateMoveTo);
 }
+
+TEST(ShapeRecords, NewStyleWidthsAloneHoldEveryIndexOfTheirStyles) {
+  // Read with the widths 0x11 after two new fills: written alone, the record does not know the
+  // records after it, so its fill width becomes the 2 bits its styles can need; the kept line
+  // width, wider than none, stays.
+  const TSWFShapeRecordList records = ReadRecords(Hex("40 02 00 01 02 03 04 00 05 06 07 08 00 11 00"));
+  auto& change = dynamic_cast<TSWFStyleChangeRecord&>(*records[0]);
+  EXPECT_EQ(change.NewStylesForm.Bits, (TSWFIndexBitsForm{1, 1}));
+  EXPECT_EQ(RecordBits(change).back(), 0x21);
+  // In its sequence the kept widths hold what the records after it need.
+  TSWFShapeRecordList copy;
+  CopyShapeRecords(records, copy);
+  EXPECT_EQ(WriteRecords(copy), Hex("40 02 00 01 02 03 04 00 05 06 07 08 00 11 00"));
+}
+
+TEST(ShapeRecordsXML, KeptFormsOutsideTheirFieldsAreRefused) {
+  for (const char* xml : {"<Edges><Line X=\"1\" Y=\"0\" Bits=\"1\"/></Edges>",
+                          "<Edges><Curve ControlX=\"1\" ControlY=\"0\" AnchorX=\"1\" AnchorY=\"0\" Bits=\"18\"/></Edges>",
+                          "<Edges><MoveTo X=\"1\" Y=\"0\" MoveBits=\"32\"/></Edges>",
+                          "<Edges><MoveTo FillBits=\"16\"/></Edges>"}) {
+    EXPECT_THROW(RecordsFromXML(xml, 1), platform::ERangeError) << xml;
+  }
+  EXPECT_THROW(RecordsFromXML("<Edges><Line X=\"0\" Y=\"1\" Form=\"Diagonal\"/></Edges>", 1), platform::EConvertError);
+  // Kept forms the values do not fit give way: X 5 is written as a horizontal line of 4 bits.
+  TSWFShapeRecordList list = RecordsFromXML("<Edges><Line X=\"5\" Y=\"0\" Form=\"Vertical\" Bits=\"3\"/></Edges>", 1);
+  EXPECT_EQ(WriteRecords(list), Hex("C8 50 00"));
+}

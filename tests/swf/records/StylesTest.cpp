@@ -94,10 +94,13 @@ TEST(FillStyles, GradientHeadByteAndModes) {
   gradient.SpreadMode = 0;
   gradient.GradientCount = 16;
   EXPECT_THROW(FillBytes(gradient), platform::ERangeError);
-  // No records: the XML form cannot hold them, so neither the reader nor the writer takes them.
-  gradient.GradientCount = 0;
-  EXPECT_THROW(FillBytes(gradient), platform::ERangeError);
-  EXPECT_THROW(ReadFill(Hex("10 00 00"), false), platform::EConvertError);
+  // No records: a gradient holds 0 to 15, in the file and through XML (the element then holds
+  // its matrix alone).
+  const Bytes none = Hex("10 00 40");
+  auto empty = ReadFill(none, false);
+  EXPECT_EQ(dynamic_cast<TSWFGradientFill&>(*empty).GradientCount, 0);
+  EXPECT_EQ(FillBytes(*empty), none);
+  EXPECT_EQ(FillBytes(*FillThroughXML(*empty)), none);
   EXPECT_THROW(gradient.GetGradientColor(16), platform::ERangeError);
   EXPECT_THROW(gradient.GetGradientColor(0), platform::ERangeError);
 }
@@ -245,9 +248,19 @@ TEST(StyleArrays, CountEscape) {
   }
   TBitsEngine out;
   EXPECT_THROW(WriteStyleCount(out, 65536, "count"), platform::ERangeError);
+  // A count below 255 the file gave the escape keeps it; without the form it goes.
   const Bytes escaped = Hex("FF 02 00");
   TBitsEngine in(escaped);
-  EXPECT_EQ(ReadStyleCount(in), 2);
+  bool wide = false;
+  EXPECT_EQ(ReadStyleCount(in, &wide), 2);
+  EXPECT_TRUE(wide);
+  TBitsEngine kept;
+  WriteStyleCount(kept, 2, "count", wide);
+  EXPECT_EQ(kept.TakeBytes(), escaped);
+  const Bytes single = Hex("02");
+  TBitsEngine plain(single);
+  EXPECT_EQ(ReadStyleCount(plain, &wide), 2);
+  EXPECT_FALSE(wide);
 }
 
 TEST(StyleArrays, LineStylesTakeTheArraysLayout) {

@@ -91,6 +91,11 @@ const TTagCase FontRows[] = {
      {{"WideCodes", "true"}, {"Ascent", "800"}}},
     {"Font3NarrowCodesAsRead", swf::tagDefineFont3, 8, Hex("03 00 00 00 00 01 00 04 00 06 00 10 00 41"),
      {{"WideCodes", "false"}}},
+    // Glyphs indexed in 2 fill bits (their widths byte 0x20), as some makers write glyphs: kept,
+    // on their "Glyph" as "FillBits" (GlyphWidthsAsRead).
+    {"FontGlyphOfTwoFillBits", swf::tagDefineFont, 8, Hex("01 00 02 00 20 00"), {{"ID", "1"}}},
+    {"Font2GlyphOfTwoFillBits", swf::tagDefineFont2, 8, Hex("01 00 00 00 01 41 01 00 04 00 0A 00 20 14 0E 82 80 00 41"),
+     {{"ID", "1"}}},
 
     // Font 1, name "Abc", ANSI, three 8-bit codes.
     {"FontInfoNarrowCodes", swf::tagDefineFontInfo, 6, Hex("01 00 03 41 62 63 08 41 42 43"),
@@ -703,6 +708,20 @@ TEST(FontTags, MinVersions) {
   for (const auto& [code, version] : cases) EXPECT_EQ(swf::CreateTagObject(code)->MinVersion(), version) << code;
 }
 
+TEST(Font2, GlyphWidthsAsRead) {
+  const Bytes body = Hex("01 00 00 00 01 41 01 00 04 00 0A 00 20 14 0E 82 80 00 41");
+  auto font = swftest::ReadBody(swf::tagDefineFont2, body);
+  platform::TXMLDocument doc;
+  swf::TXMLReadWriteSettings settings;
+  const platform::IXMLNode element = doc.CreateDocumentElement("DefineFont2");
+  font->WriteToXML(element, settings);
+  EXPECT_NE(element.XML().find(R"(<Glyph Num="0" Code="65" FillBits="2">)"), std::string::npos) << element.XML();
+  // Without the kept widths the glyph takes 1 fill bit and no line bits.
+  auto& typed = dynamic_cast<swf::TSWFDefineFont2&>(*font);
+  typed.Glyphs.at(0).Form = {};
+  EXPECT_EQ(Written(*font), Hex("01 00 00 00 01 41 01 00 04 00 09 00 10 14 1D 05 00 41"));
+}
+
 TEST(FontHostile, MalformedBodiesStayRawWithTheirBytes) {
   struct Case {
     const char* name;
@@ -714,7 +733,6 @@ TEST(FontHostile, MalformedBodiesStayRawWithTheirBytes) {
       {"font glyph offset inside the table", swf::tagDefineFont, "01 00 04 00 02 00 10 00"},
       {"font offset table past the body", swf::tagDefineFont, "01 00 FE FF 04 00"},
       {"font glyph offset lies", swf::tagDefineFont, "01 00 04 00 07 00 10 00 10 00"},
-      {"font glyph of two fill bits", swf::tagDefineFont, "01 00 02 00 20 00"},
       {"font glyph records past the body", swf::tagDefineFont, "01 00 02 00 10 3F"},
       {"font2 glyph offset lies", swf::tagDefineFont2, "01 00 00 00 00 01 00 04 00 07 00 10 00 41"},
       {"font2 code table offset lies", swf::tagDefineFont2, "01 00 00 00 00 01 00 04 00 09 00 10 00 41"},

@@ -59,6 +59,16 @@ const TTagCase MorphShapeRows[] = {
     {"EndEdgeWidthsAsRead", 46, 10, Hex("07 00 00 00 0E 00 00 00 01 00 FF 00 00 FF 00 00 FF FF 00 10 0A 00 11 2B 00"), {{"ID", "7"}}},
     // No styles; each edge list the lone end record.
     {"NoStylesNoEdges", 46, 10, Hex("06 00 00 00 04 00 00 00 00 00 00 00 00 00"), {{"ID", "6"}}},
+    // One fill counted with the 0xFF escape; the start edges index it in 2 bits.
+    {"StartWidthsAndCountsAsRead", 46, 10,
+     Hex("01 00 00 00 14 00 00 00 FF 01 00 00 01 02 03 04 05 06 07 08 00 20 14 AA 53 95 54 00 00 04 CA 29 9D 4A 00"),
+     {{"WideFillCount", "true"}}},
+    // One fill and two lines; the end edges after the byte 0x00, as other makers write them,
+    // where this writer repeats the start widths 0x12.
+    {"EndWidthsOfOtherMakers", 84, 10,
+     Hex("02 00 00 00 00 00 01 2E 00 00 00 01 00 01 02 03 04 05 06 07 08 02 14 00 28 00 00 00 09 09 09 09 0A 0A 0A 0A "
+         "14 00 28 00 00 00 09 09 09 09 0A 0A 0A 0A 12 2C AA 56 CA AA 00 00 04 CA 29 9D 4A 00"),
+     {{"ID", "2"}}},
 };
 
 }  // namespace
@@ -183,6 +193,87 @@ TEST(DefineMorphShape, OffsetIsWrittenAndNotRead) {
   wrongOffset[14] = 0;
   auto again = ReadMorph<TSWFDefineMorphShape>(tagDefineMorphShape, wrongOffset);
   EXPECT_EQ(Body(*again), SolidFillOneEdge);
+}
+
+TEST(DefineMorphShape, EdgeWidthsInTheXML) {
+  const struct {
+    const char* Row;
+    std::uint16_t Code;
+    std::vector<std::string> Parts;
+  } cases[] = {
+      {"StartWidthsAndCountsAsRead", tagDefineMorphShape, {"<StartShape XMax=\"0\" YMax=\"0\" FillBits=\"2\">"}},
+      // Canonically 0 and 0 in a DefineMorphShape, the start widths in a DefineMorphShape2.
+      {"EndEdgeWidthsAsRead", tagDefineMorphShape, {"<EndShape XMax=\"0\" YMax=\"0\" FillBits=\"1\" LineBits=\"1\">"}},
+      {"EndWidthsOfOtherMakers", tagDefineMorphShape2, {"<StartShape XMax=\"0\" YMax=\"0\" StartXMax=\"0\"",
+                                                         "<EndShape XMax=\"0\" YMax=\"0\" FillBits=\"0\" LineBits=\"0\""}},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.Row);
+    const auto* row = std::find_if(std::begin(MorphShapeRows), std::end(MorphShapeRows),
+                                   [&item](const TTagCase& r) { return r.Name == item.Row; });
+    ASSERT_NE(row, std::end(MorphShapeRows));
+    auto shape = ReadMorph<TSWFDefineMorphShape>(item.Code, row->Body);
+    const std::string xml = ToXML(*shape);
+    for (const std::string& part : item.Parts) EXPECT_NE(xml.find(part), std::string::npos) << part << " in " << xml;
+  }
+}
+
+// Made new through setters, a DefineMorphShape writes its end edges after the byte 0 and a
+// DefineMorphShape2 after the start widths again, its end indexes in them.
+TEST(DefineMorphShape, EndEdgeWidthsOfATagMadeNew) {
+  const auto build = [](TSWFDefineMorphShape& shape) {
+    auto fill = std::make_unique<TSWFMorphColorFill>();
+    fill->StartColor.SetRGBA(PackRGBA(1, 2, 3, 4));
+    fill->EndColor.SetRGBA(PackRGBA(5, 6, 7, 8));
+    shape.FillStyles.push_back(std::move(fill));
+    for (int i = 0; i < 2; ++i) {
+      std::unique_ptr<TSWFMorphLineStyle> line;
+      if (shape.UsesLineStyle2())
+        line = std::make_unique<TSWFMorphLineStyle2>();
+      else
+        line = std::make_unique<TSWFMorphLineStyle>();
+      line->StartWidth = 20;
+      line->EndWidth = 40;
+      line->StartColor.SetRGBA(PackRGBA(9, 9, 9, 9));
+      line->EndColor.SetRGBA(PackRGBA(10, 10, 10, 10));
+      shape.LineStyles.push_back(std::move(line));
+    }
+    auto start = std::make_unique<TSWFStyleChangeRecord>();
+    start->SetFill0(1);
+    start->SetLine(2);
+    start->SetMoveTo(10, 10);
+    shape.StartEdges.push_back(std::move(start));
+    auto startEdge = std::make_unique<TSWFStraightEdgeRecord>();
+    startEdge->SetDelta(5, 5);
+    shape.StartEdges.push_back(std::move(startEdge));
+    auto end = std::make_unique<TSWFStyleChangeRecord>();
+    if (shape.UsesLineStyle2()) end->SetFill0(1);
+    end->SetMoveTo(20, 20);
+    shape.EndEdges.push_back(std::move(end));
+    auto endEdge = std::make_unique<TSWFStraightEdgeRecord>();
+    endEdge->SetDelta(10, 10);
+    shape.EndEdges.push_back(std::move(endEdge));
+  };
+  TSWFDefineMorphShape one;
+  one.CharacterId = 3;
+  build(one);
+  EXPECT_EQ(Body(one), Hex("03 00 00 00 2A 00 00 00 01 00 01 02 03 04 05 06 07 08 02 14 00 28 00 09 09 09 09 0A 0A 0A 0A "
+                           "14 00 28 00 09 09 09 09 0A 0A 0A 0A 12 2C AA 56 CA AA 00 00 04 CA 29 9D 4A 00"));
+  TSWFDefineMorphShape2 two;
+  two.CharacterId = 2;
+  build(two);
+  EXPECT_EQ(Body(two), Hex("02 00 00 00 00 00 01 2E 00 00 00 01 00 01 02 03 04 05 06 07 08 02 14 00 28 00 00 00 09 09 09 "
+                           "09 0A 0A 0A 0A 14 00 28 00 00 00 09 09 09 09 0A 0A 0A 0A 12 2C AA 56 CA AA 00 12 0C CA 29 CE "
+                           "A5 00"));
+  // Read from a file, the end widths are kept while the end indexes fit them; an index that does
+  // not fit gives way to the canonical width of its kind.
+  const auto* row = std::find_if(std::begin(MorphShapeRows), std::end(MorphShapeRows),
+                                 [](const TTagCase& r) { return r.Name == std::string("EndWidthsOfOtherMakers"); });
+  auto read = ReadMorph<TSWFDefineMorphShape2>(tagDefineMorphShape2, row->Body);
+  EXPECT_EQ(Body(*read), row->Body);
+  static_cast<TSWFStyleChangeRecord&>(read->GetEndEdge(0)).SetFill0(1);
+  const Bytes written = Body(*read);
+  EXPECT_EQ(written[57], 0x10);
 }
 
 TEST(DefineMorphShape, EdgeListsAreWrittenAsTheyReadBack) {

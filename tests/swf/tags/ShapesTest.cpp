@@ -104,6 +104,32 @@ const TTagCase ShapeRows[] = {
          "00 "), {{"UsesNonScalingStrokes", "true"}, {"UsesScalingStrokes", "false"}}},
     // no line styles: flags byte 0x00.
     {"NoLineStyles", 83, 10, Hex("0A 00 00 00 00 00 00 00 00"), {{"UsesScalingStrokes", "false"}}},
+    // A linear gradient of no records (head byte 0x00).
+    {"GradientOfNoRecords", 2, 10, Hex("0B 00 00 01 10 00 00 00 10 00"), {{"ID", "11"}}},
+
+    // Encodings other makers choose, kept as read (the XML attributes inside the element are
+    // checked by KeptFormsInTheXML).
+    // NumFillBits 2 for one fill style; Fill1 1 in 2 bits.
+    {"FillBitsWiderThanStyles", 83, 10, Hex("0C 00 00 00 00 01 00 FF 00 00 FF 00 20 15 0C 8C 8E 42 80"),
+     {{"FillBits", "2"}}},
+    // Two fills and one line, indexed in 1 fill bit and no line bits.
+    {"WidthsBelowTheStyleCounts", 32, 10,
+     Hex("0D 00 00 02 00 01 02 03 04 00 05 06 07 08 01 14 00 09 09 09 09 10 0C CA 29 C5 A0 00"),
+     {{"FillBits", "1"}, {"LineBits", "0"}}},
+    // Counts of one fill and no lines, both given the 0xFF escape.
+    {"WideStyleCounts", 22, 10, Hex("0E 00 00 FF 01 00 00 AA BB CC FF 00 00 10 14 A8 47 2A 20 00"),
+     {{"WideFillCount", "true"}, {"WideLineCount", "true"}}},
+    // New styles: two fills counted with the escape, then the widths 0x11 (1 fill bit, 1 line bit).
+    {"NewStylesKeptForms", 2, 10, Hex("0F 00 00 00 00 00 40 FF 02 00 00 01 02 03 00 04 05 06 00 11 0C CF 01 D0 88 00"),
+     {{"ID", "15"}}},
+    // Edges of NumBits 8 (5, 0), 10 (a curve of 1, 2, 3, 4) and 6 (-3, 7).
+    {"EdgeBitCounts", 2, 10, Hex("10 00 00 00 00 00 04 AA 56 C0 2D 00 08 04 01 80 9A 7D 1C 00"), {{"ID", "16"}}},
+    // (0, 20) and (7, 0) stored as general lines, (0, 0) as a horizontal line.
+    {"LineFormsAlongAxes", 2, 10, Hex("11 00 00 00 00 00 04 4B A4 05 30 0C AE 00 00"), {{"ID", "17"}}},
+    // A move to (0, 0) in MoveBits 1, one to (3, -2) in MoveBits 10.
+    {"MoveBits", 2, 10, Hex("12 00 00 00 00 00 04 26 15 05 40 1F FC 00"), {{"ID", "18"}}},
+    // One fill style and NumFillBits 3: Fill0 5 names no style, but its width holds it.
+    {"IndexBeyondTheStyleCount", 2, 10, Hex("13 00 00 01 00 01 02 03 00 30 0C 88 97 1A 40 00"), {{"FillBits", "3"}}},
 };
 
 }  // namespace
@@ -188,6 +214,117 @@ TEST(DefineShape, RedSquareFields) {
   const std::string xml = ToXML(*shape);
   EXPECT_NE(xml.find("<MoveTo Line=\"1\" Fill1=\"1\" X=\"100\" Y=\"100\"/><Line X=\"200\" Y=\"0\"/>"), std::string::npos)
       << xml;
+}
+
+namespace {
+
+const Bytes& RowBody(const std::string& name) {
+  const auto* row = std::find_if(std::begin(ShapeRows), std::end(ShapeRows),
+                                 [&name](const TTagCase& item) { return item.Name == name; });
+  EXPECT_NE(row, std::end(ShapeRows)) << name;
+  return row->Body;
+}
+
+// Every record of the kind, in order.
+template <typename T>
+std::vector<T*> Records(TSWFDefineShape& shape, std::uint8_t kind) {
+  std::vector<T*> found;
+  for (const auto& record : shape.Edges)
+    if (record->Kind == kind) found.push_back(static_cast<T*>(record.get()));
+  return found;
+}
+
+}  // namespace
+
+// The kept forms inside the element: on the records they belong to, only where they give other
+// bytes than the canonical ones.
+TEST(DefineShape, KeptFormsInTheXML) {
+  const struct {
+    const char* Row;
+    std::vector<std::string> Parts;
+  } cases[] = {
+      {"NewStylesKeptForms", {"<MoveTo FillBits=\"1\" LineBits=\"1\" WideFillCount=\"true\">"}},
+      {"EdgeBitCounts",
+       {"<Line X=\"5\" Y=\"0\" Bits=\"8\"/>", "<Curve ControlX=\"1\" ControlY=\"2\" AnchorX=\"3\" AnchorY=\"4\" Bits=\"10\"/>",
+        "<Line X=\"-3\" Y=\"7\" Bits=\"6\"/>"}},
+      {"LineFormsAlongAxes",
+       {"<Line X=\"0\" Y=\"20\" Form=\"General\"/>", "<Line X=\"0\" Y=\"0\" Form=\"Horizontal\"/>",
+        "<Line X=\"7\" Y=\"0\" Form=\"General\"/>"}},
+      {"MoveBits", {"<MoveTo X=\"0\" Y=\"0\" MoveBits=\"1\"/>", "<MoveTo X=\"3\" Y=\"-2\" MoveBits=\"10\"/>"}},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.Row);
+    const Bytes& body = RowBody(item.Row);
+    auto shape = ReadShape<TSWFDefineShape>(tagDefineShape, body);
+    const std::string xml = ToXML(*shape);
+    for (const std::string& part : item.Parts) EXPECT_NE(xml.find(part), std::string::npos) << part << " in " << xml;
+  }
+  // The canonical rows carry none.
+  for (const char* name : {"RedSquare", "EveryFillRGBA", "NewStylesSwitchWidths", "EdgeForms", "LineStyle2Kinds"}) {
+    auto shape = ReadShape<TSWFDefineShape>(
+        std::find_if(std::begin(ShapeRows), std::end(ShapeRows), [name](const TTagCase& row) { return row.Name == name; })
+            ->Code,
+        RowBody(name));
+    const std::string xml = ToXML(*shape);
+    for (const char* attribute : {"Bits=", "Form=", "Wide"})
+      EXPECT_EQ(xml.find(attribute), std::string::npos) << name << ": " << xml;
+  }
+}
+
+// What a setter changes is written in the canonical form (an index width gives way when an index
+// no longer fits it); the style arrays have no setter, so their count form goes with the form.
+TEST(DefineShape, ChangedThroughSettersTheCanonicalFormIsWritten) {
+  const struct {
+    const char* Row;
+    std::uint16_t Code;
+    void (*Change)(TSWFDefineShape&);
+    Bytes Written;
+  } cases[] = {
+      {"EdgeBitCounts", tagDefineShape,
+       [](TSWFDefineShape& shape) {
+         for (auto* edge : Records<TSWFStraightEdgeRecord>(shape, srStraightEdge)) edge->SetDelta(edge->X, edge->Y);
+         for (auto* curve : Records<TSWFCurvedEdgeRecord>(shape, srCurvedEdge))
+           curve->SetDeltas(curve->ControlX, curve->ControlY, curve->AnchorX, curve->AnchorY);
+       },
+       Hex("10 00 00 00 00 00 04 AA 56 42 C4 24 69 97 5C 00")},
+      {"LineFormsAlongAxes", tagDefineShape,
+       [](TSWFDefineShape& shape) {
+         for (auto* edge : Records<TSWFStraightEdgeRecord>(shape, srStraightEdge)) edge->SetDelta(edge->X, edge->Y);
+       },
+       Hex("11 00 00 00 00 00 04 4B A2 A6 09 90 E0 00")},
+      {"MoveBits", tagDefineShape,
+       [](TSWFDefineShape& shape) {
+         for (auto* move : Records<TSWFStyleChangeRecord>(shape, srStyleChange)) move->SetMoveTo(move->X, move->Y);
+       },
+       Hex("12 00 00 00 00 00 04 18 54 11 BC 00")},
+      // Fill0 2 needs 2 bits: the fill width of the style counts; no line index, so the kept 0
+      // line bits stay.
+      {"WidthsBelowTheStyleCounts", tagDefineShape3,
+       [](TSWFDefineShape& shape) { Records<TSWFStyleChangeRecord>(shape, srStyleChange).at(0)->SetFill0(2); },
+       Hex("0D 00 00 02 00 01 02 03 04 00 05 06 07 08 01 14 00 09 09 09 09 20 0C CA 29 62 D0 00")},
+      // The same after new styles: 0x11 becomes 0x21.
+      {"NewStylesKeptForms", tagDefineShape,
+       [](TSWFDefineShape& shape) { Records<TSWFStyleChangeRecord>(shape, srStyleChange).at(1)->SetFill0(2); },
+       Hex("0F 00 00 00 00 00 40 FF 02 00 00 01 02 03 00 04 05 06 00 21 0C CF 01 68 44 00")},
+      {"WideStyleCounts", tagDefineShape2, [](TSWFDefineShape& shape) { shape.CountForm = {}; },
+       Hex("0E 00 00 01 00 AA BB CC 00 10 14 A8 47 2A 20 00")},
+      // Widths that hold every index stay; without the form, the style counts' ones.
+      {"FillBitsWiderThanStyles", tagDefineShape4, [](TSWFDefineShape& shape) { shape.Edges.Form = {}; },
+       Hex("0C 00 00 00 00 01 00 FF 00 00 FF 00 10 15 0C 8C 9C 85 00")},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.Row);
+    auto shape = ReadShape<TSWFDefineShape>(item.Code, RowBody(item.Row));
+    item.Change(*shape);
+    EXPECT_EQ(Body(*shape), item.Written);
+    // Read again, what was written comes back.
+    auto again = ReadShape<TSWFDefineShape>(item.Code, item.Written);
+    EXPECT_EQ(Body(*again), item.Written);
+  }
+  // Indexes the kept widths hold keep them: NumFillBits 2 for one fill style, Fill1 set again.
+  auto wide = ReadShape<TSWFDefineShape4>(tagDefineShape4, RowBody("FillBitsWiderThanStyles"));
+  Records<TSWFStyleChangeRecord>(*wide, srStyleChange).at(0)->SetFill1(1);
+  EXPECT_EQ(Body(*wide), RowBody("FillBitsWiderThanStyles"));
 }
 
 TEST(DefineShape, WritesTheEndRecordItselfAndDropsAMiddleOne) {
@@ -356,7 +493,9 @@ TEST(DefineShape, MalformedElementsAreConversionErrors) {
   };
   EXPECT_NO_THROW(FromXML(tagDefineShape3, gradient(1)));
   EXPECT_NO_THROW(FromXML(tagDefineShape3, gradient(15)));
-  EXPECT_THROW(FromXML(tagDefineShape3, gradient(0)), platform::EConvertError);
+  // A lone "Matrix" is a gradient of no records.
+  const auto none = FromXML(tagDefineShape3, gradient(0));
+  EXPECT_EQ(dynamic_cast<TSWFGradientFill&>(*dynamic_cast<TSWFDefineShape&>(*none).FillStyles.at(0)).GradientCount, 0);
   EXPECT_THROW(FromXML(tagDefineShape3, gradient(16)), platform::EConvertError);
   EXPECT_THROW(FromXML(tagDefineShape3, gradient(19)), platform::EConvertError);
   EXPECT_THROW(FromXML(tagDefineShape3,
@@ -400,8 +539,6 @@ TEST(DefineShape, MalformedBodiesStayRawAndTheNextTagIsRead) {
       {"unknown fill type", tagDefineShape3, Hex("01 00 00 01 99 00 00 00 00 00 00")},
       // A LINESTYLE2 painted with a fill of type 0x77.
       {"unknown line fill type", tagDefineShape4, Hex("01 00 00 00 00 00 01 14 00 08 00 77 00 00 00 00 01 00")},
-      // A linear gradient of no records (head byte 0x00), which the XML form cannot hold.
-      {"gradient of no records", tagDefineShape3, Hex("01 00 00 01 10 00 00 00 00 00")},
       // A style change brings a new fill of type 0x55.
       {"unknown new fill type", tagDefineShape, Hex("01 00 00 00 00 00 40 01 55 00 00 00")},
       // The records never reach their end record.
@@ -468,5 +605,95 @@ TEST(DefineShapeSamples, ShapesAreReadAndComeBack) {
     }
   }
   std::cout << "[ shapes   ] " << shapes << " shape tags, " << identical << " byte-identical\n";
+  EXPECT_GT(shapes, 0);
+}
+
+namespace {
+
+// Every free count of a shape set to the widest its field announces, as a writer that does not
+// seek the fewest bits might: RECTs and MATRIXes in 31 bits, edges in 17, move-tos in 31, index
+// widths of 15, escaped style counts, straight edges as general lines.
+void WidenMatrix(TSWFMatrix& matrix) { matrix.SetForm({31, 31, 31, 0}); }
+
+void WidenFill(TSWFFillStyle& fill) {
+  if (auto* image = dynamic_cast<TSWFImageFill*>(&fill)) WidenMatrix(image->Matrix);
+  if (auto* gradient = dynamic_cast<TSWFGradientFill*>(&fill)) WidenMatrix(gradient->Matrix);
+}
+
+void WidenStyles(TSWFFillStyleList& fills, TSWFLineStyleList& lines) {
+  for (const auto& fill : fills) WidenFill(*fill);
+  for (const auto& line : lines)
+    if (auto* line2 = dynamic_cast<TSWFLineStyle2*>(line.get()); line2 != nullptr && line2->FillStyle != nullptr)
+      WidenFill(*line2->FillStyle);
+}
+
+void WidenShape(TSWFDefineShape& shape) {
+  shape.ShapeBounds.SetForm({31, false, false, 0});
+  if (auto* shape4 = dynamic_cast<TSWFDefineShape4*>(&shape)) shape4->EdgeBounds.SetForm({31, false, false, 0});
+  shape.CountForm = {true, true};
+  WidenStyles(shape.FillStyles, shape.LineStyles);
+  shape.Edges.Form = {15, 15};
+  for (const auto& record : shape.Edges) {
+    switch (record->Kind) {
+      case srStraightEdge:
+        static_cast<TSWFStraightEdgeRecord&>(*record).Form = {17, lineGeneral};
+        break;
+      case srCurvedEdge:
+        static_cast<TSWFCurvedEdgeRecord&>(*record).Form.Bits = 17;
+        break;
+      case srStyleChange: {
+        auto& change = static_cast<TSWFStyleChangeRecord&>(*record);
+        change.Form.Bits = 31;
+        if (change.StateNewStyles) {
+          change.NewStylesForm = {{true, true}, {15, 15}};
+          WidenStyles(change.GetNewFillStyles(), change.GetNewLineStyles());
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+// Every shape of the sample movies, re-encoded with every count widened, reads as its class from
+// those bytes and gives them back: written again, after Assign and through XML.
+TEST(DefineShapeSamples, WidenedEncodingsComeBack) {
+  const std::string dir = testsupport::CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << "no sample movies";
+  int shapes = 0;
+  for (const auto& item : std::filesystem::directory_iterator(dir + "/swf-format-tests")) {
+    if (item.path().extension() != ".swf") continue;
+    SCOPED_TRACE(item.path().filename().string());
+    auto stream = swftest::StreamOf(testsupport::ReadFileBytes(item.path().string()));
+    TSWFStreamReader reader(*stream);
+    if (!reader.ValidSignature) continue;
+    reader.ReadTags(true, false);
+    for (const auto& entry : reader.TagList) {
+      auto* shape = dynamic_cast<TSWFDefineShape*>(entry->TagObject());
+      if (shape == nullptr) continue;
+      ++shapes;
+      const Bytes canonical = Body(*shape);
+      WidenShape(*shape);
+      const Bytes widened = Body(*shape);
+      EXPECT_GT(widened.size(), canonical.size()) << "shape " << shape->ShapeId;
+      std::unique_ptr<TSWFObject> fresh;
+      ASSERT_NO_THROW(fresh = swftest::ReadBody(shape->TagID, widened)) << "shape " << shape->ShapeId;
+      EXPECT_EQ(Body(*fresh), widened) << "shape " << shape->ShapeId;
+      std::unique_ptr<TSWFObject> copy = CreateTagObject(shape->TagID);
+      copy->Assign(*fresh);
+      EXPECT_EQ(Body(*copy), widened) << "shape " << shape->ShapeId << " after Assign";
+      platform::TXMLDocument doc;
+      TXMLReadWriteSettings settings;
+      CoordFactor = 1;
+      const platform::IXMLNode element = doc.CreateDocumentElement("Shape");
+      fresh->WriteToXML(element, settings);
+      std::unique_ptr<TSWFObject> back = CreateTagObject(shape->TagID);
+      back->ReadFromXML(element, settings);
+      EXPECT_EQ(Body(*back), widened) << "shape " << shape->ShapeId << " through XML";
+    }
+  }
   EXPECT_GT(shapes, 0);
 }
