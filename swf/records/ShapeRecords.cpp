@@ -459,6 +459,7 @@ void ReadShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_
       records.push_back(std::move(change));
     }
   }
+  records.Padding = be.PendingBits();
   be.FlushBits(false);
 }
 
@@ -504,7 +505,7 @@ void WriteShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8
     }
   }
   if (records.empty() || records.back()->Kind != srEnd) TSWFEndShapeRecord().WriteToStream(be);
-  be.FlushBits(true);
+  be.PadBits(records.Padding);
 }
 
 std::uint8_t StyleIndexBits(std::size_t count, const char* what) {
@@ -604,9 +605,15 @@ void CopyShapeRecords(const TSWFShapeRecordList& source, TSWFShapeRecordList& ta
   if (source.empty()) {
     target.clear();
     target.Form = source.Form;
+    target.Padding = source.Padding;
+    target.KeepFirstRecord = source.KeepFirstRecord;
     return;
   }
-  if (target.empty()) target.Form = source.Form;
+  if (target.empty()) {
+    target.Form = source.Form;
+    target.Padding = source.Padding;
+    target.KeepFirstRecord = source.KeepFirstRecord;
+  }
   // By index over the count at the start, so a list copied into itself gains one copy of itself.
   for (std::size_t i = 0, n = source.size(); i < n; ++i) {
     std::unique_ptr<TSWFShapeRecord> copy = CreateShapeRecord(source[i]->Kind);
@@ -627,9 +634,11 @@ void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordL
   for (std::size_t i = 0; i < records.size(); ++i) {
     TSWFShapeRecord& record = *records[i];
     switch (record.Kind) {
-      case srEnd:
-        node.AddChild("End");
+      case srEnd: {
+        const platform::IXMLNode end = node.AddChild("End");
+        if (records.Padding != 0 && i + 1 == records.size()) end.SetAttribute("Padding", records.Padding);
         break;
+      }
       case srStyleChange: {
         auto& change = static_cast<TSWFStyleChangeRecord&>(record);
         const platform::IXMLNode element = node.AddChild("MoveTo");
@@ -719,6 +728,7 @@ void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& re
     const std::string name = child.NodeName();
     if (SameTextIgnoringAsciiCase(name, "End")) {
       records.push_back(std::make_unique<TSWFEndShapeRecord>());
+      records.Padding = ReadAttribute(child, "Padding", std::uint8_t{0});
       lastWasEnd = true;
       continue;
     }

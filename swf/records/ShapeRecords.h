@@ -228,6 +228,12 @@ public:
 
   // The NumFillBits/NumLineBits byte before the sequence as read; none for a list made new.
   TSWFIndexBitsForm Form;
+  // The bits that padded the byte of the end record as read (0 for a list made new): written
+  // back in the free bits of that byte while they fit them.
+  std::uint8_t Padding = 0;
+  // A glyph's first record is written as it stands, though it names no fill style (a glyph read
+  // from a file; a glyph made new is made to name fill style 1).
+  bool KeepFirstRecord = false;
 };
 
 // A new record of the kind; EConvertError for another number.

@@ -16,6 +16,13 @@ namespace swf {
 
 namespace {
 
+// The glyph attribute of a first record kept as read where the writer would change it.
+constexpr std::string_view FirstRecordAsReadAttr = "FirstRecordAsRead";
+
+}  // namespace
+
+namespace {
+
 constexpr TTagClassRow Rows[] = {
     TagClass<TSWFDefineFont>(tagDefineFont),
     TagClass<TSWFDefineFont2>(tagDefineFont2, {.Movie = cfVersion, .XMLMovie = cfVersion}),
@@ -225,17 +232,31 @@ void TSWFDefineFont::Assign(const TBasedSWFObject& source) {
   for (const TSWFShapeRecordList& glyph : other.Glyphs) CopyShapeRecords(glyph, Glyphs.emplace_back());
 }
 
-void TSWFDefineFont::ReadGlyph(TBitsEngine& be, std::size_t) { ReadShapeEdges(be, Glyphs.emplace_back(), GlyphForm); }
+void TSWFDefineFont::ReadGlyph(TBitsEngine& be, std::size_t) {
+  ReadShapeEdges(be, Glyphs.emplace_back(), GlyphForm);
+  // A glyph read from a file is written back with the first record it has.
+  Glyphs.back().KeepFirstRecord = true;
+}
+
+namespace {
+
+// True when the glyph's first record names no fill style, or fill style 0 as its second: the
+// writer of a glyph made new makes it name fill style 1.
+bool FirstRecordNeedsFill(const TSWFShapeRecordList& glyph) {
+  if (glyph.empty() || glyph.front()->Kind != srStyleChange) return false;
+  const auto& first = static_cast<const TSWFStyleChangeRecord&>(*glyph.front());
+  return (!first.StateFillStyle0 && !first.StateFillStyle1) || (first.StateFillStyle1 && first.Fill1 == 0);
+}
+
+}  // namespace
 
 void TSWFDefineFont::WriteGlyph(TBitsEngine& be, TSWFShapeRecordList& glyph, bool fixFirstRecord) {
-  if (fixFirstRecord && !glyph.empty() && glyph.front()->Kind == srStyleChange) {
-    auto& first = static_cast<TSWFStyleChangeRecord&>(*glyph.front());
+  if (fixFirstRecord && !glyph.KeepFirstRecord && FirstRecordNeedsFill(glyph)) {
     // A glyph is filled with fill style 1: a first record that names none, or 0, is made to.
-    if ((!first.StateFillStyle0 && !first.StateFillStyle1) || (first.StateFillStyle1 && first.Fill1 == 0)) {
-      first.StateFillStyle0 = false;
-      first.StateLineStyle = true;
-      first.SetFill1(1);
-    }
+    auto& first = static_cast<TSWFStyleChangeRecord&>(*glyph.front());
+    first.StateFillStyle0 = false;
+    first.StateLineStyle = true;
+    first.SetFill1(1);
   }
   WriteShapeEdges(be, glyph, GlyphIndexBits, GlyphForm);
 }
@@ -797,6 +818,9 @@ void TSWFDefineFont2::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& se
             glyph.SetAttribute("Code", CodeTable[i]);
             if (i < Glyphs.size()) {
               WriteEdgeBitsAttrs(glyph, Glyphs[i], GlyphIndexBits);
+              // A first record read so that the writer of a glyph made new would change it.
+              if (Glyphs[i].KeepFirstRecord && FirstRecordNeedsFill(Glyphs[i]))
+                glyph.SetAttribute(FirstRecordAsReadAttr, true);
               WriteShapeRecordsXML(glyph, Glyphs[i], GlyphForm.HasAlpha);
             }
             if (HasLayout) {
@@ -874,6 +898,7 @@ void TSWFDefineFont2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings& s
     if (code > 0xFF) WideCodes = true;
     ReadShapeRecordsXML(child, Glyphs.emplace_back(), GlyphForm);
     ReadEdgeBitsAttrs(child, Glyphs.back());
+    Glyphs.back().KeepFirstRecord = ReadAttribute(child, FirstRecordAsReadAttr, false);
     if (HasLayout || child.HasAttribute("Advance")) {
       HasLayout = true;
       Advances.push_back(ReadSigned16Attr(child, "Advance"));

@@ -137,6 +137,12 @@ TEST(Sprite, ASpriteInsideASpriteIsKeptRaw) {
   EXPECT_EQ(BodyOf(*sprite), body);
 }
 
+// A morph shape with an end-edge offset of 0 where its end edges start 16 bytes on, and a byte
+// after its end edges.
+const Bytes WrongOffsetMorph = Hex(
+    "01 00 48 01 90 00 64 00 50 00 C8 00 0C 80 00 00 00 00 01 00 FF 00 00 FF 00 00 FF FF 00 10 0B B8 C8 00 00 04 "
+    "1C 0C 80 00 AA");
+
 TEST(Sprite, MalformedSubTags) {
   struct Row {
     const char* name;
@@ -150,11 +156,11 @@ TEST(Sprite, MalformedSubTags) {
       {"length past the sprite's end", Hex("01 00 01 00 14 19 AA BB"), {}},
       // A long length of 0xFFFFFFF0 (negative as signed): the same.
       {"huge long length", Concat({Hex("01 00 01 00"), swftest::LongHeader(100, 0xFFFFFFF0), Hex("AA")}), {}},
-      // A shape whose end record its class would pad with 0 bits, with a byte over: kept raw
-      // with all its bytes, the sprite is read.
+      // A morph shape whose end-edge offset its class would write otherwise, with a byte over:
+      // kept raw with all its bytes, the sprite is read.
       {"sub-tag that would not come back",
-       Concat({Hex("01 00 01 00"), Tag(2, Hex("01 00 00 00 00 00 03 AA")), Tag(0)}),
-       {2, 0}},
+       Concat({Hex("01 00 01 00"), Tag(46, WrongOffsetMorph), Tag(0)}),
+       {46, 0}},
       // One byte where a header word should be.
       {"header word cut", Hex("01 00 01 00 40 00 40"), {}},
       // A long header whose length has two of its four bytes.
@@ -173,7 +179,7 @@ TEST(Sprite, MalformedSubTags) {
     EXPECT_EQ(CodesOf(*sprite), row.codes);
     const TSWFByteCodeTag& raw = RawAt(*sprite, 0);
     EXPECT_NE(raw.Message.find("kept raw"), std::string::npos) << raw.Message;
-    EXPECT_EQ(Bytes(raw.DataBytes().begin(), raw.DataBytes().end()), Hex("01 00 00 00 00 00 03 AA"));
+    EXPECT_EQ(Bytes(raw.DataBytes().begin(), raw.DataBytes().end()), WrongOffsetMorph);
     EXPECT_EQ(sprite->SubTagPlaces()[0].TagCode, tagErrorTag);
     EXPECT_EQ(BodyOf(*sprite), row.body);
   }

@@ -195,14 +195,17 @@ TEST(TagListReader, EachTagEndsAtItsDeclaredLength) {
 }
 
 TEST(TagListReader, ATagWhoseClassWouldNotGiveBackWhatItReadIsKeptRaw) {
-  // A shape whose end record is padded with 1 bits is written back padded with 0 bits, so its
-  // class cannot give back a body that has them and bytes after it: the tag stays raw with all
-  // of them.
-  const Bytes body = Concat({Tag(2, Hex("01 00 00 00 00 00 03 AA")), Tag(1), Tag(0)});
+  // A morph shape's end-edge offset is written as the writer works it out, not as read, so its
+  // class cannot give back a body with a wrong one and bytes after it: the tag stays raw with
+  // all of them.
+  const Bytes morph = Hex(
+      "01 00 48 01 90 00 64 00 50 00 C8 00 0C 80 00 00 00 00 01 00 FF 00 00 FF 00 00 FF FF 00 10 0B B8 C8 00 00 04 "
+      "1C 0C 80 00 AA");
+  const Bytes body = Concat({Tag(46, morph), Tag(1), Tag(0)});
   auto reader = LoadAndRead(Movie(body));
   EXPECT_EQ(Codes(*reader), (std::vector<std::uint16_t>{tagErrorTag, 1, 0}));
   const TSWFByteCodeTag& raw = RawOf(*reader->TagList[0]);
-  EXPECT_EQ(raw.OriginalCode, 2);
+  EXPECT_EQ(raw.OriginalCode, 46);
   EXPECT_NE(raw.Message.find("1 bytes of its body are left over"), std::string::npos) << raw.Message;
   reader->RebuildBody();
   EXPECT_SAME_MOVIE_BODY(body, BodyOf(*reader));

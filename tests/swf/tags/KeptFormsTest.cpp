@@ -106,6 +106,11 @@ const std::vector<TTagCase>& KeptFormRows() {
          be.WriteByte(0);  // end of the records
        }),
        {{"RectBits", "10"}, {"Reversed", "X"}, {"XMax", "100"}}},
+      // A shape's end record padded with 1 bits.
+      {"ShapeEndPaddedWithOnes", tagDefineShape, 6, Hex("01 00 00 00 00 00 03"), {}},
+      // A DefineFont2 glyph whose first record moves without naming a fill style: the writer of a
+      // glyph made new would make it name fill style 1.
+      {"Font2GlyphFirstRecordWithoutFill", 48, 6, Hex("01 00 00 00 00 01 00 04 00 08 00 10 04 20 00 41"), {}},
   };
   return rows;
 }
