@@ -1,33 +1,22 @@
 #include "swf/SWFConsts.h"
 
+#include "swf/SWFTagRegistry.h"
+
 #include "platform/Exceptions.h"
 
+#include <algorithm>
 #include <charconv>
+#include <stdexcept>
+#include <vector>
 
 namespace swf {
 
 namespace {
 
-constexpr TCodeName kTagNames[] = {
-    {1, "ShowFrame"}, {2, "DefineShape"}, {22, "DefineShape2"}, {32, "DefineShape3"},
-    {26, "PlaceObject2"}, {28, "RemoveObject2"}, {4, "PlaceObject"}, {5, "RemoveObject"},
-    {12, "DoAction"}, {6, "DefineBits"}, {7, "DefineButton"}, {8, "JPEGTables"}, {10, "DefineFont"},
-    {11, "DefineText"}, {13, "DefineFontInfo"}, {62, "DefineFontInfo2"}, {14, "DefineSound"},
-    {15, "StartSound"}, {17, "DefineButtonSound"}, {18, "SoundStreamHead"},
-    {19, "SoundStreamBlock"}, {20, "DefineBitsLossless"}, {21, "DefineBitsJPEG2"},
-    {23, "DefineButtonCxform"}, {33, "DefineText2"}, {34, "DefineButton2"}, {35, "DefineBitsJPEG3"},
-    {36, "DefineBitsLossless2"}, {37, "DefineEditText"}, {39, "DefineSprite"},
-    {40, "NameCharacter"}, {43, "FrameLabel"}, {45, "SoundStreamHead2"}, {46, "DefineMorphShape"},
-    {48, "DefineFont2"}, {56, "ExportAssets"}, {57, "ImportAssets"}, {59, "DoInitAction"},
-    {60, "DefineVideoStream"}, {61, "VideoFrame"}, {0, "End"}, {24, "Protect"},
-    {9, "SetBackgroundColor"}, {58, "EnableDebugger"}, {64, "EnableDebugger2"},
-    {65, "ScriptLimits"}, {66, "SetTabIndex"}, {83, "DefineShape4"}, {69, "FileAttributes"},
-    {70, "PlaceObject3"}, {71, "ImportAssets2"}, {73, "DefineFontAlignZones"},
-    {74, "CSMTextSettings"}, {75, "DefineFont3"}, {77, "Metadata"}, {78, "DefineScalingGrid"},
-    {84, "DefineMorphShape2"}, {41, "ProductInfo"}, {82, "DoABC"}, {76, "SymbolClass"},
-    {89, "StartSound2"}, {87, "DefineBinaryData"}, {88, "DefineFontName"},
-    {86, "DefineSceneAndFrameLabelData"}, {240, "Error Tag"},
-};
+// The names of the codes the format names that have no class; every code with a class is named by
+// its registration row. NameCharacter tags are kept raw, and 240 is the internal code of a raw tag.
+constexpr TCodeName kTagNamesWithoutClass[] = {{40, "NameCharacter"}, {tagErrorTag, "Error Tag"}};
+
 constexpr TCodeName kActionNames[] = {
     {0x06, "Play"}, {0x07, "Stop"}, {0x04, "NextFrame"}, {0x05, "PreviousFrame"},
     {0x81, "GotoFrame"}, {0x8C, "GoToLabel"}, {0x8A, "WaitForFrame"}, {0x83, "GetURL"},
@@ -64,10 +53,7 @@ constexpr TCodeName kFillNames[] = {
     {0x40, "TileBitmap"}, {0x41, "ClipBitmap"},     {0x42, "NonSmoothTileBitmap"}, {0x43, "NonSmoothClipBitmap"},
 };
 
-constexpr std::uint16_t kRawTagCode = 240;
 constexpr std::uint16_t kOffsetMarkerCode = 0xFF;
-// Tag codes are the top 10 bits of a tag header.
-constexpr std::int32_t kMaxTagCode = 1023;
 
 constexpr char FoldAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -89,9 +75,32 @@ std::string Unknown(unsigned code) {
   return "Unknown " + std::to_string(code);
 }
 
+// The tag names in code order: the rows' names and those of the codes without a class. A code or
+// name given twice is a fault of the tables, reported on first use (the name tests meet it).
+std::vector<TCodeName> BuildTagNames() {
+  std::vector<TCodeName> names;
+  for (const TTagRegistration* entry : TagClassRegistrations()) names.push_back({entry->Code, entry->Class->Name});
+  for (const TCodeName& entry : kTagNamesWithoutClass) {
+    if (TagRegistration(entry.Code).Class != nullptr)
+      throw std::logic_error("Tag names: code " + std::to_string(entry.Code) + " has a class and is named without one");
+    names.push_back(entry);
+  }
+  std::ranges::sort(names, {}, &TCodeName::Code);
+  for (auto entry = names.begin(); entry != names.end(); ++entry)
+    for (auto later = entry + 1; later != names.end(); ++later)
+      if (entry->Code == later->Code || SameText(entry->Name, later->Name))
+        throw std::logic_error("Tag names: \"" + std::string(entry->Name) + "\" (" + std::to_string(entry->Code) +
+                               ") and \"" + std::string(later->Name) + "\" (" + std::to_string(later->Code) +
+                               ") collide");
+  return names;
+}
+
 }  // namespace
 
-std::span<const TCodeName> TagNames() { return kTagNames; }
+std::span<const TCodeName> TagNames() {
+  static const std::vector<TCodeName> names = BuildTagNames();
+  return names;
+}
 std::span<const TCodeName> ActionNames() { return kActionNames; }
 std::span<const std::string_view> FilterNames() { return kFilterNames; }
 std::span<const TCodeName> FillNames() { return kFillNames; }
@@ -104,13 +113,13 @@ bool SameText(std::string_view a, std::string_view b) {
 }
 
 std::string TagCodeToName(std::uint16_t code) {
-  if (const TCodeName* entry = FindCode(kTagNames, code)) return std::string(entry->Name);
+  if (const TCodeName* entry = FindCode(TagNames(), code)) return std::string(entry->Name);
   return Unknown(code);
 }
 
 std::int32_t TagNameToCode(std::string_view text) {
   std::int32_t code = -1;
-  if (const TCodeName* entry = FindName(kTagNames, text)) {
+  if (const TCodeName* entry = FindName(TagNames(), text)) {
     code = entry->Code;
   } else if (text.starts_with("tag")) {
     // Raw tags are written to XML as "tag" and their decimal code: digits only.
@@ -118,10 +127,10 @@ std::int32_t TagNameToCode(std::string_view text) {
     std::int32_t value = -1;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (!digits.empty() && digits.front() != '-' && error == std::errc() && end == digits.data() + digits.size() &&
-        value <= kMaxTagCode)
+        value <= MaxTagCode)
       code = value;
   }
-  return code == kRawTagCode ? -1 : code;
+  return code == tagErrorTag ? -1 : code;
 }
 
 std::string ActionCodeToName(std::uint8_t code, bool withPrefix) {

@@ -15,7 +15,9 @@ struct TCodeName {
   std::string_view Name;
 };
 
-// The tag names in search order (65 entries; 240 "Error Tag" is the internal code of a raw tag).
+// The tag names in code order: the name of every code with a class (from its registration row),
+// and of the codes named without one (40 NameCharacter, kept raw; 240 "Error Tag", the internal
+// code of a raw tag).
 std::span<const TCodeName> TagNames();
 // The action names in search order (102 entries; 0xFE raw action bytes and 0xFF the offset
 // marker are internal to the model).

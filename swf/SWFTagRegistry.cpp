@@ -24,11 +24,6 @@ namespace swf {
 
 namespace {
 
-// Codes whose tags the format's tools always write with the long header.
-constexpr std::uint16_t AlwaysLongCodes[] = {19, 20, 36, 60};
-// The resource definitions: bitmaps, JPEG tables, fonts and sounds.
-constexpr std::uint16_t ResourceCodes[] = {6, 8, 10, 14, 20, 21, 35, 36, 48, 75};
-
 using TFamily = std::span<const TTagClassRow> (*)();
 // Every tag family; a family lists its rows in its own files.
 constexpr TFamily Families[] = {
@@ -43,16 +38,17 @@ struct TRegistry {
 
   TRegistry() {
     for (std::size_t code = 0; code < byCode.size(); ++code) byCode[code].Code = static_cast<std::uint16_t>(code);
-    for (const std::uint16_t code : AlwaysLongCodes) byCode[code].AlwaysLong = true;
-    for (const std::uint16_t code : ResourceCodes) byCode[code].Resource = true;
     for (const TFamily family : Families) {
       for (const TTagClassRow& row : family()) {
         // A fault of the table itself: the tests that walk every row report it.
-        if (row.Code == tagErrorTag || row.Code > MaxTagCode || row.Make == nullptr)
+        if (row.Code == tagErrorTag || row.Code > MaxTagCode || row.Make == nullptr || row.Name.empty())
           throw std::logic_error("Tag registration: a row for code " + std::to_string(row.Code) + " is invalid");
         if (byCode[row.Code].Class != nullptr)
           throw std::logic_error("Tag registration: code " + std::to_string(row.Code) + " has two classes");
-        byCode[row.Code].Class = &row;
+        TTagRegistration& entry = byCode[row.Code];
+        entry.Class = &row;
+        entry.AlwaysLong = row.Rules.AlwaysLong;
+        entry.Resource = row.Rules.Resource;
       }
     }
     for (const TTagRegistration& entry : byCode)
@@ -80,14 +76,14 @@ std::span<const TTagRegistration* const> TagClassRegistrations() { return Regist
 void SetTagContext(TSWFObject& tag, const TTagReadContext& context, TTagScope scope) {
   const TTagClassRow* row = RowOf(tag);
   if (row == nullptr) return;
-  const TContextFields fields = scope == TTagScope::Movie ? row->Contexts.Movie : row->Contexts.Sprite;
+  const TContextFields fields = scope == TTagScope::Movie ? row->Rules.Movie : row->Rules.Sprite;
   if (fields != cfNone) row->Apply(tag, fields, context);
 }
 
 void SetXMLTagContext(TSWFObject& tag, std::uint8_t version, TTagScope scope) {
   const TTagClassRow* row = RowOf(tag);
   if (row == nullptr) return;
-  const TContextFields fields = scope == TTagScope::Movie ? row->Contexts.XMLMovie : row->Contexts.XMLSprite;
+  const TContextFields fields = scope == TTagScope::Movie ? row->Rules.XMLMovie : row->Rules.XMLSprite;
   if (fields == cfNone) return;
   TTagReadContext context;
   context.Version = version;
@@ -96,7 +92,7 @@ void SetXMLTagContext(TSWFObject& tag, std::uint8_t version, TTagScope scope) {
 
 void NoteTagRead(const TSWFObject& tag, TTagReadContext& context) {
   const TTagClassRow* row = RowOf(tag);
-  if (row != nullptr && row->Contexts.Notes != cfNone) row->Note(tag, context);
+  if (row != nullptr && row->Rules.Notes != cfNone) row->Note(tag, context);
 }
 
 }  // namespace swf

@@ -1,13 +1,16 @@
-// The registration table of the tag classes: one row per tag code that has a class, with the
-// maker, the context the class gets before it reads (at the top level of a movie, inside a sprite,
-// from XML), what it leaves for later tags, and two facts of the code itself (always written with
-// the long header, a resource definition that MoveResourceTags moves). The factory, the tag walk,
-// the sprite reader, LoadFromXML and MoveResourceTags all read this one table.
+// The registration table of the tag classes: one row per tag code that has a class, with
+// everything the model knows of the code: its class, its name (in messages and as its XML
+// element), the context the class gets before it reads (at the top level of a movie, inside a
+// sprite, from XML), what it leaves for later tags, and two facts of the code itself (always
+// written with the long header, a resource definition that MoveResourceTags moves). The factory,
+// the tag walk, the sprite reader, LoadFromXML, MoveResourceTags and the tag names all read this
+// one table.
 //
-// Adding a class: its family's files (swf/tags/...) hold the class and its row,
-//   TagClass<TSWFDefineFont2>(48, {.Movie = cfVersion, .XMLMovie = cfVersion})
-// in the family's Classes() list, and the family's harness rows test it. A row whose context names
-// a field its class does not have fails to compile (TagClass is evaluated at compile time).
+// Adding a class: its family's files (swf/tags/...) hold its code constant, the class and its row,
+//   TagClass<TSWFDefineFont2>(tagDefineFont2, "DefineFont2",
+//                             {.Movie = cfVersion, .XMLMovie = cfVersion, .Resource = true})
+// in the family's Classes() list, and the family's harness rows test it. A row whose rules give a
+// context field its class does not have fails to compile (TagClass is evaluated at compile time).
 #pragma once
 
 #include "swf/SWFObject.h"
@@ -15,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 
 namespace swf {
 
@@ -44,25 +48,33 @@ inline constexpr TContextFields cfParseActions = 2;
 inline constexpr TContextFields cfParseABC = 4;
 inline constexpr TContextFields cfStreamSound = 8;
 
-// Which context a class gets where. XML readers hand on the version only.
-struct TTagContexts {
+// The rules of a code with a class: which context its class gets where (XML readers hand on the
+// version only), what it leaves for later tags, and how its tags are written and moved.
+struct TTagRules {
   TContextFields Movie = cfNone;
   TContextFields Sprite = cfNone;
   TContextFields XMLMovie = cfNone;
   TContextFields XMLSprite = cfNone;
   // What a tag of the class, once read, leaves for the tags after it.
   TContextFields Notes = cfNone;
+  // Tags of the code are written with the long header even when the body is short, unless they
+  // were read with a short one.
+  bool AlwaysLong = false;
+  // A resource definition (a bitmap, JPEG tables, a font, a sound) that MoveResourceTags moves.
+  bool Resource = false;
 };
 
 using TTagMaker = std::unique_ptr<TSWFObject> (*)();
 using TContextApply = void (*)(TSWFObject& tag, TContextFields fields, const TTagReadContext& context);
 using TContextNote = void (*)(const TSWFObject& tag, TTagReadContext& context);
 
-// One row of a tag family: a code and its class.
+// One row of a tag family: a code, its name, its class and its rules.
 struct TTagClassRow {
   std::uint16_t Code = 0;
+  // The tag's name in messages and as its element in the XML form.
+  std::string_view Name;
   TTagMaker Make = nullptr;
-  TTagContexts Contexts;
+  TTagRules Rules;
   // Set by TagClass for the row's class.
   TContextApply Apply = nullptr;
   TContextNote Note = nullptr;
@@ -106,32 +118,32 @@ void NoteContext(const TSWFObject& tag, TTagReadContext& context) {
 
 }  // namespace detail
 
-// The row of class T for a code. Used in constexpr lists, so a context field the class does not
-// have stops the build at the throw below.
+// The row of class T for a code and its name. Used in constexpr lists, so a context field the
+// class does not have stops the build at the throw below.
 template <typename T>
-constexpr TTagClassRow TagClass(std::uint16_t code, TTagContexts contexts = {}) {
+constexpr TTagClassRow TagClass(std::uint16_t code, std::string_view name, TTagRules rules = {}) {
+  if (name.empty()) throw "a row names its tag";
   const TContextFields all =
-      static_cast<TContextFields>(contexts.Movie | contexts.Sprite | contexts.XMLMovie | contexts.XMLSprite);
+      static_cast<TContextFields>(rules.Movie | rules.Sprite | rules.XMLMovie | rules.XMLSprite);
   if ((all & cfVersion) && !detail::HasVersionField<T>) throw "the row gives a version to a class without SWFVersion";
   if ((all & cfParseActions) && !detail::HasParseActionsField<T>)
     throw "the row gives ParseActions to a class without it";
   if ((all & cfParseABC) && !detail::HasParseABCField<T>) throw "the row gives ParseABC to a class without it";
   if ((all & cfStreamSound) && !detail::HasStreamSoundField<T>)
     throw "the row gives a stream-sound compression to a class without it";
-  if ((contexts.XMLMovie | contexts.XMLSprite) & ~cfVersion) throw "XML readers hand on the version only";
-  if ((contexts.Notes & cfStreamSound) && !detail::HasStreamSoundField<T>)
+  if ((rules.XMLMovie | rules.XMLSprite) & ~cfVersion) throw "XML readers hand on the version only";
+  if ((rules.Notes & cfStreamSound) && !detail::HasStreamSoundField<T>)
     throw "the row notes a stream-sound compression of a class without it";
-  if (contexts.Notes & ~cfStreamSound) throw "a class can note its stream-sound compression only";
-  return {code, &detail::MakeTag<T>, contexts, &detail::ApplyContext<T>, &detail::NoteContext<T>};
+  if (rules.Notes & ~cfStreamSound) throw "a class can note its stream-sound compression only";
+  return {code, name, &detail::MakeTag<T>, rules, &detail::ApplyContext<T>, &detail::NoteContext<T>};
 }
 
-// Everything the model knows of one tag code.
+// Everything the model knows of one tag code, indexed by code; the facts come from the code's row.
 struct TTagRegistration {
   std::uint16_t Code = 0;
-  // Tags of the code are written with the long header even when the body is short (19, 20, 36,
-  // 60), unless they were read with a short one.
+  // The row's TTagRules::AlwaysLong; false for a code without a class.
   bool AlwaysLong = false;
-  // A resource definition that MoveResourceTags moves (6, 8, 10, 14, 20, 21, 35, 36, 48, 75).
+  // The row's TTagRules::Resource; false for a code without a class.
   bool Resource = false;
   // The class; nullptr: tags of the code are kept raw.
   const TTagClassRow* Class = nullptr;

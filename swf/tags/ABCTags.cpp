@@ -14,7 +14,7 @@ namespace swf {
 namespace {
 
 constexpr TTagClassRow Rows[] = {
-    TagClass<TSWFDoABC>(tagDoABC, {.Movie = cfParseABC}),
+    TagClass<TSWFDoABC>(tagDoABC, "DoABC", {.Movie = cfParseABC}),
 };
 
 constexpr std::uint16_t DefaultVersionHigh = 0x2E00;

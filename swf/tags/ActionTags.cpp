@@ -11,8 +11,8 @@ namespace swf {
 namespace {
 
 constexpr TTagClassRow Rows[] = {
-    TagClass<TSWFDoAction>(tagDoAction, {.Movie = cfParseActions, .Sprite = cfParseActions}),
-    TagClass<TSWFDoInitAction>(tagDoInitAction, {.Movie = cfParseActions, .Sprite = cfParseActions}),
+    TagClass<TSWFDoAction>(tagDoAction, "DoAction", {.Movie = cfParseActions, .Sprite = cfParseActions}),
+    TagClass<TSWFDoInitAction>(tagDoInitAction, "DoInitAction", {.Movie = cfParseActions, .Sprite = cfParseActions}),
 };
 
 constexpr std::string_view WithoutEndAttr = "WithoutEnd";

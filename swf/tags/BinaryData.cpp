@@ -10,7 +10,7 @@ namespace swf {
 namespace {
 
 constexpr TTagClassRow Rows[] = {
-    TagClass<TSWFDefineBinaryData>(tagDefineBinaryData),
+    TagClass<TSWFDefineBinaryData>(tagDefineBinaryData, "DefineBinaryData"),
 };
 
 constexpr std::string_view ReservedAttr = "Reserved";

@@ -15,12 +15,14 @@ namespace swf {
 namespace {
 
 constexpr TTagClassRow Rows[] = {
-    TagClass<TSWFDefineBits>(tagDefineBits),
-    TagClass<TSWFJPEGTables>(tagJPEGTables),
-    TagClass<TSWFDefineBitsJPEG2>(tagDefineBitsJPEG2),
-    TagClass<TSWFDefineBitsJPEG3>(tagDefineBitsJPEG3),
-    TagClass<TSWFDefineBitsLossless>(tagDefineBitsLossless),
-    TagClass<TSWFDefineBitsLossless2>(tagDefineBitsLossless2),
+    TagClass<TSWFDefineBits>(tagDefineBits, "DefineBits", {.Resource = true}),
+    TagClass<TSWFJPEGTables>(tagJPEGTables, "JPEGTables", {.Resource = true}),
+    TagClass<TSWFDefineBitsJPEG2>(tagDefineBitsJPEG2, "DefineBitsJPEG2", {.Resource = true}),
+    TagClass<TSWFDefineBitsJPEG3>(tagDefineBitsJPEG3, "DefineBitsJPEG3", {.Resource = true}),
+    TagClass<TSWFDefineBitsLossless>(tagDefineBitsLossless, "DefineBitsLossless",
+                                     {.AlwaysLong = true, .Resource = true}),
+    TagClass<TSWFDefineBitsLossless2>(tagDefineBitsLossless2, "DefineBitsLossless2",
+                                      {.AlwaysLong = true, .Resource = true}),
 };
 
 constexpr std::uint8_t SOI[] = {0xFF, 0xD8};

@@ -13,10 +13,10 @@ namespace swf {
 namespace {
 
 constexpr TTagClassRow Rows[] = {
-    TagClass<TSWFDefineButton>(tagDefineButton, {.Movie = cfParseActions}),
-    TagClass<TSWFDefineButtonSound>(tagDefineButtonSound),
-    TagClass<TSWFDefineButtonCxform>(tagDefineButtonCxform),
-    TagClass<TSWFDefineButton2>(tagDefineButton2, {.Movie = cfParseActions}),
+    TagClass<TSWFDefineButton>(tagDefineButton, "DefineButton", {.Movie = cfParseActions}),
+    TagClass<TSWFDefineButtonSound>(tagDefineButtonSound, "DefineButtonSound"),
+    TagClass<TSWFDefineButtonCxform>(tagDefineButtonCxform, "DefineButtonCxform"),
+    TagClass<TSWFDefineButton2>(tagDefineButton2, "DefineButton2", {.Movie = cfParseActions}),
 };
 
 constexpr std::string_view TransitionNames[ButtonSoundTransitionCount] = {

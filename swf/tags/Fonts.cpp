@@ -24,14 +24,16 @@ constexpr std::string_view FirstRecordAsReadAttr = "FirstRecordAsRead";
 namespace {
 
 constexpr TTagClassRow Rows[] = {
-    TagClass<TSWFDefineFont>(tagDefineFont),
-    TagClass<TSWFDefineFont2>(tagDefineFont2, {.Movie = cfVersion, .XMLMovie = cfVersion}),
-    TagClass<TSWFDefineFont3>(tagDefineFont3, {.Movie = cfVersion, .XMLMovie = cfVersion}),
-    TagClass<TSWFDefineFontInfo>(tagDefineFontInfo, {.Movie = cfVersion, .XMLMovie = cfVersion}),
-    TagClass<TSWFDefineFontInfo2>(tagDefineFontInfo2),
-    TagClass<TSWFDefineFontAlignZones>(tagDefineFontAlignZones),
-    TagClass<TSWFCSMTextSettings>(tagCSMTextSettings),
-    TagClass<TSWFDefineFontName>(tagDefineFontName),
+    TagClass<TSWFDefineFont>(tagDefineFont, "DefineFont", {.Resource = true}),
+    TagClass<TSWFDefineFont2>(tagDefineFont2, "DefineFont2",
+                              {.Movie = cfVersion, .XMLMovie = cfVersion, .Resource = true}),
+    TagClass<TSWFDefineFont3>(tagDefineFont3, "DefineFont3",
+                              {.Movie = cfVersion, .XMLMovie = cfVersion, .Resource = true}),
+    TagClass<TSWFDefineFontInfo>(tagDefineFontInfo, "DefineFontInfo", {.Movie = cfVersion, .XMLMovie = cfVersion}),
+    TagClass<TSWFDefineFontInfo2>(tagDefineFontInfo2, "DefineFontInfo2"),
+    TagClass<TSWFDefineFontAlignZones>(tagDefineFontAlignZones, "DefineFontAlignZones"),
+    TagClass<TSWFCSMTextSettings>(tagCSMTextSettings, "CSMTextSettings"),
+    TagClass<TSWFDefineFontName>(tagDefineFontName, "DefineFontName"),
 };
 
 // Glyphs index one fill style in one bit and no line style; each keeps the widths it was read

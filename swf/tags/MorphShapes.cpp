@@ -12,8 +12,8 @@ namespace swf {
 namespace {
 
 constexpr TTagClassRow Rows[] = {
-    TagClass<TSWFDefineMorphShape>(tagDefineMorphShape),
-    TagClass<TSWFDefineMorphShape2>(tagDefineMorphShape2),
+    TagClass<TSWFDefineMorphShape>(tagDefineMorphShape, "DefineMorphShape"),
+    TagClass<TSWFDefineMorphShape2>(tagDefineMorphShape2, "DefineMorphShape2"),
 };
 
 // The records of a morph shape carry no owner's styles: new styles in them are RGBA with

@@ -9,21 +9,18 @@ namespace swf {
 
 namespace {
 
-constexpr std::uint16_t tagPlaceObject = 4;
-constexpr std::uint16_t tagPlaceObject3 = 70;
-
 constexpr TContextFields VersionAndActions = cfVersion | cfParseActions;
-constexpr TTagContexts PlaceContexts{.Movie = VersionAndActions,
-                                     .Sprite = VersionAndActions,
-                                     .XMLMovie = cfVersion,
-                                     .XMLSprite = cfVersion};
+constexpr TTagRules PlaceRules{.Movie = VersionAndActions,
+                               .Sprite = VersionAndActions,
+                               .XMLMovie = cfVersion,
+                               .XMLSprite = cfVersion};
 
 constexpr TTagClassRow Rows[] = {
-    TagClass<TSWFPlaceObject>(tagPlaceObject),
-    TagClass<TSWFRemoveObject>(5),
-    TagClass<TSWFPlaceObject2>(tagPlaceObject2, PlaceContexts),
-    TagClass<TSWFRemoveObject2>(28),
-    TagClass<TSWFPlaceObject3>(tagPlaceObject3, PlaceContexts),
+    TagClass<TSWFPlaceObject>(tagPlaceObject, "PlaceObject"),
+    TagClass<TSWFRemoveObject>(tagRemoveObject, "RemoveObject"),
+    TagClass<TSWFPlaceObject2>(tagPlaceObject2, "PlaceObject2", PlaceRules),
+    TagClass<TSWFRemoveObject2>(tagRemoveObject2, "RemoveObject2"),
+    TagClass<TSWFPlaceObject3>(tagPlaceObject3, "PlaceObject3", PlaceRules),
 };
 
 constexpr std::uint8_t Bit(bool flag, unsigned bit) { return static_cast<std::uint8_t>(flag ? 1u << bit : 0u); }

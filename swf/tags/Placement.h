@@ -15,6 +15,11 @@
 
 namespace swf {
 
+inline constexpr std::uint16_t tagPlaceObject = 4;
+inline constexpr std::uint16_t tagRemoveObject = 5;
+inline constexpr std::uint16_t tagRemoveObject2 = 28;
+inline constexpr std::uint16_t tagPlaceObject3 = 70;
+
 // Options of the placement tags' XML readers (TXMLReadWriteSettings::ReadOptions): read only the
 // event actions of an element, or skip them.
 inline constexpr std::uint32_t roEventActionsOnly = 0x01;
@@ -173,7 +178,7 @@ private:
 // RemoveObject (5): character and depth.
 class TSWFRemoveObject : public TSWFObject {
 public:
-  TSWFRemoveObject() : TSWFObject(5) {}
+  TSWFRemoveObject() : TSWFObject(tagRemoveObject) {}
 
   std::uint16_t CharacterId = 0;
   std::uint16_t Depth = 0;
@@ -188,7 +193,7 @@ public:
 // RemoveObject2 (28): the depth.
 class TSWFRemoveObject2 : public TSWFObject {
 public:
-  TSWFRemoveObject2() : TSWFObject(28) {}
+  TSWFRemoveObject2() : TSWFObject(tagRemoveObject2) {}
 
   std::uint16_t Depth = 0;
 

@@ -12,10 +12,10 @@ namespace swf {
 namespace {
 
 constexpr TTagClassRow Rows[] = {
-    TagClass<TSWFDefineShape>(tagDefineShape),
-    TagClass<TSWFDefineShape2>(tagDefineShape2),
-    TagClass<TSWFDefineShape3>(tagDefineShape3),
-    TagClass<TSWFDefineShape4>(tagDefineShape4),
+    TagClass<TSWFDefineShape>(tagDefineShape, "DefineShape"),
+    TagClass<TSWFDefineShape2>(tagDefineShape2, "DefineShape2"),
+    TagClass<TSWFDefineShape3>(tagDefineShape3, "DefineShape3"),
+    TagClass<TSWFDefineShape4>(tagDefineShape4, "DefineShape4"),
 };
 
 }  // namespace

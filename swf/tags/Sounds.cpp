@@ -13,12 +13,13 @@ namespace swf {
 namespace {
 
 constexpr TTagClassRow Rows[] = {
-    TagClass<TSWFDefineSound>(tagDefineSound),
-    TagClass<TSWFStartSound>(tagStartSound),
-    TagClass<TSWFSoundStreamHead>(tagSoundStreamHead, {.Notes = cfStreamSound}),
-    TagClass<TSWFSoundStreamBlock>(tagSoundStreamBlock, {.Movie = cfStreamSound, .Sprite = cfStreamSound}),
-    TagClass<TSWFSoundStreamHead2>(tagSoundStreamHead2, {.Notes = cfStreamSound}),
-    TagClass<TSWFStartSound2>(tagStartSound2),
+    TagClass<TSWFDefineSound>(tagDefineSound, "DefineSound", {.Resource = true}),
+    TagClass<TSWFStartSound>(tagStartSound, "StartSound"),
+    TagClass<TSWFSoundStreamHead>(tagSoundStreamHead, "SoundStreamHead", {.Notes = cfStreamSound}),
+    TagClass<TSWFSoundStreamBlock>(tagSoundStreamBlock, "SoundStreamBlock",
+                                   {.Movie = cfStreamSound, .Sprite = cfStreamSound, .AlwaysLong = true}),
+    TagClass<TSWFSoundStreamHead2>(tagSoundStreamHead2, "SoundStreamHead2", {.Notes = cfStreamSound}),
+    TagClass<TSWFStartSound2>(tagStartSound2, "StartSound2"),
 };
 
 constexpr std::string_view ReservedAttr = "Reserved";

@@ -14,7 +14,7 @@ namespace swf {
 namespace {
 
 constexpr TTagClassRow Rows[] = {
-    TagClass<TSWFDefineSprite>(tagDefineSprite,
+    TagClass<TSWFDefineSprite>(tagDefineSprite, "DefineSprite",
                                {.Movie = cfVersion | cfParseActions, .XMLMovie = cfVersion}),
 };
 

@@ -15,9 +15,9 @@ namespace swf {
 namespace {
 
 constexpr TTagClassRow Rows[] = {
-    TagClass<TSWFDefineText>(tagDefineText),
-    TagClass<TSWFDefineText2>(tagDefineText2),
-    TagClass<TSWFDefineEditText>(tagDefineEditText),
+    TagClass<TSWFDefineText>(tagDefineText, "DefineText"),
+    TagClass<TSWFDefineText2>(tagDefineText2, "DefineText2"),
+    TagClass<TSWFDefineEditText>(tagDefineEditText, "DefineEditText"),
 };
 
 // The most bits a glyph index or advance can take: the width of a bit-field read.

@@ -10,8 +10,8 @@ namespace swf {
 namespace {
 
 constexpr TTagClassRow Rows[] = {
-    TagClass<TSWFDefineVideoStream>(tagDefineVideoStream),
-    TagClass<TSWFVideoFrame>(tagVideoFrame),
+    TagClass<TSWFDefineVideoStream>(tagDefineVideoStream, "DefineVideoStream", {.AlwaysLong = true}),
+    TagClass<TSWFVideoFrame>(tagVideoFrame, "VideoFrame"),
 };
 
 constexpr std::string_view ReservedAttr = "Reserved";

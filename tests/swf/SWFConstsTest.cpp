@@ -1,33 +1,27 @@
 #include "swf/SWFConsts.h"
+#include "swf/SWFTagRegistry.h"
 
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace swf;
 
-namespace {
-
-// The tag codes that have a class of their own in the tag factory.
-constexpr std::uint16_t kFactoryCodes[] = {
-    0,  1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22,
-    23, 24, 26, 28, 32, 33, 34, 35, 36, 37, 39, 41, 43, 45, 46, 48, 56, 57, 58, 59, 60,
-    61, 62, 64, 65, 66, 69, 70, 71, 73, 74, 75, 76, 77, 78, 82, 83, 84, 86, 87, 88, 89,
-};
-
-}  // namespace
-
 TEST(TagNames, TableShape) {
-  EXPECT_EQ(TagNames().size(), 65u);
+  // Every code with a class has a name (its row's); the table adds only NameCharacter and the raw
+  // tag. Which codes have classes is pinned by the registration tests.
+  EXPECT_EQ(TagNames().size(), TagClassRegistrations().size() + 2);
   EXPECT_EQ(ActionNames().size(), 102u);
   std::set<std::uint16_t> tagCodes, actionCodes;
   for (const TCodeName& entry : TagNames()) EXPECT_TRUE(tagCodes.insert(entry.Code).second) << entry.Code;
   for (const TCodeName& entry : ActionNames()) EXPECT_TRUE(actionCodes.insert(entry.Code).second) << entry.Code;
-  // Every factory class has a name; the table adds only NameCharacter and the raw tag.
-  for (std::uint16_t code : kFactoryCodes) EXPECT_EQ(tagCodes.erase(code), 1u) << code;
+  for (const TTagRegistration* entry : TagClassRegistrations())
+    EXPECT_EQ(tagCodes.erase(entry->Code), 1u) << entry->Code;
   EXPECT_EQ(tagCodes, (std::set<std::uint16_t>{40, 240}));
+  EXPECT_TRUE(std::ranges::is_sorted(TagNames(), {}, &TCodeName::Code));
 }
 
 TEST(TagNames, EveryNamedTagRoundTrips) {

@@ -1,28 +1,16 @@
-// The registration table: every row makes its class under its code and takes its contexts, and
-// every class's default object round-trips in the file form and the XML form.
+// The registration table: every row makes its class under its code and takes its contexts, gives
+// its name and facts, and every class's default object round-trips in the file form and the XML
+// form.
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
 
+#include "swf/SWFConsts.h"
 #include "swf/SWFStreamReader.h"
 #include "swf/SWFTagFactory.h"
 #include "swf/SWFTagRegistry.h"
 #include "swf/XMLSettings.h"
 #include "swf/XMLValues.h"
-#include "swf/tags/ABCTags.h"
-#include "swf/tags/ActionTags.h"
-#include "swf/tags/BinaryData.h"
-#include "swf/tags/Bitmaps.h"
-#include "swf/tags/ButtonTags.h"
-#include "swf/tags/ControlTags.h"
-#include "swf/tags/Fonts.h"
-#include "swf/tags/MorphShapes.h"
-#include "swf/tags/Placement.h"
-#include "swf/tags/Shapes.h"
-#include "swf/tags/Sounds.h"
-#include "swf/tags/Sprite.h"
-#include "swf/tags/Texts.h"
-#include "swf/tags/Video.h"
 
 #include "platform/XMLNode.h"
 
@@ -31,7 +19,9 @@
 #include <initializer_list>
 #include <iterator>
 #include <set>
+#include <typeindex>
 #include <typeinfo>
+#include <vector>
 
 using namespace swf;
 using swftest::Bytes;
@@ -126,104 +116,52 @@ TEST(TagRegistry, EveryClassRoundTripsItsDefaultObject) {
 
 namespace {
 
-// A code and the exact class its tag object must have.
-struct TCodeClass {
-  std::uint16_t Code;
-  const std::type_info* Class;
+// The codes that have a class of their own: the statement, independent of the table, of which
+// codes the model reads as objects. Everything else each row must give is derived from the row.
+constexpr std::uint16_t CodesWithClasses[] = {
+    0,  1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22,
+    23, 24, 26, 28, 32, 33, 34, 35, 36, 37, 39, 41, 43, 45, 46, 48, 56, 57, 58, 59, 60,
+    61, 62, 64, 65, 66, 69, 70, 71, 73, 74, 75, 76, 77, 78, 82, 83, 84, 86, 87, 88, 89,
 };
-
-template <class T>
-constexpr TCodeClass ClassOf(std::uint16_t code) {
-  return {code, &typeid(T)};
-}
 
 }  // namespace
 
-// Every code a movie can hold with a modelled tag has its class and its row; every other code up to
-// 89 and beyond is a raw tag under its own code.
+// Every code a movie can hold with a modelled tag has its row, its own class and its row's name
+// and facts; every other code up to 89 and beyond is a raw tag under its own code.
 TEST(TagRegistry, EveryModelledCodeHasItsClassAndRow) {
-  const TCodeClass classes[] = {
-      ClassOf<TSWFEnd>(0),
-      ClassOf<TSWFShowFrame>(1),
-      ClassOf<TSWFDefineShape>(2),
-      ClassOf<TSWFPlaceObject>(4),
-      ClassOf<TSWFRemoveObject>(5),
-      ClassOf<TSWFDefineBits>(6),
-      ClassOf<TSWFDefineButton>(7),
-      ClassOf<TSWFJPEGTables>(8),
-      ClassOf<TSWFSetBackgroundColor>(9),
-      ClassOf<TSWFDefineFont>(10),
-      ClassOf<TSWFDefineText>(11),
-      ClassOf<TSWFDoAction>(12),
-      ClassOf<TSWFDefineFontInfo>(13),
-      ClassOf<TSWFDefineSound>(14),
-      ClassOf<TSWFStartSound>(15),
-      ClassOf<TSWFDefineButtonSound>(17),
-      ClassOf<TSWFSoundStreamHead>(18),
-      ClassOf<TSWFSoundStreamBlock>(19),
-      ClassOf<TSWFDefineBitsLossless>(20),
-      ClassOf<TSWFDefineBitsJPEG2>(21),
-      ClassOf<TSWFDefineShape2>(22),
-      ClassOf<TSWFDefineButtonCxform>(23),
-      ClassOf<TSWFProtect>(24),
-      ClassOf<TSWFPlaceObject2>(26),
-      ClassOf<TSWFRemoveObject2>(28),
-      ClassOf<TSWFDefineShape3>(32),
-      ClassOf<TSWFDefineText2>(33),
-      ClassOf<TSWFDefineButton2>(34),
-      ClassOf<TSWFDefineBitsJPEG3>(35),
-      ClassOf<TSWFDefineBitsLossless2>(36),
-      ClassOf<TSWFDefineEditText>(37),
-      ClassOf<TSWFDefineSprite>(39),
-      ClassOf<TSWFProductInfo>(41),
-      ClassOf<TSWFFrameLabel>(43),
-      ClassOf<TSWFSoundStreamHead2>(45),
-      ClassOf<TSWFDefineMorphShape>(46),
-      ClassOf<TSWFDefineFont2>(48),
-      ClassOf<TSWFExportAssets>(56),
-      ClassOf<TSWFImportAssets>(57),
-      ClassOf<TSWFEnableDebugger>(58),
-      ClassOf<TSWFDoInitAction>(59),
-      ClassOf<TSWFDefineVideoStream>(60),
-      ClassOf<TSWFVideoFrame>(61),
-      ClassOf<TSWFDefineFontInfo2>(62),
-      ClassOf<TSWFEnableDebugger2>(64),
-      ClassOf<TSWFScriptLimits>(65),
-      ClassOf<TSWFSetTabIndex>(66),
-      ClassOf<TSWFFileAttributes>(69),
-      ClassOf<TSWFPlaceObject3>(70),
-      ClassOf<TSWFImportAssets2>(71),
-      ClassOf<TSWFDefineFontAlignZones>(73),
-      ClassOf<TSWFCSMTextSettings>(74),
-      ClassOf<TSWFDefineFont3>(75),
-      ClassOf<TSWFSymbolClass>(76),
-      ClassOf<TSWFMetadata>(77),
-      ClassOf<TSWFDefineScalingGrid>(78),
-      ClassOf<TSWFDoABC>(82),
-      ClassOf<TSWFDefineShape4>(83),
-      ClassOf<TSWFDefineMorphShape2>(84),
-      ClassOf<TSWFDefineSceneAndFrameLabelData>(86),
-      ClassOf<TSWFDefineBinaryData>(87),
-      ClassOf<TSWFDefineFontName>(88),
-      ClassOf<TSWFStartSound2>(89),
-  };
-  ASSERT_EQ(std::size(classes), 63u);
-  std::set<std::uint16_t> modelled;
-  for (const TCodeClass& item : classes) {
-    SCOPED_TRACE("code " + std::to_string(item.Code));
-    modelled.insert(item.Code);
-    ASSERT_TRUE(TagHasClass(item.Code));
-    EXPECT_NE(TagRegistration(item.Code).Class, nullptr);
-    const std::unique_ptr<TSWFObject> tag = CreateTagObject(item.Code);
+  std::vector<std::uint16_t> registered;
+  for (const TTagRegistration* entry : TagClassRegistrations()) registered.push_back(entry->Code);
+  EXPECT_EQ(registered, std::vector<std::uint16_t>(std::begin(CodesWithClasses), std::end(CodesWithClasses)));
+
+  std::set<std::type_index> classes;
+  for (const std::uint16_t code : CodesWithClasses) {
+    SCOPED_TRACE("code " + std::to_string(code));
+    ASSERT_TRUE(TagHasClass(code));
+    const TTagRegistration& entry = TagRegistration(code);
+    ASSERT_NE(entry.Class, nullptr);
+    const TTagClassRow& row = *entry.Class;
+    EXPECT_EQ(entry.Code, code);
+    EXPECT_EQ(row.Code, code);
+    EXPECT_EQ(entry.AlwaysLong, row.Rules.AlwaysLong);
+    EXPECT_EQ(entry.Resource, row.Rules.Resource);
+    // The class makes tags of the row's code, and no other code shares it.
+    const std::unique_ptr<TSWFObject> tag = CreateTagObject(code);
     const TSWFObject& object = *tag;
-    EXPECT_EQ(typeid(object), *item.Class) << typeid(object).name();
-    EXPECT_EQ(tag->TagID, item.Code);
+    EXPECT_EQ(tag->TagID, code) << typeid(object).name();
+    EXPECT_TRUE(classes.insert(std::type_index(typeid(object))).second) << typeid(object).name();
+    // The row names the tag in messages and in the XML form, and the name leads back to the code.
+    EXPECT_EQ(TagCodeToName(code), row.Name);
+    EXPECT_EQ(TagElementName(*tag), row.Name);
+    EXPECT_EQ(TagNameToCode(row.Name), code);
   }
-  EXPECT_EQ(TagClassRegistrations().size(), modelled.size());
+
+  const std::set<std::uint16_t> modelled(std::begin(CodesWithClasses), std::end(CodesWithClasses));
   for (std::uint16_t code = 0; code <= 100; ++code) {
     if (modelled.count(code) != 0) continue;
     SCOPED_TRACE("code " + std::to_string(code));
     EXPECT_FALSE(TagHasClass(code));
+    EXPECT_FALSE(TagRegistration(code).AlwaysLong);
+    EXPECT_FALSE(TagRegistration(code).Resource);
     const auto tag = CreateTagObject(code);
     const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(tag.get());
     ASSERT_NE(raw, nullptr);
