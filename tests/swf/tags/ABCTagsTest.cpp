@@ -729,52 +729,46 @@ TEST(DoABC, AssignCopiesEverythingDeeply) {
 // ---- Malformed bodies ------------------------------------------------------------------------
 
 TEST(DoABC, MalformedBodiesAreKeptRawWithTheirBytes) {
-  struct Case {
-    const char* Name;
-    Bytes Body;
-    const char* Message;
-  };
-  const Case cases[] = {
-      {"truncated", Bytes(BodyA.begin(), BodyA.end() - 1), ""},
-      {"trailing bytes", Concat({BodyA, Hex("00 00")}), "2 bytes after the method bodies"},
-      {"code length beyond the body",
-       Block(EmptyPool, "00 00 00 00 01 00 01 01 00 01 FF FF FF FF 0F D0 30 47 00 00"), "cannot stand"},
-      {"int count beyond the body", Block("FF FF FF FF 0F 00 00 00 00 00 00", EmptyTables), "ABC int table"},
-      {"double count beyond the body", Block("00 00 04 00 00 00 00 00 00 F8 3F 00 00 00 00", EmptyTables),
-       "ABC double table"},
-      {"string length beyond the body", Block("00 00 00 02 FF FF FF 0F 00 00 00 00", EmptyTables), ""},
-      {"method count beyond the body", Block(EmptyPool, "FF FF FF FF 0F 00 00 00 00"), "ABC method table"},
-      {"class count beyond the body", Block(EmptyPool, "00 00 FF FF FF FF 0F 00 00"), "ABC class count"},
-      {"no major version", Hex("01 00 00 00 00 10 00 2E"), "before the ABC major version"},
-      {"name without terminator", Hex("01 00 00 00 61 62 63"), ""},
-      {"multiname kind 0x00", Block("00 00 00 00 00 00 02 00 01", EmptyTables), "kind 0x00"},
-      {"multiname kind 0x1E", Block("00 00 00 00 00 00 02 1E 01", EmptyTables), "kind 0x1E"},
-      {"multiname kind 0xFF", Block("00 00 00 00 00 00 02 FF 01", EmptyTables), "kind 0xFF"},
-      {"trait kind 7", Block(EmptyPool, "00 00 00 01 00 01 01 07 00 00 00"), "trait kind"},
-      {"trait kind 15 with bit 0x80", Block(EmptyPool, "00 00 00 01 00 01 01 8F 00 00 00"), "trait kind"},
-      {"major version above 255", Hex("01 00 00 00 00 10 00 2E 01 " + EmptyPool + EmptyTables), "above 255"},
-      // Counts and lengths in forms the model keeps (longer than they need, bits above bit 31)
-      // that still reach past the body, and a number cut by the body's end.
-      {"int count in five bytes beyond the body", Block("FF FF FF FF 1F 00 00 00 00 00 00", EmptyTables),
-       "ABC int table"},
-      {"string length in three bytes beyond the body", Block("00 00 00 02 FF 80 00 41 00 00 00", EmptyTables),
-       "ABC string"},
-      {"code length in two bytes beyond the body", Block(EmptyPool, "00 00 00 00 01 00 01 01 00 01 84 00 D0 30 47"),
-       "ABC method body code"},
-      {"number cut by the body's end", Block(EmptyPool, "00 00 00 00 80"), ""},
-      {"method flags 0x30 with options beyond the body", Block(EmptyPool, "01 00 00 00 38 FF FF 03 00 00 00 00"),
-       "ABC method options"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    auto reader = ReadInMovie(c.Body, true);
-    const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(reader->TagList.at(0)->TagObject());
-    ASSERT_NE(raw, nullptr);
-    EXPECT_EQ(raw->OriginalCode, tagDoABC);
-    EXPECT_NE(raw->Message.find(c.Message), std::string::npos) << raw->Message;
-    reader->RebuildBody();
-    EXPECT_EQ(reader->GetBodyStream().Bytes(), Concat({TagBytes(c.Body), swftest::Tag(tagEnd)}));
-  }
+  swftest::ExpectHostileBodiesStayRaw(
+      {
+          {"truncated", tagDoABC, Bytes(BodyA.begin(), BodyA.end() - 1), "1 bytes wanted at position 87, 0 left"},
+          {"trailing bytes", tagDoABC, Concat({BodyA, Hex("00 00")}), "2 bytes after the method bodies"},
+          {"code length beyond the body", tagDoABC,
+           Block(EmptyPool, "00 00 00 00 01 00 01 01 00 01 FF FF FF FF 0F D0 30 47 00 00"),
+           "ABC method body code: 4294967295 entries"},
+          {"int count beyond the body", tagDoABC, Block("FF FF FF FF 0F 00 00 00 00 00 00", EmptyTables),
+           "ABC int table"},
+          {"double count beyond the body", tagDoABC, Block("00 00 04 00 00 00 00 00 00 F8 3F 00 00 00 00", EmptyTables),
+           "ABC double table"},
+          {"string length beyond the body", tagDoABC, Block("00 00 00 02 FF FF FF 0F 00 00 00 00", EmptyTables),
+           "ABC string: 33554431 entries"},
+          {"method count beyond the body", tagDoABC, Block(EmptyPool, "FF FF FF FF 0F 00 00 00 00"),
+           "ABC method table"},
+          {"class count beyond the body", tagDoABC, Block(EmptyPool, "00 00 FF FF FF FF 0F 00 00"), "ABC class count"},
+          {"no major version", tagDoABC, Hex("01 00 00 00 00 10 00 2E"), "before the ABC major version"},
+          {"name without terminator", tagDoABC, Hex("01 00 00 00 61 62 63"),
+           "string at position 6 has no terminating 0 byte"},
+          {"multiname kind 0x00", tagDoABC, Block("00 00 00 00 00 00 02 00 01", EmptyTables), "kind 0x00"},
+          {"multiname kind 0x1E", tagDoABC, Block("00 00 00 00 00 00 02 1E 01", EmptyTables), "kind 0x1E"},
+          {"multiname kind 0xFF", tagDoABC, Block("00 00 00 00 00 00 02 FF 01", EmptyTables), "kind 0xFF"},
+          {"trait kind 7", tagDoABC, Block(EmptyPool, "00 00 00 01 00 01 01 07 00 00 00"), "trait kind"},
+          {"trait kind 15 with bit 0x80", tagDoABC, Block(EmptyPool, "00 00 00 01 00 01 01 8F 00 00 00"), "trait kind"},
+          {"major version above 255", tagDoABC, Hex("01 00 00 00 00 10 00 2E 01 " + EmptyPool + EmptyTables),
+           "above 255"},
+          // Counts and lengths in forms the model keeps (longer than they need, bits above bit 31)
+          // that still reach past the body, and a number cut by the body's end.
+          {"int count in five bytes beyond the body", tagDoABC, Block("FF FF FF FF 1F 00 00 00 00 00 00", EmptyTables),
+           "ABC int table"},
+          {"string length in three bytes beyond the body", tagDoABC,
+           Block("00 00 00 02 FF 80 00 41 00 00 00", EmptyTables), "ABC string"},
+          {"code length in two bytes beyond the body", tagDoABC,
+           Block(EmptyPool, "00 00 00 00 01 00 01 01 00 01 84 00 D0 30 47"), "ABC method body code"},
+          {"number cut by the body's end", tagDoABC, Block(EmptyPool, "00 00 00 00 80"),
+           "1 bytes wanted at position 23, 0 left"},
+          {"method flags 0x30 with options beyond the body", tagDoABC,
+           Block(EmptyPool, "01 00 00 00 38 FF FF 03 00 00 00 00"), "ABC method options"},
+      },
+      {.RuleHeader = true});
 }
 
 // ---- The corpus ------------------------------------------------------------------------------

@@ -57,10 +57,12 @@ const TTagCase BitmapRows[] = {
     {"LosslessFormat3", tagDefineBitsLossless, 10, Hex("01 00 03 08 00 04 00 0F 78 DA 63 60"),
      {{"BitmapFormat", "8bit"}, {"BitmapColorTableSize", "15"}}},
     {"LosslessFormat4", tagDefineBitsLossless, 10, Hex("02 00 04 08 00 04 00 78 DA 63"), {{"BitmapFormat", "15bit"}}},
-    {"LosslessFormat5", tagDefineBitsLossless, 10, Hex("03 00 05 08 00 08 00 78 DA FB CF"), {{"BitmapFormat", "24bit"}}},
+    {"LosslessFormat5", tagDefineBitsLossless, 10, Hex("03 00 05 08 00 08 00 78 DA FB CF"),
+     {{"BitmapFormat", "24bit"}}},
     {"LosslessOtherFormat", tagDefineBitsLossless, 10, Hex("04 00 07 01 00 01 00 AA"), {{"BitmapFormat", "7"}}},
     {"LosslessWithoutData", tagDefineBitsLossless, 10, Hex("05 00 05 01 00 01 00"), {{"Width", "1"}}},
-    {"Lossless2Format5", tagDefineBitsLossless2, 10, Hex("06 00 05 08 00 08 00 78 DA 6B 60"), {{"BitmapFormat", "32bit"}}},
+    {"Lossless2Format5", tagDefineBitsLossless2, 10, Hex("06 00 05 08 00 08 00 78 DA 6B 60"),
+     {{"BitmapFormat", "32bit"}}},
     {"Lossless2Format3", tagDefineBitsLossless2, 10, Hex("07 00 03 02 00 02 00 01 78 DA"), {{"BitmapFormat", "8bit"}}},
     {"Lossless2Format4", tagDefineBitsLossless2, 10, Hex("08 00 04 02 00 02 00 78"), {{"BitmapFormat", "15bit"}}},
 };
@@ -232,15 +234,18 @@ TEST(Bitmaps, XMLErrors) {
 TEST(Bitmaps, MalformedBodiesStayRawWithoutALargeAllocation) {
   swftest::ExpectHostileBodiesStayRaw({
       // Two bytes of image data cannot hold a JPEG's markers.
-      {"4-byte DefineBits", tagDefineBits, Hex("01 00 FF D8")},
-      {"DefineBits without image data", tagDefineBits, Hex("01 00")},
-      {"3-byte JPEGTables", tagJPEGTables, Hex("FF D8 FF")},
+      {"4-byte DefineBits", tagDefineBits, Hex("01 00 FF D8"), "Image data of 2 bytes: too short for an image"},
+      {"DefineBits without image data", tagDefineBits, Hex("01 00"), "Image data of 0 bytes: too short for an image"},
+      {"3-byte JPEGTables", tagJPEGTables, Hex("FF D8 FF"), "Image data of 3 bytes: too short for an image"},
       // Alpha offset 0xFFFFFFF0 in a body of 12 bytes.
-      {"alpha offset past the body", tagDefineBitsJPEG3, Hex("01 00 F0 FF FF FF FF D8 01 02 FF D9")},
-      {"alpha offset below 4", tagDefineBitsJPEG3, Hex("01 00 02 00 00 00 FF D8 FF D9")},
+      {"alpha offset past the body", tagDefineBitsJPEG3, Hex("01 00 F0 FF FF FF FF D8 01 02 FF D9"),
+       "alpha data offset 4294967280 outside the image data (4 to 6 bytes)"},
+      {"alpha offset below 4", tagDefineBitsJPEG3, Hex("01 00 02 00 00 00 FF D8 FF D9"),
+       "alpha data offset 2 outside the image data (4 to 4 bytes)"},
       // Three bytes cannot hold the lossless fields.
-      {"3-byte lossless body", tagDefineBitsLossless, Hex("01 00 05")},
-      {"lossless table size missing", tagDefineBitsLossless2, Hex("01 00 03 01 00 01 00")},
+      {"3-byte lossless body", tagDefineBitsLossless, Hex("01 00 05"), "2 bytes wanted at position 5, 0 left"},
+      {"lossless table size missing", tagDefineBitsLossless2, Hex("01 00 03 01 00 01 00"),
+       "1 bytes wanted at position 9, 0 left"},
   });
 }
 

@@ -68,9 +68,11 @@ const TTagCase ControlTagRows[] = {
     {"ImportAssets2", tagImportAssets2, 8, Hex("61 2E 73 77 66 00 01 00 01 00 07 00 62 00"), {{"URL", "a.swf"}}},
     {"ImportAssets2ReservedKept", tagImportAssets2, 8, Hex("00 00 00 00 00"), {{"Reserved", "0"}}},
     {"SymbolClass", tagSymbolClass, 9, Hex("02 00 02 00 66 2E 54 00 00 00 4D 61 69 6E 00"), {}},
-    {"ScriptLimits", tagScriptLimits, 7, Hex("00 01 3C 00"), {{"MaxRecursionDepth", "256"}, {"ScriptTimeoutSeconds", "60"}}},
+    {"ScriptLimits", tagScriptLimits, 7, Hex("00 01 3C 00"),
+     {{"MaxRecursionDepth", "256"}, {"ScriptTimeoutSeconds", "60"}}},
     {"SetTabIndex", tagSetTabIndex, 7, Hex("05 00 02 00"), {{"Depth", "5"}, {"TabIndex", "2"}}},
-    {"FileAttributesNone", tagFileAttributes, 8, Hex("00 00 00 00"), {{"HasMetadata", "false"}, {"UseNetwork", "false"}}},
+    {"FileAttributesNone", tagFileAttributes, 8, Hex("00 00 00 00"),
+     {{"HasMetadata", "false"}, {"UseNetwork", "false"}}},
     // HasMetadata 0x10, ActionScript3 0x08 (held in OtherFlags in XML), UseNetwork 0x01.
     {"FileAttributes19", tagFileAttributes, 8, Hex("19 00 00 00"),
      {{"HasMetadata", "true"}, {"UseNetwork", "true"}, {"OtherFlags", "8"}}},
@@ -533,41 +535,36 @@ TEST(ControlTags, MinVersions) {
 
 // Bodies the classes cannot give back as they are: each tag is kept raw with its bytes.
 TEST(ControlTags, MalformedBodiesAreKeptRaw) {
-  struct Row {
-    const char* name;
-    std::uint16_t code;
-    Bytes body;
-  };
-  const Row rows[] = {
-      {"label without its 0 byte", tagFrameLabel, Hex("61 62")},
-      {"protect of one byte", tagProtect, Hex("00")},
-      {"protect with the reserved word alone", tagProtect, Hex("00 00")},
-      {"protect hash without its 0 byte", tagProtect, Hex("00 00 24 31 24")},
-      {"protect with bytes after the hash", tagProtect, Hex("00 00 24 00 41")},
-      {"debugger hash of 300 bytes", tagEnableDebugger2, Concat({Hex("00 00"), Bytes(300, 0x41), Hex("00")})},
-      {"export count beyond the body", tagExportAssets, Hex("FF FF 01 00 61 00")},
-      {"export name without its 0 byte", tagExportAssets, Hex("01 00 01 00 61")},
-      {"import URL without its 0 byte", tagImportAssets, Hex("61 62")},
-      {"import2 without its reserved bytes", tagImportAssets2, Hex("61 00 01")},
-      {"script limits cut", tagScriptLimits, Hex("00 01 3C")},
-      {"file attributes of three bytes", tagFileAttributes, Hex("19 00 00")},
-      {"metadata without its 0 byte", tagMetadata, ToBytes("<x/>")},
-      {"product info of 25 bytes", tagProductInfo, Bytes(25, 1)},
-      {"scaling grid cut in its RECT", tagDefineScalingGrid, Hex("02 00 58 C8 64")},
-      {"scene count beyond the body", tagDefineSceneAndFrameLabelData, Hex("FF FF FF FF 0F 00")},
-      {"label count beyond the body", tagDefineSceneAndFrameLabelData, Hex("00 80 80 80 01")},
-      {"scene name without its 0 byte", tagDefineSceneAndFrameLabelData, Hex("01 00 41")},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const Bytes tag = Tag(row.code, row.body);
-    auto reader = ReadMovie(tag);
-    ASSERT_EQ(reader->TagList.size(), 2u);
-    const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(reader->TagList[0]->TagObject());
-    ASSERT_NE(raw, nullptr);
-    EXPECT_EQ(raw->OriginalCode, row.code);
-    EXPECT_SAME_MOVIE_BODY(Concat({tag, Tag(tagEnd)}), Rebuilt(*reader));
-  }
+  swftest::ExpectHostileBodiesStayRaw({
+      {"label without its 0 byte", tagFrameLabel, Hex("61 62"), "string at position 2 has no terminating 0 byte"},
+      {"protect of one byte", tagProtect, Hex("00"), "2 bytes wanted at position 2, 1 left"},
+      {"protect with the reserved word alone", tagProtect, Hex("00 00"),
+       "the hash of 0 bytes has no 0 byte within its first 255"},
+      {"protect hash without its 0 byte", tagProtect, Hex("00 00 24 31 24"),
+       "the hash of 3 bytes has no 0 byte within its first 255"},
+      {"protect with bytes after the hash", tagProtect, Hex("00 00 24 00 41"), "1 bytes after the hash's 0 byte"},
+      {"debugger hash of 300 bytes", tagEnableDebugger2, Concat({Hex("00 00"), Bytes(300, 0x41), Hex("00")}),
+       "the hash of 301 bytes has no 0 byte within its first 255"},
+      {"export count beyond the body", tagExportAssets, Hex("FF FF 01 00 61 00"),
+       "count 65535 needs at least 196605 bytes, 4 left"},
+      {"export name without its 0 byte", tagExportAssets, Hex("01 00 01 00 61"),
+       "string at position 6 has no terminating 0 byte"},
+      {"import URL without its 0 byte", tagImportAssets, Hex("61 62"),
+       "string at position 2 has no terminating 0 byte"},
+      {"import2 without its reserved bytes", tagImportAssets2, Hex("61 00 01"), "2 bytes wanted at position 4, 1 left"},
+      {"script limits cut", tagScriptLimits, Hex("00 01 3C"), "2 bytes wanted at position 4, 1 left"},
+      {"file attributes of three bytes", tagFileAttributes, Hex("19 00 00"), "4 bytes wanted at position 2, 3 left"},
+      {"metadata without its 0 byte", tagMetadata, ToBytes("<x/>"), "string at position 2 has no terminating 0 byte"},
+      {"product info of 25 bytes", tagProductInfo, Bytes(25, 1), "4 bytes wanted at position 24, 3 left"},
+      {"scaling grid cut in its RECT", tagDefineScalingGrid, Hex("02 00 58 C8 64"),
+       "2 bytes wanted at position 6, 1 left"},
+      {"scene count beyond the body", tagDefineSceneAndFrameLabelData, Hex("FF FF FF FF 0F 00"),
+       "Scene list: count 4294967295 needs at least 8589934590 bytes"},
+      {"label count beyond the body", tagDefineSceneAndFrameLabelData, Hex("00 80 80 80 01"),
+       "Frame label list: count 2097152 needs at least 4194304 bytes"},
+      {"scene name without its 0 byte", tagDefineSceneAndFrameLabelData, Hex("01 00 41"),
+       "string at position 4 has no terminating 0 byte"},
+  });
 }
 
 TEST(ControlTags, EndAndShowFrameKeepTheirHeaderForms) {

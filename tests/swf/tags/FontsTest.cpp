@@ -704,44 +704,54 @@ TEST(FontTags, MinVersions) {
 }
 
 TEST(FontHostile, MalformedBodiesStayRawWithTheirBytes) {
-  struct Case {
-    const char* name;
-    std::uint16_t code;
-    const char* body;
-  };
-  const Case cases[] = {
-      {"font first offset odd without glyphs", swf::tagDefineFont, "01 00 01 00 10 00"},
-      {"font glyph offset inside the table", swf::tagDefineFont, "01 00 04 00 02 00 10 00"},
-      {"font offset table past the body", swf::tagDefineFont, "01 00 FE FF 04 00"},
-      {"font glyph offset lies", swf::tagDefineFont, "01 00 04 00 07 00 10 00 10 00"},
-      {"font glyph of two fill bits", swf::tagDefineFont, "01 00 02 00 20 00"},
-      {"font glyph records past the body", swf::tagDefineFont, "01 00 02 00 10 3F"},
-      {"font2 glyph offset lies", swf::tagDefineFont2, "01 00 00 00 00 01 00 04 00 07 00 10 00 41"},
-      {"font2 code table offset lies", swf::tagDefineFont2, "01 00 00 00 00 01 00 04 00 09 00 10 00 41"},
-      {"font2 offset beyond the body", swf::tagDefineFont2, "01 00 08 00 00 01 00 FF FF 00 00 0A 00 00 00 10 00 41"},
-      {"font2 glyph count past the body", swf::tagDefineFont2, "01 00 00 00 00 FF FF 04 00"},
-      {"font2 empty table offset lies", swf::tagDefineFont2, "01 00 00 00 00 00 00 04 00"},
-      {"font2 code table offset inside the table", swf::tagDefineFont2, "01 00 00 00 00 01 00 04 00 02 00 10 00 41"},
-      {"font2 glyph runs into the code table", swf::tagDefineFont2, "01 00 00 00 00 01 00 04 00 05 00 10 00 41"},
-      {"font2 glyph offset inside the table", swf::tagDefineFont2, "01 00 00 00 00 01 00 02 00 06 00 10 00 41"},
-      {"font2 kerning count past the body", swf::tagDefineFont2,
-       "01 00 80 00 00 01 00 04 00 06 00 10 00 41 00 00 00 00 00 00 00 00 00 FF FF 41 41 00 00"},
-      {"font2 advances past the body", swf::tagDefineFont2, "01 00 80 00 00 01 00 04 00 06 00 10 00 41 00 00 00"},
-      {"font3 codes past the body", swf::tagDefineFont3, "01 00 04 00 00 01 00 04 00 06 00 10 00 41"},
-      {"info name past the body", swf::tagDefineFontInfo, "01 00 09 41 42"},
-      {"zone count past the body", swf::tagDefineFontAlignZones, "01 00 00 02 00 00 00 3C 03"},
-      {"zone record without its mask", swf::tagDefineFontAlignZones, "01 00 00 00"},
-      {"font name without its end", swf::tagDefineFontName, "01 00 41 00 42"},
-  };
-  for (const Case& c : cases) {
-    const Bytes tag = swftest::Tag(c.code, Hex(c.body));
-    std::unique_ptr<platform::TMemoryStream> stream;
-    auto reader = ReadMovie(tag, 8, stream);
-    ASSERT_EQ(reader->TagList.size(), 2u) << c.name;
-    EXPECT_NE(dynamic_cast<const swf::TSWFByteCodeTag*>(reader->TagList[0]->TagObject()), nullptr) << c.name;
-    reader->RebuildBody();
-    EXPECT_EQ(reader->GetBodyStream().Bytes(), Concat({tag, swftest::Tag(swf::tagEnd)})) << c.name;
-  }
+  swftest::ExpectHostileBodiesStayRaw(
+      {
+          {"font first offset odd without glyphs", swf::tagDefineFont, Hex("01 00 01 00 10 00"),
+           "a first offset of 1 gives no glyph"},
+          {"font glyph offset inside the table", swf::tagDefineFont, Hex("01 00 04 00 02 00 10 00"),
+           "glyph 1 offset 2 lies inside the offset table of 4 bytes"},
+          {"font offset table past the body", swf::tagDefineFont, Hex("01 00 FE FF 04 00"),
+           "an offset table of 32767 glyphs runs past the body"},
+          {"font glyph offset lies", swf::tagDefineFont, Hex("01 00 04 00 07 00 10 00 10 00"),
+           "glyph 1: index widths 0x00"},
+          {"font glyph of two fill bits", swf::tagDefineFont, Hex("01 00 02 00 20 00"), "glyph 0: index widths 0x20"},
+          {"font glyph records past the body", swf::tagDefineFont, Hex("01 00 02 00 10 3F"),
+           "1 bytes wanted at position 8, 0 left"},
+          {"font2 glyph offset lies", swf::tagDefineFont2, Hex("01 00 00 00 00 01 00 04 00 07 00 10 00 41"),
+           "1 codes run past the body"},
+          {"font2 code table offset lies", swf::tagDefineFont2, Hex("01 00 00 00 00 01 00 04 00 09 00 10 00 41"),
+           "code table offset 9 lies past the body"},
+          {"font2 offset beyond the body", swf::tagDefineFont2,
+           Hex("01 00 08 00 00 01 00 FF FF 00 00 0A 00 00 00 10 00 41"),
+           "glyph 0 offset 65535 lies past the glyph data"},
+          {"font2 glyph count past the body", swf::tagDefineFont2, Hex("01 00 00 00 00 FF FF 04 00"),
+           "an offset table of 65535 glyphs runs past the body"},
+          {"font2 empty table offset lies", swf::tagDefineFont2, Hex("01 00 00 00 00 00 00 04 00"),
+           "code table offset 4, but it lies at 2"},
+          {"font2 code table offset inside the table", swf::tagDefineFont2,
+           Hex("01 00 00 00 00 01 00 04 00 02 00 10 00 41"),
+           "code table offset 2 lies inside the offset table of 4 bytes"},
+          {"font2 glyph runs into the code table", swf::tagDefineFont2,
+           Hex("01 00 00 00 00 01 00 04 00 05 00 10 00 41"), "1 bytes wanted at position 14, 0 left"},
+          {"font2 glyph offset inside the table", swf::tagDefineFont2, Hex("01 00 00 00 00 01 00 02 00 06 00 10 00 41"),
+           "glyph 0 offset 2 lies inside the offset table of 4 bytes"},
+          {"font2 kerning count past the body", swf::tagDefineFont2,
+           Hex("01 00 80 00 00 01 00 04 00 06 00 10 00 41 00 00 00 00 00 00 00 00 00 FF FF 41 41 00 00"),
+           "65535 kerning pairs run past the body"},
+          {"font2 advances past the body", swf::tagDefineFont2,
+           Hex("01 00 80 00 00 01 00 04 00 06 00 10 00 41 00 00 00"), "2 bytes wanted at position 18, 1 left"},
+          {"font3 codes past the body", swf::tagDefineFont3, Hex("01 00 04 00 00 01 00 04 00 06 00 10 00 41"),
+           "1 codes run past the body"},
+          {"info name past the body", swf::tagDefineFontInfo, Hex("01 00 09 41 42"),
+           "9 bytes wanted at position 5, 2 left"},
+          {"zone count past the body", swf::tagDefineFontAlignZones, Hex("01 00 00 02 00 00 00 3C 03"),
+           "2 bytes wanted at position 10, 1 left"},
+          {"zone record without its mask", swf::tagDefineFontAlignZones, Hex("01 00 00 00"),
+           "1 bytes wanted at position 6, 0 left"},
+          {"font name without its end", swf::tagDefineFontName, Hex("01 00 41 00 42"),
+           "string at position 6 has no terminating 0 byte"},
+      },
+      {.Version = 8});
 }
 
 }  // namespace

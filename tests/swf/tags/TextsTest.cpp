@@ -491,32 +491,25 @@ TEST(EditText, MaxLengthAndColourFromXML) {
 // ---- Bodies that stay raw ----------------------------------------------------------------------
 
 TEST(TextHostile, MalformedBodiesStayRawWithTheirBytes) {
-  struct Case {
-    const char* name;
-    std::uint16_t code;
-    const char* body;
-  };
-  const Case cases[] = {
-      {"glyph bits of 40", swf::tagDefineText, "01 00 00 00 28 01 80 01 FF FF FF FF FF FF 00"},
-      {"advance bits of 40", swf::tagDefineText2, "01 00 00 00 01 28 80 00 00"},
-      {"record type bit 0", swf::tagDefineText, "01 00 00 00 00 00 48 00 00"},
-      {"glyph count past the body", swf::tagDefineText, "01 00 00 00 08 08 80 05 00"},
-      {"no end byte", swf::tagDefineText, "01 00 00 00 00 00 80 00"},
-      {"index above 16 bits", swf::tagDefineText, "01 00 00 00 14 00 80 01 FF FF F0 00"},
-      {"edit text without its text end", swf::tagDefineEditText, "01 00 00 80 00 00 41 42"},
-      {"edit text layout cut", swf::tagDefineEditText, "01 00 00 00 20 01 02"},
-  };
-  for (const Case& c : cases) {
-    const Bytes tag = swftest::Tag(c.code, Hex(c.body));
-    const Bytes body = Concat({tag, swftest::Tag(swf::tagEnd)});
-    auto stream = swftest::StreamOf(swftest::Movie(body, 8));
-    swf::TSWFStreamReader reader(*stream);
-    reader.ReadTags(true, true);
-    ASSERT_EQ(reader.TagList.size(), 2u) << c.name;
-    EXPECT_NE(dynamic_cast<const swf::TSWFByteCodeTag*>(reader.TagList[0]->TagObject()), nullptr) << c.name;
-    reader.RebuildBody();
-    EXPECT_EQ(reader.GetBodyStream().Bytes(), body) << c.name;
-  }
+  swftest::ExpectHostileBodiesStayRaw(
+      {
+          {"glyph bits of 40", swf::tagDefineText, Hex("01 00 00 00 28 01 80 01 FF FF FF FF FF FF 00"),
+           "glyph bits 40 and advance bits 1, at most 32 each"},
+          {"advance bits of 40", swf::tagDefineText2, Hex("01 00 00 00 01 28 80 00 00"),
+           "glyph bits 1 and advance bits 40, at most 32 each"},
+          {"record type bit 0", swf::tagDefineText, Hex("01 00 00 00 00 00 48 00 00"),
+           "flags 0x48: the record type must be 1"},
+          {"glyph count past the body", swf::tagDefineText, Hex("01 00 00 00 08 08 80 05 00"),
+           "1 bytes wanted at position 11, 0 left"},
+          {"no end byte", swf::tagDefineText, Hex("01 00 00 00 00 00 80 00"), "1 bytes wanted at position 10, 0 left"},
+          {"index above 16 bits", swf::tagDefineText, Hex("01 00 00 00 14 00 80 01 FF FF F0 00"),
+           "index 1048575 does not fit 16 bits"},
+          {"edit text without its text end", swf::tagDefineEditText, Hex("01 00 00 80 00 00 41 42"),
+           "string at position 8 has no terminating 0 byte"},
+          {"edit text layout cut", swf::tagDefineEditText, Hex("01 00 00 00 20 01 02"),
+           "2 bytes wanted at position 8, 1 left"},
+      },
+      {.Version = 8});
 }
 
 }  // namespace
