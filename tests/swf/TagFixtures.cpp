@@ -45,15 +45,23 @@ std::unique_ptr<swf::TSWFObject> ReadTagXML(const std::string& xml, swf::TXMLRea
 }
 
 std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, swf::TXMLReadWriteSettings& settings,
-                                               std::uint8_t version, std::string* xml) {
+                                               std::uint8_t version, platform::IXMLNode* element) {
   platform::TXMLDocument doc;
-  const platform::IXMLNode element = TagElement(doc, tag, settings);
-  if (xml != nullptr) *xml = element.XML();
+  const platform::IXMLNode written = TagElement(doc, tag, settings);
+  if (element != nullptr) *element = written;
   platform::TXMLDocument again;
   again.LoadFromXML(doc.SaveToXML());
   std::unique_ptr<swf::TSWFObject> back =
       swf::ReadTagElement(again.DocumentElement().ChildNodes().Item(0), settings, version, swf::TTagScope::Movie);
-  if (back == nullptr) throw platform::EConvertError("the written element names no tag: " + element.XML());
+  if (back == nullptr) throw platform::EConvertError("the written element names no tag: " + written.XML());
+  return back;
+}
+
+std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, swf::TXMLReadWriteSettings& settings,
+                                               std::uint8_t version, std::string* xml) {
+  platform::IXMLNode element;
+  std::unique_ptr<swf::TSWFObject> back = TagThroughXML(tag, settings, version, &element);
+  if (xml != nullptr) *xml = element.XML();
   return back;
 }
 

@@ -53,8 +53,11 @@ std::unique_ptr<T> TagFromXML(const std::string& xml, std::uint8_t version = 10)
 }
 
 // The tag's element written (TagElement), its document saved as text, loaded again and the
-// element read back in a movie of the version; `xml`, when given, receives the element's text.
+// element read back in a movie of the version; `xml`, when given, receives the element's text,
+// or `element` the element as it was written.
 std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, swf::TXMLReadWriteSettings& settings,
                                                std::uint8_t version = 10, std::string* xml = nullptr);
+std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, swf::TXMLReadWriteSettings& settings,
+                                               std::uint8_t version, platform::IXMLNode* element);
 
 }  // namespace swftest

@@ -52,14 +52,10 @@ Bytes WrittenThroughXML(swf::TSWFObject& tag, std::uint8_t version, std::string*
   settings.SetXMLFileName(folder.File("movie.xml"));
   settings.StartWrite();
   swf::CoordFactor = 1;
-  std::string text;
-  std::unique_ptr<swf::TSWFObject> back = TagThroughXML(tag, settings, version, &text);
-  if (xml != nullptr) *xml = text;
-  if (inspect) {
-    platform::TXMLDocument written;
-    written.LoadFromXML(text);
-    inspect(written.DocumentElement());
-  }
+  platform::IXMLNode element;
+  std::unique_ptr<swf::TSWFObject> back = TagThroughXML(tag, settings, version, &element);
+  if (xml != nullptr) *xml = element.XML();
+  if (inspect) inspect(element);
   return TagBytes(*back);
 }
 
