@@ -172,8 +172,7 @@ TEST(RawTagXML, ElementTexts) {
   // Two hex digits per byte, either letter case; a last odd digit is not read.
   const auto tag = TagFromXML("<tag100>0A0b</tag100>", settings, 8);
   EXPECT_EQ(PayloadOf(dynamic_cast<TSWFDataObject&>(*tag)), Hex("0A 0B"));
-  EXPECT_EQ(PayloadOf(dynamic_cast<TSWFDataObject&>(*TagFromXML("<tag100>0A0</tag100>", settings, 8))),
-            Hex("0A"));
+  EXPECT_EQ(PayloadOf(dynamic_cast<TSWFDataObject&>(*TagFromXML("<tag100>0A0</tag100>", settings, 8))), Hex("0A"));
   // An empty payload is an empty element.
   const auto empty = Raw(100, {});
   const IXMLNode written = TagElement(doc, *empty, settings);

@@ -65,4 +65,9 @@ std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, swf::TXMLRe
   return back;
 }
 
+std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, std::uint8_t version, std::string* xml) {
+  swf::TXMLReadWriteSettings settings;
+  return TagThroughXML(tag, settings, version, xml);
+}
+
 }  // namespace swftest

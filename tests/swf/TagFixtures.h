@@ -59,5 +59,8 @@ std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, swf::TXMLRe
                                                std::uint8_t version = 10, std::string* xml = nullptr);
 std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, swf::TXMLReadWriteSettings& settings,
                                                std::uint8_t version, platform::IXMLNode* element);
+// The same with default settings.
+std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, std::uint8_t version = 10,
+                                               std::string* xml = nullptr);
 
 }  // namespace swftest

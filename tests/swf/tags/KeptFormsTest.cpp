@@ -141,17 +141,17 @@ TEST(KeptForms, ASetterGivesTheFewestBitsAgain) {
   terms.AddB = 3;
   terms.AddA = 4;
   EXPECT_EQ(TagBytes(*transformed), swftest::TagWithRuleHeader(tagPlaceObject2, Build([&](TBitsEngine& be) {
-                                                                PlaceHead(be, 0x0A);
-                                                                be.WriteColorTransform(terms);
-                                                              })));
+                                                                 PlaceHead(be, 0x0A);
+                                                                 be.WriteColorTransform(terms);
+                                                               })));
 
   auto shape = ReadRow("ShapeBoundsWideAndReversed");
   dynamic_cast<TSWFDefineShape&>(*shape).ShapeBounds.SetXmax(100);
   EXPECT_EQ(TagBytes(*shape), swftest::TagWithRuleHeader(tagDefineShape, Build([](TBitsEngine& be) {
-                                                          be.WriteWord(1);
-                                                          be.WriteRect({0, 100, 0, 100});
-                                                          be.WriteDWord(0);
-                                                        })));
+                                                           be.WriteWord(1);
+                                                           be.WriteRect({0, 100, 0, 100});
+                                                           be.WriteDWord(0);
+                                                         })));
 }
 
 TEST(KeptForms, AKeptCountTheValuesNoLongerFitGivesWayToTheFewestBits) {
