@@ -4,6 +4,7 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
 #include "swf/XMLSettings.h"
 #include "swf/actions/PlainActions.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace swf;
+using swftest::BodyBytes;
 using swftest::TTagCase;
 using testsupport::Bytes;
 using testsupport::Concat;
@@ -64,18 +66,6 @@ const TTagCase ButtonTagRows[] = {
      Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 00 00 08 00 07 00 AA"), {{"ExtraBytes", "AA"}}, false},
 };
 
-// The tag written into an element of a fresh document.
-platform::IXMLNode ToXML(TSWFObject& tag, platform::TXMLDocument& doc) {
-  TXMLReadWriteSettings settings;
-  return WriteTagElement(doc.CreateDocumentElement("SWF"), tag, settings);
-}
-
-Bytes Written(TSWFObject& tag) {
-  TBitsEngine out;
-  tag.WriteData(out);
-  return out.TakeBytes();
-}
-
 template <typename T>
 void ReadBody(T& tag, const Bytes& body) {
   tag.BodySize = static_cast<std::int32_t>(body.size());
@@ -106,7 +96,7 @@ TEST(DefineButtonCxform, ReadsTheTransformWithoutAlphaAndWritesItSoFromXML) {
   TSWFDefineButtonCxform fromXML;
   fromXML.ReadFromXML(doc.DocumentElement(), settings);
   EXPECT_TRUE(fromXML.ButtonColorTransform.HasAlpha());
-  EXPECT_EQ(Written(fromXML), Hex("03 00 68 80 40 00 00"));
+  EXPECT_EQ(BodyBytes(fromXML), Hex("03 00 68 80 40 00 00"));
 }
 
 TEST(DefineButtonSound, KeepsTheEntriesOfItsTransitionsApart) {
@@ -122,7 +112,7 @@ TEST(DefineButtonSound, KeepsTheEntriesOfItsTransitionsApart) {
   sound.OverUpToIdle().SyncStop = true;
   EXPECT_TRUE(sound.HasEntry(TButtonSoundTransition::OverUpToIdle));
   EXPECT_FALSE(sound.EntryPresent(TButtonSoundTransition::OverUpToIdle));
-  EXPECT_EQ(Written(sound), Hex("01 00 00 00 00 00 07 00 00 00 00"));
+  EXPECT_EQ(BodyBytes(sound), Hex("01 00 00 00 00 00 07 00 00 00 00"));
 
   TXMLReadWriteSettings settings;
   platform::TXMLDocument doc;
@@ -150,7 +140,7 @@ TEST(DefineButtonSound, XMLReadsTheChildrenOfTheTransitionNamesOnly) {
   TXMLReadWriteSettings settings;
   TSWFDefineButtonSound sound;
   sound.ReadFromXML(doc.DocumentElement(), settings);
-  EXPECT_EQ(Written(sound), Hex("04 00 01 00 24 05 00 00 00 00 00 02 00 10"));
+  EXPECT_EQ(BodyBytes(sound), Hex("04 00 01 00 24 05 00 00 00 00 00 02 00 10"));
 }
 
 TEST(ButtonStates, AreConvertedByNameSoOverAndDownNeverSwap) {
@@ -240,10 +230,11 @@ TEST(DefineButton2, ReadsTheOverStateAndItsBlockWithParsingOnAndOff) {
       ASSERT_EQ(block[0].ActionCode, actByteCode);
       EXPECT_EQ(dynamic_cast<const TSWFActionByteCode&>(block[0]).Data(), Hex("07"));
     }
-    EXPECT_EQ(Written(button), body);
+    EXPECT_EQ(BodyBytes(button), body);
 
     platform::TXMLDocument doc;
-    const platform::IXMLNode element = ToXML(button, doc);
+    TXMLReadWriteSettings settings;
+    const platform::IXMLNode element = swftest::TagElement(doc, button, settings);
     const platform::IXMLNode recordElement = element.ChildNodes().FindNode("ButtonRecord");
     ASSERT_FALSE(recordElement.IsNull()) << element.XML();
     EXPECT_EQ(recordElement.Attribute("State"), "Over");
@@ -259,7 +250,7 @@ TEST(DefineButton2, MeasuresActionOffsetAndTheSizesOfAllButTheLastBlock) {
   auto& record = *button.ButtonRecords.emplace_back(std::make_unique<TSWFButtonRecord>(2));
   record.States.Include(TButtonState::Down);
   record.Depth = 1;
-  EXPECT_EQ(Written(button), Hex("03 00 00 00 00 04 02 00 01 00 00 00 00")) << "no blocks: ActionOffset 0";
+  EXPECT_EQ(BodyBytes(button), Hex("03 00 00 00 00 04 02 00 01 00 00 00 00")) << "no blocks: ActionOffset 0";
 
   for (int i = 0; i < 3; ++i) {
     TSWFButtonCondAction& block = button.AddCondAction();
@@ -268,8 +259,8 @@ TEST(DefineButton2, MeasuresActionOffsetAndTheSizesOfAllButTheLastBlock) {
     if (i == 1) block.Add<TSWFActionPlay>();
   }
   // ActionOffset: its own two bytes, the record's seven and the end byte.
-  EXPECT_EQ(Written(button), Hex("03 00 00 0A 00 04 02 00 01 00 00 00 00 06 00 01 00 07 00 07 00 01 00 07 06 00 "
-                                 "00 00 01 00 07 00"));
+  EXPECT_EQ(BodyBytes(button), Hex("03 00 00 0A 00 04 02 00 01 00 00 00 00 06 00 01 00 07 00 07 00 01 00 07 06 00 "
+                                   "00 00 01 00 07 00"));
 }
 
 TEST(DefineButtonRecords, OfDefineButtonNeverCarryWhatOnlyDefineButton2RecordsHold) {
@@ -281,13 +272,13 @@ TEST(DefineButtonRecords, OfDefineButtonNeverCarryWhatOnlyDefineButton2RecordsHo
   record.HasBlendMode = true;
   record.BlendMode = 3;
   record.GetFilterList().AddFilter(filterBlur);
-  EXPECT_EQ(Written(button), Hex("01 00 01 02 00 00 00 00 00 00"));
+  EXPECT_EQ(BodyBytes(button), Hex("01 00 01 02 00 00 00 00 00 00"));
 
   TSWFDefineButton2 button2;
   auto& copy = *button2.ButtonRecords.emplace_back(std::make_unique<TSWFButtonRecord>());
   copy.Assign(record);
   // Flags 0x31, the transform with its alpha terms, one blur filter, blend mode 3.
-  EXPECT_EQ(Written(button2),
+  EXPECT_EQ(BodyBytes(button2),
             Hex("00 00 00 00 00 31 02 00 00 00 00 65 00 00 00 00 00 01 01 00 00 00 00 00 00 00 00 08 03 00"));
 }
 
@@ -343,7 +334,7 @@ TEST(DefineButton, UnparsedActionsAreOneRawActionEvenWhenEmpty) {
   ASSERT_EQ(button.Actions.Count(), 1u);
   ASSERT_EQ(button.GetAction(0).ActionCode, actByteCode);
   EXPECT_EQ(dynamic_cast<const TSWFActionByteCode&>(button.GetAction(0)).DataSize(), 0u);
-  EXPECT_EQ(Written(button), Hex("01 00 00 00"));
+  EXPECT_EQ(BodyBytes(button), Hex("01 00 00 00"));
   TSWFDefineButton parsed;
   parsed.ParseActions = true;
   ReadBody(parsed, Hex("01 00 00 00"));
@@ -428,7 +419,7 @@ TEST(ButtonActions, ListsLongerThan64KBAreKeptWhole) {
     button.ParseActions = parse;
     ReadBody(button, body);
     EXPECT_EQ(button.Actions.Count(), parse ? 70000u : 1u);
-    EXPECT_EQ(Written(button), body);
+    EXPECT_EQ(BodyBytes(button), body);
   }
 }
 
@@ -455,7 +446,7 @@ TEST(ButtonActions, EventActionsGoToTheHandlerWhenOneIsAssigned) {
   TSWFDefineButton2 fromXML;
   fromXML.ReadFromXML(blocks.DocumentElement(), settings);
   ASSERT_EQ(fromXML.CondActions.size(), 1u);
-  EXPECT_EQ(Written(fromXML), Hex("01 00 00 03 00 00 00 00 01 1B 07 00"));
+  EXPECT_EQ(BodyBytes(fromXML), Hex("01 00 00 03 00 00 00 00 01 1B 07 00"));
 }
 
 TEST(ButtonTags, AssignedToThemselvesAppendOneCopyOfTheirLists) {
