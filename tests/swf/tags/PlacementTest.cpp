@@ -3,6 +3,7 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"
 #include "swf/SWFTagFactory.h"
@@ -386,25 +387,21 @@ TEST(Placement, ARecordWithKeyPressAndKeyCodeZeroKeepsBoth) {
     EXPECT_EQ(record.KeyCode, 0);
     TXMLReadWriteSettings settings;
     platform::TXMLDocument doc;
-    const platform::IXMLNode element = WriteTagElement(doc.CreateDocumentElement("SWF"), *place, settings);
+    const platform::IXMLNode element = swftest::TagElement(doc, *place, settings);
     const platform::IXMLNode actions = element.ChildNodes().FindNode("EventActions").ChildNodes().Item(0);
     EXPECT_EQ(actions.Attribute("Event"), "KeyPress");
     EXPECT_EQ(actions.Attribute("KeyCode"), "0");
-    std::unique_ptr<TSWFObject> back = ReadTagElement(element, settings, 6, TTagScope::Movie);
-    TBitsEngine out;
-    back->WriteToStream(out);
-    EXPECT_EQ(out.TakeBytes(), tag);
+    EXPECT_EQ(swftest::TagBytes(*swftest::TagFromXML(element.XML(), settings, 6)), tag);
   }
 }
 
 TEST(Placement, WrittenFlagsAndMinVersionsFollowTheParts) {
-  const auto written = [](TSWFObject& tag) { return Build([&](TBitsEngine& be) { tag.WriteData(be); }); };
   // Clip actions flagged but without a record: flag bit 7 clear and no CLIPACTIONS.
   TSWFPlaceObject2 flagged;
   flagged.Depth = 1;
   flagged.GetClipActions();
   ASSERT_TRUE(flagged.HasClipActions);
-  EXPECT_EQ(written(flagged), Hex("00 01 00"));
+  EXPECT_EQ(swftest::BodyBytes(flagged), Hex("00 01 00"));
   // NoExtraData: the PlaceObject2 layout under code 70, without the second flag byte and blend mode.
   TSWFPlaceObject3 plain;
   plain.Depth = 2;
@@ -412,7 +409,7 @@ TEST(Placement, WrittenFlagsAndMinVersionsFollowTheParts) {
   plain.HasBlendMode = true;
   plain.BlendMode = 3;
   plain.NoExtraData = true;
-  EXPECT_EQ(written(plain), Hex("02 02 00 06 00"));
+  EXPECT_EQ(swftest::BodyBytes(plain), Hex("02 02 00 06 00"));
 
   TSWFPlaceObject2 place;
   EXPECT_EQ(place.MinVersion(), 3);

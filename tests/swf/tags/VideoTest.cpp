@@ -3,6 +3,7 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"
 #include "swf/tags/Video.h"
@@ -43,9 +44,7 @@ QUILLON_TAG_HARNESS(Video, VideoRows);
 TEST(DefineVideoStream, IsWrittenWithTheLongHeaderAndNeedsVersion6Or7) {
   TSWFDefineVideoStream video;
   video.ID = 1;
-  TBitsEngine out;
-  video.WriteToStream(out);
-  EXPECT_EQ(out.TakeBytes(), Hex("3F 0F 0A 00 00 00 01 00 00 00 00 00 00 00 00 00"));
+  EXPECT_EQ(swftest::TagBytes(video), Hex("3F 0F 0A 00 00 00 01 00 00 00 00 00 00 00 00 00"));
   EXPECT_EQ(video.MinVersion(), 6);
   video.Codec = 3;
   EXPECT_EQ(video.MinVersion(), 7);
