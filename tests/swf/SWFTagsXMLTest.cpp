@@ -263,8 +263,7 @@ TEST(DefineBinaryDataXML, ExternalPayloadFilesAreNamedWithoutCode) {
 TEST(SetBackgroundColorXML, ColourInEveryNotation) {
   TXMLReadWriteSettings settings;
   const auto tag = ReadBody(9, Hex("11 22 33"));
-  TXMLDocument doc;
-  EXPECT_EQ(TagElement(doc, *tag, settings).XML(), "<SetBackgroundColor Color=\"#112233\"/>");
+  EXPECT_EQ(swftest::TagXML(*tag, settings), "<SetBackgroundColor Color=\"#112233\"/>");
   EXPECT_EQ(TagBytes(*TagThroughXML(*tag, settings, 8)), Hex("43 02 11 22 33"));
   struct Row {
     const char* xml;

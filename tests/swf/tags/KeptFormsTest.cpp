@@ -176,8 +176,6 @@ TEST(KeptForms, AKeptCountTheValuesNoLongerFitGivesWayToTheFewestBits) {
 TEST(KeptForms, CanonicalRecordsCarryNoFormInXML) {
   swf::TXMLReadWriteSettings settings;
   settings.StartWrite();
-  platform::TXMLDocument doc;
-  const platform::IXMLNode root = doc.CreateDocumentElement("SWF");
   TSWFPlaceObject2 place;
   place.Depth = 1;
   place.GetMatrix().SetRec(MakeMatrixRec(true, true, 65536, 65536, 5, 5, 20, -40));
@@ -189,8 +187,7 @@ TEST(KeptForms, CanonicalRecordsCarryNoFormInXML) {
   // Read back from its own bytes, the forms the writer chose are the canonical ones.
   const Bytes tag = TagBytes(place);
   auto back = swftest::ReadBody(tagPlaceObject2, Bytes(tag.begin() + 2, tag.end()));
-  const platform::IXMLNode element = WriteTagElement(root, *back, settings);
-  const std::string xml = element.XML();
+  const std::string xml = swftest::TagXML(*back, settings);
   for (const char* name : {"Bits", "Padding", "Reversed"}) EXPECT_EQ(xml.find(name), std::string::npos) << xml;
 }
 
