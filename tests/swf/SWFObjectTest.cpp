@@ -9,6 +9,7 @@
 #include "platform/Exceptions.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +17,8 @@ using namespace swf;
 using swftest::Bytes;
 using swftest::Raw;
 using swftest::ReadBody;
+using swftest::TagBytes;
 using testsupport::Hex;
-
-namespace {
-
-Bytes Written(TSWFObject& tag) {
-  TBitsEngine out;
-  tag.WriteToStream(out);
-  return out.TakeBytes();
-}
-
-}  // namespace
 
 // ---- Tag header ------------------------------------------------------------------------------
 
@@ -50,7 +42,7 @@ TEST(TagHeader, ShortAndLongForms) {
     SCOPED_TRACE(row.name);
     Bytes payload(row.bodySize, 0xAB);
     auto raw = Raw(row.code, payload);
-    const Bytes out = Written(*raw);
+    const Bytes out = TagBytes(*raw);
     ASSERT_EQ(out.size(), row.headerSize + row.bodySize);
     TBitsEngine in(out.data(), out.size());
     const std::uint16_t word = in.ReadWord();
@@ -82,16 +74,16 @@ TEST(TagHeader, RefusesWhatTheHeaderCannotHold) {
   EXPECT_THROW(WriteTagHeader(out, 2, -1, true), platform::ERangeError);
   // A raw tag made for a code above 10 bits cannot be written under it.
   std::unique_ptr<TSWFObject> big = CreateTagObject(1500);
-  EXPECT_THROW(Written(*big), platform::ERangeError);
+  EXPECT_THROW(TagBytes(*big), platform::ERangeError);
 }
 
 TEST(TagHeader, DescribeWrittenTagTellsTheForm) {
   auto raw = Raw(100, Bytes(5, 0));
-  const Bytes shortForm = Written(*raw);
+  const Bytes shortForm = TagBytes(*raw);
   EXPECT_EQ(DescribeWrittenTag(*raw, static_cast<std::int64_t>(shortForm.size())).LongHeader, false);
   EXPECT_EQ(DescribeWrittenTag(*raw, static_cast<std::int64_t>(shortForm.size())).Length, 5);
   raw->HeaderForm = THeaderForm::Long;
-  const Bytes longForm = Written(*raw);
+  const Bytes longForm = TagBytes(*raw);
   EXPECT_EQ(longForm.size(), 11u);
   EXPECT_EQ(DescribeWrittenTag(*raw, static_cast<std::int64_t>(longForm.size())).LongHeader, true);
   EXPECT_EQ(DescribeWrittenTag(*raw, static_cast<std::int64_t>(longForm.size())).Length, 5);
@@ -102,24 +94,24 @@ TEST(TagHeader, DescribeWrittenTagTellsTheForm) {
 TEST(RawTag, WritesUnderItsOwnCodeWithItsBytes) {
   auto raw = Raw(100, Hex("01 02 03"));
   EXPECT_EQ(raw->TagID, tagErrorTag);
-  EXPECT_EQ(Written(*raw), Hex("03 19 01 02 03"));
+  EXPECT_EQ(TagBytes(*raw), Hex("03 19 01 02 03"));
   // A second write gives the same bytes, still under code 100.
-  EXPECT_EQ(Written(*raw), Hex("03 19 01 02 03"));
+  EXPECT_EQ(TagBytes(*raw), Hex("03 19 01 02 03"));
   EXPECT_EQ(raw->TagID, tagErrorTag);
   EXPECT_EQ(raw->OriginalCode, 100);
 }
 
 TEST(RawTag, KeepsTheLongFormOfTheFile) {
   auto raw = Raw(100, Hex("01 02 03"), true);
-  EXPECT_EQ(Written(*raw), Hex("3F 19 03 00 00 00 01 02 03"));
+  EXPECT_EQ(TagBytes(*raw), Hex("3F 19 03 00 00 00 01 02 03"));
 }
 
 TEST(RawTag, EndAndShowFrameKeepTheirBodies) {
   // Without classes of their own, End and ShowFrame are raw tags and come back byte for byte,
   // even with a body they should not have.
-  EXPECT_EQ(Written(*Raw(tagShowFrame, {})), Hex("40 00"));
-  EXPECT_EQ(Written(*Raw(tagEnd, {})), Hex("00 00"));
-  EXPECT_EQ(Written(*Raw(tagShowFrame, Hex("AA"))), Hex("41 00 AA"));
+  EXPECT_EQ(TagBytes(*Raw(tagShowFrame, {})), Hex("40 00"));
+  EXPECT_EQ(TagBytes(*Raw(tagEnd, {})), Hex("00 00"));
+  EXPECT_EQ(TagBytes(*Raw(tagShowFrame, Hex("AA"))), Hex("41 00 AA"));
 }
 
 TEST(RawTag, ReadsExactlyItsBodyAndRefusesAShortView) {
@@ -149,7 +141,7 @@ TEST(RawTag, AssignCopiesCodeMessageAndPayload) {
   EXPECT_EQ(copy.BodySize, 2);
   ASSERT_EQ(copy.DataSize(), 2);
   EXPECT_NE(copy.Data(), source->Data());
-  EXPECT_EQ(Written(copy), Written(*source));
+  EXPECT_EQ(TagBytes(copy), TagBytes(*source));
 
   // Assigned to itself, the tag keeps its payload.
   copy.Assign(copy);
@@ -193,7 +185,7 @@ TEST(DataObject, PayloadOwnershipAndAssign) {
   target.Assign(withCallback);
   EXPECT_EQ(target.DataSize(), 0);
   target.CharacterId = 5;
-  EXPECT_EQ(Written(target), Hex("C7 15 05 00 00 00 00 00 77"));
+  EXPECT_EQ(TagBytes(target), Hex("C7 15 05 00 00 00 00 00 77"));
 }
 
 // ---- DefineBinaryData and SetBackgroundColor -------------------------------------------------
@@ -203,7 +195,7 @@ TEST(DefineBinaryData, BodyLayout) {
   tag.CharacterId = 5;
   const Bytes payload = Hex("01 02 03");
   tag.SetData(payload.data(), 3);
-  const Bytes out = Written(tag);
+  const Bytes out = TagBytes(tag);
   EXPECT_EQ(out, Hex("C9 15 05 00 00 00 00 00 01 02 03"));
 
   auto read = ReadBody(87, Hex("05 00 AA BB CC DD 01 02 03"));
@@ -212,7 +204,7 @@ TEST(DefineBinaryData, BodyLayout) {
   EXPECT_EQ(Bytes(data.DataBytes().begin(), data.DataBytes().end()), payload);
   // The reserved word is kept as read, so the body comes back unchanged; a tag made new has 0.
   EXPECT_EQ(data.Reserved, 0xDDCCBBAAu);
-  EXPECT_EQ(Written(data), Hex("C9 15 05 00 AA BB CC DD 01 02 03"));
+  EXPECT_EQ(TagBytes(data), Hex("C9 15 05 00 AA BB CC DD 01 02 03"));
 
   // A body too short for the character ID and the reserved word fails, so the reader keeps the
   // tag raw with its bytes.
@@ -222,7 +214,7 @@ TEST(DefineBinaryData, BodyLayout) {
 TEST(SetBackgroundColor, ReadsAndWritesItsRGB) {
   TSWFSetBackgroundColor tag;
   tag.Color.SetRec(MakeRGBRec(0x11, 0x22, 0x33));
-  EXPECT_EQ(Written(tag), Hex("43 02 11 22 33"));
+  EXPECT_EQ(TagBytes(tag), Hex("43 02 11 22 33"));
 
   auto read = ReadBody(9, Hex("FF 00 80"));
   auto& color = dynamic_cast<TSWFSetBackgroundColor&>(*read);

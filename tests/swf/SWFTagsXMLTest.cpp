@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -24,41 +25,19 @@ using swftest::Bytes;
 using swftest::Raw;
 using swftest::ReadBody;
 using swftest::Tag;
+using swftest::TagBytes;
+using swftest::TagElement;
+using swftest::TagFromXML;
+using swftest::TagThroughXML;
 using testsupport::Concat;
 using testsupport::Hex;
 using testsupport::TempDir;
 
 namespace {
 
-Bytes Written(TSWFObject& tag) {
-  TBitsEngine out;
-  tag.WriteToStream(out);
-  return out.TakeBytes();
-}
-
 Bytes PayloadOf(const TSWFDataObject& tag) {
   const auto bytes = tag.DataBytes();
   return {bytes.begin(), bytes.end()};
-}
-
-// The tag written into its element under a root, as a movie's XML holds it.
-IXMLNode ToXML(TXMLDocument& doc, TSWFObject& tag, TXMLReadWriteSettings& settings) {
-  const IXMLNode root = doc.CreateDocumentElement("SWF");
-  return WriteTagElement(root, tag, settings);
-}
-
-// The tag an element reads back into, as the movie reader makes it.
-std::unique_ptr<TSWFObject> FromXML(const IXMLNode& element, TXMLReadWriteSettings& settings) {
-  return ReadTagElement(element, settings, 8, TTagScope::Movie);
-}
-
-// Through the text of a saved document and back, as a file would carry it.
-std::unique_ptr<TSWFObject> RoundTrip(TSWFObject& tag, TXMLReadWriteSettings& settings) {
-  TXMLDocument doc;
-  ToXML(doc, tag, settings);
-  TXMLDocument again;
-  again.LoadFromXML(doc.SaveToXML());
-  return FromXML(again.DocumentElement().ChildNodes().Item(0), settings);
 }
 
 IXMLNode Element(TXMLDocument& doc, const std::string& xml) {
@@ -148,17 +127,17 @@ TEST(RawTagXML, ArbitraryBytesGoToXMLAndBackUnchanged) {
   TXMLReadWriteSettings settings;
   const auto tag = Raw(2, AllByteValues());
   TXMLDocument doc;
-  const IXMLNode element = ToXML(doc, *tag, settings);
+  const IXMLNode element = TagElement(doc, *tag, settings);
   EXPECT_EQ(element.NodeName(), "tag2");
   EXPECT_EQ(element.Text(), BytesToHex(AllByteValues()));
   EXPECT_FALSE(element.HasAttribute("File"));
   EXPECT_FALSE(element.HasAttribute("LongHeader"));  // 256 bytes need the long header anyway
 
-  const auto back = RoundTrip(*tag, settings);
+  const auto back = TagThroughXML(*tag, settings, 8);
   const auto& raw = dynamic_cast<const TSWFByteCodeTag&>(*back);
   EXPECT_EQ(raw.OriginalCode, 2);
   EXPECT_EQ(PayloadOf(raw), AllByteValues());
-  EXPECT_EQ(Written(*back), Written(*tag));
+  EXPECT_EQ(TagBytes(*back), TagBytes(*tag));
 }
 
 TEST(RawTagXML, TheHeaderFormOfTheFileIsKept) {
@@ -181,9 +160,9 @@ TEST(RawTagXML, TheHeaderFormOfTheFileIsKept) {
     SCOPED_TRACE(row.what);
     const auto tag = Raw(row.code, Bytes(row.size, 0x5A), row.longHeader);
     TXMLDocument doc;
-    EXPECT_EQ(ToXML(doc, *tag, settings).HasAttribute("LongHeader"), row.attribute);
-    const auto back = RoundTrip(*tag, settings);
-    EXPECT_EQ(Written(*back), Written(*tag));
+    EXPECT_EQ(TagElement(doc, *tag, settings).HasAttribute("LongHeader"), row.attribute);
+    const auto back = TagThroughXML(*tag, settings, 8);
+    EXPECT_EQ(TagBytes(*back), TagBytes(*tag));
   }
 }
 
@@ -191,19 +170,18 @@ TEST(RawTagXML, ElementTexts) {
   TXMLReadWriteSettings settings;
   TXMLDocument doc;
   // Two hex digits per byte, either letter case; a last odd digit is not read.
-  const auto tag = FromXML(Element(doc, "<tag100>0A0b</tag100>"), settings);
+  const auto tag = TagFromXML("<tag100>0A0b</tag100>", settings, 8);
   EXPECT_EQ(PayloadOf(dynamic_cast<TSWFDataObject&>(*tag)), Hex("0A 0B"));
-  EXPECT_EQ(PayloadOf(dynamic_cast<TSWFDataObject&>(*FromXML(Element(doc, "<tag100>0A0</tag100>"), settings))),
-            Hex("0A"));
+  EXPECT_EQ(PayloadOf(dynamic_cast<TSWFDataObject&>(*TagFromXML("<tag100>0A0</tag100>", settings, 8))), Hex("0A"));
   // An empty payload is an empty element.
   const auto empty = Raw(100, {});
-  const IXMLNode written = ToXML(doc, *empty, settings);
+  const IXMLNode written = TagElement(doc, *empty, settings);
   EXPECT_EQ(written.XML(), "<tag100/>");
-  EXPECT_EQ(dynamic_cast<TSWFDataObject&>(*FromXML(written, settings)).DataSize(), 0);
+  EXPECT_EQ(dynamic_cast<TSWFDataObject&>(*TagFromXML(written.XML(), settings, 8)).DataSize(), 0);
   // Anything but hex digits is refused.
   for (const char* xml : {"<tag100>0G</tag100>", "<tag100> 0A</tag100>", "<tag100 LongHeader=\"maybe\"/>"}) {
     SCOPED_TRACE(xml);
-    EXPECT_THROW(FromXML(Element(doc, xml), settings), platform::Exception);
+    EXPECT_THROW(TagFromXML(xml, settings, 8), platform::Exception);
   }
 }
 
@@ -212,23 +190,23 @@ TEST(RawTagXML, ExternalPayloadFilesCarryTheCode) {
   TXMLReadWriteSettings settings = ExternalPayloads(dir.Path());
   const auto tag = Raw(100, Hex("01 02 03"));
   TXMLDocument doc;
-  const IXMLNode element = ToXML(doc, *tag, settings);
+  const IXMLNode element = TagElement(doc, *tag, settings);
   EXPECT_EQ(element.Attribute("File"), "notident0_100.dat");
   EXPECT_EQ(element.Text(), "");
   EXPECT_EQ(testsupport::ReadFileBytes(dir.File("notident0_100.dat")), Hex("01 02 03"));
-  const auto back = FromXML(element, settings);
-  EXPECT_EQ(Written(*back), Written(*tag));
+  const auto back = TagFromXML(element.XML(), settings, 8);
+  EXPECT_EQ(TagBytes(*back), TagBytes(*tag));
 
   // The code goes in front of the extension, whatever its length.
   settings.Extension = ".payload";
-  EXPECT_EQ(ToXML(doc, *tag, settings).Attribute("File"), "notident1_100.payload");
+  EXPECT_EQ(TagElement(doc, *tag, settings).Attribute("File"), "notident1_100.payload");
   settings.Extension = "";
   settings.FilePrefix = "m_";
-  EXPECT_EQ(ToXML(doc, *tag, settings).Attribute("File"), "m_notident2_100");
+  EXPECT_EQ(TagElement(doc, *tag, settings).Attribute("File"), "m_notident2_100");
 
   // An empty payload stays in the element.
   const auto empty = Raw(100, {});
-  EXPECT_FALSE(ToXML(doc, *empty, settings).HasAttribute("File"));
+  EXPECT_FALSE(TagElement(doc, *empty, settings).HasAttribute("File"));
 }
 
 TEST(RawTagXML, ExternalFilesThatAreMissingOrRefused) {
@@ -238,7 +216,7 @@ TEST(RawTagXML, ExternalFilesThatAreMissingOrRefused) {
   // A file that is not there leaves the payload empty; so does an empty name.
   for (const char* xml : {"<tag100 File=\"absent.dat\">0A0B</tag100>", "<tag100 File=\"\"/>"}) {
     SCOPED_TRACE(xml);
-    const auto tag = FromXML(Element(doc, xml), settings);
+    const auto tag = TagFromXML(xml, settings, 8);
     EXPECT_EQ(dynamic_cast<TSWFDataObject&>(*tag).DataSize(), 0);
   }
   // Names that lead outside the base folder are refused.
@@ -247,7 +225,7 @@ TEST(RawTagXML, ExternalFilesThatAreMissingOrRefused) {
     SCOPED_TRACE(name);
     const IXMLNode element = doc.CreateDocumentElement("tag100");
     element.SetAttribute("File", name);
-    EXPECT_THROW(FromXML(element, settings), platform::EFOpenError);
+    EXPECT_THROW(TagFromXML(element.XML(), settings, 8), platform::EFOpenError);
   }
 }
 
@@ -257,15 +235,15 @@ TEST(DefineBinaryDataXML, IdAndPayload) {
   TXMLReadWriteSettings settings;
   const auto tag = ReadBody(87, Hex("05 00 00 00 00 00 01 02 03"));
   TXMLDocument doc;
-  const IXMLNode element = ToXML(doc, *tag, settings);
+  const IXMLNode element = TagElement(doc, *tag, settings);
   EXPECT_EQ(element.XML(), "<DefineBinaryData ID=\"5\">010203</DefineBinaryData>");
-  const auto back = RoundTrip(*tag, settings);
+  const auto back = TagThroughXML(*tag, settings, 8);
   EXPECT_EQ(dynamic_cast<TSWFDefineBinaryData&>(*back).CharacterId, 5);
-  EXPECT_EQ(Written(*back), Written(*tag));
+  EXPECT_EQ(TagBytes(*back), TagBytes(*tag));
 
   // The ID is required, and must fit its 16 bits.
-  EXPECT_THROW(FromXML(Element(doc, "<DefineBinaryData>01</DefineBinaryData>"), settings), platform::EVariantError);
-  EXPECT_THROW(FromXML(Element(doc, "<DefineBinaryData ID=\"65536\"/>"), settings), platform::EVariantError);
+  EXPECT_THROW(TagFromXML("<DefineBinaryData>01</DefineBinaryData>", settings, 8), platform::EVariantError);
+  EXPECT_THROW(TagFromXML("<DefineBinaryData ID=\"65536\"/>", settings, 8), platform::EVariantError);
 }
 
 TEST(DefineBinaryDataXML, ExternalPayloadFilesAreNamedWithoutCode) {
@@ -274,10 +252,10 @@ TEST(DefineBinaryDataXML, ExternalPayloadFilesAreNamedWithoutCode) {
   settings.CommonFolder = "data";
   const auto tag = ReadBody(87, Hex("07 00 00 00 00 00 AA BB"));
   TXMLDocument doc;
-  const IXMLNode element = ToXML(doc, *tag, settings);
+  const IXMLNode element = TagElement(doc, *tag, settings);
   EXPECT_EQ(element.Attribute("File"), "data/notident0.dat");
   EXPECT_EQ(testsupport::ReadFileBytes(dir.File("data/notident0.dat")), Hex("AA BB"));
-  EXPECT_EQ(Written(*FromXML(element, settings)), Written(*tag));
+  EXPECT_EQ(TagBytes(*TagFromXML(element.XML(), settings, 8)), TagBytes(*tag));
 }
 
 // ---- SetBackgroundColor ----------------------------------------------------------------------
@@ -285,9 +263,8 @@ TEST(DefineBinaryDataXML, ExternalPayloadFilesAreNamedWithoutCode) {
 TEST(SetBackgroundColorXML, ColourInEveryNotation) {
   TXMLReadWriteSettings settings;
   const auto tag = ReadBody(9, Hex("11 22 33"));
-  TXMLDocument doc;
-  EXPECT_EQ(ToXML(doc, *tag, settings).XML(), "<SetBackgroundColor Color=\"#112233\"/>");
-  EXPECT_EQ(Written(*RoundTrip(*tag, settings)), Hex("43 02 11 22 33"));
+  EXPECT_EQ(swftest::TagXML(*tag, settings), "<SetBackgroundColor Color=\"#112233\"/>");
+  EXPECT_EQ(TagBytes(*TagThroughXML(*tag, settings, 8)), Hex("43 02 11 22 33"));
   struct Row {
     const char* xml;
     TSWFRGBRec color;
@@ -299,10 +276,10 @@ TEST(SetBackgroundColorXML, ColourInEveryNotation) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.xml);
-    const auto back = FromXML(Element(doc, row.xml), settings);
+    const auto back = TagFromXML(row.xml, settings, 8);
     EXPECT_EQ(dynamic_cast<TSWFSetBackgroundColor&>(*back).Color.GetRec(), row.color);
   }
-  EXPECT_THROW(FromXML(Element(doc, "<SetBackgroundColor Color=\"#12\"/>"), settings), platform::EConvertError);
+  EXPECT_THROW(TagFromXML("<SetBackgroundColor Color=\"#12\"/>", settings, 8), platform::EConvertError);
 }
 
 // ---- Sprite ----------------------------------------------------------------------------------
@@ -337,7 +314,7 @@ TEST(SpriteXML, SubTagsGoToXMLAndBack) {
   const auto sprite = ReadSprite(body);
   TXMLReadWriteSettings settings;
   TXMLDocument doc;
-  const IXMLNode element = ToXML(doc, *sprite, settings);
+  const IXMLNode element = TagElement(doc, *sprite, settings);
   EXPECT_EQ(element.NodeName(), "DefineSprite");
   EXPECT_EQ(element.Attribute("ID"), "3");
   EXPECT_FALSE(element.HasAttribute("FrameCount"));  // the ShowFrames say it
@@ -345,28 +322,28 @@ TEST(SpriteXML, SubTagsGoToXMLAndBack) {
   EXPECT_EQ(ChildNames(element), (std::vector<std::string>{showFrame, "tag50", "SetBackgroundColor", "tag39",
                                                             showFrame, TagElementName(*CreateTagObject(0))}));
 
-  const auto back = RoundTrip(*sprite, settings);
+  const auto back = TagThroughXML(*sprite, settings, 8);
   EXPECT_EQ(AsSprite(back).SpriteID, 3);
   EXPECT_EQ(AsSprite(back).FrameCount, 2);
   EXPECT_EQ(CodesOf(AsSprite(back)), CodesOf(*sprite));
-  EXPECT_EQ(Written(*back), Written(*sprite));
+  EXPECT_EQ(TagBytes(*back), TagBytes(*sprite));
 }
 
 TEST(SpriteXML, AFrameCountThatDiffersFromTheFramesIsKept) {
   const auto sprite = ReadSprite(Concat({Hex("01 00 05 00"), Tag(1), Tag(0)}));
   TXMLReadWriteSettings settings;
   TXMLDocument doc;
-  EXPECT_EQ(ToXML(doc, *sprite, settings).Attribute("FrameCount"), "5");
-  const auto back = RoundTrip(*sprite, settings);
+  EXPECT_EQ(TagElement(doc, *sprite, settings).Attribute("FrameCount"), "5");
+  const auto back = TagThroughXML(*sprite, settings, 8);
   EXPECT_EQ(AsSprite(back).FrameCount, 5);
-  EXPECT_EQ(Written(*back), Written(*sprite));
+  EXPECT_EQ(TagBytes(*back), TagBytes(*sprite));
 }
 
 TEST(SpriteXML, ReadingCountsFramesAndAppends) {
   TXMLReadWriteSettings settings;
   TXMLDocument doc;
-  const auto sprite = FromXML(
-      Element(doc, "<DefineSprite ID=\"7\"><ShowFrame/><Bogus/><ShowFrame/><tag1/><End/></DefineSprite>"), settings);
+  const auto sprite =
+      TagFromXML("<DefineSprite ID=\"7\"><ShowFrame/><Bogus/><ShowFrame/><tag1/><End/></DefineSprite>", settings, 8);
   EXPECT_EQ(AsSprite(sprite).SpriteID, 7);
   // "tag1" is a ShowFrame too (kept raw); the unknown element is skipped.
   EXPECT_EQ(AsSprite(sprite).FrameCount, 3);
@@ -381,7 +358,6 @@ TEST(SpriteXML, ReadingCountsFramesAndAppends) {
 
 TEST(SpriteXML, ElementsThatAreRefused) {
   TXMLReadWriteSettings settings;
-  TXMLDocument doc;
   struct Row {
     const char* what;
     const char* xml;
@@ -395,6 +371,6 @@ TEST(SpriteXML, ElementsThatAreRefused) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_THROW(FromXML(Element(doc, row.xml), settings), platform::Exception);
+    EXPECT_THROW(TagFromXML(row.xml, settings, 8), platform::Exception);
   }
 }

@@ -1,6 +1,7 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"
 #include "swf/SWFTagFactory.h"
@@ -35,21 +36,15 @@ Bytes Rebuilt(swf::TSWFStreamReader& reader) {
   return reader.GetBodyStream().Bytes();
 }
 
-Bytes Written(swf::TSWFObject& tag) {
-  swf::TBitsEngine out;
-  tag.WriteToStream(out);
-  return out.TakeBytes();
-}
-
 // The tag copied with Assign into a fresh object of its code, written.
 Bytes WrittenAfterAssign(const swf::TSWFObject& tag, std::uint16_t code) {
   std::unique_ptr<swf::TSWFObject> copy = swf::CreateTagObject(code);
   copy->Assign(tag);
-  return Written(*copy);
+  return TagBytes(*copy);
 }
 
 // The tag written to its XML element, saved as text, read back and written; external files go to
-// a folder of the test. The element, when asked for, is handed to `inspect` before it is saved.
+// a folder of the test. The element, when asked for, is handed to `inspect` as it was written.
 Bytes WrittenThroughXML(swf::TSWFObject& tag, std::uint8_t version, std::string* xml = nullptr,
                         const std::function<void(const platform::IXMLNode&)>& inspect = {}) {
   testsupport::TempDir folder;
@@ -57,17 +52,11 @@ Bytes WrittenThroughXML(swf::TSWFObject& tag, std::uint8_t version, std::string*
   settings.SetXMLFileName(folder.File("movie.xml"));
   settings.StartWrite();
   swf::CoordFactor = 1;
-  platform::TXMLDocument doc;
-  const platform::IXMLNode root = doc.CreateDocumentElement("SWF");
-  const platform::IXMLNode element = swf::WriteTagElement(root, tag, settings);
+  platform::IXMLNode element;
+  std::unique_ptr<swf::TSWFObject> back = TagThroughXML(tag, settings, version, &element);
   if (xml != nullptr) *xml = element.XML();
   if (inspect) inspect(element);
-  platform::TXMLDocument again;
-  again.LoadFromXML(doc.SaveToXML());
-  std::unique_ptr<swf::TSWFObject> back =
-      swf::ReadTagElement(again.DocumentElement().ChildNodes().Item(0), settings, version, swf::TTagScope::Movie);
-  if (back == nullptr) return {};
-  return Written(*back);
+  return TagBytes(*back);
 }
 
 }  // namespace
@@ -91,7 +80,7 @@ void CheckTagCase(const TTagCase& row) {
     FAIL() << "kept raw: " << raw->Message;
   swf::TSWFObject& tag = *entry.TagObject();
   EXPECT_EQ(entry.TagCode, row.Code);
-  EXPECT_SAME_MOVIE_BODY(tagBytes, Written(tag)) << "written alone";
+  EXPECT_SAME_MOVIE_BODY(tagBytes, TagBytes(tag)) << "written alone";
   EXPECT_SAME_MOVIE_BODY(movieBody, Rebuilt(*reader)) << "rebuilt in its movie";
 
   // Assign into a fresh object of the code.
@@ -125,7 +114,7 @@ void CheckTagCase(const TTagCase& row) {
     auto cutReader = ReadInMovie(row, cut);
     swf::TSWFObject* cutTag = cutReader->TagList.at(0)->TagObject();
     if (cutTag != nullptr && dynamic_cast<const swf::TSWFByteCodeTag*>(cutTag) == nullptr) {
-      EXPECT_SAME_MOVIE_BODY(cut, Written(*cutTag)) << "prefix of " << size << " bytes, written alone";
+      EXPECT_SAME_MOVIE_BODY(cut, TagBytes(*cutTag)) << "prefix of " << size << " bytes, written alone";
       EXPECT_SAME_MOVIE_BODY(cut, WrittenAfterAssign(*cutTag, row.Code))
           << "prefix of " << size << " bytes, after Assign";
       std::string cutXML;
@@ -136,18 +125,24 @@ void CheckTagCase(const TTagCase& row) {
   }
 }
 
-void ExpectHostileBodiesStayRaw(const std::vector<THostileBody>& cases) {
+void ExpectHostileBodiesStayRaw(const std::vector<THostileBody>& cases, const THostileMovie& movie) {
   for (const THostileBody& item : cases) {
     SCOPED_TRACE(item.Name);
-    const Bytes tags = Concat({Tag(item.Code, item.Body), Tag(swf::tagSetBackgroundColor, Bytes{1, 2, 3}),
-                               Tag(swf::tagEnd)});
-    auto stream = StreamOf(Movie(tags, 10));
+    const Bytes tag = movie.RuleHeader ? TagWithRuleHeader(item.Code, item.Body) : Tag(item.Code, item.Body);
+    const Bytes tags = Concat({tag, Tag(swf::tagSetBackgroundColor, Bytes{1, 2, 3}), Tag(swf::tagEnd)});
+    auto stream = StreamOf(Movie(tags, movie.Version));
     swf::TSWFStreamReader reader(*stream);
-    reader.ReadTags(true, true);
+    reader.ReadTags(true, movie.ParseActions);
     ASSERT_EQ(reader.TagList.size(), 3u);
     const auto* raw = dynamic_cast<const swf::TSWFByteCodeTag*>(reader.TagList[0]->TagObject());
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(raw->OriginalCode, item.Code);
+    // The list shows the code of a tag whose reading failed.
+    EXPECT_EQ(reader.TagList[0]->TagCode, swf::tagErrorTag);
+    if (item.Reason != nullptr) {
+      EXPECT_NE(raw->Message.find(item.Reason), std::string::npos)
+          << "the message does not say \"" << item.Reason << "\": " << raw->Message;
+    }
     EXPECT_NE(dynamic_cast<const swf::TSWFSetBackgroundColor*>(reader.TagList[1]->TagObject()), nullptr);
     reader.RebuildBody();
     EXPECT_SAME_MOVIE_BODY(tags, reader.GetBodyStream().Bytes());

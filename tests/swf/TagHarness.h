@@ -51,16 +51,29 @@ std::string TagCaseName(const testing::TestParamInfo<TTagCase>& info);
 testsupport::Bytes TagWithRuleHeader(std::uint16_t code, const testsupport::Bytes& body);
 
 // A body its class must not read (its reader raises, or it stops early on bytes it would not
-// write back): the tag stays raw under its code with its bytes.
+// write back): the tag stays raw under its code with its bytes, and its message says why.
 struct THostileBody {
   const char* Name;
   std::uint16_t Code;
   testsupport::Bytes Body;
+  // A part of the raw tag's message that names the fault (nullptr: not checked).
+  const char* Reason = nullptr;
 };
 
-// Each body as a tag of a version-10 movie before a SetBackgroundColor and End: the tag is kept
-// raw under its code, the next tag is read as its class, and the rebuilt body is the body read.
-void ExpectHostileBodiesStayRaw(const std::vector<THostileBody>& cases);
+// The movie the bodies are read in.
+struct THostileMovie {
+  std::uint8_t Version = 10;
+  // Actions and byte code are parsed (else kept as bytes).
+  bool ParseActions = true;
+  // The tag takes the header its code takes by the rule (TagWithRuleHeader), else the short one
+  // while the body fits it.
+  bool RuleHeader = false;
+};
+
+// Each body as a tag of the movie before a SetBackgroundColor and End: the tag is kept raw under
+// its code, with the reason in its message and the code 240 in the tag list, the next tag is read
+// as its class, and the rebuilt body is the body read.
+void ExpectHostileBodiesStayRaw(const std::vector<THostileBody>& cases, const THostileMovie& movie = {});
 
 }  // namespace swftest
 

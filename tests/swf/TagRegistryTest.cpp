@@ -4,6 +4,7 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
 #include "swf/SWFConsts.h"
 #include "swf/SWFStreamReader.h"
@@ -25,15 +26,10 @@
 
 using namespace swf;
 using swftest::Bytes;
+using swftest::TagBytes;
 using testsupport::Concat;
 
 namespace {
-
-Bytes Written(TSWFObject& tag) {
-  TBitsEngine out;
-  tag.WriteToStream(out);
-  return out.TakeBytes();
-}
 
 // The classes' default objects are read with the highest version any of them needs.
 constexpr std::uint8_t GateVersion = 10;
@@ -86,7 +82,7 @@ TEST(TagRegistry, EveryClassRoundTripsItsDefaultObject) {
     context.Version = GateVersion;
     context.ParseActions = true;
     SetTagContext(*made, context, TTagScope::Movie);
-    const Bytes first = Written(*made);
+    const Bytes first = TagBytes(*made);
 
     // Read back through the walk of a movie and written again.
     auto stream = swftest::StreamOf(swftest::Movie(Concat({first, swftest::Tag(tagEnd)}), GateVersion));
@@ -95,7 +91,7 @@ TEST(TagRegistry, EveryClassRoundTripsItsDefaultObject) {
     ASSERT_EQ(reader.TagList.size(), 2u);
     const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(reader.TagList[0]->TagObject());
     EXPECT_EQ(raw, nullptr) << (raw ? raw->Message : std::string());
-    EXPECT_EQ(Written(*reader.TagList[0]->TagObject()), first);
+    EXPECT_EQ(TagBytes(*reader.TagList[0]->TagObject()), first);
 
     // Through the XML form.
     testsupport::TempDir folder;
@@ -103,14 +99,10 @@ TEST(TagRegistry, EveryClassRoundTripsItsDefaultObject) {
     settings.SetXMLFileName(folder.File("movie.xml"));
     settings.StartWrite();
     CoordFactor = 1;
-    platform::TXMLDocument doc;
-    WriteTagElement(doc.CreateDocumentElement("SWF"), *made, settings);
-    platform::TXMLDocument again;
-    again.LoadFromXML(doc.SaveToXML());
-    auto back = ReadTagElement(again.DocumentElement().ChildNodes().Item(0), settings, GateVersion, TTagScope::Movie);
+    auto back = swftest::TagThroughXML(*made, settings, GateVersion);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->TagID, entry->Code);
-    EXPECT_EQ(Written(*back), first);
+    EXPECT_EQ(TagBytes(*back), first);
   }
 }
 

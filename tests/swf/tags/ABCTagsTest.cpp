@@ -4,6 +4,7 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"
 #include "swf/SWFTagFactory.h"
@@ -25,6 +26,9 @@
 
 using namespace swf;
 using swftest::Bytes;
+using swftest::TagBytes;
+using swftest::TagFromXML;
+using swftest::TagThroughXML;
 using swftest::TTagCase;
 using testsupport::Concat;
 using testsupport::Hex;
@@ -188,17 +192,12 @@ QUILLON_TAG_HARNESS(ABCTags, ABCTagRows);
 
 namespace {
 
-Bytes Written(TSWFObject& tag) {
-  TBitsEngine out;
-  tag.WriteToStream(out);
-  return out.TakeBytes();
-}
-
-Bytes TagBytes(const Bytes& body) { return swftest::TagWithRuleHeader(tagDoABC, body); }
+// A DoABC tag of the body, with the header its code takes.
+Bytes DoABCTag(const Bytes& body) { return swftest::TagWithRuleHeader(tagDoABC, body); }
 
 // A movie of version 10 holding the tag and an End, read with or without parsing.
 std::unique_ptr<TSWFStreamReader> ReadInMovie(const Bytes& body, bool parse) {
-  auto stream = swftest::StreamOf(swftest::Movie(Concat({TagBytes(body), swftest::Tag(tagEnd)}), 10));
+  auto stream = swftest::StreamOf(swftest::Movie(Concat({DoABCTag(body), swftest::Tag(tagEnd)}), 10));
   auto reader = std::make_unique<TSWFStreamReader>(*stream);
   reader->ReadTags(true, parse);
   return reader;
@@ -217,27 +216,6 @@ std::unique_ptr<TSWFDoABC> ReadParsed(const Bytes& body) {
   TBitsEngine view(body.data(), body.size());
   tag->ReadData(view);
   return tag;
-}
-
-// The tag's element written under a root and read back through the document's text.
-std::unique_ptr<TSWFObject> ThroughXML(TSWFObject& tag, TXMLReadWriteSettings& settings, IXMLNode* written = nullptr) {
-  TXMLDocument doc;
-  const IXMLNode element = WriteTagElement(doc.CreateDocumentElement("SWF"), tag, settings);
-  if (written != nullptr) *written = element;
-  TXMLDocument again;
-  again.LoadFromXML(doc.SaveToXML());
-  return ReadTagElement(again.DocumentElement().ChildNodes().Item(0), settings, 10, TTagScope::Movie);
-}
-
-// A DoABC element read from hand-written XML.
-std::unique_ptr<TSWFDoABC> FromXML(const std::string& xml, TXMLReadWriteSettings& settings) {
-  TXMLDocument doc;
-  doc.LoadFromXML("<SWF>" + xml + "</SWF>");
-  auto tag = ReadTagElement(doc.DocumentElement().ChildNodes().Item(0), settings, 10, TTagScope::Movie);
-  auto* abc = dynamic_cast<TSWFDoABC*>(tag.get());
-  if (abc == nullptr) throw std::runtime_error("the element is no DoABC");
-  tag.release();
-  return std::unique_ptr<TSWFDoABC>(abc);
 }
 
 const std::string XMLHead = "<DoABC Name=\"\" LazyInitializeFlag=\"true\" Version=\"46.0.16.0\"";
@@ -271,7 +249,7 @@ TEST(DoABC, EmptyBlockFieldsAndMinVersion) {
   EXPECT_EQ(tag->MinVersion(), 9);
   const auto named = ReadParsed(NamedBlock);
   EXPECT_EQ(named->Name, "a");
-  EXPECT_EQ(Written(*named), TagBytes(NamedBlock));
+  EXPECT_EQ(TagBytes(*named), DoABCTag(NamedBlock));
 }
 
 TEST(DoABC, ModelOfBodyA) {
@@ -314,7 +292,7 @@ TEST(DoABC, TypeNameIsItsOwnMultiname) {
             (std::vector<std::int32_t>{1}));
   TXMLReadWriteSettings settings;
   IXMLNode element;
-  ThroughXML(*tag, settings, &element);
+  TagThroughXML(*tag, settings, 10, &element);
   const IXMLNode xml = element.ChildNodes().FindNode("ConstantPool").ChildNodes().Item(1);
   EXPECT_EQ(xml.XML(), "<Multiname Kind=\"29\" QName=\"1\"><Item>1</Item></Multiname>");
 }
@@ -327,7 +305,7 @@ TEST(DoABC, PoolStringsOfAnyLengthAndContent) {
   longText.back() = 'Z';
   tag.ConstantPool.SetStrings(-1, longText);
   tag.ConstantPool.SetStrings(-1, std::string("a\0b", 3));
-  const Bytes written = Written(tag);
+  const Bytes written = TagBytes(tag);
   const Bytes body(written.begin() + 6, written.end());
   for (const bool parse : {true, false}) {
     SCOPED_TRACE(parse ? "parsed" : "raw");
@@ -338,9 +316,9 @@ TEST(DoABC, PoolStringsOfAnyLengthAndContent) {
       EXPECT_EQ(back.ConstantPool.Strings(0), longText);
       EXPECT_EQ(back.ConstantPool.Strings(1), std::string("a\0b", 3));
     }
-    EXPECT_EQ(Written(back), written);
+    EXPECT_EQ(TagBytes(back), written);
     TXMLReadWriteSettings settings;
-    EXPECT_EQ(Written(*ThroughXML(back, settings)), written);
+    EXPECT_EQ(TagBytes(*TagThroughXML(back, settings)), written);
   }
 }
 
@@ -354,7 +332,7 @@ TEST(DoABC, MethodFlags) {
   EXPECT_FALSE(method.HasOptional);
   EXPECT_FALSE(method.HasParamNames);
   EXPECT_EQ(method.FlagsByte(), 0x47);
-  EXPECT_EQ(Written(*tag), TagBytes(Block(EmptyPool, "01 00 00 00 47 00 00 00 00")));
+  EXPECT_EQ(TagBytes(*tag), DoABCTag(Block(EmptyPool, "01 00 00 00 47 00 00 00 00")));
   // The bits 0x10 and 0x20 give the method no field: the block reads as its class, the bits are
   // kept as read and go through XML as "ReservedFlags"; cleared, or in a method made new, they
   // are 0.
@@ -366,10 +344,10 @@ TEST(DoABC, MethodFlags) {
   EXPECT_EQ(kept.FlagsByte(), 0xB7);
   TXMLReadWriteSettings settings;
   IXMLNode element;
-  ThroughXML(with30, settings, &element);
+  TagThroughXML(with30, settings, 10, &element);
   EXPECT_EQ(element.ChildNodes().FindNode("Methods").ChildNodes().Item(0).Attribute("ReservedFlags"), "48");
   kept.ReservedFlags = 0;
-  EXPECT_EQ(Written(with30), TagBytes(Block(EmptyPool, "01 00 00 00 87 00 00 00 00")));
+  EXPECT_EQ(TagBytes(with30), DoABCTag(Block(EmptyPool, "01 00 00 00 87 00 00 00 00")));
   EXPECT_EQ(TSWFAS3Method().FlagsByte(), 0);
 }
 
@@ -383,7 +361,7 @@ TEST(DoABC, CanonicalBlocksCarryNoKeptChoices) {
     EXPECT_EQ(tag.ConstantPool.EmptyCountOne, 0);
     TXMLReadWriteSettings settings;
     IXMLNode element;
-    ThroughXML(tag, settings, &element);
+    TagThroughXML(tag, settings, 10, &element);
     const std::string xml = element.XML();
     for (const char* name : {"EncodedU32Forms", "ReservedFlags"})
       EXPECT_EQ(xml.find(name), std::string::npos) << name << " in " << xml;
@@ -398,7 +376,7 @@ TEST(DoABC, EmptyTablesKeepTheirCountOneWhileEmpty) {
   EXPECT_EQ(tag.ConstantPool.IntCount(), 0u);
   TXMLReadWriteSettings settings;
   IXMLNode element;
-  ThroughXML(tag, settings, &element);
+  TagThroughXML(tag, settings, 10, &element);
   const IXMLNode pool = element.ChildNodes().FindNode("ConstantPool");
   for (const char* name : {"IntCount", "UIntCount", "DoubleCount", "StringsCount", "NameSpaceCount",
                            "NameSpaceSETCount", "MultinameCount"})
@@ -407,16 +385,16 @@ TEST(DoABC, EmptyTablesKeepTheirCountOneWhileEmpty) {
   // keep theirs.
   tag.ConstantPool.SetInt(-1, 5);
   tag.ConstantPool.SetStrings(-1, "A");
-  const Bytes changed = TagBytes(Block("02 05 01 01 02 01 41 01 01 01", EmptyTables));
-  EXPECT_EQ(Written(tag), changed);
-  const auto back = ThroughXML(tag, settings, &element);
+  const Bytes changed = DoABCTag(Block("02 05 01 01 02 01 41 01 01 01", EmptyTables));
+  EXPECT_EQ(TagBytes(tag), changed);
+  const auto back = TagThroughXML(tag, settings, 10, &element);
   EXPECT_FALSE(element.ChildNodes().FindNode("ConstantPool").HasAttribute("IntCount"));
-  EXPECT_EQ(Written(*back), changed);
+  EXPECT_EQ(TagBytes(*back), changed);
   // A pool made new writes 0 for every empty table.
   TSWFDoABC fresh;
   fresh.Assign(tag);
   fresh.ConstantPool = TSWFAS3ConstantPool();
-  EXPECT_EQ(Written(fresh), TagBytes(EmptyBlock));
+  EXPECT_EQ(TagBytes(fresh), DoABCTag(EmptyBlock));
 }
 
 TEST(DoABC, LongFormsAreKeptWhileTheirValuesStay) {
@@ -428,7 +406,7 @@ TEST(DoABC, LongFormsAreKeptWhileTheirValuesStay) {
   EXPECT_EQ(tag.ConstantPool.EmptyCountOne, 1 << ptUInt);
   TXMLReadWriteSettings settings;
   IXMLNode element;
-  ThroughXML(tag, settings, &element);
+  TagThroughXML(tag, settings, 10, &element);
   EXPECT_EQ(element.Attribute("EncodedU32Forms"), LongFormsText);
   // A value set again to what it was keeps its form; values changed get the shortest one: the
   // int 0 (ordinal 2), the string's length (6) and MaxStack (21).
@@ -436,21 +414,21 @@ TEST(DoABC, LongFormsAreKeptWhileTheirValuesStay) {
   tag.ConstantPool.SetInt(1, 5);
   tag.ConstantPool.SetStrings(0, "AB");
   tag.MethodBodies.Items.at(0).MaxStack = 2;
-  const Bytes changed = TagBytes(Block("03 FF FF FF FF 1F 05 81 00 00 02 02 41 42 00 00 02 07 80 00 81 80 80 80 80",
+  const Bytes changed = DoABCTag(Block("03 FF FF FF FF 1F 05 81 00 00 02 02 41 42 00 00 02 07 80 00 81 80 80 80 80",
                                        "01 00 00 00 00 00 80 00 00 01 00 02 01 00 01 83 00 D0 30 47 00 00"));
-  EXPECT_EQ(Written(tag), changed);
+  EXPECT_EQ(TagBytes(tag), changed);
   // XML carries only the forms that still fit, and gives the same bytes back.
-  const auto back = ThroughXML(tag, settings, &element);
+  const auto back = TagThroughXML(tag, settings, 10, &element);
   EXPECT_EQ(element.Attribute("EncodedU32Forms"), "1:FFFFFFFF1F 3:8100 10:8000 11:8180808080 17:8000 25:8300");
   EXPECT_EQ(element.ChildNodes().FindNode("ConstantPool").Attribute("UIntCount"), "1");
-  EXPECT_EQ(Written(*back), changed);
+  EXPECT_EQ(TagBytes(*back), changed);
   // A block made new from the same values is written in the shortest forms.
   TSWFDoABC fresh;
   fresh.Assign(tag);
   fresh.EncodedForms.clear();
   fresh.ConstantPool.EmptyCountOne = 0;
-  EXPECT_EQ(Written(fresh), TagBytes(Block("03 FF FF FF FF 0F 05 00 00 02 02 41 42 00 00 02 07 00 01",
-                                           "01 00 00 00 00 00 00 00 01 00 02 01 00 01 03 D0 30 47 00 00")));
+  EXPECT_EQ(TagBytes(fresh), DoABCTag(Block("03 FF FF FF FF 0F 05 00 00 02 02 41 42 00 00 02 07 00 01",
+                                            "01 00 00 00 00 00 00 00 01 00 02 01 00 01 03 D0 30 47 00 00")));
 }
 
 TEST(DoABC, KeptChoicesReadFromHandWrittenElements) {
@@ -458,12 +436,13 @@ TEST(DoABC, KeptChoicesReadFromHandWrittenElements) {
   // Forms on the element holding the sections, and an empty table's count; a form whose value
   // the sections do not give (ordinal 0, the int count 1 written as 0) and the shortest form
   // of a number (8001 is 128) are not used.
-  auto tag = FromXML(XMLHead + " EncodedU32Forms=\"0:8100 2:8001 4:818000\"><ConstantPool UIntCount=\"1\" "
-                               "IntCount=\"0\"><Strings>A</Strings></ConstantPool></DoABC>",
-                     settings);
+  auto tag = TagFromXML<TSWFDoABC>(XMLHead +
+                                       " EncodedU32Forms=\"0:8100 2:8001 4:818000\"><ConstantPool UIntCount=\"1\" "
+                                       "IntCount=\"0\"><Strings>A</Strings></ConstantPool></DoABC>",
+                                   settings);
   EXPECT_EQ(EncodedU32FormsToText(tag->EncodedForms), "0:8100 4:818000");
   EXPECT_EQ(tag->ConstantPool.EmptyCountOne, 1 << ptUInt);
-  EXPECT_EQ(Written(*tag), TagBytes(Block("00 01 00 02 81 80 00 41 00 00 00", EmptyTables)));
+  EXPECT_EQ(TagBytes(*tag), DoABCTag(Block("00 01 00 02 81 80 00 41 00 00 00", EmptyTables)));
 }
 
 TEST(DoABC, InstanceAndTraitFlagBitsWithoutFieldsAreKept) {
@@ -478,13 +457,13 @@ TEST(DoABC, InstanceAndTraitFlagBitsWithoutFieldsAreKept) {
   EXPECT_EQ(trait.TraitType, ttMethod);
   TXMLReadWriteSettings settings;
   IXMLNode element;
-  ThroughXML(tag, settings, &element);
+  TagThroughXML(tag, settings, 10, &element);
   const IXMLNode instanceNode = element.ChildNodes().FindNode("Instances").ChildNodes().Item(0);
   EXPECT_EQ(instanceNode.Attribute("ReservedFlags"), "240");
   EXPECT_EQ(instanceNode.ChildNodes().FindNode("Trait").Attribute("ReservedFlags"), "128");
   instance.ReservedFlags = 0;
   trait.ReservedFlags = 0;
-  EXPECT_EQ(Written(tag), TagBytes(Block(EmptyPool, "00 00 01 01 00 09 02 00 00 01 01 01 00 00 00 00 00 00")));
+  EXPECT_EQ(TagBytes(tag), DoABCTag(Block(EmptyPool, "00 00 01 01 00 09 02 00 00 01 01 01 00 00 00 00 00 00")));
 }
 
 TEST(DoABC, SlotTraitWithoutValueIndexHasNoValueKind) {
@@ -495,10 +474,10 @@ TEST(DoABC, SlotTraitWithoutValueIndexHasNoValueKind) {
   EXPECT_EQ(trait.TraitType, ttSlot);
   EXPECT_EQ(trait.VIndex, 0);
   EXPECT_EQ(trait.VKind, 0);
-  EXPECT_EQ(Written(*tag), TagBytes(body));
+  EXPECT_EQ(TagBytes(*tag), DoABCTag(body));
   TXMLReadWriteSettings settings;
   IXMLNode element;
-  ThroughXML(*tag, settings, &element);
+  TagThroughXML(*tag, settings, 10, &element);
   const IXMLNode xml = element.ChildNodes().FindNode("Scripts").ChildNodes().Item(0).ChildNodes().Item(0);
   EXPECT_EQ(xml.XML(), "<Trait ID=\"1\" SpecID=\"0\" Name=\"1\" TraitType=\"0\" VIndex=\"0\" VKind=\"0\"/>");
 }
@@ -519,11 +498,11 @@ TEST(DoABC, ExternalFilesFollowWhatTheTagHolds) {
         settings.CodeFileType = fileType;
         auto reader = ReadInMovie(*body, parse);
         IXMLNode element;
-        const auto back = ThroughXML(DoABCOf(*reader), settings, &element);
+        const auto back = TagThroughXML(DoABCOf(*reader), settings, 10, &element);
         EXPECT_EQ(element.Attribute("File"), "actions0.dat");
         EXPECT_EQ(element.Attribute("FileType"), parse ? "AC" : "bytecode");
         EXPECT_FALSE(element.HasChildNodes());
-        EXPECT_EQ(Written(*back), TagBytes(*body));
+        EXPECT_EQ(TagBytes(*back), DoABCTag(*body));
         EXPECT_EQ(dynamic_cast<const TSWFDoABC&>(*back).HasRawData, !parse);
         if (!parse) {
           EXPECT_EQ(testsupport::ReadFileBytes(folder.File("actions0.dat")), DoABCOf(*reader).RawData);
@@ -537,24 +516,25 @@ TEST(DoABC, RawTagGoesInlineAsHexWithTheDefaultSettings) {
   auto reader = ReadInMovie(BodyA, false);
   TXMLReadWriteSettings settings;
   IXMLNode element;
-  const auto back = ThroughXML(DoABCOf(*reader), settings, &element);
+  const auto back = TagThroughXML(DoABCOf(*reader), settings, 10, &element);
   EXPECT_EQ(element.Text(), BytesToHex(DoABCOf(*reader).RawData));
   EXPECT_FALSE(element.HasAttribute("File"));
-  EXPECT_EQ(Written(*back), TagBytes(BodyA));
+  EXPECT_EQ(TagBytes(*back), DoABCTag(BodyA));
 }
 
 TEST(DoABC, HandWrittenElements) {
   TXMLReadWriteSettings settings;
   // A single text child is the block's bytes.
-  auto raw = FromXML(XMLHead + ">0102</DoABC>", settings);
+  auto raw = TagFromXML<TSWFDoABC>(XMLHead + ">0102</DoABC>", settings);
   EXPECT_TRUE(raw->HasRawData);
   EXPECT_EQ(raw->RawData, (Bytes{1, 2}));
   // Section names are exact; entry names inside the pool are not.
-  auto sections = FromXML(XMLHead + "><constantpool><Int>5</Int></constantpool><ConstantPool><int>7</int>"
-                                    "<UINT>4294967295</UINT><Double>NAN</Double><Double>-INF</Double>"
-                                    "<Strings><x/></Strings></ConstantPool><ConstantPool><Int>8</Int>"
-                                    "</ConstantPool><Other/></DoABC>",
-                          settings);
+  auto sections = TagFromXML<TSWFDoABC>(XMLHead +
+                                            "><constantpool><Int>5</Int></constantpool><ConstantPool><int>7</int>"
+                                            "<UINT>4294967295</UINT><Double>NAN</Double><Double>-INF</Double>"
+                                            "<Strings><x/></Strings></ConstantPool><ConstantPool><Int>8</Int>"
+                                            "</ConstantPool><Other/></DoABC>",
+                                        settings);
   EXPECT_FALSE(sections->HasRawData);
   const TSWFAS3ConstantPool& pool = sections->ConstantPool;
   ASSERT_EQ(pool.IntCount(), 2u);
@@ -565,18 +545,20 @@ TEST(DoABC, HandWrittenElements) {
   EXPECT_EQ(pool.Double(1), -INFINITY);
   EXPECT_EQ(pool.Strings(0), "");
   // An element without sections is an empty block.
-  auto empty = FromXML(XMLHead + "/>", settings);
+  auto empty = TagFromXML<TSWFDoABC>(XMLHead + "/>", settings);
   EXPECT_FALSE(empty->HasRawData);
-  EXPECT_EQ(Written(*empty), TagBytes(EmptyBlock));
+  EXPECT_EQ(TagBytes(*empty), DoABCTag(EmptyBlock));
 }
 
 TEST(DoABC, HandWrittenModelEntriesKeepTheirFlags) {
   TXMLReadWriteSettings settings;
-  auto tag = FromXML(XMLHead + "><Instances><Instance Name=\"1\" SuperName=\"0\" Iinit=\"0\" ProtectedNs=\"0\">"
-                               "<List><Item>3</Item></List><Trait ID=\"0\" SpecID=\"0\" Name=\"1\" TraitType=\"1\">"
-                               "<Metadata/></Trait><Trait ID=\"0\" SpecID=\"0\" Name=\"1\" TraitType=\"2\"><x/>"
-                               "</Trait></Instance></Instances><Classes><Class Init=\"0\"/></Classes></DoABC>",
-                     settings);
+  auto tag =
+      TagFromXML<TSWFDoABC>(XMLHead +
+                                "><Instances><Instance Name=\"1\" SuperName=\"0\" Iinit=\"0\" ProtectedNs=\"0\">"
+                                "<List><Item>3</Item></List><Trait ID=\"0\" SpecID=\"0\" Name=\"1\" TraitType=\"1\">"
+                                "<Metadata/></Trait><Trait ID=\"0\" SpecID=\"0\" Name=\"1\" TraitType=\"2\"><x/>"
+                                "</Trait></Instance></Instances><Classes><Class Init=\"0\"/></Classes></DoABC>",
+                            settings);
   const TSWFAS3InstanceItem& instance = tag->Instances.Item(0);
   // The attribute's presence is the flag: a protected namespace of index 0 keeps it.
   EXPECT_TRUE(instance.ClassProtectedNs);
@@ -585,8 +567,8 @@ TEST(DoABC, HandWrittenModelEntriesKeepTheirFlags) {
   // An empty "Metadata" child keeps the metadata bit; a trait without one has none.
   EXPECT_TRUE(instance.Trait(0).IsMetadata());
   EXPECT_FALSE(instance.Trait(1).IsMetadata());
-  const Bytes written = Written(*tag);
-  EXPECT_EQ(Written(*ThroughXML(*tag, settings)), written);
+  const Bytes written = TagBytes(*tag);
+  EXPECT_EQ(TagBytes(*TagThroughXML(*tag, settings)), written);
 }
 
 TEST(DoABC, HandWrittenElementsThatAreRefused) {
@@ -636,7 +618,7 @@ TEST(DoABC, HandWrittenElementsThatAreRefused) {
     TXMLReadWriteSettings settings;
     testsupport::TempDir folder;
     settings.SetXMLFileName(folder.File("movie.xml"));
-    EXPECT_THROW(FromXML(c.XML, settings), platform::Exception);
+    EXPECT_THROW(TagFromXML<TSWFDoABC>(c.XML, settings), platform::Exception);
   }
 }
 
@@ -647,12 +629,13 @@ TEST(DoABC, ExternalDocumentsAreTakenByTheirFileType) {
   // "Bytecode" is no "bytecode": the file is read as a document.
   testsupport::WriteFileBytes(folder.File("code.dat"),
                               testsupport::ToBytes("<DoABC><ConstantPool><Int>3</Int></ConstantPool></DoABC>"));
-  auto tag = FromXML(XMLHead + " File=\"code.dat\" FileType=\"Bytecode\"/>", settings);
+  auto tag = TagFromXML<TSWFDoABC>(XMLHead + " File=\"code.dat\" FileType=\"Bytecode\"/>", settings);
   EXPECT_FALSE(tag->HasRawData);
   EXPECT_EQ(tag->ConstantPool.Int(0), 3);
   // A document of another element is refused.
   testsupport::WriteFileBytes(folder.File("other.dat"), testsupport::ToBytes("<DoAction/>"));
-  EXPECT_THROW(FromXML(XMLHead + " File=\"other.dat\" FileType=\"AC\"/>", settings), platform::EConvertError);
+  EXPECT_THROW(TagFromXML<TSWFDoABC>(XMLHead + " File=\"other.dat\" FileType=\"AC\"/>", settings),
+               platform::EConvertError);
 }
 
 // ---- Version texts -------------------------------------------------------------------------
@@ -690,12 +673,12 @@ TEST(DoABC, TheNameKeepsItsTerminatorWhateverTheVersion) {
   tag.Name = "a";
   tag.LazyInitializeFlag = true;
   tag.SetVersionText("46.0.16.5");
-  EXPECT_EQ(Written(tag), TagBytes(NamedBlock));
+  EXPECT_EQ(TagBytes(tag), DoABCTag(NamedBlock));
   // A low byte set by hand does not replace the terminator either.
   tag.VersionLow = 0x10FF;
-  EXPECT_EQ(Written(tag), TagBytes(NamedBlock));
+  EXPECT_EQ(TagBytes(tag), DoABCTag(NamedBlock));
   tag.Name = std::string("a\0b", 3);
-  EXPECT_THROW(Written(tag), platform::EConvertError);
+  EXPECT_THROW(TagBytes(tag), platform::EConvertError);
 }
 
 // ---- Assign ----------------------------------------------------------------------------------
@@ -706,7 +689,7 @@ TEST(DoABC, AssignCopiesEverythingDeeply) {
     auto reader = ReadInMovie(BodyB, parse);
     TSWFDoABC& source = DoABCOf(*reader);
     source.ReservedFlags = 0x100;
-    const Bytes before = Written(source);
+    const Bytes before = TagBytes(source);
     TSWFDoABC copy;
     copy.Assign(source);
     EXPECT_EQ(copy.ParseABC, source.ParseABC);
@@ -722,59 +705,53 @@ TEST(DoABC, AssignCopiesEverythingDeeply) {
     source.MethodBodies.Items.clear();
     source.Instances.Items.clear();
     source.Classes.Items.clear();
-    EXPECT_EQ(Written(copy), before);
+    EXPECT_EQ(TagBytes(copy), before);
   }
 }
 
 // ---- Malformed bodies ------------------------------------------------------------------------
 
 TEST(DoABC, MalformedBodiesAreKeptRawWithTheirBytes) {
-  struct Case {
-    const char* Name;
-    Bytes Body;
-    const char* Message;
-  };
-  const Case cases[] = {
-      {"truncated", Bytes(BodyA.begin(), BodyA.end() - 1), ""},
-      {"trailing bytes", Concat({BodyA, Hex("00 00")}), "2 bytes after the method bodies"},
-      {"code length beyond the body",
-       Block(EmptyPool, "00 00 00 00 01 00 01 01 00 01 FF FF FF FF 0F D0 30 47 00 00"), "cannot stand"},
-      {"int count beyond the body", Block("FF FF FF FF 0F 00 00 00 00 00 00", EmptyTables), "ABC int table"},
-      {"double count beyond the body", Block("00 00 04 00 00 00 00 00 00 F8 3F 00 00 00 00", EmptyTables),
-       "ABC double table"},
-      {"string length beyond the body", Block("00 00 00 02 FF FF FF 0F 00 00 00 00", EmptyTables), ""},
-      {"method count beyond the body", Block(EmptyPool, "FF FF FF FF 0F 00 00 00 00"), "ABC method table"},
-      {"class count beyond the body", Block(EmptyPool, "00 00 FF FF FF FF 0F 00 00"), "ABC class count"},
-      {"no major version", Hex("01 00 00 00 00 10 00 2E"), "before the ABC major version"},
-      {"name without terminator", Hex("01 00 00 00 61 62 63"), ""},
-      {"multiname kind 0x00", Block("00 00 00 00 00 00 02 00 01", EmptyTables), "kind 0x00"},
-      {"multiname kind 0x1E", Block("00 00 00 00 00 00 02 1E 01", EmptyTables), "kind 0x1E"},
-      {"multiname kind 0xFF", Block("00 00 00 00 00 00 02 FF 01", EmptyTables), "kind 0xFF"},
-      {"trait kind 7", Block(EmptyPool, "00 00 00 01 00 01 01 07 00 00 00"), "trait kind"},
-      {"trait kind 15 with bit 0x80", Block(EmptyPool, "00 00 00 01 00 01 01 8F 00 00 00"), "trait kind"},
-      {"major version above 255", Hex("01 00 00 00 00 10 00 2E 01 " + EmptyPool + EmptyTables), "above 255"},
-      // Counts and lengths in forms the model keeps (longer than they need, bits above bit 31)
-      // that still reach past the body, and a number cut by the body's end.
-      {"int count in five bytes beyond the body", Block("FF FF FF FF 1F 00 00 00 00 00 00", EmptyTables),
-       "ABC int table"},
-      {"string length in three bytes beyond the body", Block("00 00 00 02 FF 80 00 41 00 00 00", EmptyTables),
-       "ABC string"},
-      {"code length in two bytes beyond the body", Block(EmptyPool, "00 00 00 00 01 00 01 01 00 01 84 00 D0 30 47"),
-       "ABC method body code"},
-      {"number cut by the body's end", Block(EmptyPool, "00 00 00 00 80"), ""},
-      {"method flags 0x30 with options beyond the body", Block(EmptyPool, "01 00 00 00 38 FF FF 03 00 00 00 00"),
-       "ABC method options"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    auto reader = ReadInMovie(c.Body, true);
-    const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(reader->TagList.at(0)->TagObject());
-    ASSERT_NE(raw, nullptr);
-    EXPECT_EQ(raw->OriginalCode, tagDoABC);
-    EXPECT_NE(raw->Message.find(c.Message), std::string::npos) << raw->Message;
-    reader->RebuildBody();
-    EXPECT_EQ(reader->GetBodyStream().Bytes(), Concat({TagBytes(c.Body), swftest::Tag(tagEnd)}));
-  }
+  swftest::ExpectHostileBodiesStayRaw(
+      {
+          {"truncated", tagDoABC, Bytes(BodyA.begin(), BodyA.end() - 1), "1 bytes wanted at position 87, 0 left"},
+          {"trailing bytes", tagDoABC, Concat({BodyA, Hex("00 00")}), "2 bytes after the method bodies"},
+          {"code length beyond the body", tagDoABC,
+           Block(EmptyPool, "00 00 00 00 01 00 01 01 00 01 FF FF FF FF 0F D0 30 47 00 00"),
+           "ABC method body code: 4294967295 entries"},
+          {"int count beyond the body", tagDoABC, Block("FF FF FF FF 0F 00 00 00 00 00 00", EmptyTables),
+           "ABC int table"},
+          {"double count beyond the body", tagDoABC, Block("00 00 04 00 00 00 00 00 00 F8 3F 00 00 00 00", EmptyTables),
+           "ABC double table"},
+          {"string length beyond the body", tagDoABC, Block("00 00 00 02 FF FF FF 0F 00 00 00 00", EmptyTables),
+           "ABC string: 33554431 entries"},
+          {"method count beyond the body", tagDoABC, Block(EmptyPool, "FF FF FF FF 0F 00 00 00 00"),
+           "ABC method table"},
+          {"class count beyond the body", tagDoABC, Block(EmptyPool, "00 00 FF FF FF FF 0F 00 00"), "ABC class count"},
+          {"no major version", tagDoABC, Hex("01 00 00 00 00 10 00 2E"), "before the ABC major version"},
+          {"name without terminator", tagDoABC, Hex("01 00 00 00 61 62 63"),
+           "string at position 6 has no terminating 0 byte"},
+          {"multiname kind 0x00", tagDoABC, Block("00 00 00 00 00 00 02 00 01", EmptyTables), "kind 0x00"},
+          {"multiname kind 0x1E", tagDoABC, Block("00 00 00 00 00 00 02 1E 01", EmptyTables), "kind 0x1E"},
+          {"multiname kind 0xFF", tagDoABC, Block("00 00 00 00 00 00 02 FF 01", EmptyTables), "kind 0xFF"},
+          {"trait kind 7", tagDoABC, Block(EmptyPool, "00 00 00 01 00 01 01 07 00 00 00"), "trait kind"},
+          {"trait kind 15 with bit 0x80", tagDoABC, Block(EmptyPool, "00 00 00 01 00 01 01 8F 00 00 00"), "trait kind"},
+          {"major version above 255", tagDoABC, Hex("01 00 00 00 00 10 00 2E 01 " + EmptyPool + EmptyTables),
+           "above 255"},
+          // Counts and lengths in forms the model keeps (longer than they need, bits above bit 31)
+          // that still reach past the body, and a number cut by the body's end.
+          {"int count in five bytes beyond the body", tagDoABC, Block("FF FF FF FF 1F 00 00 00 00 00 00", EmptyTables),
+           "ABC int table"},
+          {"string length in three bytes beyond the body", tagDoABC,
+           Block("00 00 00 02 FF 80 00 41 00 00 00", EmptyTables), "ABC string"},
+          {"code length in two bytes beyond the body", tagDoABC,
+           Block(EmptyPool, "00 00 00 00 01 00 01 01 00 01 84 00 D0 30 47"), "ABC method body code"},
+          {"number cut by the body's end", tagDoABC, Block(EmptyPool, "00 00 00 00 80"),
+           "1 bytes wanted at position 23, 0 left"},
+          {"method flags 0x30 with options beyond the body", tagDoABC,
+           Block(EmptyPool, "01 00 00 00 38 FF FF 03 00 00 00 00"), "ABC method options"},
+      },
+      {.RuleHeader = true});
 }
 
 // ---- The corpus ------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"
 #include "swf/SWFTagFactory.h"
@@ -18,6 +19,9 @@
 #include <filesystem>
 
 using namespace swf;
+using swftest::BodyBytes;
+using swftest::TagBytes;
+using swftest::TagFromXML;
 using swftest::TTagCase;
 using testsupport::Bytes;
 using testsupport::Concat;
@@ -67,12 +71,6 @@ std::unique_ptr<TSWFStreamReader> ReadMovie(const Bytes& tags, bool parseActions
   return reader;
 }
 
-Bytes Written(TSWFObject& tag) {
-  TBitsEngine out;
-  tag.WriteToStream(out);
-  return out.TakeBytes();
-}
-
 TEST(DoAction, ABodyAbove64KiBIsReadAndWrittenWhole) {
   const Bytes body = Repeated(70000, 0x07, Hex("00"));
   const Bytes tag = Concat({swftest::LongHeader(tagDoAction, static_cast<std::uint32_t>(body.size())), body});
@@ -82,7 +80,7 @@ TEST(DoAction, ABodyAbove64KiBIsReadAndWrittenWhole) {
     auto reader = ReadMovie(tag, parse, stream);
     auto& doAction = dynamic_cast<TSWFDoAction&>(*reader->TagList[0]->TagObject());
     EXPECT_EQ(doAction.Actions().Count(), parse ? 70000u : 1u);
-    EXPECT_EQ(Written(doAction), tag);
+    EXPECT_EQ(TagBytes(doAction), tag);
   }
 }
 
@@ -98,14 +96,14 @@ TEST(DoAction, ParsedOrRawTheTagWritesBackUnchanged) {
     } else {
       EXPECT_EQ(dynamic_cast<TSWFActionByteCode&>(tag.Actions()[0]).Data(), Hex("07"));
     }
-    EXPECT_EQ(Written(tag), Hex("02 03 07 00"));
+    EXPECT_EQ(TagBytes(tag), Hex("02 03 07 00"));
   }
   std::unique_ptr<platform::TMemoryStream> stream;
   auto reader = ReadMovie(Hex("C4 0E 05 00 07 00"), true, stream);
   auto& init = dynamic_cast<TSWFDoInitAction&>(*reader->TagList[0]->TagObject());
   EXPECT_EQ(init.SpriteID, 5);
   EXPECT_EQ(init.MinVersion(), 6);
-  EXPECT_EQ(Written(init), Hex("C4 0E 05 00 07 00"));
+  EXPECT_EQ(TagBytes(init), Hex("C4 0E 05 00 07 00"));
 }
 
 std::uint8_t MinVersionOf(const char* body, bool parse) {
@@ -124,16 +122,8 @@ TEST(DoAction, MinVersionFollowsTheActions) {
   EXPECT_EQ(MinVersionOf("07 00", false), 4) << "a raw-bytes action";
 }
 
-// The tag read from a hand-written element, then written.
-Bytes BodyFromXML(const std::string& xml) {
-  platform::TXMLDocument doc;
-  doc.LoadFromXML(xml);
-  TXMLReadWriteSettings settings;
-  std::unique_ptr<TSWFObject> tag = ReadTagElement(doc.DocumentElement(), settings, 8, TTagScope::Movie);
-  TBitsEngine out;
-  tag->WriteData(out);
-  return out.TakeBytes();
-}
+// The body of the tag read from a hand-written element.
+Bytes BodyFromXML(const std::string& xml) { return BodyBytes(*TagFromXML(xml, 8)); }
 
 TEST(DoAction, LabelsOfHandWrittenElements) {
   EXPECT_EQ(BodyFromXML("<DoAction><Jump Label=\"a\"/><Stop/><Offset Label=\"A\"/></DoAction>"), Hex("99 02 00 01 00 07 00"));
@@ -184,9 +174,7 @@ TEST(DoAction, ExternalCodeFiles) {
     const platform::IXMLNodeList children = doc.DocumentElement().ChildNodes();
     for (int i = 0; i < 4; ++i) {
       std::unique_ptr<TSWFObject> tag = ReadTagElement(children[i], settings, 8, TTagScope::Movie);
-      TBitsEngine out;
-      tag->WriteData(out);
-      EXPECT_EQ(out.TakeBytes(), bodies[i]) << i;
+      EXPECT_EQ(BodyBytes(*tag), bodies[i]) << i;
     }
   }
 }
@@ -219,7 +207,7 @@ TEST(DoAction, ACallersListStaysTheCallersAndAssignCopiesIntoAnEmptyList) {
   TSWFDoAction copy;
   EXPECT_TRUE(copy.OwnsActions());
   copy.Assign(source);
-  EXPECT_EQ(Written(copy), Written(source));
+  EXPECT_EQ(TagBytes(copy), TagBytes(source));
   EXPECT_NE(&dynamic_cast<TSWFActionJump&>(copy.Actions()[0]).GetMarker(), &list[2]);
   EXPECT_THROW(copy.Assign(source), platform::EListError);
   TSWFDoInitAction init;

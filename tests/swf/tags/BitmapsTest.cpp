@@ -4,6 +4,7 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"
 #include "swf/SWFTagFactory.h"
@@ -20,6 +21,8 @@
 #include <string>
 
 using namespace swf;
+using swftest::BodyBytes;
+using swftest::TagFromXML;
 using swftest::TTagCase;
 using testsupport::Bytes;
 using testsupport::Concat;
@@ -57,10 +60,12 @@ const TTagCase BitmapRows[] = {
     {"LosslessFormat3", tagDefineBitsLossless, 10, Hex("01 00 03 08 00 04 00 0F 78 DA 63 60"),
      {{"BitmapFormat", "8bit"}, {"BitmapColorTableSize", "15"}}},
     {"LosslessFormat4", tagDefineBitsLossless, 10, Hex("02 00 04 08 00 04 00 78 DA 63"), {{"BitmapFormat", "15bit"}}},
-    {"LosslessFormat5", tagDefineBitsLossless, 10, Hex("03 00 05 08 00 08 00 78 DA FB CF"), {{"BitmapFormat", "24bit"}}},
+    {"LosslessFormat5", tagDefineBitsLossless, 10, Hex("03 00 05 08 00 08 00 78 DA FB CF"),
+     {{"BitmapFormat", "24bit"}}},
     {"LosslessOtherFormat", tagDefineBitsLossless, 10, Hex("04 00 07 01 00 01 00 AA"), {{"BitmapFormat", "7"}}},
     {"LosslessWithoutData", tagDefineBitsLossless, 10, Hex("05 00 05 01 00 01 00"), {{"Width", "1"}}},
-    {"Lossless2Format5", tagDefineBitsLossless2, 10, Hex("06 00 05 08 00 08 00 78 DA 6B 60"), {{"BitmapFormat", "32bit"}}},
+    {"Lossless2Format5", tagDefineBitsLossless2, 10, Hex("06 00 05 08 00 08 00 78 DA 6B 60"),
+     {{"BitmapFormat", "32bit"}}},
     {"Lossless2Format3", tagDefineBitsLossless2, 10, Hex("07 00 03 02 00 02 00 01 78 DA"), {{"BitmapFormat", "8bit"}}},
     {"Lossless2Format4", tagDefineBitsLossless2, 10, Hex("08 00 04 02 00 02 00 78"), {{"BitmapFormat", "15bit"}}},
 };
@@ -70,12 +75,6 @@ const TTagCase BitmapRows[] = {
 QUILLON_TAG_HARNESS(Bitmaps, BitmapRows);
 
 namespace {
-
-Bytes Body(TSWFObject& tag) {
-  TBitsEngine out;
-  tag.WriteData(out);
-  return out.TakeBytes();
-}
 
 Bytes Payload(const TSWFDataObject& tag) { return {tag.DataBytes().begin(), tag.DataBytes().end()}; }
 
@@ -97,23 +96,7 @@ std::unique_ptr<TSWFObject> ThroughXML(TSWFObject& tag, bool external, std::stri
   if (!external) settings.ExternalKinds.Exclude(dkImage);
   settings.StartWrite();
   CoordFactor = 1;
-  platform::TXMLDocument doc;
-  const platform::IXMLNode element = doc.CreateDocumentElement("Bitmap");
-  tag.WriteToXML(element, settings);
-  if (xml != nullptr) *xml = element.XML();
-  platform::TXMLDocument again;
-  again.LoadFromXML(doc.SaveToXML());
-  std::unique_ptr<TSWFObject> back = CreateTagObject(tag.TagID);
-  back->ReadFromXML(again.DocumentElement(), settings);
-  return back;
-}
-
-std::unique_ptr<TSWFObject> FromXML(std::uint16_t code, const std::string& xml, TXMLReadWriteSettings& settings) {
-  platform::TXMLDocument doc;
-  doc.LoadFromXML(xml);
-  std::unique_ptr<TSWFObject> tag = CreateTagObject(code);
-  tag->ReadFromXML(doc.DocumentElement(), settings);
-  return tag;
+  return swftest::TagThroughXML(tag, settings, 10, xml);
 }
 
 }  // namespace
@@ -137,15 +120,15 @@ TEST(DefineBits, PayloadWithoutTheMarkers) {
   // body.
   TSWFDefineBits made;
   made.CharacterId = 3;
-  EXPECT_EQ(Body(made), Hex("03 00 FF D8 FF D9"));
+  EXPECT_EQ(BodyBytes(made), Hex("03 00 FF D8 FF D9"));
   made.SetData(Hex("AA BB").data(), 2);
-  EXPECT_EQ(Body(made), Hex("03 00 FF D8 AA BB FF D9"));
+  EXPECT_EQ(BodyBytes(made), Hex("03 00 FF D8 AA BB FF D9"));
   made.SetData(Hex("FF D8 AA FF D9").data(), 5);
-  EXPECT_EQ(Body(made), Hex("03 00 FF D9 FF D8 FF D8 AA FF D9"));
+  EXPECT_EQ(BodyBytes(made), Hex("03 00 FF D9 FF D8 FF D8 AA FF D9"));
   TSWFJPEGTables tables;
-  EXPECT_TRUE(Body(tables).empty());
+  EXPECT_TRUE(BodyBytes(tables).empty());
   tables.SetData(Hex("FF DB 01").data(), 3);
-  EXPECT_EQ(Body(tables), Hex("FF D8 FF DB 01 FF D9"));
+  EXPECT_EQ(BodyBytes(tables), Hex("FF D8 FF DB 01 FF D9"));
 }
 
 TEST(DefineBitsJPEG3, AlphaSplitAndOffset) {
@@ -156,7 +139,7 @@ TEST(DefineBitsJPEG3, AlphaSplitAndOffset) {
   EXPECT_EQ(jpeg3->AlphaData.size(), 14u);
   jpeg3->AlphaData.resize(3);
   jpeg3->SetData(Hex("01 02 03 04 05 06 07 08").data(), 8);
-  const Bytes written = Body(*jpeg3);
+  const Bytes written = BodyBytes(*jpeg3);
   EXPECT_EQ(Bytes(written.begin() + 2, written.begin() + 6), Hex("0C 00 00 00"));
   EXPECT_EQ(written.size(), 2u + 4u + 12u + 3u);
 }
@@ -167,7 +150,7 @@ TEST(DefineBitsJPEG3, XMLCarriesTheImageWithOrWithoutAlpha) {
     auto jpeg3 = ReadBitmap<TSWFDefineBitsJPEG3>(tagDefineBitsJPEG3, Hex("08 00 06 00 00 00 FF D8 01 02 FF D9"));
     std::string xml;
     auto back = ThroughXML(*jpeg3, external, &xml);
-    EXPECT_EQ(Body(*back), Body(*jpeg3)) << xml;
+    EXPECT_EQ(BodyBytes(*back), BodyBytes(*jpeg3)) << xml;
     EXPECT_NE(xml.find(external ? "File=" : "<Data>0102</Data>"), std::string::npos) << xml;
   }
 }
@@ -190,7 +173,7 @@ TEST(Bitmaps, HexadecimalAndFileFormsRoundTrip) {
       auto tag = swftest::ReadBody(item.Code, item.Body);
       std::string xml;
       auto back = ThroughXML(*tag, external, &xml);
-      EXPECT_EQ(Body(*back), item.Body) << xml;
+      EXPECT_EQ(BodyBytes(*back), item.Body) << xml;
       EXPECT_EQ(xml.find("File=") != std::string::npos, external) << xml;
     }
 }
@@ -201,19 +184,19 @@ TEST(Bitmaps, XMLErrors) {
   settings.SetXMLFileName(folder.File("movie.xml"));
   // A missing image file is an error that names it.
   try {
-    FromXML(tagDefineBitsJPEG2, "<DefineBitsJPEG2 ID=\"1\" File=\"gone.jpg\"/>", settings);
+    TagFromXML("<DefineBitsJPEG2 ID=\"1\" File=\"gone.jpg\"/>", settings);
     FAIL() << "no error";
   } catch (const platform::Exception& e) {
     EXPECT_NE(e.Message().find("gone.jpg"), std::string::npos) << e.Message();
   }
   // "Alpha" beyond the file's size, or below 0.
   testsupport::WriteFileBytes(folder.File("image.dat"), Hex("FF D8 01 FF D9 AA"));
-  EXPECT_NO_THROW(FromXML(tagDefineBitsJPEG3, "<DefineBitsJPEG3 ID=\"1\" File=\"image.dat\" Alpha=\"6\"/>", settings));
-  EXPECT_THROW(FromXML(tagDefineBitsJPEG3, "<DefineBitsJPEG3 ID=\"1\" File=\"image.dat\" Alpha=\"7\"/>", settings),
+  EXPECT_NO_THROW(TagFromXML("<DefineBitsJPEG3 ID=\"1\" File=\"image.dat\" Alpha=\"6\"/>", settings));
+  EXPECT_THROW(TagFromXML("<DefineBitsJPEG3 ID=\"1\" File=\"image.dat\" Alpha=\"7\"/>", settings),
                platform::EConvertError);
-  EXPECT_THROW(FromXML(tagDefineBitsJPEG3, "<DefineBitsJPEG3 ID=\"1\" File=\"image.dat\" Alpha=\"-1\"/>", settings),
+  EXPECT_THROW(TagFromXML("<DefineBitsJPEG3 ID=\"1\" File=\"image.dat\" Alpha=\"-1\"/>", settings),
                platform::EConvertError);
-  EXPECT_THROW(FromXML(tagDefineBits, "<DefineBits ID=\"1\" Framing=\"Zigzag\">0102</DefineBits>", settings),
+  EXPECT_THROW(TagFromXML("<DefineBits ID=\"1\" Framing=\"Zigzag\">0102</DefineBits>", settings),
                platform::EConvertError);
   // Format words in any case; an empty or unknown word is format 2.
   const struct {
@@ -221,10 +204,9 @@ TEST(Bitmaps, XMLErrors) {
     std::uint8_t Format;
   } words[] = {{"32BIT", 5}, {"24bit", 5}, {"8Bit", 3}, {"15bit", 4}, {"", 2}, {"16bit", 2}, {"9", 9}};
   for (const auto& item : words) {
-    auto tag = FromXML(tagDefineBitsLossless2,
-                       std::string("<DefineBitsLossless2 ID=\"1\" Width=\"1\" Height=\"1\" BitmapFormat=\"") + item.Word +
-                           "\"/>",
-                       settings);
+    auto tag = TagFromXML(
+        std::string("<DefineBitsLossless2 ID=\"1\" Width=\"1\" Height=\"1\" BitmapFormat=\"") + item.Word + "\"/>",
+        settings);
     EXPECT_EQ(dynamic_cast<TSWFDefineBitsLossless&>(*tag).BitmapFormat, item.Format) << item.Word;
   }
 }
@@ -232,15 +214,18 @@ TEST(Bitmaps, XMLErrors) {
 TEST(Bitmaps, MalformedBodiesStayRawWithoutALargeAllocation) {
   swftest::ExpectHostileBodiesStayRaw({
       // Two bytes of image data cannot hold a JPEG's markers.
-      {"4-byte DefineBits", tagDefineBits, Hex("01 00 FF D8")},
-      {"DefineBits without image data", tagDefineBits, Hex("01 00")},
-      {"3-byte JPEGTables", tagJPEGTables, Hex("FF D8 FF")},
+      {"4-byte DefineBits", tagDefineBits, Hex("01 00 FF D8"), "Image data of 2 bytes: too short for an image"},
+      {"DefineBits without image data", tagDefineBits, Hex("01 00"), "Image data of 0 bytes: too short for an image"},
+      {"3-byte JPEGTables", tagJPEGTables, Hex("FF D8 FF"), "Image data of 3 bytes: too short for an image"},
       // Alpha offset 0xFFFFFFF0 in a body of 12 bytes.
-      {"alpha offset past the body", tagDefineBitsJPEG3, Hex("01 00 F0 FF FF FF FF D8 01 02 FF D9")},
-      {"alpha offset below 4", tagDefineBitsJPEG3, Hex("01 00 02 00 00 00 FF D8 FF D9")},
+      {"alpha offset past the body", tagDefineBitsJPEG3, Hex("01 00 F0 FF FF FF FF D8 01 02 FF D9"),
+       "alpha data offset 4294967280 outside the image data (4 to 6 bytes)"},
+      {"alpha offset below 4", tagDefineBitsJPEG3, Hex("01 00 02 00 00 00 FF D8 FF D9"),
+       "alpha data offset 2 outside the image data (4 to 4 bytes)"},
       // Three bytes cannot hold the lossless fields.
-      {"3-byte lossless body", tagDefineBitsLossless, Hex("01 00 05")},
-      {"lossless table size missing", tagDefineBitsLossless2, Hex("01 00 03 01 00 01 00")},
+      {"3-byte lossless body", tagDefineBitsLossless, Hex("01 00 05"), "2 bytes wanted at position 5, 0 left"},
+      {"lossless table size missing", tagDefineBitsLossless2, Hex("01 00 03 01 00 01 00"),
+       "1 bytes wanted at position 9, 0 left"},
   });
 }
 

@@ -4,8 +4,8 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
-#include "swf/SWFStreamReader.h"
 #include "swf/XMLSettings.h"
 #include "swf/actions/PlainActions.h"
 #include "swf/tags/ButtonTags.h"
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace swf;
+using swftest::BodyBytes;
 using swftest::TTagCase;
 using testsupport::Bytes;
 using testsupport::Concat;
@@ -65,28 +66,6 @@ const TTagCase ButtonTagRows[] = {
      Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 00 00 08 00 07 00 AA"), {{"ExtraBytes", "AA"}}, false},
 };
 
-std::unique_ptr<TSWFStreamReader> ReadMovie(const Bytes& body, platform::TMemoryStream& stream, bool parse = true) {
-  const Bytes movie = swftest::Movie(body, 10);
-  stream.SetSize(0);
-  stream.WriteBuffer(movie.data(), static_cast<std::int64_t>(movie.size()));
-  stream.SetPosition(0);
-  auto reader = std::make_unique<TSWFStreamReader>(stream);
-  reader->ReadTags(true, parse);
-  return reader;
-}
-
-// The tag written into an element of a fresh document.
-platform::IXMLNode ToXML(TSWFObject& tag, platform::TXMLDocument& doc) {
-  TXMLReadWriteSettings settings;
-  return WriteTagElement(doc.CreateDocumentElement("SWF"), tag, settings);
-}
-
-Bytes Written(TSWFObject& tag) {
-  TBitsEngine out;
-  tag.WriteData(out);
-  return out.TakeBytes();
-}
-
 template <typename T>
 void ReadBody(T& tag, const Bytes& body) {
   tag.BodySize = static_cast<std::int32_t>(body.size());
@@ -117,7 +96,7 @@ TEST(DefineButtonCxform, ReadsTheTransformWithoutAlphaAndWritesItSoFromXML) {
   TSWFDefineButtonCxform fromXML;
   fromXML.ReadFromXML(doc.DocumentElement(), settings);
   EXPECT_TRUE(fromXML.ButtonColorTransform.HasAlpha());
-  EXPECT_EQ(Written(fromXML), Hex("03 00 68 80 40 00 00"));
+  EXPECT_EQ(BodyBytes(fromXML), Hex("03 00 68 80 40 00 00"));
 }
 
 TEST(DefineButtonSound, KeepsTheEntriesOfItsTransitionsApart) {
@@ -133,7 +112,7 @@ TEST(DefineButtonSound, KeepsTheEntriesOfItsTransitionsApart) {
   sound.OverUpToIdle().SyncStop = true;
   EXPECT_TRUE(sound.HasEntry(TButtonSoundTransition::OverUpToIdle));
   EXPECT_FALSE(sound.EntryPresent(TButtonSoundTransition::OverUpToIdle));
-  EXPECT_EQ(Written(sound), Hex("01 00 00 00 00 00 07 00 00 00 00"));
+  EXPECT_EQ(BodyBytes(sound), Hex("01 00 00 00 00 00 07 00 00 00 00"));
 
   TXMLReadWriteSettings settings;
   platform::TXMLDocument doc;
@@ -161,7 +140,7 @@ TEST(DefineButtonSound, XMLReadsTheChildrenOfTheTransitionNamesOnly) {
   TXMLReadWriteSettings settings;
   TSWFDefineButtonSound sound;
   sound.ReadFromXML(doc.DocumentElement(), settings);
-  EXPECT_EQ(Written(sound), Hex("04 00 01 00 24 05 00 00 00 00 00 02 00 10"));
+  EXPECT_EQ(BodyBytes(sound), Hex("04 00 01 00 24 05 00 00 00 00 00 02 00 10"));
 }
 
 TEST(ButtonStates, AreConvertedByNameSoOverAndDownNeverSwap) {
@@ -251,10 +230,11 @@ TEST(DefineButton2, ReadsTheOverStateAndItsBlockWithParsingOnAndOff) {
       ASSERT_EQ(block[0].ActionCode, actByteCode);
       EXPECT_EQ(dynamic_cast<const TSWFActionByteCode&>(block[0]).Data(), Hex("07"));
     }
-    EXPECT_EQ(Written(button), body);
+    EXPECT_EQ(BodyBytes(button), body);
 
     platform::TXMLDocument doc;
-    const platform::IXMLNode element = ToXML(button, doc);
+    TXMLReadWriteSettings settings;
+    const platform::IXMLNode element = swftest::TagElement(doc, button, settings);
     const platform::IXMLNode recordElement = element.ChildNodes().FindNode("ButtonRecord");
     ASSERT_FALSE(recordElement.IsNull()) << element.XML();
     EXPECT_EQ(recordElement.Attribute("State"), "Over");
@@ -270,7 +250,7 @@ TEST(DefineButton2, MeasuresActionOffsetAndTheSizesOfAllButTheLastBlock) {
   auto& record = *button.ButtonRecords.emplace_back(std::make_unique<TSWFButtonRecord>(2));
   record.States.Include(TButtonState::Down);
   record.Depth = 1;
-  EXPECT_EQ(Written(button), Hex("03 00 00 00 00 04 02 00 01 00 00 00 00")) << "no blocks: ActionOffset 0";
+  EXPECT_EQ(BodyBytes(button), Hex("03 00 00 00 00 04 02 00 01 00 00 00 00")) << "no blocks: ActionOffset 0";
 
   for (int i = 0; i < 3; ++i) {
     TSWFButtonCondAction& block = button.AddCondAction();
@@ -279,8 +259,8 @@ TEST(DefineButton2, MeasuresActionOffsetAndTheSizesOfAllButTheLastBlock) {
     if (i == 1) block.Add<TSWFActionPlay>();
   }
   // ActionOffset: its own two bytes, the record's seven and the end byte.
-  EXPECT_EQ(Written(button), Hex("03 00 00 0A 00 04 02 00 01 00 00 00 00 06 00 01 00 07 00 07 00 01 00 07 06 00 "
-                                 "00 00 01 00 07 00"));
+  EXPECT_EQ(BodyBytes(button), Hex("03 00 00 0A 00 04 02 00 01 00 00 00 00 06 00 01 00 07 00 07 00 01 00 07 06 00 "
+                                   "00 00 01 00 07 00"));
 }
 
 TEST(DefineButtonRecords, OfDefineButtonNeverCarryWhatOnlyDefineButton2RecordsHold) {
@@ -292,13 +272,13 @@ TEST(DefineButtonRecords, OfDefineButtonNeverCarryWhatOnlyDefineButton2RecordsHo
   record.HasBlendMode = true;
   record.BlendMode = 3;
   record.GetFilterList().AddFilter(filterBlur);
-  EXPECT_EQ(Written(button), Hex("01 00 01 02 00 00 00 00 00 00"));
+  EXPECT_EQ(BodyBytes(button), Hex("01 00 01 02 00 00 00 00 00 00"));
 
   TSWFDefineButton2 button2;
   auto& copy = *button2.ButtonRecords.emplace_back(std::make_unique<TSWFButtonRecord>());
   copy.Assign(record);
   // Flags 0x31, the transform with its alpha terms, one blur filter, blend mode 3.
-  EXPECT_EQ(Written(button2),
+  EXPECT_EQ(BodyBytes(button2),
             Hex("00 00 00 00 00 31 02 00 00 00 00 65 00 00 00 00 00 01 01 00 00 00 00 00 00 00 00 08 03 00"));
 }
 
@@ -354,7 +334,7 @@ TEST(DefineButton, UnparsedActionsAreOneRawActionEvenWhenEmpty) {
   ASSERT_EQ(button.Actions.Count(), 1u);
   ASSERT_EQ(button.GetAction(0).ActionCode, actByteCode);
   EXPECT_EQ(dynamic_cast<const TSWFActionByteCode&>(button.GetAction(0)).DataSize(), 0u);
-  EXPECT_EQ(Written(button), Hex("01 00 00 00"));
+  EXPECT_EQ(BodyBytes(button), Hex("01 00 00 00"));
   TSWFDefineButton parsed;
   parsed.ParseActions = true;
   ReadBody(parsed, Hex("01 00 00 00"));
@@ -372,55 +352,61 @@ TEST(DefineButton, MinVersionIsThatOfItsActions) {
 // Actions without their end code within the body (or the block) keep the tag raw with its
 // bytes, and the walk goes on with the next tag.
 TEST(ButtonActions, WithoutEndCodeKeepTheTagRawAndTheWalkGoesOn) {
-  using swftest::Tag;
-  const Bytes cases[][2] = {
-      {Hex("07"), Hex("01 00 00 07 07")},
-      {Hex("07"), Hex("01 00 00 96 02 00 00")},
-      {Hex("22"), Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 00 00 08 00 07 07")},
-      {Hex("22"), Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 05 00 08 00 07 00 00 00 08 00 00")},
+  // Each body with the reason its tag gives with the actions parsed, and kept as bytes.
+  const struct {
+    swftest::THostileBody Body;
+    const char* Unparsed;
+  } cases[] = {
+      {{"button actions without their end code", tagDefineButton, Hex("01 00 00 07 07"),
+        "DefineButton 1: the actions have no end code within the body"},
+       "DefineButton 1: the actions have no end code within 2 bytes"},
+      {{"button actions cut in a push", tagDefineButton, Hex("01 00 00 96 02 00 00"),
+        "2 bytes wanted at position 8, 1 left"},
+       "DefineButton 1: the actions have no end code within 4 bytes"},
+      {{"last block without its end code", tagDefineButton2,
+        Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 00 00 08 00 07 07"),
+        "block 0: the actions have no end code within the body"},
+       "block 0: the actions have no end code within 2 bytes"},
+      {{"first block without its end code", tagDefineButton2,
+        Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 05 00 08 00 07 00 00 00 08 00 00"),
+        "block 0: the actions have no end code within the body"},
+       "block 0: the actions have no end code within 1 bytes"},
   };
-  for (const auto& [code, body] : cases) {
-    for (const bool parse : {true, false}) {
-      const Bytes movie = Concat({Tag(code[0], body), Tag(tagShowFrame), Tag(tagEnd)});
-      platform::TMemoryStream stream;
-      auto reader = ReadMovie(movie, stream, parse);
-      ASSERT_EQ(reader->TagList.size(), 3u);
-      EXPECT_NE(dynamic_cast<TSWFByteCodeTag*>(reader->TagList[0]->TagObject()), nullptr)
-          << int(code[0]) << " parse " << parse;
-      EXPECT_EQ(reader->TagList[1]->TagCode, tagShowFrame);
-      reader->RebuildBody();
-      EXPECT_SAME_MOVIE_BODY(movie, reader->GetBodyStream().Bytes());
-    }
+  std::vector<swftest::THostileBody> parsed;
+  std::vector<swftest::THostileBody> unparsed;
+  for (const auto& item : cases) {
+    parsed.push_back(item.Body);
+    unparsed.push_back(item.Body);
+    unparsed.back().Reason = item.Unparsed;
   }
+  swftest::ExpectHostileBodiesStayRaw(parsed);
+  swftest::ExpectHostileBodiesStayRaw(unparsed, {.ParseActions = false});
 }
 
 // Malformed DefineButton2 bodies: each is kept raw with its bytes.
 TEST(DefineButton2, MalformedBodiesStayRaw) {
-  using swftest::Tag;
-  struct Case {
-    const char* why;
-    Bytes body;
+  const std::vector<swftest::THostileBody> cases = {
+      {"ActionOffset past the records", tagDefineButton2,
+       Hex("01 00 00 0B 00 02 02 00 01 00 00 00 00 00 00 00 08 00 07 00"),
+       "ActionOffset 11 for records ending at 10 with 7 bytes of blocks"},
+      {"ActionOffset with no blocks", tagDefineButton2, Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00"),
+       "ActionOffset 10 for records ending at 10 with 0 bytes of blocks"},
+      {"CondActionSize below its fields", tagDefineButton2,
+       Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 03 00 08 00 07 00"),
+       "block 0: CondActionSize 3 is shorter than its fields"},
+      {"CondActionSize beyond the body", tagDefineButton2,
+       Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 40 00 08 00 07 00"), "60 bytes wanted at position 19, 2 left"},
+      {"bytes after a block's end code", tagDefineButton2,
+       Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 07 00 08 00 07 00 AA 00 00 08 00 00"),
+       "block 0: 1 bytes after the end code of its actions"},
+      {"last block with a size", tagDefineButton2, Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 06 00 08 00 07 00"),
+       "the body ends before a block with CondActionSize 0"},
+      {"unknown filter", tagDefineButton2, Hex("01 00 00 00 00 12 02 00 01 00 00 00 01 09 00 00"),
+       "Filter ID 9 is unknown (0..7)"},
   };
-  const Case cases[] = {
-      {"ActionOffset past the records", Hex("01 00 00 0B 00 02 02 00 01 00 00 00 00 00 00 00 08 00 07 00")},
-      {"ActionOffset with no blocks", Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00")},
-      {"CondActionSize below its fields", Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 03 00 08 00 07 00")},
-      {"CondActionSize beyond the body", Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 40 00 08 00 07 00")},
-      {"bytes after a block's end code",
-       Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 07 00 08 00 07 00 AA 00 00 08 00 00")},
-      {"last block with a size", Hex("01 00 00 0A 00 02 02 00 01 00 00 00 00 06 00 08 00 07 00")},
-      {"unknown filter", Hex("01 00 00 00 00 12 02 00 01 00 00 00 01 09 00 00")},
-  };
-  for (const Case& c : cases) {
-    for (const bool parse : {true, false}) {
-      const Bytes movie = Concat({Tag(tagDefineButton2, c.body), Tag(tagShowFrame), Tag(tagEnd)});
-      platform::TMemoryStream stream;
-      auto reader = ReadMovie(movie, stream, parse);
-      ASSERT_EQ(reader->TagList.size(), 3u) << c.why;
-      EXPECT_NE(dynamic_cast<TSWFByteCodeTag*>(reader->TagList[0]->TagObject()), nullptr) << c.why;
-      reader->RebuildBody();
-      EXPECT_SAME_MOVIE_BODY(movie, reader->GetBodyStream().Bytes()) << c.why;
-    }
+  for (const bool parse : {true, false}) {
+    SCOPED_TRACE(parse ? "actions parsed" : "actions kept as bytes");
+    swftest::ExpectHostileBodiesStayRaw(cases, {.ParseActions = parse});
   }
 }
 
@@ -433,7 +419,7 @@ TEST(ButtonActions, ListsLongerThan64KBAreKeptWhole) {
     button.ParseActions = parse;
     ReadBody(button, body);
     EXPECT_EQ(button.Actions.Count(), parse ? 70000u : 1u);
-    EXPECT_EQ(Written(button), body);
+    EXPECT_EQ(BodyBytes(button), body);
   }
 }
 
@@ -460,7 +446,7 @@ TEST(ButtonActions, EventActionsGoToTheHandlerWhenOneIsAssigned) {
   TSWFDefineButton2 fromXML;
   fromXML.ReadFromXML(blocks.DocumentElement(), settings);
   ASSERT_EQ(fromXML.CondActions.size(), 1u);
-  EXPECT_EQ(Written(fromXML), Hex("01 00 00 03 00 00 00 00 01 1B 07 00"));
+  EXPECT_EQ(BodyBytes(fromXML), Hex("01 00 00 03 00 00 00 00 01 1B 07 00"));
 }
 
 TEST(ButtonTags, AssignedToThemselvesAppendOneCopyOfTheirLists) {

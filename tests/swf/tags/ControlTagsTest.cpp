@@ -5,6 +5,7 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
 #include "swf/MD5Crypt.h"
 #include "swf/SWFStreamReader.h"
@@ -24,6 +25,10 @@
 
 using namespace swf;
 using swftest::Tag;
+using swftest::TagBytes;
+using swftest::TagElement;
+using swftest::TagFromXML;
+using swftest::TagThroughXML;
 using swftest::TTagCase;
 using testsupport::Bytes;
 using testsupport::Concat;
@@ -68,9 +73,11 @@ const TTagCase ControlTagRows[] = {
     {"ImportAssets2", tagImportAssets2, 8, Hex("61 2E 73 77 66 00 01 00 01 00 07 00 62 00"), {{"URL", "a.swf"}}},
     {"ImportAssets2ReservedKept", tagImportAssets2, 8, Hex("00 00 00 00 00"), {{"Reserved", "0"}}},
     {"SymbolClass", tagSymbolClass, 9, Hex("02 00 02 00 66 2E 54 00 00 00 4D 61 69 6E 00"), {}},
-    {"ScriptLimits", tagScriptLimits, 7, Hex("00 01 3C 00"), {{"MaxRecursionDepth", "256"}, {"ScriptTimeoutSeconds", "60"}}},
+    {"ScriptLimits", tagScriptLimits, 7, Hex("00 01 3C 00"),
+     {{"MaxRecursionDepth", "256"}, {"ScriptTimeoutSeconds", "60"}}},
     {"SetTabIndex", tagSetTabIndex, 7, Hex("05 00 02 00"), {{"Depth", "5"}, {"TabIndex", "2"}}},
-    {"FileAttributesNone", tagFileAttributes, 8, Hex("00 00 00 00"), {{"HasMetadata", "false"}, {"UseNetwork", "false"}}},
+    {"FileAttributesNone", tagFileAttributes, 8, Hex("00 00 00 00"),
+     {{"HasMetadata", "false"}, {"UseNetwork", "false"}}},
     // HasMetadata 0x10, ActionScript3 0x08 (held in OtherFlags in XML), UseNetwork 0x01.
     {"FileAttributes19", tagFileAttributes, 8, Hex("19 00 00 00"),
      {{"HasMetadata", "true"}, {"UseNetwork", "true"}, {"OtherFlags", "8"}}},
@@ -125,12 +132,6 @@ QUILLON_TAG_HARNESS(ControlTags, ControlTagRows);
 
 namespace {
 
-Bytes Written(TSWFObject& tag) {
-  TBitsEngine out;
-  tag.WriteToStream(out);
-  return out.TakeBytes();
-}
-
 // A movie of version 10 whose body is the tags and an End, read with objects.
 std::unique_ptr<TSWFStreamReader> ReadMovie(const Bytes& tags, std::uint8_t version = 10) {
   auto stream = swftest::StreamOf(swftest::Movie(Concat({tags, Tag(tagEnd)}), version));
@@ -142,29 +143,6 @@ std::unique_ptr<TSWFStreamReader> ReadMovie(const Bytes& tags, std::uint8_t vers
 Bytes Rebuilt(TSWFStreamReader& reader) {
   reader.RebuildBody();
   return reader.GetBodyStream().Bytes();
-}
-
-// The tag's element, written into a document of its own.
-IXMLNode ToXML(TXMLDocument& doc, TSWFObject& tag, TXMLReadWriteSettings& settings) {
-  return WriteTagElement(doc.CreateDocumentElement("SWF"), tag, settings);
-}
-
-// A tag read from a hand-written element (parsed in its own document).
-std::unique_ptr<TSWFObject> FromXML(const std::string& text, std::uint8_t version = 10) {
-  TXMLDocument doc;
-  doc.LoadFromXML(text);
-  TXMLReadWriteSettings settings;
-  auto tag = ReadTagElement(doc.DocumentElement(), settings, version, TTagScope::Movie);
-  if (!tag) throw platform::EConvertError("no tag element");
-  return tag;
-}
-
-// The tag sent through the text of its XML form and read back.
-std::unique_ptr<TSWFObject> ThroughXML(TSWFObject& tag) {
-  TXMLReadWriteSettings settings;
-  TXMLDocument doc;
-  ToXML(doc, tag, settings);
-  return FromXML(doc.DocumentElement().ChildNodes().Item(0).XML());
 }
 
 template <typename T>
@@ -272,11 +250,11 @@ TEST(ControlTags, TagsReadWrittenAndSentThroughXML) {
     TSWFObject& tag = *reader->TagList[0]->TagObject();
     ASSERT_EQ(dynamic_cast<TSWFByteCodeTag*>(&tag), nullptr);
     row.fields(tag);
-    EXPECT_EQ(Written(tag), row.tag);
-    auto back = ThroughXML(tag);
-    EXPECT_EQ(Written(*back), row.written.empty() ? row.tag : row.written);
+    EXPECT_EQ(TagBytes(tag), row.tag);
+    auto back = TagThroughXML(tag);
+    EXPECT_EQ(TagBytes(*back), row.written.empty() ? row.tag : row.written);
     // Written a second time from the XML form: the same again.
-    EXPECT_EQ(Written(*ThroughXML(*back)), Written(*back));
+    EXPECT_EQ(TagBytes(*TagThroughXML(*back)), TagBytes(*back));
   }
 }
 
@@ -293,7 +271,7 @@ TEST(ControlTags, AssignKeepsEveryAssetAndCopiesTheScenes) {
   import.Assets = {{3, "x"}};
   TSWFImportAssets2 importCopy;
   importCopy.Assign(import);
-  EXPECT_EQ(Written(importCopy), Written(import));
+  EXPECT_EQ(TagBytes(importCopy), TagBytes(import));
 
   TSWFDefineSceneAndFrameLabelData scenes;
   scenes.Scenes = {{0, "S1"}, {10, "S2"}};
@@ -315,42 +293,43 @@ TEST(ControlTags, AddAssetReplacesTheIDOfANameInAnyLetterCase) {
   tag.AddAsset("SYM", 9);
   EXPECT_EQ(tag.Assets, (std::vector<TSWFAsset>{{9, "Sym"}, {2, "other"}}));
   // Every child element is an asset, whatever its name; both attributes are required.
-  auto read = FromXML("<ExportAssets><Object ID=\"1\" Name=\"a\"/><Thing ID=\"2\" Name=\"A\"/>"
-                      "<Object ID=\"3\" Name=\"b\"/></ExportAssets>");
+  auto read = TagFromXML(
+      "<ExportAssets><Object ID=\"1\" Name=\"a\"/><Thing ID=\"2\" Name=\"A\"/>"
+      "<Object ID=\"3\" Name=\"b\"/></ExportAssets>");
   EXPECT_EQ(As<TSWFExportAssets>(*read).Assets, (std::vector<TSWFAsset>{{2, "a"}, {3, "b"}}));
-  EXPECT_THROW(FromXML("<SymbolClass><Object ID=\"1\"/></SymbolClass>"), platform::EVariantError);
-  EXPECT_THROW(FromXML("<ImportAssets><Object ID=\"1\" Name=\"a\"/></ImportAssets>"), platform::EVariantError);
+  EXPECT_THROW(TagFromXML("<SymbolClass><Object ID=\"1\"/></SymbolClass>"), platform::EVariantError);
+  EXPECT_THROW(TagFromXML("<ImportAssets><Object ID=\"1\" Name=\"a\"/></ImportAssets>"), platform::EVariantError);
 }
 
 TEST(ControlTags, MoreAssetsThanTheCountHoldsAreRefused) {
   TSWFExportAssets tag;
   tag.Assets.resize(65536, TSWFAsset{1, "a"});
-  EXPECT_THROW(Written(tag), platform::ERangeError);
+  EXPECT_THROW(TagBytes(tag), platform::ERangeError);
   tag.Assets.pop_back();
-  EXPECT_EQ(Written(tag).size(), 6u + 2u + 65535u * 4u);
+  EXPECT_EQ(TagBytes(tag).size(), 6u + 2u + 65535u * 4u);
 }
 
 TEST(ControlTags, TextsWithAZeroByteAreRefusedOnWriting) {
   TSWFFrameLabel label;
   label.Name = std::string("a\0b", 3);
-  EXPECT_THROW(Written(label), platform::EConvertError);
+  EXPECT_THROW(TagBytes(label), platform::EConvertError);
   TSWFMetadata metadata;
   metadata.Value = std::string("x\0", 2);
-  EXPECT_THROW(Written(metadata), platform::EConvertError);
+  EXPECT_THROW(TagBytes(metadata), platform::EConvertError);
   TSWFDefineSceneAndFrameLabelData scenes;
   scenes.Scenes = {{0, std::string("s\0", 2)}};
-  EXPECT_THROW(Written(scenes), platform::EConvertError);
+  EXPECT_THROW(TagBytes(scenes), platform::EConvertError);
 }
 
 // The password from XML is hashed with a new salt and is written nowhere.
 TEST(ControlTags, APasswordIsWrittenOnlyAsItsHash) {
   for (const char* name : {"Protect", "EnableDebugger", "EnableDebugger2"}) {
     SCOPED_TRACE(name);
-    auto tag = FromXML(std::string("<") + name + " Password=\"secret\"/>");
+    auto tag = TagFromXML(std::string("<") + name + " Password=\"secret\"/>");
     auto& protect = As<TSWFProtect>(*tag);
     EXPECT_EQ(protect.Password, "secret");
     EXPECT_GE(tag->MinVersion(), 5);
-    const Bytes bytes = Written(*tag);
+    const Bytes bytes = TagBytes(*tag);
     ASSERT_EQ(bytes.size(), 2u + 2u + 28u + 1u);
     const std::string hash(bytes.begin() + 4, bytes.end() - 1);
     EXPECT_EQ(hash.substr(0, 3), "$1$");
@@ -360,16 +339,16 @@ TEST(ControlTags, APasswordIsWrittenOnlyAsItsHash) {
 
     TXMLReadWriteSettings settings;
     TXMLDocument doc;
-    const IXMLNode element = ToXML(doc, *tag, settings);
+    const IXMLNode element = TagElement(doc, *tag, settings);
     EXPECT_FALSE(element.HasAttribute("Password"));
     EXPECT_EQ(doc.SaveToXML().find("secret"), std::string::npos);
     const std::string xmlHash = element.Attribute("Hash");
     EXPECT_EQ(MD5Crypt("secret", xmlHash.substr(3, 2)), xmlHash);
   }
   // A hash given with the password wins; the password is then not kept.
-  auto both = FromXML("<Protect Hash=\"" + SecretHash + "\" Password=\"other\"/>");
+  auto both = TagFromXML("<Protect Hash=\"" + SecretHash + "\" Password=\"other\"/>");
   EXPECT_EQ(As<TSWFProtect>(*both).Password, "");
-  EXPECT_EQ(Written(*both), Concat({Hex("1F 06 00 00"), ToBytes(SecretHash), Hex("00")}));
+  EXPECT_EQ(TagBytes(*both), Concat({Hex("1F 06 00 00"), ToBytes(SecretHash), Hex("00")}));
 }
 
 TEST(ControlTags, APasswordInAnElementThatFailsIsNotInTheMessage) {
@@ -392,31 +371,32 @@ TEST(ControlTags, APasswordInAnElementThatFailsIsNotInTheMessage) {
 }
 
 TEST(ControlTags, FileAttributesKeepEveryBitThroughXML) {
-  auto tag = FromXML("<FileAttributes HasMetadata=\"true\" UseNetwork=\"false\" OtherFlags=\"12\"/>");
+  auto tag = TagFromXML("<FileAttributes HasMetadata=\"true\" UseNetwork=\"false\" OtherFlags=\"12\"/>");
   EXPECT_TRUE(As<TSWFFileAttributes>(*tag).ExtraFlag);
   EXPECT_EQ(As<TSWFFileAttributes>(*tag).OtherFlags, 4u);
-  EXPECT_EQ(Written(*tag), Hex("44 11 1C 00 00 00"));
+  EXPECT_EQ(TagBytes(*tag), Hex("44 11 1C 00 00 00"));
   // Older XML without the attribute reads the two named flags.
-  EXPECT_EQ(Written(*FromXML("<FileAttributes HasMetadata=\"false\" UseNetwork=\"true\"/>")), Hex("44 11 01 00 00 00"));
+  EXPECT_EQ(TagBytes(*TagFromXML("<FileAttributes HasMetadata=\"false\" UseNetwork=\"true\"/>")),
+            Hex("44 11 01 00 00 00"));
   for (const char* bits : {"1", "16", "17"}) {
     SCOPED_TRACE(bits);
-    EXPECT_THROW(FromXML(std::string("<FileAttributes HasMetadata=\"false\" UseNetwork=\"true\" OtherFlags=\"") + bits +
-                         "\"/>"),
+    EXPECT_THROW(TagFromXML(std::string("<FileAttributes HasMetadata=\"false\" UseNetwork=\"true\" OtherFlags=\"") +
+                            bits + "\"/>"),
                  platform::EConvertError);
   }
-  EXPECT_THROW(FromXML("<FileAttributes HasMetadata=\"false\"/>"), platform::EVariantError);
+  EXPECT_THROW(TagFromXML("<FileAttributes HasMetadata=\"false\"/>"), platform::EVariantError);
 }
 
 TEST(ControlTags, MetadataReadsItsTextExactly) {
   const std::string text = "<rdf:RDF>\n  <dc:title>T\xC3\xA9st</dc:title>\r\n\t </rdf:RDF>";
-  auto cdata = FromXML("<Metadata><Value><![CDATA[" + text + "]]></Value></Metadata>");
+  auto cdata = TagFromXML("<Metadata><Value><![CDATA[" + text + "]]></Value></Metadata>");
   EXPECT_EQ(As<TSWFMetadata>(*cdata).Value, text);
-  EXPECT_EQ(Written(*cdata), Tag(tagMetadata, Concat({ToBytes(text), Hex("00")})));
-  auto plain = FromXML("<Metadata><Any>plain text</Any><Value>ignored</Value></Metadata>");
+  EXPECT_EQ(TagBytes(*cdata), Tag(tagMetadata, Concat({ToBytes(text), Hex("00")})));
+  auto plain = TagFromXML("<Metadata><Any>plain text</Any><Value>ignored</Value></Metadata>");
   EXPECT_EQ(As<TSWFMetadata>(*plain).Value, "plain text");
-  EXPECT_EQ(As<TSWFMetadata>(*FromXML("<Metadata><Value/></Metadata>")).Value, "");
-  EXPECT_THROW(FromXML("<Metadata>loose text</Metadata>"), platform::EConvertError);
-  EXPECT_THROW(FromXML("<Metadata><Value><b/></Value></Metadata>"), platform::EConvertError);
+  EXPECT_EQ(As<TSWFMetadata>(*TagFromXML("<Metadata><Value/></Metadata>")).Value, "");
+  EXPECT_THROW(TagFromXML("<Metadata>loose text</Metadata>"), platform::EConvertError);
+  EXPECT_THROW(TagFromXML("<Metadata><Value><b/></Value></Metadata>"), platform::EConvertError);
 }
 
 TEST(ControlTags, ProductInfoReadsItsTextsAsFarAsTheyAreNumbers) {
@@ -434,8 +414,8 @@ TEST(ControlTags, ProductInfoReadsItsTextsAsFarAsTheyAreNumbers) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.attributes);
-    auto tag = FromXML(std::string("<ProductInfo ProductId=\"1\" Edition=\"0\" ") + row.attributes +
-                       " Date=\"00000001:00000002\"/>");
+    auto tag = TagFromXML(std::string("<ProductInfo ProductId=\"1\" Edition=\"0\" ") + row.attributes +
+                          " Date=\"00000001:00000002\"/>");
     const auto& info = As<TSWFProductInfo>(*tag);
     EXPECT_EQ(info.MajorVersion, row.major);
     EXPECT_EQ(info.MinorVersion, row.minor);
@@ -447,7 +427,7 @@ TEST(ControlTags, ProductInfoReadsItsTextsAsFarAsTheyAreNumbers) {
   for (const char* date : {"", " Date=\"later\"", " Date=\"0000000G:00000000\"", " Date=\"12345678\""}) {
     SCOPED_TRACE(date);
     const std::uint64_t before = CurrentCompileDate();
-    auto tag = FromXML(std::string("<ProductInfo ProductId=\"1\" Edition=\"2\" Version=\"1.0\"") + date + "/>");
+    auto tag = TagFromXML(std::string("<ProductInfo ProductId=\"1\" Edition=\"2\" Version=\"1.0\"") + date + "/>");
     const std::uint64_t after = CurrentCompileDate();
     EXPECT_GE(As<TSWFProductInfo>(*tag).CompileDate, before);
     EXPECT_LE(As<TSWFProductInfo>(*tag).CompileDate, after);
@@ -457,36 +437,38 @@ TEST(ControlTags, ProductInfoReadsItsTextsAsFarAsTheyAreNumbers) {
   }
   EXPECT_GE(TSWFProductInfo().CompileDate, 1577836800000u);
   // Numbers that do not fit their fields are refused, never cut.
-  EXPECT_THROW(FromXML("<ProductInfo ProductId=\"1\" Edition=\"2\" Version=\"256.0\"/>"), platform::ERangeError);
-  EXPECT_THROW(FromXML("<ProductInfo ProductId=\"1\" Edition=\"2\" Version=\"1.0\" BuildNumber=\"1.65536.0.0\"/>"),
+  EXPECT_THROW(TagFromXML("<ProductInfo ProductId=\"1\" Edition=\"2\" Version=\"256.0\"/>"), platform::ERangeError);
+  EXPECT_THROW(TagFromXML("<ProductInfo ProductId=\"1\" Edition=\"2\" Version=\"1.0\" BuildNumber=\"1.65536.0.0\"/>"),
                platform::ERangeError);
-  EXPECT_THROW(FromXML("<ProductInfo ProductId=\"4294967296\" Edition=\"2\" Version=\"1.0\"/>"), platform::ERangeError);
-  EXPECT_EQ(As<TSWFProductInfo>(*FromXML("<ProductInfo ProductId=\"4294967295\" Edition=\"2\" Version=\"1.0\"/>"))
+  EXPECT_THROW(TagFromXML("<ProductInfo ProductId=\"4294967296\" Edition=\"2\" Version=\"1.0\"/>"),
+               platform::ERangeError);
+  EXPECT_EQ(As<TSWFProductInfo>(*TagFromXML("<ProductInfo ProductId=\"4294967295\" Edition=\"2\" Version=\"1.0\"/>"))
                 .ProductId,
             0xFFFFFFFFu);
-  EXPECT_THROW(FromXML("<ProductInfo Edition=\"2\" Version=\"1.0\"/>"), platform::EVariantError);
-  EXPECT_THROW(FromXML("<ProductInfo ProductId=\"1\" Edition=\"2\"/>"), platform::EVariantError);
+  EXPECT_THROW(TagFromXML("<ProductInfo Edition=\"2\" Version=\"1.0\"/>"), platform::EVariantError);
+  EXPECT_THROW(TagFromXML("<ProductInfo ProductId=\"1\" Edition=\"2\"/>"), platform::EVariantError);
 }
 
 TEST(ControlTags, AScalingGridFromXMLPutsItsAxesInOrder) {
-  auto tag = FromXML("<DefineScalingGrid ID=\"2\" XMin=\"800\" XMax=\"200\" YMin=\"800\" YMax=\"200\"/>");
+  auto tag = TagFromXML("<DefineScalingGrid ID=\"2\" XMin=\"800\" XMax=\"200\" YMin=\"800\" YMax=\"200\"/>");
   const auto& grid = As<TSWFDefineScalingGrid>(*tag);
   EXPECT_EQ(grid.Splitter.Xmin(), 200);
   EXPECT_EQ(grid.Splitter.Xmax(), 800);
   EXPECT_EQ(grid.Splitter.Ymin(), 200);
   EXPECT_EQ(grid.Splitter.Ymax(), 800);
-  EXPECT_EQ(Written(*tag), Hex("89 13 02 00 58 C8 64 03 21 90 00"));
+  EXPECT_EQ(TagBytes(*tag), Hex("89 13 02 00 58 C8 64 03 21 90 00"));
   // In pixels the coordinates are scaled.
   CoordFactor = 20;
-  auto pixels = FromXML("<DefineScalingGrid ID=\"2\" XMin=\"40\" XMax=\"10\" YMin=\"10\" YMax=\"40\"/>");
+  auto pixels = TagFromXML("<DefineScalingGrid ID=\"2\" XMin=\"40\" XMax=\"10\" YMin=\"10\" YMax=\"40\"/>");
   CoordFactor = 1;
-  EXPECT_EQ(Written(*pixels), Hex("89 13 02 00 58 C8 64 03 21 90 00"));
+  EXPECT_EQ(TagBytes(*pixels), Hex("89 13 02 00 58 C8 64 03 21 90 00"));
   // A bit count that the rectangle does not fit gives way to the rule's.
-  EXPECT_EQ(Written(*FromXML("<DefineScalingGrid ID=\"2\" XMin=\"200\" XMax=\"800\" YMin=\"200\" YMax=\"800\" "
-                             "RectBits=\"3\"/>")),
+  EXPECT_EQ(TagBytes(*TagFromXML("<DefineScalingGrid ID=\"2\" XMin=\"200\" XMax=\"800\" YMin=\"200\" YMax=\"800\" "
+                                 "RectBits=\"3\"/>")),
             Hex("89 13 02 00 58 C8 64 03 21 90 00"));
-  EXPECT_THROW(FromXML("<DefineScalingGrid ID=\"2\" XMax=\"1\" YMax=\"1\" RectBits=\"32\"/>"), platform::ERangeError);
-  EXPECT_THROW(FromXML("<DefineScalingGrid ID=\"2\" XMax=\"1\"/>"), platform::EVariantError);
+  EXPECT_THROW(TagFromXML("<DefineScalingGrid ID=\"2\" XMax=\"1\" YMax=\"1\" RectBits=\"32\"/>"),
+               platform::ERangeError);
+  EXPECT_THROW(TagFromXML("<DefineScalingGrid ID=\"2\" XMax=\"1\"/>"), platform::EVariantError);
 }
 
 TEST(ControlTags, ScenesKeepTheirFrameOffsetsThroughXML) {
@@ -495,23 +477,24 @@ TEST(ControlTags, ScenesKeepTheirFrameOffsetsThroughXML) {
   tag.FrameLabels = {{12, "L"}};
   TXMLReadWriteSettings settings;
   TXMLDocument doc;
-  const IXMLNode element = ToXML(doc, tag, settings);
+  const IXMLNode element = TagElement(doc, tag, settings);
   EXPECT_EQ(element.XML(),
             "<DefineSceneAndFrameLabelData><Scene Name=\"S1\" FrameOffset=\"0\"/><Scene Name=\"S2\" "
             "FrameOffset=\"10\"/><Frame FrameNum=\"12\" Label=\"L\"/></DefineSceneAndFrameLabelData>");
-  auto back = ThroughXML(tag);
+  auto back = TagThroughXML(tag);
   EXPECT_EQ(As<TSWFDefineSceneAndFrameLabelData>(*back).Scenes, tag.Scenes);
-  EXPECT_EQ(Written(*back), Written(tag));
+  EXPECT_EQ(TagBytes(*back), TagBytes(tag));
 
   // Older XML without offsets reads them as 0; children of both kinds in any order; only
   // "Scene" exactly is a scene, everything else a label.
-  auto mixed = FromXML("<DefineSceneAndFrameLabelData><Frame FrameNum=\"1\" Label=\"a\"/><Scene Name=\"One\"/>"
-                       "<scene FrameNum=\"2\" Label=\"b\"/><Scene Name=\"Two\" FrameOffset=\"4\"/>"
-                       "</DefineSceneAndFrameLabelData>");
+  auto mixed = TagFromXML(
+      "<DefineSceneAndFrameLabelData><Frame FrameNum=\"1\" Label=\"a\"/><Scene Name=\"One\"/>"
+      "<scene FrameNum=\"2\" Label=\"b\"/><Scene Name=\"Two\" FrameOffset=\"4\"/>"
+      "</DefineSceneAndFrameLabelData>");
   const auto& m = As<TSWFDefineSceneAndFrameLabelData>(*mixed);
   EXPECT_EQ(m.Scenes, (std::vector<TSWFScene>{{0, "One"}, {4, "Two"}}));
   EXPECT_EQ(m.FrameLabels, (std::vector<TSWFFrameLabelEntry>{{1, "a"}, {2, "b"}}));
-  EXPECT_THROW(FromXML("<DefineSceneAndFrameLabelData><scene Name=\"x\"/></DefineSceneAndFrameLabelData>"),
+  EXPECT_THROW(TagFromXML("<DefineSceneAndFrameLabelData><scene Name=\"x\"/></DefineSceneAndFrameLabelData>"),
                platform::EVariantError);
 }
 
@@ -533,41 +516,36 @@ TEST(ControlTags, MinVersions) {
 
 // Bodies the classes cannot give back as they are: each tag is kept raw with its bytes.
 TEST(ControlTags, MalformedBodiesAreKeptRaw) {
-  struct Row {
-    const char* name;
-    std::uint16_t code;
-    Bytes body;
-  };
-  const Row rows[] = {
-      {"label without its 0 byte", tagFrameLabel, Hex("61 62")},
-      {"protect of one byte", tagProtect, Hex("00")},
-      {"protect with the reserved word alone", tagProtect, Hex("00 00")},
-      {"protect hash without its 0 byte", tagProtect, Hex("00 00 24 31 24")},
-      {"protect with bytes after the hash", tagProtect, Hex("00 00 24 00 41")},
-      {"debugger hash of 300 bytes", tagEnableDebugger2, Concat({Hex("00 00"), Bytes(300, 0x41), Hex("00")})},
-      {"export count beyond the body", tagExportAssets, Hex("FF FF 01 00 61 00")},
-      {"export name without its 0 byte", tagExportAssets, Hex("01 00 01 00 61")},
-      {"import URL without its 0 byte", tagImportAssets, Hex("61 62")},
-      {"import2 without its reserved bytes", tagImportAssets2, Hex("61 00 01")},
-      {"script limits cut", tagScriptLimits, Hex("00 01 3C")},
-      {"file attributes of three bytes", tagFileAttributes, Hex("19 00 00")},
-      {"metadata without its 0 byte", tagMetadata, ToBytes("<x/>")},
-      {"product info of 25 bytes", tagProductInfo, Bytes(25, 1)},
-      {"scaling grid cut in its RECT", tagDefineScalingGrid, Hex("02 00 58 C8 64")},
-      {"scene count beyond the body", tagDefineSceneAndFrameLabelData, Hex("FF FF FF FF 0F 00")},
-      {"label count beyond the body", tagDefineSceneAndFrameLabelData, Hex("00 80 80 80 01")},
-      {"scene name without its 0 byte", tagDefineSceneAndFrameLabelData, Hex("01 00 41")},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const Bytes tag = Tag(row.code, row.body);
-    auto reader = ReadMovie(tag);
-    ASSERT_EQ(reader->TagList.size(), 2u);
-    const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(reader->TagList[0]->TagObject());
-    ASSERT_NE(raw, nullptr);
-    EXPECT_EQ(raw->OriginalCode, row.code);
-    EXPECT_SAME_MOVIE_BODY(Concat({tag, Tag(tagEnd)}), Rebuilt(*reader));
-  }
+  swftest::ExpectHostileBodiesStayRaw({
+      {"label without its 0 byte", tagFrameLabel, Hex("61 62"), "string at position 2 has no terminating 0 byte"},
+      {"protect of one byte", tagProtect, Hex("00"), "2 bytes wanted at position 2, 1 left"},
+      {"protect with the reserved word alone", tagProtect, Hex("00 00"),
+       "the hash of 0 bytes has no 0 byte within its first 255"},
+      {"protect hash without its 0 byte", tagProtect, Hex("00 00 24 31 24"),
+       "the hash of 3 bytes has no 0 byte within its first 255"},
+      {"protect with bytes after the hash", tagProtect, Hex("00 00 24 00 41"), "1 bytes after the hash's 0 byte"},
+      {"debugger hash of 300 bytes", tagEnableDebugger2, Concat({Hex("00 00"), Bytes(300, 0x41), Hex("00")}),
+       "the hash of 301 bytes has no 0 byte within its first 255"},
+      {"export count beyond the body", tagExportAssets, Hex("FF FF 01 00 61 00"),
+       "count 65535 needs at least 196605 bytes, 4 left"},
+      {"export name without its 0 byte", tagExportAssets, Hex("01 00 01 00 61"),
+       "string at position 6 has no terminating 0 byte"},
+      {"import URL without its 0 byte", tagImportAssets, Hex("61 62"),
+       "string at position 2 has no terminating 0 byte"},
+      {"import2 without its reserved bytes", tagImportAssets2, Hex("61 00 01"), "2 bytes wanted at position 4, 1 left"},
+      {"script limits cut", tagScriptLimits, Hex("00 01 3C"), "2 bytes wanted at position 4, 1 left"},
+      {"file attributes of three bytes", tagFileAttributes, Hex("19 00 00"), "4 bytes wanted at position 2, 3 left"},
+      {"metadata without its 0 byte", tagMetadata, ToBytes("<x/>"), "string at position 2 has no terminating 0 byte"},
+      {"product info of 25 bytes", tagProductInfo, Bytes(25, 1), "4 bytes wanted at position 24, 3 left"},
+      {"scaling grid cut in its RECT", tagDefineScalingGrid, Hex("02 00 58 C8 64"),
+       "2 bytes wanted at position 6, 1 left"},
+      {"scene count beyond the body", tagDefineSceneAndFrameLabelData, Hex("FF FF FF FF 0F 00"),
+       "Scene list: count 4294967295 needs at least 8589934590 bytes"},
+      {"label count beyond the body", tagDefineSceneAndFrameLabelData, Hex("00 80 80 80 01"),
+       "Frame label list: count 2097152 needs at least 4194304 bytes"},
+      {"scene name without its 0 byte", tagDefineSceneAndFrameLabelData, Hex("01 00 41"),
+       "string at position 4 has no terminating 0 byte"},
+  });
 }
 
 TEST(ControlTags, EndAndShowFrameKeepTheirHeaderForms) {
@@ -584,9 +562,9 @@ TEST(ControlTags, EndAndShowFrameKeepTheirHeaderForms) {
   // Through XML: the long ones say so.
   TXMLReadWriteSettings settings;
   TXMLDocument doc;
-  EXPECT_EQ(ToXML(doc, *reader.TagList[2]->TagObject(), settings).XML(), "<End LongHeader=\"true\"/>");
-  EXPECT_EQ(Written(*ThroughXML(*reader.TagList[0]->TagObject())), Tag(tagShowFrame, {}, true));
-  EXPECT_EQ(Written(*ThroughXML(*reader.TagList[1]->TagObject())), Tag(tagShowFrame));
+  EXPECT_EQ(TagElement(doc, *reader.TagList[2]->TagObject(), settings).XML(), "<End LongHeader=\"true\"/>");
+  EXPECT_EQ(TagBytes(*TagThroughXML(*reader.TagList[0]->TagObject())), Tag(tagShowFrame, {}, true));
+  EXPECT_EQ(TagBytes(*TagThroughXML(*reader.TagList[1]->TagObject())), Tag(tagShowFrame));
 }
 
 // A ShowFrame with a body is a ShowFrame that keeps it, and ends its frame, for the walk and for
@@ -634,10 +612,10 @@ TEST(ControlTags, ASpriteHoldingALabelAShowFrameAndAnEndStaysAligned) {
   // Through XML the sub-tags have their names and the frame count comes from the ShowFrame.
   TXMLReadWriteSettings settings;
   TXMLDocument doc;
-  const IXMLNode element = ToXML(doc, *entry.TagObject(), settings);
+  const IXMLNode element = TagElement(doc, *entry.TagObject(), settings);
   EXPECT_EQ(element.XML(),
             "<DefineSprite ID=\"5\"><FrameLabel Name=\"f1\" isAnchor=\"true\"/><ShowFrame/><End/></DefineSprite>");
-  auto back = ThroughXML(*entry.TagObject());
+  auto back = TagThroughXML(*entry.TagObject());
   EXPECT_EQ(As<TSWFDefineSprite>(*back).FrameCount, 1);
-  EXPECT_EQ(Written(*back), Tag(tagDefineSprite, spriteBody));
+  EXPECT_EQ(TagBytes(*back), Tag(tagDefineSprite, spriteBody));
 }

@@ -4,6 +4,7 @@
 // several families, sprites with bytes after their End and sub-tags with bytes over, and End and
 // ShowFrame with bodies.
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 #include "TagHarness.h"
 
 #include "swf/SWFStreamReader.h"
@@ -28,6 +29,8 @@ namespace {
 
 using namespace swf;
 using swftest::Tag;
+using swftest::TagBytes;
+using swftest::TagFromXML;
 using swftest::TTagCase;
 using testsupport::Bytes;
 using testsupport::Concat;
@@ -62,19 +65,6 @@ const TTagCase ExtraBytesRows[] = {
 
 QUILLON_TAG_HARNESS(ExtraBytes, ExtraBytesRows);
 
-Bytes Written(TSWFObject& tag) {
-  TBitsEngine out;
-  tag.WriteToStream(out);
-  return out.TakeBytes();
-}
-
-std::unique_ptr<TSWFObject> FromXML(const std::string& text) {
-  platform::TXMLDocument doc;
-  doc.LoadFromXML(text);
-  TXMLReadWriteSettings settings;
-  return ReadTagElement(doc.DocumentElement(), settings, 10, TTagScope::Movie);
-}
-
 }  // namespace
 
 // The attribute is written only for a tag that keeps bytes, and read back into any tag.
@@ -88,15 +78,15 @@ TEST(ExtraBytes, TheAttributeComesOnlyWithBytesAndGivesThemToAnyTag) {
 
   // A tag made from XML with bytes of its own writes them after its body; a raw tag after its
   // payload.
-  EXPECT_EQ(Written(*FromXML("<SetBackgroundColor Color=\"#112233\" ExtraBytes=\"aBcD\"/>")),
+  EXPECT_EQ(TagBytes(*TagFromXML("<SetBackgroundColor Color=\"#112233\" ExtraBytes=\"aBcD\"/>")),
             Tag(tagSetBackgroundColor, Hex("11 22 33 AB CD")));
-  EXPECT_EQ(Written(*FromXML("<ShowFrame ExtraBytes=\"01\"/>")), Tag(tagShowFrame, Hex("01")));
-  EXPECT_EQ(Written(*FromXML("<tag100 ExtraBytes=\"03\">0102</tag100>")), Tag(100, Hex("01 02 03")));
-  EXPECT_EQ(Written(*FromXML("<End ExtraBytes=\"\"/>")), Tag(tagEnd));
+  EXPECT_EQ(TagBytes(*TagFromXML("<ShowFrame ExtraBytes=\"01\"/>")), Tag(tagShowFrame, Hex("01")));
+  EXPECT_EQ(TagBytes(*TagFromXML("<tag100 ExtraBytes=\"03\">0102</tag100>")), Tag(100, Hex("01 02 03")));
+  EXPECT_EQ(TagBytes(*TagFromXML("<End ExtraBytes=\"\"/>")), Tag(tagEnd));
 
   // Half a byte, or a pair that is no hexadecimal number, is refused.
-  EXPECT_THROW(FromXML("<ShowFrame ExtraBytes=\"ABC\"/>"), platform::EConvertError);
-  EXPECT_THROW(FromXML("<ShowFrame ExtraBytes=\"G0\"/>"), platform::EConvertError);
+  EXPECT_THROW(TagFromXML("<ShowFrame ExtraBytes=\"ABC\"/>"), platform::EConvertError);
+  EXPECT_THROW(TagFromXML("<ShowFrame ExtraBytes=\"G0\"/>"), platform::EConvertError);
 }
 
 // A tag changed after reading still writes its extra bytes after its new body, and a body that
@@ -105,8 +95,8 @@ TEST(ExtraBytes, AChangedTagWritesItsBytesAfterItsNewBody) {
   auto tag = swftest::ReadBody(tagFrameLabel, Hex("61 00 05"));
   auto& label = dynamic_cast<TSWFFrameLabel&>(*tag);
   label.Name = std::string(61, 'b');
-  EXPECT_EQ(Written(label), Tag(tagFrameLabel, Concat({Bytes(61, 'b'), Hex("00 05")}), true));
+  EXPECT_EQ(TagBytes(label), Tag(tagFrameLabel, Concat({Bytes(61, 'b'), Hex("00 05")}), true));
   EXPECT_EQ(label.BodySize, 63);
   label.Name = "c";
-  EXPECT_EQ(Written(label), Tag(tagFrameLabel, Hex("63 00 05")));
+  EXPECT_EQ(TagBytes(label), Tag(tagFrameLabel, Hex("63 00 05")));
 }

@@ -7,6 +7,7 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"
 #include "swf/SWFTagFactory.h"
@@ -24,6 +25,9 @@
 #include <initializer_list>
 #include <string>
 
+using swftest::BodyBytes;
+using swftest::TagFromXML;
+using swftest::TagThroughXML;
 using swftest::TTagCase;
 using testsupport::Bytes;
 using testsupport::Concat;
@@ -135,19 +139,6 @@ const TTagCase FontRows[] = {
     {"FontNameEmptyTexts", swf::tagDefineFontName, 9, Hex("02 00 00 00"), {{"Font", ""}, {"Copyright", ""}}},
 };
 
-Bytes Written(swf::TSWFObject& tag) {
-  swf::TBitsEngine out;
-  tag.WriteData(out);
-  return out.TakeBytes();
-}
-
-std::unique_ptr<swf::TSWFObject> FromXMLText(const std::string& text) {
-  platform::TXMLDocument doc;
-  doc.LoadFromXML(text);
-  swf::TXMLReadWriteSettings settings;
-  return swf::ReadTagElement(doc.DocumentElement(), settings, 8, swf::TTagScope::Movie);
-}
-
 // The tags of a movie of the version made of the tags given, read with ParseActions on.
 std::unique_ptr<swf::TSWFStreamReader> ReadMovie(const Bytes& tags, std::uint8_t version,
                                                  std::unique_ptr<platform::TMemoryStream>& stream) {
@@ -178,29 +169,31 @@ TEST(FontInfo, ReadsTheCodesItsBodyHolds) {
 TEST(FontInfo, WriterRefusesWhatItsFieldsCannotHold) {
   swf::TSWFDefineFontInfo info;
   info.FontName = std::string(255, 'n');
-  EXPECT_NO_THROW(Written(info));
+  EXPECT_NO_THROW(BodyBytes(info));
   info.FontName.push_back('n');
-  EXPECT_THROW(Written(info), platform::ERangeError);
+  EXPECT_THROW(BodyBytes(info), platform::ERangeError);
 
   info.FontName = "A";
   info.CodeTable = {0x41, 0x100};
-  EXPECT_THROW(Written(info), platform::ERangeError);
+  EXPECT_THROW(BodyBytes(info), platform::ERangeError);
   info.WideCodes = true;
-  EXPECT_EQ(Written(info), Hex("00 00 01 41 01 41 00 00 01"));
+  EXPECT_EQ(BodyBytes(info), Hex("00 00 01 41 01 41 00 00 01"));
 }
 
 TEST(FontInfo, XMLDefaultsAndFlagsOfBothTags) {
-  auto info = FromXMLText(R"(<DefineFontInfo ID="3" Name="F" WideCodes="false"><Glyph Num="0" Code="65"/>)"
-                          R"(<Glyph Num="1"/><Glyph Code="66"/></DefineFontInfo>)");
+  auto info = TagFromXML(R"(<DefineFontInfo ID="3" Name="F" WideCodes="false"><Glyph Num="0" Code="65"/>)"
+                         R"(<Glyph Num="1"/><Glyph Code="66"/></DefineFontInfo>)",
+                         8);
   // ANSI defaults to true; a child without "Code" adds no code.
-  EXPECT_EQ(Written(*info), Hex("03 00 01 46 08 41 42"));
+  EXPECT_EQ(BodyBytes(*info), Hex("03 00 01 46 08 41 42"));
 
-  auto info2 = FromXMLText(R"(<DefineFontInfo2 ID="3" Name="F" LanguageCode="1"><Glyph Code="300"/>)"
-                           R"(</DefineFontInfo2>)");
-  EXPECT_EQ(Written(*info2), Hex("03 00 01 46 09 01 2C 01"));
-  EXPECT_THROW(FromXMLText(R"(<DefineFontInfo2 ID="3" Name="F" LanguageCode="1"><Glyph/></DefineFontInfo2>)"),
+  auto info2 = TagFromXML(R"(<DefineFontInfo2 ID="3" Name="F" LanguageCode="1"><Glyph Code="300"/>)"
+                          R"(</DefineFontInfo2>)",
+                          8);
+  EXPECT_EQ(BodyBytes(*info2), Hex("03 00 01 46 09 01 2C 01"));
+  EXPECT_THROW(TagFromXML(R"(<DefineFontInfo2 ID="3" Name="F" LanguageCode="1"><Glyph/></DefineFontInfo2>)", 8),
                platform::EVariantError);
-  EXPECT_THROW(FromXMLText(R"(<DefineFontInfo ID="3" Name="F"/>)"), platform::EVariantError);
+  EXPECT_THROW(TagFromXML(R"(<DefineFontInfo ID="3" Name="F"/>)", 8), platform::EVariantError);
 }
 
 TEST(AlignZones, NumZoneDataIsWrittenFromTheList) {
@@ -211,24 +204,26 @@ TEST(AlignZones, NumZoneDataIsWrittenFromTheList) {
   record.NumZoneData = 5;
   record.AddZoneData() = {0x1234, 0x5678};
   record.MaskX = true;
-  EXPECT_EQ(Written(zones), Hex("01 00 80 01 34 12 78 56 01"));
+  EXPECT_EQ(BodyBytes(zones), Hex("01 00 80 01 34 12 78 56 01"));
   EXPECT_EQ(record.NumZoneData, 1);
 
   record.ZoneData.resize(256);
-  EXPECT_THROW(Written(zones), platform::ERangeError);
+  EXPECT_THROW(BodyBytes(zones), platform::ERangeError);
   record.ZoneData.clear();
   zones.CSMTableHint = 4;
-  EXPECT_THROW(Written(zones), platform::ERangeError);
+  EXPECT_THROW(BodyBytes(zones), platform::ERangeError);
 }
 
 TEST(AlignZones, ZoneRecordsFromXML) {
   // A record without "Align1" has no zone data; "Align2" is read only after "Align1".
-  auto tag = FromXMLText(R"(<DefineFontAlignZones ID="2" CSMTableHint="1"><ZoneRecord MaskX="true" MaskY="false" )"
-                         R"(Align2="9" Range2="9"/><Any MaskX="0" MaskY="1" Align1="1" Range1="2" Align2="3" )"
-                         R"(Range2="4"/></DefineFontAlignZones>)");
-  EXPECT_EQ(Written(*tag), Hex("02 00 40 00 01 02 01 00 02 00 03 00 04 00 02"));
-  EXPECT_THROW(FromXMLText(R"(<DefineFontAlignZones ID="2" CSMTableHint="1"><Z MaskX="1" MaskY="1" Align1="1"/>)"
-                           R"(</DefineFontAlignZones>)"),
+  auto tag = TagFromXML(R"(<DefineFontAlignZones ID="2" CSMTableHint="1"><ZoneRecord MaskX="true" MaskY="false" )"
+                        R"(Align2="9" Range2="9"/><Any MaskX="0" MaskY="1" Align1="1" Range1="2" Align2="3" )"
+                        R"(Range2="4"/></DefineFontAlignZones>)",
+                        8);
+  EXPECT_EQ(BodyBytes(*tag), Hex("02 00 40 00 01 02 01 00 02 00 03 00 04 00 02"));
+  EXPECT_THROW(TagFromXML(R"(<DefineFontAlignZones ID="2" CSMTableHint="1"><Z MaskX="1" MaskY="1" Align1="1"/>)"
+                          R"(</DefineFontAlignZones>)",
+                          8),
                platform::EVariantError);
 }
 
@@ -240,7 +235,7 @@ TEST(CopyOfFields, AssignCopiesEveryField) {
   zones.ZoneTable.AddZoneRecord().AddZoneData() = {1, 2};
   swf::TSWFDefineFontAlignZones zonesCopy;
   zonesCopy.Assign(zones);
-  EXPECT_EQ(Written(zonesCopy), Written(zones));
+  EXPECT_EQ(BodyBytes(zonesCopy), BodyBytes(zones));
 
   swf::TSWFDefineFontName name;
   name.FontID = 4;
@@ -248,7 +243,7 @@ TEST(CopyOfFields, AssignCopiesEveryField) {
   name.Copyright = "C";
   swf::TSWFDefineFontName nameCopy;
   nameCopy.Assign(name);
-  EXPECT_EQ(Written(nameCopy), Hex("04 00 4E 00 43 00"));
+  EXPECT_EQ(BodyBytes(nameCopy), Hex("04 00 4E 00 43 00"));
 
   swf::TSWFCSMTextSettings settings;
   EXPECT_THROW(settings.Assign(name), platform::EConvertError);
@@ -258,15 +253,15 @@ TEST(CSMTextSettings, WriterRefusesValuesAboveTheirBits) {
   swf::TSWFCSMTextSettings settings;
   settings.UseFlashType = 1;
   settings.GridFit = 2;
-  EXPECT_EQ(Written(settings), Hex("00 00 50 00 00 00 00 00 00 00 00 00"));
+  EXPECT_EQ(BodyBytes(settings), Hex("00 00 50 00 00 00 00 00 00 00 00 00"));
   settings.GridFit = 8;
-  EXPECT_THROW(Written(settings), platform::ERangeError);
+  EXPECT_THROW(BodyBytes(settings), platform::ERangeError);
   settings.GridFit = 0;
   settings.UseFlashType = 4;
-  EXPECT_THROW(Written(settings), platform::ERangeError);
-  EXPECT_THROW(FromXMLText(R"(<CSMTextSettings ID="1" UseFlashType="1" GridFit="8" Thickness="0" Sharpness="0"/>)"),
+  EXPECT_THROW(BodyBytes(settings), platform::ERangeError);
+  EXPECT_THROW(TagFromXML(R"(<CSMTextSettings ID="1" UseFlashType="1" GridFit="8" Thickness="0" Sharpness="0"/>)", 8),
                platform::EConvertError);
-  EXPECT_THROW(FromXMLText(R"(<CSMTextSettings ID="1" UseFlashType="1" GridFit="1" Thickness="0"/>)"),
+  EXPECT_THROW(TagFromXML(R"(<CSMTextSettings ID="1" UseFlashType="1" GridFit="1" Thickness="0"/>)", 8),
                platform::EVariantError);
 }
 
@@ -300,55 +295,43 @@ std::unique_ptr<swf::TSWFDefineFont2> MakeFont2(std::size_t count, int edges = 0
   return font;
 }
 
-// The XML element of a tag, written with the settings and read back from the saved text.
-std::unique_ptr<swf::TSWFObject> ThroughXML(swf::TSWFObject& tag, swf::TXMLReadWriteSettings& settings,
-                                            std::string* text = nullptr) {
-  platform::TXMLDocument doc;
-  swf::WriteTagElement(doc.CreateDocumentElement("SWF"), tag, settings);
-  const std::string saved = doc.SaveToXML();
-  if (text != nullptr) *text = saved;
-  platform::TXMLDocument again;
-  again.LoadFromXML(saved);
-  return swf::ReadTagElement(again.DocumentElement().ChildNodes().Item(0), settings, 8, swf::TTagScope::Movie);
-}
-
 TEST(Font2, OffsetWidthByCodeCountAndGlyphData) {
   // 128 codes keep 16-bit offsets, 129 take 32-bit ones.
   for (const std::size_t count : {std::size_t{128}, std::size_t{129}}) {
     auto font = MakeFont2(count);
-    const Bytes body = Written(*font);
+    const Bytes body = BodyBytes(*font);
     EXPECT_EQ((body[2] & 0x08) != 0, count > 128) << count << " codes";
     EXPECT_EQ(font->WideOffsets, count > 128);
     auto back = swftest::ReadBody(swf::tagDefineFont2, body);
-    EXPECT_EQ(Written(*back), body);
+    EXPECT_EQ(BodyBytes(*back), body);
   }
   // 128 glyphs of more than 64 KB: 32-bit offsets, and every glyph comes back whole.
   auto big = MakeFont2(128, 120, 60000);
-  const Bytes body = Written(*big);
+  const Bytes body = BodyBytes(*big);
   EXPECT_GT(body.size(), 65536u);
   EXPECT_TRUE(big->WideOffsets);
   auto back = swftest::ReadBody(swf::tagDefineFont2, body);
   const auto& read = dynamic_cast<const swf::TSWFDefineFont2&>(*back);
   ASSERT_EQ(read.Glyphs.size(), 128u);
   EXPECT_EQ(read.Glyphs[127].size(), 122u);
-  EXPECT_EQ(Written(*back), body);
+  EXPECT_EQ(BodyBytes(*back), body);
 
   // A font read with 16-bit offsets keeps them for more than 128 codes while they fit.
   auto narrow = MakeFont2(130);
   narrow->KeepOffsetWidth = true;
-  const Bytes narrowBody = Written(*narrow);
+  const Bytes narrowBody = BodyBytes(*narrow);
   EXPECT_EQ(narrowBody[2] & 0x08, 0);
   auto narrowBack = swftest::ReadBody(swf::tagDefineFont2, narrowBody);
   swf::TXMLReadWriteSettings settings;
-  EXPECT_EQ(Written(*ThroughXML(*narrowBack, settings)), narrowBody);
+  EXPECT_EQ(BodyBytes(*TagThroughXML(*narrowBack, settings, 8)), narrowBody);
 }
 
 TEST(Font, DefineFontRefusesGlyphDataBeyondSixteenBitOffsets) {
   swf::TSWFDefineFont font;
   for (int i = 0; i < 128; ++i) font.Glyphs.push_back(MakeGlyph(120, 60000, 60000));
-  EXPECT_THROW(Written(font), platform::ERangeError);
+  EXPECT_THROW(BodyBytes(font), platform::ERangeError);
   font.Glyphs.resize(2);
-  EXPECT_NO_THROW(Written(font));
+  EXPECT_NO_THROW(BodyBytes(font));
 }
 
 TEST(Font, GlyphCountLeftForTheFontInformation) {
@@ -366,8 +349,8 @@ TEST(Font, GlyphCountLeftForTheFontInformation) {
   // A font without glyphs is its ID and one 0 entry, and leaves a count of 0.
   swf::TSWFDefineFont empty;
   empty.FontID = 7;
-  EXPECT_EQ(Written(empty), Hex("07 00 00 00"));
-  swftest::ReadBody(swf::tagDefineFont, Written(empty));
+  EXPECT_EQ(BodyBytes(empty), Hex("07 00 00 00"));
+  swftest::ReadBody(swf::tagDefineFont, BodyBytes(empty));
   EXPECT_EQ(swf::LastFontGlyphCount, 0);
 }
 
@@ -384,11 +367,11 @@ TEST(Font2, FirstRecordOfAGlyphGetsFillStyleOne) {
   };
   swf::TSWFDefineFont font;
   font.Glyphs.push_back(glyph());
-  EXPECT_EQ(Written(font), Hex("00 00 02 00 10 04 00 00"));
+  EXPECT_EQ(BodyBytes(font), Hex("00 00 02 00 10 04 00 00"));
   swf::TSWFDefineFont2 font2;
   font2.Glyphs.push_back(glyph());
   font2.CodeTable.push_back(0x41);
-  EXPECT_EQ(Written(font2), Hex("00 00 00 00 00 01 00 04 00 08 00 10 34 10 00 41"));
+  EXPECT_EQ(BodyBytes(font2), Hex("00 00 00 00 00 01 00 04 00 08 00 10 34 10 00 41"));
   const auto& first = static_cast<const swf::TSWFStyleChangeRecord&>(*font2.Glyphs[0][0]);
   EXPECT_TRUE(first.StateFillStyle1 && first.StateLineStyle);
   EXPECT_EQ(first.Fill1, 1);
@@ -397,24 +380,24 @@ TEST(Font2, FirstRecordOfAGlyphGetsFillStyleOne) {
 TEST(Font2, WriterRefusesListsOfDifferentLengths) {
   auto font = MakeFont2(2);
   font->CodeTable.pop_back();
-  EXPECT_THROW(Written(*font), platform::ERangeError);
+  EXPECT_THROW(BodyBytes(*font), platform::ERangeError);
   font = MakeFont2(2);
   font->HasLayout = true;
   font->Advances = {10, 20};
   font->Bounds.resize(1);
-  EXPECT_THROW(Written(*font), platform::ERangeError);
+  EXPECT_THROW(BodyBytes(*font), platform::ERangeError);
   font->Bounds.resize(2);
-  EXPECT_NO_THROW(Written(*font));
+  EXPECT_NO_THROW(BodyBytes(*font));
   font->Advances[0] = 70000;
-  EXPECT_THROW(Written(*font), platform::ERangeError);
+  EXPECT_THROW(BodyBytes(*font), platform::ERangeError);
   font->Advances[0] = -1;
   font->FontName = std::string(256, 'n');
-  EXPECT_THROW(Written(*font), platform::ERangeError);
+  EXPECT_THROW(BodyBytes(*font), platform::ERangeError);
   font->FontName.clear();
   font->CodeTable[1] = 300;
-  EXPECT_THROW(Written(*font), platform::ERangeError);
+  EXPECT_THROW(BodyBytes(*font), platform::ERangeError);
   font->WideCodes = true;
-  EXPECT_NO_THROW(Written(*font));
+  EXPECT_NO_THROW(BodyBytes(*font));
 }
 
 TEST(Font2, AdvancesAndKerningThroughXML) {
@@ -426,13 +409,13 @@ TEST(Font2, AdvancesAndKerningThroughXML) {
   font->Bounds[1].SetRect({-10, -20, 30, 40});
   font->Kerning.push_back({-5, 0, 1});
   font->Kerning.push_back({300, 1, 0});
-  const Bytes body = Written(*font);
+  const Bytes body = BodyBytes(*font);
   // The advance of -1 as FF FF, right after the three metrics.
   const Bytes metricsAndAdvances = Hex("84 03 00 00 00 00 FF FF 2C 01");
   EXPECT_NE(std::search(body.begin(), body.end(), metricsAndAdvances.begin(), metricsAndAdvances.end()), body.end());
   swf::TXMLReadWriteSettings settings;
   std::string xml;
-  auto back = ThroughXML(*font, settings, &xml);
+  auto back = TagThroughXML(*font, settings, 8, &xml);
   EXPECT_NE(xml.find(R"(Advance="65535")"), std::string::npos) << xml;
   EXPECT_NE(xml.find(R"(KerningAdjustment="-5")"), std::string::npos) << xml;
   const auto& read = dynamic_cast<const swf::TSWFDefineFont2&>(*back);
@@ -440,28 +423,31 @@ TEST(Font2, AdvancesAndKerningThroughXML) {
   ASSERT_EQ(read.Kerning.size(), 2u);
   EXPECT_EQ(read.Kerning[0].KerningAdjustment, -5);
   EXPECT_EQ(read.Kerning[1].KerningAdjustment, 300);
-  EXPECT_EQ(Written(*back), body);
+  EXPECT_EQ(BodyBytes(*back), body);
 }
 
 TEST(Font2, XMLReaderInfersCodeWidthAndLayout) {
   // A code above 255 makes the codes 16-bit.
-  auto wide = FromXMLText(R"(<DefineFont2 ID="1" Name="F" LanguageCode="0"><Glyph Code="300"><End/></Glyph>)"
-                          R"(</DefineFont2>)");
+  auto wide = TagFromXML(R"(<DefineFont2 ID="1" Name="F" LanguageCode="0"><Glyph Code="300"><End/></Glyph>)"
+                         R"(</DefineFont2>)",
+                         8);
   EXPECT_TRUE(dynamic_cast<const swf::TSWFDefineFont2&>(*wide).WideCodes);
-  auto font3 = FromXMLText(R"(<DefineFont3 ID="1" Name="F" LanguageCode="0"><Glyph Code="65"/></DefineFont3>)");
+  auto font3 = TagFromXML(R"(<DefineFont3 ID="1" Name="F" LanguageCode="0"><Glyph Code="65"/></DefineFont3>)", 8);
   EXPECT_TRUE(dynamic_cast<const swf::TSWFDefineFont2&>(*font3).WideCodes);
   // Without "Ascent", a glyph with "Advance" gives the layout; from then on every glyph needs one.
-  auto layout = FromXMLText(R"(<DefineFont2 ID="1" Name="F" LanguageCode="0"><Glyph Code="65" Advance="5" )"
-                            R"(XMax="10" YMax="10"/><Kerning KerningCode1="65" KerningCode2="65" )"
-                            R"(KerningAdjustment="-2"/></DefineFont2>)");
+  auto layout = TagFromXML(R"(<DefineFont2 ID="1" Name="F" LanguageCode="0"><Glyph Code="65" Advance="5" )"
+                           R"(XMax="10" YMax="10"/><Kerning KerningCode1="65" KerningCode2="65" )"
+                           R"(KerningAdjustment="-2"/></DefineFont2>)",
+                           8);
   const auto& read = dynamic_cast<const swf::TSWFDefineFont2&>(*layout);
   EXPECT_TRUE(read.HasLayout);
   EXPECT_EQ(read.Advances, std::vector<std::int32_t>{5});
   EXPECT_EQ(read.Kerning.size(), 1u);
-  EXPECT_THROW(FromXMLText(R"(<DefineFont2 ID="1" Name="F" LanguageCode="0"><Glyph Code="65" Advance="5" )"
-                           R"(XMax="1" YMax="1"/><Glyph Code="66"/></DefineFont2>)"),
+  EXPECT_THROW(TagFromXML(R"(<DefineFont2 ID="1" Name="F" LanguageCode="0"><Glyph Code="65" Advance="5" )"
+                          R"(XMax="1" YMax="1"/><Glyph Code="66"/></DefineFont2>)",
+                          8),
                platform::EVariantError);
-  EXPECT_THROW(FromXMLText(R"(<DefineFont2 ID="1" Name="F"/>)"), platform::EVariantError);
+  EXPECT_THROW(TagFromXML(R"(<DefineFont2 ID="1" Name="F"/>)", 8), platform::EVariantError);
 }
 
 TEST(FontFiles, GlyphsInExternalACAndBytecodeFiles) {
@@ -489,15 +475,15 @@ TEST(FontFiles, GlyphsInExternalACAndBytecodeFiles) {
     font.Glyphs.push_back(MakeGlyph(2));
     for (swf::TSWFObject* tag : std::initializer_list<swf::TSWFObject*>{font2.get(), &font}) {
       std::string xml;
-      auto back = ThroughXML(*tag, settings, &xml);
-      EXPECT_EQ(Written(*back), Written(*tag)) << c.name << ": " << xml;
+      auto back = TagThroughXML(*tag, settings, 8, &xml);
+      EXPECT_EQ(BodyBytes(*back), BodyBytes(*tag)) << c.name << ": " << xml;
       EXPECT_EQ(xml.find("<Glyph"), std::string::npos) << c.name << ": " << xml;
       EXPECT_NE(xml.find(std::string(R"(FileType=")") + c.word + "\""), std::string::npos) << xml;
     }
     // The files: "font0.dat" and "font1.dat" beside the XML, in the form asked for.
     const Bytes first = testsupport::ReadFileBytes(folder.File("font0.dat"));
     if (c.fileType == swf::CodeFileTypeByteCode) {
-      EXPECT_EQ(first, Written(*font2)) << c.name;
+      EXPECT_EQ(first, BodyBytes(*font2)) << c.name;
     } else {
       const std::string text(first.begin(), first.end());
       EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", 0), 0u) << text;
@@ -506,9 +492,9 @@ TEST(FontFiles, GlyphsInExternalACAndBytecodeFiles) {
     EXPECT_FALSE(testsupport::ReadFileBytes(folder.File("font1.dat")).empty());
 
     // A "File" that does not exist is an error naming it.
-    platform::TXMLDocument doc;
-    doc.LoadFromXML(std::string(R"(<DefineFont ID="1" File="gone.dat" FileType=")") + c.word + R"("/>)");
-    EXPECT_THROW(swf::ReadTagElement(doc.DocumentElement(), settings, 8, swf::TTagScope::Movie), platform::EFOpenError);
+    EXPECT_THROW(
+        TagFromXML(std::string(R"(<DefineFont ID="1" File="gone.dat" FileType=")") + c.word + R"("/>)", settings, 8),
+        platform::EFOpenError);
   }
 }
 
@@ -518,9 +504,9 @@ TEST(FontFiles, BytecodeFileWithBytesAfterTheFontIsRefused) {
   testsupport::WriteFileBytes(folder.File("f.dat"), Hex("05 00 10 00 00 00 00 02 00 FF"));
   swf::TXMLReadWriteSettings settings;
   settings.SetXMLFileName(folder.File("movie.xml"));
-  platform::TXMLDocument doc;
-  doc.LoadFromXML(R"(<DefineFont2 ID="1" Name="" LanguageCode="0" File="f.dat" FileType="bytecode"/>)");
-  EXPECT_THROW(swf::ReadTagElement(doc.DocumentElement(), settings, 8, swf::TTagScope::Movie), platform::EConvertError);
+  EXPECT_THROW(
+      TagFromXML(R"(<DefineFont2 ID="1" Name="" LanguageCode="0" File="f.dat" FileType="bytecode"/>)", settings, 8),
+      platform::EConvertError);
 }
 
 TEST(FontKeptForms, ChangedGlyphsAndNamesAreWrittenInTheWritersForm) {
@@ -558,11 +544,11 @@ TEST(FontKeptForms, ChangedGlyphsAndNamesAreWrittenInTheWritersForm) {
   for (const Case& c : cases) {
     auto tag = swftest::ReadBody(c.code, Hex(c.body));
     c.change(*tag);
-    EXPECT_EQ(Written(*tag), Hex(c.written)) << c.name;
+    EXPECT_EQ(BodyBytes(*tag), Hex(c.written)) << c.name;
     swf::TXMLReadWriteSettings settings;
     std::string xml;
-    auto back = ThroughXML(*tag, settings, &xml);
-    EXPECT_EQ(Written(*back), Hex(c.written)) << c.name;
+    auto back = TagThroughXML(*tag, settings, 8, &xml);
+    EXPECT_EQ(BodyBytes(*back), Hex(c.written)) << c.name;
     if (c.goneFromXML != nullptr) {
       EXPECT_EQ(xml.find(c.goneFromXML), std::string::npos) << c.name << ": " << xml;
     }
@@ -571,21 +557,21 @@ TEST(FontKeptForms, ChangedGlyphsAndNamesAreWrittenInTheWritersForm) {
   // A font made new keeps nothing: its glyphs one after the other.
   auto made = MakeFont2(2, 1);
   made->FontName = "Ab";
-  EXPECT_EQ(Written(*made),
+  EXPECT_EQ(BodyBytes(*made),
             Hex("01 00 00 00 02 41 62 02 00 06 00 0C 00 12 00 10 14 1D 2A 28 00 10 14 1D 2A 28 00 00 01"));
 }
 
 TEST(FontKeptForms, NamesOfOlderDocumentsKeepTheirZeroByte) {
   // A document written while names held their 0 byte: the name is the text before it.
-  auto font = FromXMLText(std::string("<DefineFont2 ID=\"10\" Name=\"Ab") + "\xEF\x9C\x80" +
-                          "\" ANSI=\"true\" LanguageCode=\"0\"/>");
+  auto font = TagFromXML(
+      std::string("<DefineFont2 ID=\"10\" Name=\"Ab") + "\xEF\x9C\x80" + "\" ANSI=\"true\" LanguageCode=\"0\"/>", 8);
   const auto& read = dynamic_cast<const swf::TSWFDefineFont2&>(*font);
   EXPECT_EQ(read.FontName, "Ab");
-  EXPECT_EQ(Written(*font), Hex("0A 00 10 00 03 41 62 00 00 00 02 00"));
+  EXPECT_EQ(BodyBytes(*font), Hex("0A 00 10 00 03 41 62 00 00 00 02 00"));
   // A tail that does not start with the 0 byte would make another name.
-  EXPECT_THROW(FromXMLText(R"(<DefineFont2 ID="1" Name="A" NameTail="41" LanguageCode="0"/>)"),
+  EXPECT_THROW(TagFromXML(R"(<DefineFont2 ID="1" Name="A" NameTail="41" LanguageCode="0"/>)", 8),
                platform::EConvertError);
-  EXPECT_THROW(FromXMLText(R"(<DefineFont ID="1" BytesAfterGlyphs="ABC"/>)"), platform::EConvertError);
+  EXPECT_THROW(TagFromXML(R"(<DefineFont ID="1" BytesAfterGlyphs="ABC"/>)", 8), platform::EConvertError);
 }
 
 // ---- Sample fonts laid out by hand ---------------------------------------------------------------
@@ -599,7 +585,7 @@ Bytes SampleBody(const std::string& movie, std::uint16_t code) {
   swf::TSWFStreamReader reader(*stream);
   reader.ReadTags(true, true);
   for (const auto& entry : reader.TagList)
-    if (entry->TagCode == code) return Written(*entry->TagObject());
+    if (entry->TagCode == code) return BodyBytes(*entry->TagObject());
   return {};
 }
 
@@ -719,47 +705,57 @@ TEST(Font2, GlyphWidthsAsRead) {
   // Without the kept widths the glyph takes 1 fill bit and no line bits.
   auto& typed = dynamic_cast<swf::TSWFDefineFont2&>(*font);
   typed.Glyphs.at(0).Form = {};
-  EXPECT_EQ(Written(*font), Hex("01 00 00 00 01 41 01 00 04 00 09 00 10 14 1D 05 00 41"));
+  EXPECT_EQ(swftest::BodyBytes(*font), Hex("01 00 00 00 01 41 01 00 04 00 09 00 10 14 1D 05 00 41"));
 }
 
 TEST(FontHostile, MalformedBodiesStayRawWithTheirBytes) {
-  struct Case {
-    const char* name;
-    std::uint16_t code;
-    const char* body;
-  };
-  const Case cases[] = {
-      {"font first offset odd without glyphs", swf::tagDefineFont, "01 00 01 00 10 00"},
-      {"font glyph offset inside the table", swf::tagDefineFont, "01 00 04 00 02 00 10 00"},
-      {"font offset table past the body", swf::tagDefineFont, "01 00 FE FF 04 00"},
-      {"font glyph offset lies", swf::tagDefineFont, "01 00 04 00 07 00 10 00 10 00"},
-      {"font glyph records past the body", swf::tagDefineFont, "01 00 02 00 10 3F"},
-      {"font2 glyph offset lies", swf::tagDefineFont2, "01 00 00 00 00 01 00 04 00 07 00 10 00 41"},
-      {"font2 code table offset lies", swf::tagDefineFont2, "01 00 00 00 00 01 00 04 00 09 00 10 00 41"},
-      {"font2 offset beyond the body", swf::tagDefineFont2, "01 00 08 00 00 01 00 FF FF 00 00 0A 00 00 00 10 00 41"},
-      {"font2 glyph count past the body", swf::tagDefineFont2, "01 00 00 00 00 FF FF 04 00"},
-      {"font2 empty table offset lies", swf::tagDefineFont2, "01 00 00 00 00 00 00 04 00"},
-      {"font2 code table offset inside the table", swf::tagDefineFont2, "01 00 00 00 00 01 00 04 00 02 00 10 00 41"},
-      {"font2 glyph runs into the code table", swf::tagDefineFont2, "01 00 00 00 00 01 00 04 00 05 00 10 00 41"},
-      {"font2 glyph offset inside the table", swf::tagDefineFont2, "01 00 00 00 00 01 00 02 00 06 00 10 00 41"},
-      {"font2 kerning count past the body", swf::tagDefineFont2,
-       "01 00 80 00 00 01 00 04 00 06 00 10 00 41 00 00 00 00 00 00 00 00 00 FF FF 41 41 00 00"},
-      {"font2 advances past the body", swf::tagDefineFont2, "01 00 80 00 00 01 00 04 00 06 00 10 00 41 00 00 00"},
-      {"font3 codes past the body", swf::tagDefineFont3, "01 00 04 00 00 01 00 04 00 06 00 10 00 41"},
-      {"info name past the body", swf::tagDefineFontInfo, "01 00 09 41 42"},
-      {"zone count past the body", swf::tagDefineFontAlignZones, "01 00 00 02 00 00 00 3C 03"},
-      {"zone record without its mask", swf::tagDefineFontAlignZones, "01 00 00 00"},
-      {"font name without its end", swf::tagDefineFontName, "01 00 41 00 42"},
-  };
-  for (const Case& c : cases) {
-    const Bytes tag = swftest::Tag(c.code, Hex(c.body));
-    std::unique_ptr<platform::TMemoryStream> stream;
-    auto reader = ReadMovie(tag, 8, stream);
-    ASSERT_EQ(reader->TagList.size(), 2u) << c.name;
-    EXPECT_NE(dynamic_cast<const swf::TSWFByteCodeTag*>(reader->TagList[0]->TagObject()), nullptr) << c.name;
-    reader->RebuildBody();
-    EXPECT_EQ(reader->GetBodyStream().Bytes(), Concat({tag, swftest::Tag(swf::tagEnd)})) << c.name;
-  }
+  swftest::ExpectHostileBodiesStayRaw(
+      {
+          {"font first offset odd without glyphs", swf::tagDefineFont, Hex("01 00 01 00 10 00"),
+           "a first offset of 1 gives no glyph"},
+          {"font glyph offset inside the table", swf::tagDefineFont, Hex("01 00 04 00 02 00 10 00"),
+           "glyph 1 offset 2 lies inside the offset table of 4 bytes"},
+          {"font offset table past the body", swf::tagDefineFont, Hex("01 00 FE FF 04 00"),
+           "an offset table of 32767 glyphs runs past the body"},
+          {"font glyph offset lies", swf::tagDefineFont, Hex("01 00 04 00 07 00 10 00 10 00"),
+           "1 bytes wanted at position 12, 0 left"},
+          {"font glyph records past the body", swf::tagDefineFont, Hex("01 00 02 00 10 3F"),
+           "1 bytes wanted at position 8, 0 left"},
+          {"font2 glyph offset lies", swf::tagDefineFont2, Hex("01 00 00 00 00 01 00 04 00 07 00 10 00 41"),
+           "1 codes run past the body"},
+          {"font2 code table offset lies", swf::tagDefineFont2, Hex("01 00 00 00 00 01 00 04 00 09 00 10 00 41"),
+           "code table offset 9 lies past the body"},
+          {"font2 offset beyond the body", swf::tagDefineFont2,
+           Hex("01 00 08 00 00 01 00 FF FF 00 00 0A 00 00 00 10 00 41"),
+           "glyph 0 offset 65535 lies past the glyph data"},
+          {"font2 glyph count past the body", swf::tagDefineFont2, Hex("01 00 00 00 00 FF FF 04 00"),
+           "an offset table of 65535 glyphs runs past the body"},
+          {"font2 empty table offset lies", swf::tagDefineFont2, Hex("01 00 00 00 00 00 00 04 00"),
+           "code table offset 4, but it lies at 2"},
+          {"font2 code table offset inside the table", swf::tagDefineFont2,
+           Hex("01 00 00 00 00 01 00 04 00 02 00 10 00 41"),
+           "code table offset 2 lies inside the offset table of 4 bytes"},
+          {"font2 glyph runs into the code table", swf::tagDefineFont2,
+           Hex("01 00 00 00 00 01 00 04 00 05 00 10 00 41"), "1 bytes wanted at position 14, 0 left"},
+          {"font2 glyph offset inside the table", swf::tagDefineFont2, Hex("01 00 00 00 00 01 00 02 00 06 00 10 00 41"),
+           "glyph 0 offset 2 lies inside the offset table of 4 bytes"},
+          {"font2 kerning count past the body", swf::tagDefineFont2,
+           Hex("01 00 80 00 00 01 00 04 00 06 00 10 00 41 00 00 00 00 00 00 00 00 00 FF FF 41 41 00 00"),
+           "65535 kerning pairs run past the body"},
+          {"font2 advances past the body", swf::tagDefineFont2,
+           Hex("01 00 80 00 00 01 00 04 00 06 00 10 00 41 00 00 00"), "2 bytes wanted at position 18, 1 left"},
+          {"font3 codes past the body", swf::tagDefineFont3, Hex("01 00 04 00 00 01 00 04 00 06 00 10 00 41"),
+           "1 codes run past the body"},
+          {"info name past the body", swf::tagDefineFontInfo, Hex("01 00 09 41 42"),
+           "9 bytes wanted at position 5, 2 left"},
+          {"zone count past the body", swf::tagDefineFontAlignZones, Hex("01 00 00 02 00 00 00 3C 03"),
+           "2 bytes wanted at position 10, 1 left"},
+          {"zone record without its mask", swf::tagDefineFontAlignZones, Hex("01 00 00 00"),
+           "1 bytes wanted at position 6, 0 left"},
+          {"font name without its end", swf::tagDefineFontName, Hex("01 00 41 00 42"),
+           "string at position 6 has no terminating 0 byte"},
+      },
+      {.Version = 8});
 }
 
 }  // namespace
@@ -788,7 +784,8 @@ TEST(FontsAndTexts, CorpusMoviesReadEveryFontAndTextAndComeBackIdentical) {
       ASSERT_NE(tag, nullptr);
       ASSERT_EQ(dynamic_cast<const swf::TSWFByteCodeTag*>(tag), nullptr) << "code " << entry->TagCode << " kept raw";
       swf::TXMLReadWriteSettings settings;
-      EXPECT_EQ(Written(*ThroughXML(*tag, settings)), Written(*tag)) << "code " << entry->TagCode << " through XML";
+      EXPECT_EQ(BodyBytes(*TagThroughXML(*tag, settings, 8)), BodyBytes(*tag))
+          << "code " << entry->TagCode << " through XML";
       found = true;
       ++tags;
     }

@@ -5,6 +5,7 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
 #include "swf/SWFTagFactory.h"
 #include "swf/tags/ButtonTags.h"
@@ -17,6 +18,7 @@
 
 using namespace swf;
 using swftest::Bytes;
+using swftest::TagBytes;
 using swftest::TTagCase;
 using testsupport::Hex;
 
@@ -124,21 +126,15 @@ std::unique_ptr<TSWFObject> ReadRow(const std::string& name) {
   return nullptr;
 }
 
-Bytes Written(TSWFObject& tag) {
-  TBitsEngine be;
-  tag.WriteToStream(be);
-  return be.TakeBytes();
-}
-
 TEST(KeptForms, ASetterGivesTheFewestBitsAgain) {
   auto place = ReadRow("PlaceObject2TranslateZeroInOneBit");
   auto& placed = dynamic_cast<TSWFPlaceObject2&>(*place);
   placed.GetMatrix().SetTranslateX(0);
-  EXPECT_EQ(Written(*place), Hex("86 06 06 01 00 01 00 00"));
+  EXPECT_EQ(TagBytes(*place), Hex("86 06 06 01 00 01 00 00"));
 
   auto padded = ReadRow("PlaceObject2MatrixPadding");
   dynamic_cast<TSWFPlaceObject2&>(*padded).GetMatrix().SetTranslateY(0);
-  EXPECT_EQ(Written(*padded), Hex("86 06 06 01 00 01 00 00"));
+  EXPECT_EQ(TagBytes(*padded), Hex("86 06 06 01 00 01 00 00"));
 
   auto transformed = ReadRow("PlaceObject2WideTransformWithPadding");
   dynamic_cast<TSWFPlaceObject2&>(*transformed).GetColorTransform().SetAddR(1);
@@ -149,18 +145,18 @@ TEST(KeptForms, ASetterGivesTheFewestBitsAgain) {
   terms.AddG = 2;
   terms.AddB = 3;
   terms.AddA = 4;
-  EXPECT_EQ(Written(*transformed), swftest::TagWithRuleHeader(tagPlaceObject2, Build([&](TBitsEngine& be) {
-                                                                PlaceHead(be, 0x0A);
-                                                                be.WriteColorTransform(terms);
-                                                              })));
+  EXPECT_EQ(TagBytes(*transformed), swftest::TagWithRuleHeader(tagPlaceObject2, Build([&](TBitsEngine& be) {
+                                                                 PlaceHead(be, 0x0A);
+                                                                 be.WriteColorTransform(terms);
+                                                               })));
 
   auto shape = ReadRow("ShapeBoundsWideAndReversed");
   dynamic_cast<TSWFDefineShape&>(*shape).ShapeBounds.SetXmax(100);
-  EXPECT_EQ(Written(*shape), swftest::TagWithRuleHeader(tagDefineShape, Build([](TBitsEngine& be) {
-                                                          be.WriteWord(1);
-                                                          be.WriteRect({0, 100, 0, 100});
-                                                          be.WriteDWord(0);
-                                                        })));
+  EXPECT_EQ(TagBytes(*shape), swftest::TagWithRuleHeader(tagDefineShape, Build([](TBitsEngine& be) {
+                                                           be.WriteWord(1);
+                                                           be.WriteRect({0, 100, 0, 100});
+                                                           be.WriteDWord(0);
+                                                         })));
 }
 
 TEST(KeptForms, AKeptCountTheValuesNoLongerFitGivesWayToTheFewestBits) {
@@ -185,8 +181,6 @@ TEST(KeptForms, AKeptCountTheValuesNoLongerFitGivesWayToTheFewestBits) {
 TEST(KeptForms, CanonicalRecordsCarryNoFormInXML) {
   swf::TXMLReadWriteSettings settings;
   settings.StartWrite();
-  platform::TXMLDocument doc;
-  const platform::IXMLNode root = doc.CreateDocumentElement("SWF");
   TSWFPlaceObject2 place;
   place.Depth = 1;
   place.GetMatrix().SetRec(MakeMatrixRec(true, true, 65536, 65536, 5, 5, 20, -40));
@@ -196,10 +190,9 @@ TEST(KeptForms, CanonicalRecordsCarryNoFormInXML) {
   rec.AddR = 7;
   place.GetColorTransform().SetRec(rec);
   // Read back from its own bytes, the forms the writer chose are the canonical ones.
-  const Bytes tag = Written(place);
+  const Bytes tag = TagBytes(place);
   auto back = swftest::ReadBody(tagPlaceObject2, Bytes(tag.begin() + 2, tag.end()));
-  const platform::IXMLNode element = WriteTagElement(root, *back, settings);
-  const std::string xml = element.XML();
+  const std::string xml = swftest::TagXML(*back, settings);
   for (const char* name : {"Bits", "Padding", "Reversed"}) EXPECT_EQ(xml.find(name), std::string::npos) << xml;
 }
 

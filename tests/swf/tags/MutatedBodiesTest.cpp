@@ -3,6 +3,7 @@
 // through its XML text; a body it cannot give back stays raw. Of every tag, what a class reads it
 // can write, and that reads back the same. The mutations are seeded, so a failure repeats.
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 #include "TagHarness.h"
 
 #include "swf/SWFStreamReader.h"
@@ -26,6 +27,8 @@
 
 namespace {
 
+using swftest::BodyBytes;
+using swftest::TagBytes;
 using testsupport::Bytes;
 using testsupport::Concat;
 
@@ -40,12 +43,6 @@ const std::set<std::uint16_t> MutatedCodes = {0,  1,  9,  12, 24, 41, 43, 56, 57
                                               7,  17, 23, 34, 14, 15, 19, 89, 60, 61};
 
 constexpr int Rounds = 40;
-
-Bytes Written(swf::TSWFObject& tag) {
-  swf::TBitsEngine out;
-  tag.WriteToStream(out);
-  return out.TakeBytes();
-}
 
 std::string HexText(const Bytes& bytes) {
   std::ostringstream text;
@@ -67,9 +64,8 @@ std::vector<std::pair<std::uint16_t, Bytes>> SampleBodies(const std::string& fol
     for (const auto& entry : reader.TagList) {
       if (entry->TagObject() == nullptr || entry->TagCode == swf::tagDefineSprite) continue;
       if (!allCodes && MutatedCodes.count(entry->TagCode) == 0) continue;
-      swf::TBitsEngine out;
-      entry->TagObject()->WriteData(out);
-      if (out.Written().size() <= 4096) bodies.emplace_back(entry->TagCode, out.TakeBytes());
+      Bytes body = BodyBytes(*entry->TagObject());
+      if (body.size() <= 4096) bodies.emplace_back(entry->TagCode, std::move(body));
     }
   }
   return bodies;
@@ -142,20 +138,14 @@ TEST(MutatedBodies, WhatAClassReadsComesBackByteForByte) {
   testsupport::TempDir folder;
   CheckMutatedBodies(SampleBodies(corpus + "/swf-format-tests"), 20261216,
                      [&folder](swf::TSWFObject& tag, const Bytes& tagBytes) -> std::string {
-                       if (Written(tag) != tagBytes) return "written alone";
+                       if (TagBytes(tag) != tagBytes) return "written alone";
                        std::unique_ptr<swf::TSWFObject> copy = swf::CreateTagObject(tag.TagID);
                        copy->Assign(tag);
-                       if (Written(*copy) != tagBytes) return "after Assign";
+                       if (TagBytes(*copy) != tagBytes) return "after Assign";
                        swf::TXMLReadWriteSettings settings;
                        settings.SetXMLFileName(folder.File("movie.xml"));
                        settings.StartWrite();
-                       platform::TXMLDocument doc;
-                       swf::WriteTagElement(doc.CreateDocumentElement("SWF"), tag, settings);
-                       platform::TXMLDocument again;
-                       again.LoadFromXML(doc.SaveToXML());
-                       auto back = swf::ReadTagElement(again.DocumentElement().ChildNodes().Item(0), settings,
-                                                       10, swf::TTagScope::Movie);
-                       if (Written(*back) != tagBytes) return "through XML";
+                       if (TagBytes(*swftest::TagThroughXML(tag, settings, 10)) != tagBytes) return "through XML";
                        return {};
                      });
 }
@@ -167,9 +157,9 @@ TEST(MutatedBodies, WhatAnyClassReadsCanBeSavedAndReadsBackTheSame) {
   QUILLON_SAMPLE_MOVIES_OR_SKIP(corpus);
   CheckMutatedBodies(SampleBodies(corpus + "/swf-format-tests", true), 20261217,
                      [](swf::TSWFObject& tag, const Bytes&) -> std::string {
-                       const Bytes once = Written(tag);
+                       const Bytes once = TagBytes(tag);
                        const auto again = ReadAlone(once);
-                       if (Written(*again->TagList.at(0)->TagObject()) != once) return "not stable";
+                       if (TagBytes(*again->TagList.at(0)->TagObject()) != once) return "not stable";
                        return {};
                      });
 }

@@ -3,6 +3,7 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"
 #include "swf/SWFTagFactory.h"
@@ -91,8 +92,10 @@ const std::vector<TTagCase>& PlacementRows() {
        {{"Ratio", "300"}, {"ClipDepth", "12"}}},
       {"PlaceObject2EmptyName", 26, 6, Hex("22 01 00 05 00 00"), {{"Name", ""}}},
       // Clip actions: Load running Stop, 32-bit flags at version 6, 16-bit ones at version 5.
-      {"ClipActionsVersion6", 26, 6, Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00 00 00 00 00"), {}},
-      {"ClipActionsVersion6Raw", 26, 6, Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00 00 00 00 00"), {},
+      {"ClipActionsVersion6", 26, 6, Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00 00 00 00 00"),
+       {}},
+      {"ClipActionsVersion6Raw", 26, 6,
+       Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00 00 00 00 00"), {},
        false},
       {"ClipActionsVersion5", 26, 5, Hex("82 01 00 05 00 00 00 01 00 01 00 02 00 00 00 07 00 00 00"), {}},
       {"ClipActionsVersion5Raw", 26, 5, Hex("82 01 00 05 00 00 00 01 00 01 00 02 00 00 00 07 00 00 00"), {}, false},
@@ -121,7 +124,8 @@ const std::vector<TTagCase>& PlacementRows() {
       {"PlaceObject3CacheVisibleBackground", 70, 11, Hex("02 64 02 00 06 00 01 01 11 22 33 44"),
        {{"CacheAsBitmap", "true"}, {"Visible", "1"}}},
       // A PlaceObject3 of a movie below SWF 6 keeps the 16-bit event flags it was read with.
-      {"PlaceObject3ClipActionsVersion5", 70, 5, Hex("82 00 01 00 05 00 00 00 01 00 01 00 02 00 00 00 07 00 00 00"), {}},
+      {"PlaceObject3ClipActionsVersion5", 70, 5, Hex("82 00 01 00 05 00 00 00 01 00 01 00 02 00 00 00 07 00 00 00"),
+       {}},
       {"PlaceObject3EmptyFilterList", 70, 8, Hex("02 01 02 00 06 00 00"), {}},
       {"FilterDropShadow", 70, 8, WithFilter([](TSWFFilterList& list) {
          auto& f = dynamic_cast<TSWFDropShadowFilter&>(list.AddFilter(filterDropShadow));
@@ -311,34 +315,33 @@ TEST(Filters, GradientEntriesBeyondTheCountAreRefused) {
 }
 
 TEST(Placement, BodiesTheClassesCannotKeepStayRaw) {
-  const struct {
-    const char* name;
-    Bytes tag;
-  } rows[] = {
-      // Filter ID 9 names no filter.
-      {"filter id 9", swftest::Tag(70, Hex("02 01 02 00 06 00 01 09 00 00"))},
-      // A blur whose reserved low bits are set.
-      {"blur reserved bits", swftest::Tag(70, Hex("02 01 02 00 06 00 01 01 00 00 05 00 00 00 05 00 09"))},
-      // A blur of 16.16 value 0x12345678: a float does not hold it exactly.
-      {"inexact fixed", swftest::Tag(70, Hex("02 01 02 00 06 00 01 01 78 56 34 12 00 00 05 00 08"))},
-      // A record size beyond the body.
-      {"record size too large", swftest::Tag(26, Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 FF 00 00 00 07 00"))},
-      // Clip actions without their end flag, and without any record.
-      {"no end flag", swftest::Tag(26, Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00"))},
-      {"no record", swftest::Tag(26, Hex("82 01 00 05 00 00 00 01 00 00 00 00 00 00 00"))},
-      // The reserved word of the clip actions is not 0.
-      {"reserved word",
-       swftest::Tag(26, Hex("82 01 00 05 00 04 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00 00 00 00 00"))},
-      // Reserved bits of 32-bit event flags.
-      {"reserved event bits", swftest::Tag(26, Hex("82 01 00 05 00 00 00 01 00 00 80 01 00 00 80 02 00 00 00 07 00 00 00 00 00"))},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    auto reader = ReadMovie(Concat({row.tag, swftest::Tag(0)}), 8);
-    EXPECT_EQ(reader->TagList[0]->TagCode, tagErrorTag);
-    reader->RebuildBody();
-    EXPECT_SAME_MOVIE_BODY(Concat({row.tag, swftest::Tag(0)}), reader->GetBodyStream().Bytes());
-  }
+  swftest::ExpectHostileBodiesStayRaw(
+      {
+          // Filter ID 9 names no filter.
+          {"filter id 9", 70, Hex("02 01 02 00 06 00 01 09 00 00"), "Filter ID 9 is unknown (0..7)"},
+          // A blur whose reserved low bits are set.
+          {"blur reserved bits", 70, Hex("02 01 02 00 06 00 01 01 00 00 05 00 00 00 05 00 09"),
+           "Filter Blur: reserved bits 1 are set"},
+          // A blur of 16.16 value 0x12345678: a float does not hold it exactly.
+          {"inexact fixed", 70, Hex("02 01 02 00 06 00 01 01 78 56 34 12 00 00 05 00 08"),
+           "the 16.16 value 305419896 has more digits than the model keeps"},
+          // A record size beyond the body.
+          {"record size too large", 26, Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 FF 00 00 00 07 00"),
+           "Clip action record of 255 bytes, 2 left"},
+          // Clip actions without their end flag, and without any record.
+          {"no end flag", 26, Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00"),
+           "4 bytes wanted at position 23, 0 left"},
+          {"no record", 26, Hex("82 01 00 05 00 00 00 01 00 00 00 00 00 00 00"), "clip actions without a record"},
+          // The reserved word of the clip actions is not 0.
+          {"reserved word", 26,
+           Hex("82 01 00 05 00 04 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00 00 00 00 00"),
+           "Clip actions: reserved word 4 is not 0"},
+          // Reserved bits of 32-bit event flags.
+          {"reserved event bits", 26,
+           Hex("82 01 00 05 00 00 00 01 00 00 80 01 00 00 80 02 00 00 00 07 00 00 00 00 00"),
+           "Clip event flags 2147483649: reserved bits are set"},
+      },
+      {.Version = 8});
 }
 
 TEST(Placement, ClipActionsWrittenNewRaiseTheVersionAndNeverReadAsTheEnd) {
@@ -384,25 +387,21 @@ TEST(Placement, ARecordWithKeyPressAndKeyCodeZeroKeepsBoth) {
     EXPECT_EQ(record.KeyCode, 0);
     TXMLReadWriteSettings settings;
     platform::TXMLDocument doc;
-    const platform::IXMLNode element = WriteTagElement(doc.CreateDocumentElement("SWF"), *place, settings);
+    const platform::IXMLNode element = swftest::TagElement(doc, *place, settings);
     const platform::IXMLNode actions = element.ChildNodes().FindNode("EventActions").ChildNodes().Item(0);
     EXPECT_EQ(actions.Attribute("Event"), "KeyPress");
     EXPECT_EQ(actions.Attribute("KeyCode"), "0");
-    std::unique_ptr<TSWFObject> back = ReadTagElement(element, settings, 6, TTagScope::Movie);
-    TBitsEngine out;
-    back->WriteToStream(out);
-    EXPECT_EQ(out.TakeBytes(), tag);
+    EXPECT_EQ(swftest::TagBytes(*swftest::TagFromXML(element.XML(), settings, 6)), tag);
   }
 }
 
 TEST(Placement, WrittenFlagsAndMinVersionsFollowTheParts) {
-  const auto written = [](TSWFObject& tag) { return Build([&](TBitsEngine& be) { tag.WriteData(be); }); };
   // Clip actions flagged but without a record: flag bit 7 clear and no CLIPACTIONS.
   TSWFPlaceObject2 flagged;
   flagged.Depth = 1;
   flagged.GetClipActions();
   ASSERT_TRUE(flagged.HasClipActions);
-  EXPECT_EQ(written(flagged), Hex("00 01 00"));
+  EXPECT_EQ(swftest::BodyBytes(flagged), Hex("00 01 00"));
   // NoExtraData: the PlaceObject2 layout under code 70, without the second flag byte and blend mode.
   TSWFPlaceObject3 plain;
   plain.Depth = 2;
@@ -410,7 +409,7 @@ TEST(Placement, WrittenFlagsAndMinVersionsFollowTheParts) {
   plain.HasBlendMode = true;
   plain.BlendMode = 3;
   plain.NoExtraData = true;
-  EXPECT_EQ(written(plain), Hex("02 02 00 06 00"));
+  EXPECT_EQ(swftest::BodyBytes(plain), Hex("02 02 00 06 00"));
 
   TSWFPlaceObject2 place;
   EXPECT_EQ(place.MinVersion(), 3);

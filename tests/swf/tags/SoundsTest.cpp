@@ -4,6 +4,7 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"
 #include "swf/XMLSettings.h"
@@ -19,6 +20,8 @@
 #include <memory>
 
 using namespace swf;
+using swftest::BodyBytes;
+using swftest::TagThroughXML;
 using swftest::TTagCase;
 using testsupport::Bytes;
 using testsupport::Concat;
@@ -60,12 +63,6 @@ const TTagCase SoundRows[] = {
     {"SoundStreamBlockEmpty", tagSoundStreamBlock, 10, Hex(""), {}},
 };
 
-Bytes Written(TSWFObject& tag) {
-  TBitsEngine out;
-  tag.WriteData(out);
-  return out.TakeBytes();
-}
-
 // A tag of the code read from a body on its own, with the stream compression of a head before it.
 template <typename T>
 std::unique_ptr<T> ReadBody(std::uint16_t code, const Bytes& body, std::uint8_t streamCompression = 0) {
@@ -79,16 +76,6 @@ std::unique_ptr<T> ReadBody(std::uint16_t code, const Bytes& body, std::uint8_t 
   EXPECT_EQ(be.BytesLeft(), 0u);
   made.release();
   return std::unique_ptr<T>(typed);
-}
-
-// The tag written into an element of a fresh document, read back through its text.
-std::unique_ptr<TSWFObject> ThroughXML(TSWFObject& tag, TXMLReadWriteSettings& settings, std::string* xml = nullptr) {
-  platform::TXMLDocument doc;
-  const platform::IXMLNode element = WriteTagElement(doc.CreateDocumentElement("SWF"), tag, settings);
-  if (xml != nullptr) *xml = element.XML();
-  platform::TXMLDocument again;
-  again.LoadFromXML(doc.SaveToXML());
-  return ReadTagElement(again.DocumentElement().ChildNodes().Item(0), settings, 10, TTagScope::Movie);
 }
 
 std::unique_ptr<TSWFStreamReader> ReadMovie(const Bytes& body, platform::TMemoryStream& stream) {
@@ -121,16 +108,16 @@ TEST(DefineSound, ReadsTheMP3FieldsAndGoesToXMLInlineOrAsASoundFile) {
   TXMLReadWriteSettings settings;
   settings.SetXMLFileName(folder.File("movie.xml"));
   std::string xml;
-  auto external = ThroughXML(*sound, settings, &xml);
+  auto external = TagThroughXML(*sound, settings, 10, &xml);
   EXPECT_NE(xml.find("File=\"sound0.dat\""), std::string::npos) << xml;
   EXPECT_EQ(testsupport::ReadFileBytes(folder.File("sound0.dat")), Hex("AA BB"));
-  EXPECT_EQ(Written(*external), Written(*sound));
+  EXPECT_EQ(BodyBytes(*external), BodyBytes(*sound));
 
   settings.ExternalKinds.Exclude(dkSound);
-  auto inline_ = ThroughXML(*sound, settings, &xml);
+  auto inline_ = TagThroughXML(*sound, settings, 10, &xml);
   EXPECT_NE(xml.find(">AABB<"), std::string::npos) << xml;
   EXPECT_EQ(xml.find("File="), std::string::npos) << xml;
-  EXPECT_EQ(Written(*inline_), Written(*sound));
+  EXPECT_EQ(BodyBytes(*inline_), BodyBytes(*sound));
 }
 
 TEST(DefineSound, MinVersionFollowsTheFormat) {
@@ -157,17 +144,17 @@ TEST(StartSound, ValuesOfZeroAndEmptyEnvelopesKeepTheFormTheyWereReadIn) {
   };
   for (const Case& c : cases) {
     auto sound = ReadBody<TSWFStartSound>(tagStartSound, c.body);
-    EXPECT_EQ(Written(*sound), c.body) << c.name;
+    EXPECT_EQ(BodyBytes(*sound), c.body) << c.name;
     sound->SetInPoint(sound->InPoint);
     sound->SetOutPoint(sound->OutPoint);
     sound->SetLoopCount(sound->LoopCount);
-    EXPECT_EQ(Written(*sound), c.afterSetters) << c.name;
+    EXPECT_EQ(BodyBytes(*sound), c.afterSetters) << c.name;
   }
   // An envelope flag without points on a tag made new is not written.
   TSWFStartSound made;
   made.ID = 5;
   made.HasEnvelope = true;
-  EXPECT_EQ(Written(made), Hex("05 00 00"));
+  EXPECT_EQ(BodyBytes(made), Hex("05 00 00"));
 }
 
 TEST(StartSound, TheEnvelopeExampleReadsItsPoints) {
@@ -185,7 +172,7 @@ TEST(StartSound, AnEnvelopeOfMoreThan255PointsIsRefusedOnWrite) {
   TSWFStartSound sound;
   sound.HasEnvelope = true;
   sound.Envelope.resize(255);
-  EXPECT_EQ(Written(sound).size(), 3u + 1u + 255u * 8u);
+  EXPECT_EQ(BodyBytes(sound).size(), 3u + 1u + 255u * 8u);
   sound.Envelope.resize(256);
   TBitsEngine out;
   EXPECT_THROW(sound.WriteData(out), platform::ERangeError);
@@ -216,15 +203,14 @@ TEST(StartSound, XMLTakesElementChildrenOnlyAsEnvelopePoints) {
   EXPECT_TRUE(sound.HasInPoint);
   ASSERT_EQ(sound.Envelope.size(), 2u);
   EXPECT_EQ(sound.Envelope[1], (TSWFSoundEnvelope{5, 4, 6}));
-  EXPECT_EQ(Written(sound),
-            Hex("05 00 2D 00 00 00 00 02 00 02 01 00 00 00 02 00 03 00 04 00 00 00 05 00 06 00"));
+  EXPECT_EQ(BodyBytes(sound), Hex("05 00 2D 00 00 00 00 02 00 02 01 00 00 00 02 00 03 00 04 00 00 00 05 00 06 00"));
 
   platform::TXMLDocument bare;
   bare.LoadFromXML("<StartSound ID=\"5\" SyncStop=\"false\" SyncNoMultiple=\"false\"> <!-- none --> </StartSound>");
   TSWFStartSound empty;
   empty.ReadFromXML(bare.DocumentElement(), settings);
   EXPECT_FALSE(empty.HasEnvelope);
-  EXPECT_EQ(Written(empty), Hex("05 00 00"));
+  EXPECT_EQ(BodyBytes(empty), Hex("05 00 00"));
 
   platform::TXMLDocument missing;
   missing.LoadFromXML("<StartSound ID=\"5\" SyncStop=\"false\"/>");
@@ -238,7 +224,7 @@ TEST(SoundStreamHead, AnMP3HeadIsAlwaysWrittenWithItsLatencySeek) {
   EXPECT_EQ(shortHead->PlaybackSoundRate, 3);
   EXPECT_TRUE(shortHead->PlaybackSoundSize);
   EXPECT_EQ(shortHead->StreamSoundSampleCount, 1152);
-  EXPECT_EQ(Written(*shortHead), Hex("0E 2F 80 04 00 00"));
+  EXPECT_EQ(BodyBytes(*shortHead), Hex("0E 2F 80 04 00 00"));
   EXPECT_EQ(shortHead->MinVersion(), 4);
 
   // The full MP3 head of both codes: the file form, Assign and XML give the same bytes.
@@ -247,15 +233,15 @@ TEST(SoundStreamHead, AnMP3HeadIsAlwaysWrittenWithItsLatencySeek) {
     const Bytes body = Hex("0E 2F 80 04 34 12");
     auto head = ReadBody<TSWFSoundStreamHead>(code, body);
     EXPECT_EQ(head->LatencySeek, 0x1234);
-    EXPECT_EQ(Written(*head), body);
+    EXPECT_EQ(BodyBytes(*head), body);
     auto copy = CreateTagObject(code);
     copy->Assign(*head);
-    EXPECT_EQ(Written(*copy), body);
+    EXPECT_EQ(BodyBytes(*copy), body);
     TXMLReadWriteSettings settings;
     std::string xml;
-    auto back = ThroughXML(*head, settings, &xml);
+    auto back = TagThroughXML(*head, settings, 10, &xml);
     EXPECT_NE(xml.find("LatencySeek=\"4660\""), std::string::npos) << xml;
-    EXPECT_EQ(Written(*back), body);
+    EXPECT_EQ(BodyBytes(*back), body);
   }
 }
 
@@ -334,8 +320,8 @@ TEST(SoundStreamBlock, XMLWithSampleCountIsAnMP3Block) {
   TXMLReadWriteSettings settings;
   settings.ExternalKinds.Exclude(dkSound);
   std::string xml;
-  auto back = ThroughXML(*block, settings, &xml);
+  auto back = TagThroughXML(*block, settings, 10, &xml);
   EXPECT_NE(xml.find("SampleCount=\"1\" SeekSamples=\"2\""), std::string::npos) << xml;
   EXPECT_EQ(dynamic_cast<TSWFSoundStreamBlock&>(*back).StreamSoundCompression, SoundFormatMP3);
-  EXPECT_EQ(Written(*back), Hex("01 00 02 00 AA"));
+  EXPECT_EQ(BodyBytes(*back), Hex("01 00 02 00 AA"));
 }

@@ -7,6 +7,7 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"
 #include "swf/SWFTagFactory.h"
@@ -22,6 +23,9 @@
 #include <string>
 #include <utility>
 
+using swftest::BodyBytes;
+using swftest::TagFromXML;
+using swftest::TagThroughXML;
 using swftest::TTagCase;
 using testsupport::Bytes;
 using testsupport::Concat;
@@ -81,32 +85,6 @@ const TTagCase TextRows[] = {
      {{"HTML", "true"}, {"Variable", "t"}}},
 };
 
-Bytes Written(swf::TSWFObject& tag) {
-  swf::TBitsEngine out;
-  tag.WriteData(out);
-  return out.TakeBytes();
-}
-
-// The tag that an element of a hand-written XML text reads into.
-std::unique_ptr<swf::TSWFObject> FromXMLText(const std::string& text) {
-  platform::TXMLDocument doc;
-  doc.LoadFromXML(text);
-  swf::TXMLReadWriteSettings settings;
-  return swf::ReadTagElement(doc.DocumentElement(), settings, 8, swf::TTagScope::Movie);
-}
-
-// The tag written to XML text and read back.
-std::unique_ptr<swf::TSWFObject> ThroughXML(swf::TSWFObject& tag, std::string* text = nullptr) {
-  swf::TXMLReadWriteSettings settings;
-  platform::TXMLDocument doc;
-  const platform::IXMLNode root = doc.CreateDocumentElement("SWF");
-  swf::WriteTagElement(root, tag, settings);
-  const std::string saved = doc.SaveToXML();
-  if (text != nullptr) *text = saved;
-  platform::TXMLDocument again;
-  again.LoadFromXML(saved);
-  return swf::ReadTagElement(again.DocumentElement().ChildNodes().Item(0), settings, 8, swf::TTagScope::Movie);
-}
 
 }  // namespace
 
@@ -118,12 +96,12 @@ TEST(TextXML, BitCountsOfAFileAreRecomputedWhenTheyAreTheLeast) {
   auto tag = swftest::ReadBody(swf::tagDefineText,
                                Hex("02 00 48 01 90 00 32 00 00 01 07 8D 01 00 00 00 FF F6 FF F0 00 02 28 A8 00"));
   std::string xml;
-  auto back = ThroughXML(*tag, &xml);
+  auto back = TagThroughXML(*tag, 8, &xml);
   EXPECT_EQ(xml.find("Bits"), std::string::npos) << xml;
   const auto& text = dynamic_cast<const swf::TSWFDefineText&>(*back);
   EXPECT_EQ(text.GlyphBits, 1);
   EXPECT_EQ(text.AdvanceBits, 7);
-  EXPECT_EQ(Written(*back), Written(*tag));
+  EXPECT_EQ(BodyBytes(*back), BodyBytes(*tag));
   EXPECT_EQ(swf::TSWFDefineText2().MinVersion(), 3);
   EXPECT_EQ(swf::TSWFDefineText().MinVersion(), 1);
 }
@@ -141,16 +119,18 @@ TEST(TextXML, BitCountsAreTheLeastTheEntriesNeed) {
       {"advance 40 and index 1", R"(<Glyph Index="1" Advance="40"/><Glyph Index="0" Advance="-1"/>)", 1, 7},
   };
   for (const Case& c : cases) {
-    auto tag = FromXMLText(std::string(R"(<DefineText ID="1" XMax="0" YMax="0"><TextRecord>)") + c.glyphs +
-                           "</TextRecord></DefineText>");
+    auto tag = TagFromXML(
+        std::string(R"(<DefineText ID="1" XMax="0" YMax="0"><TextRecord>)") + c.glyphs + "</TextRecord></DefineText>",
+        8);
     const auto& text = dynamic_cast<const swf::TSWFDefineText&>(*tag);
     EXPECT_EQ(text.GlyphBits, c.glyphBits) << c.name;
     EXPECT_EQ(text.AdvanceBits, c.advanceBits) << c.name;
   }
   // Entries of zeros take no bits: the record is its flags, its count and nothing more.
-  auto zeros = FromXMLText(R"(<DefineText ID="1" XMax="0" YMax="0"><TextRecord><Glyph Index="0" Advance="0"/>)"
-                           R"(</TextRecord></DefineText>)");
-  EXPECT_EQ(Written(*zeros), Hex("01 00 00 00 00 00 80 01 00"));
+  auto zeros = TagFromXML(R"(<DefineText ID="1" XMax="0" YMax="0"><TextRecord><Glyph Index="0" Advance="0"/>)"
+                          R"(</TextRecord></DefineText>)",
+                          8);
+  EXPECT_EQ(BodyBytes(*zeros), Hex("01 00 00 00 00 00 80 01 00"));
 }
 
 TEST(TextXML, PositionsAndLeadingAreSignedSixteenBits) {
@@ -172,15 +152,12 @@ TEST(TextXML, PositionsAndLeadingAreSignedSixteenBits) {
   for (const Case& c : cases) {
     auto tag = swftest::ReadBody(c.code, Hex(c.body));
     std::string xml;
-    auto back = ThroughXML(*tag, &xml);
+    auto back = TagThroughXML(*tag, 8, &xml);
     EXPECT_NE(xml.find(c.shown), std::string::npos) << c.name << ": " << xml;
-    EXPECT_EQ(Written(*back), Hex(c.body)) << c.name;
+    EXPECT_EQ(BodyBytes(*back), Hex(c.body)) << c.name;
     xml.replace(xml.find(c.shown), std::string(c.shown).size(), c.unsigned16);
-    platform::TXMLDocument doc;
-    doc.LoadFromXML(xml);
-    swf::TXMLReadWriteSettings settings;
-    auto old = swf::ReadTagElement(doc.DocumentElement().ChildNodes().Item(0), settings, 8, swf::TTagScope::Movie);
-    EXPECT_EQ(Written(*old), Hex(c.body)) << c.name;
+    auto old = TagFromXML(xml, 8);
+    EXPECT_EQ(BodyBytes(*old), Hex(c.body)) << c.name;
   }
   auto text = swftest::ReadBody(swf::tagDefineText, Hex(cases[0].body));
   EXPECT_EQ(dynamic_cast<swf::TSWFDefineText&>(*text).GetTextRecord(0).XOffset, -10);
@@ -191,17 +168,18 @@ TEST(TextXML, PositionsAndLeadingAreSignedSixteenBits) {
   swf::TSWFDefineText made;
   made.CharacterID = 1;
   made.TextRecords.emplace_back(std::make_unique<swf::TSWFTextRecord>())->SetXOffset(-10);
-  EXPECT_EQ(Written(made), Hex(cases[0].body));
+  EXPECT_EQ(BodyBytes(made), Hex(cases[0].body));
   made.GetTextRecord(0).SetXOffset(65526);
-  EXPECT_EQ(Written(made), Hex(cases[0].body));
+  EXPECT_EQ(BodyBytes(made), Hex(cases[0].body));
   for (const char* record : {R"(<TextRecord Y="65536"/>)", R"(<TextRecord X="-32769"/>)"}) {
-    EXPECT_THROW(FromXMLText(std::string(R"(<DefineText ID="1" XMax="0" YMax="0">)") + record + "</DefineText>"),
+    EXPECT_THROW(TagFromXML(std::string(R"(<DefineText ID="1" XMax="0" YMax="0">)") + record + "</DefineText>", 8),
                  platform::EConvertError)
         << record;
   }
-  EXPECT_THROW(FromXMLText(R"(<DefineEditText ID="1" XMax="0" YMax="0" AutoSize="false" UseOutlines="false">)"
-                           R"(<Layout Align="Left" LeftMargin="0" RightMargin="0" Indent="0" Leading="65536"/>)"
-                           R"(</DefineEditText>)"),
+  EXPECT_THROW(TagFromXML(R"(<DefineEditText ID="1" XMax="0" YMax="0" AutoSize="false" UseOutlines="false">)"
+                          R"(<Layout Align="Left" LeftMargin="0" RightMargin="0" Indent="0" Leading="65536"/>)"
+                          R"(</DefineEditText>)",
+                          8),
                platform::EConvertError);
 }
 
@@ -213,7 +191,7 @@ TEST(TextKeptForms, RecordBitsComeThroughXMLOnTheirRecord) {
   for (const auto& [body, shown] : cases) {
     auto tag = swftest::ReadBody(swf::tagDefineText, Hex(body));
     std::string xml;
-    EXPECT_EQ(Written(*ThroughXML(*tag, &xml)), Hex(body));
+    EXPECT_EQ(BodyBytes(*TagThroughXML(*tag, 8, &xml)), Hex(body));
     EXPECT_NE(xml.find(shown), std::string::npos) << xml;
   }
 }
@@ -244,9 +222,9 @@ TEST(TextKeptForms, ChangedEntriesAreWrittenInTheWritersForm) {
     auto tag = swftest::ReadBody(swf::tagDefineText, Hex(c.body));
     auto& text = dynamic_cast<swf::TSWFDefineText&>(*tag);
     c.change(text.GetTextRecord(0));
-    EXPECT_EQ(Written(text), Hex(c.written)) << c.name;
+    EXPECT_EQ(BodyBytes(text), Hex(c.written)) << c.name;
     std::string xml;
-    EXPECT_EQ(Written(*ThroughXML(text, &xml)), Hex(c.written)) << c.name;
+    EXPECT_EQ(BodyBytes(*TagThroughXML(text, 8, &xml)), Hex(c.written)) << c.name;
     if (c.goneFromXML != nullptr) {
       EXPECT_EQ(xml.find(c.goneFromXML), std::string::npos) << c.name << ": " << xml;
     }
@@ -335,11 +313,11 @@ TEST(TextKeptForms, SampleTextsInWiderBitCountsComeBackIdentical) {
 }
 
 TEST(TextXML, HeightWithoutFontIDSetsTheFont) {
-  auto tag = FromXMLText(R"(<DefineText2 ID="1" XMax="0" YMax="0"><TextRecord Height="240"/></DefineText2>)");
+  auto tag = TagFromXML(R"(<DefineText2 ID="1" XMax="0" YMax="0"><TextRecord Height="240"/></DefineText2>)", 8);
   const swf::TSWFTextRecord& record = dynamic_cast<swf::TSWFDefineText&>(*tag).GetTextRecord(0);
   EXPECT_TRUE(record.HasFont);
   EXPECT_EQ(record.FontID, 0);
-  EXPECT_EQ(Written(*tag), Hex("01 00 00 00 00 00 88 00 00 F0 00 00 00"));
+  EXPECT_EQ(BodyBytes(*tag), Hex("01 00 00 00 00 00 88 00 00 F0 00 00 00"));
 }
 
 TEST(TextWrite, RefusesWhatARecordCannotHold) {
@@ -348,17 +326,17 @@ TEST(TextWrite, RefusesWhatARecordCannotHold) {
   text.AdvanceBits = 8;
   auto& record = *text.TextRecords.emplace_back(std::make_unique<swf::TSWFTextRecord>());
   record.GlyphEntries.resize(255);
-  EXPECT_NO_THROW(Written(text));
+  EXPECT_NO_THROW(BodyBytes(text));
   record.GlyphEntries.resize(256);
-  EXPECT_THROW(Written(text), platform::ERangeError);
+  EXPECT_THROW(BodyBytes(text), platform::ERangeError);
 
   record.GlyphEntries.clear();
   text.GlyphBits = 33;
-  EXPECT_THROW(Written(text), platform::ERangeError);
+  EXPECT_THROW(BodyBytes(text), platform::ERangeError);
 
   text.GlyphBits = 0;
   record.SetXOffset(70000);
-  EXPECT_THROW(Written(text), platform::ERangeError);
+  EXPECT_THROW(BodyBytes(text), platform::ERangeError);
 }
 
 TEST(TextRecord, AssignCopiesWhatTheSourceHas) {
@@ -408,7 +386,7 @@ TEST(EditText, FontClassWhateverTheVersion) {
     edit.FontHeight = 288;
     edit.VariableName = "v";
     edit.FontClass = c.fontClass;
-    EXPECT_EQ(Written(edit), Hex(c.body)) << "version " << int{c.version} << " class " << c.fontClass;
+    EXPECT_EQ(BodyBytes(edit), Hex(c.body)) << "version " << int{c.version} << " class " << c.fontClass;
     EXPECT_EQ(edit.HasFontClass, *c.fontClass != 0);
     EXPECT_EQ(edit.MinVersion(), *c.fontClass != 0 ? 9 : 4);
 
@@ -434,7 +412,7 @@ TEST(EditText, WideInitialTextTakesThePlaceOfTheText) {
   edit.HasText = true;
   edit.InitialText = "xyz";
   edit.WideInitialText = "abc";
-  EXPECT_EQ(Written(edit), Hex("00 00 00 80 00 00 61 62 63 00"));
+  EXPECT_EQ(BodyBytes(edit), Hex("00 00 00 80 00 00 61 62 63 00"));
 }
 
 TEST(EditText, InitialTextComesBackThroughXML) {
@@ -448,11 +426,11 @@ TEST(EditText, InitialTextComesBackThroughXML) {
     edit.InitialText = initial;
     edit.VariableName = "var\tname";
     std::string xml;
-    auto back = ThroughXML(edit, &xml);
+    auto back = TagThroughXML(edit, 8, &xml);
     const auto& read = dynamic_cast<const swf::TSWFDefineEditText&>(*back);
     EXPECT_EQ(read.InitialText, initial) << xml;
     EXPECT_EQ(read.VariableName, "var\tname") << xml;
-    EXPECT_EQ(Written(*back), Written(edit));
+    EXPECT_EQ(BodyBytes(*back), BodyBytes(edit));
   }
 }
 
@@ -463,60 +441,56 @@ TEST(EditText, AlignWordsAndNumbers) {
   };
   const Case cases[] = {{"Left", 0}, {"RIGHT", 1}, {"center", 2}, {"Justify", 3}, {"7", 7}};
   for (const Case& c : cases) {
-    auto tag = FromXMLText(std::string(R"(<DefineEditText ID="1" XMax="0" YMax="0" AutoSize="false" )"
-                                       R"(UseOutlines="false"><Layout Align=")") +
-                           c.align + R"(" LeftMargin="1" RightMargin="2" Indent="3" Leading="4"/></DefineEditText>)");
+    auto tag = TagFromXML(std::string(R"(<DefineEditText ID="1" XMax="0" YMax="0" AutoSize="false" )"
+                                      R"(UseOutlines="false"><Layout Align=")") +
+                              c.align + R"(" LeftMargin="1" RightMargin="2" Indent="3" Leading="4"/></DefineEditText>)",
+                          8);
     const auto& edit = dynamic_cast<const swf::TSWFDefineEditText&>(*tag);
     EXPECT_TRUE(edit.HasLayout);
     EXPECT_EQ(edit.Align, c.value) << c.align;
   }
-  EXPECT_THROW(FromXMLText(R"(<DefineEditText ID="1" XMax="0" YMax="0" AutoSize="false" UseOutlines="false">)"
-                           R"(<Layout Align="Middle" LeftMargin="1" RightMargin="2" Indent="3" Leading="4"/>)"
-                           R"(</DefineEditText>)"),
+  EXPECT_THROW(TagFromXML(R"(<DefineEditText ID="1" XMax="0" YMax="0" AutoSize="false" UseOutlines="false">)"
+                          R"(<Layout Align="Middle" LeftMargin="1" RightMargin="2" Indent="3" Leading="4"/>)"
+                          R"(</DefineEditText>)",
+                          8),
                platform::EConvertError);
 }
 
 TEST(EditText, MaxLengthAndColourFromXML) {
-  auto tag = FromXMLText(R"(<DefineEditText ID="3" XMax="20" YMax="10" AutoSize="true" UseOutlines="true" )"
-                         R"(MaxLength="12" Color="#80112233" FontID="2" Height="100" Variable="v"><Value>hi</Value>)"
-                         R"(</DefineEditText>)");
+  auto tag = TagFromXML(R"(<DefineEditText ID="3" XMax="20" YMax="10" AutoSize="true" UseOutlines="true" )"
+                        R"(MaxLength="12" Color="#80112233" FontID="2" Height="100" Variable="v"><Value>hi</Value>)"
+                        R"(</DefineEditText>)",
+                        8);
   const auto& edit = dynamic_cast<const swf::TSWFDefineEditText&>(*tag);
   EXPECT_TRUE(edit.HasMaxLength);
   EXPECT_TRUE(edit.HasTextColor);
   EXPECT_TRUE(edit.HasText);
   EXPECT_EQ(edit.InitialText, "hi");
-  EXPECT_EQ(Written(*tag), Hex("03 00 30 0A 00 50 87 41 02 00 64 00 11 22 33 80 0C 00 76 00 68 69 00"));
+  EXPECT_EQ(BodyBytes(*tag), Hex("03 00 30 0A 00 50 87 41 02 00 64 00 11 22 33 80 0C 00 76 00 68 69 00"));
 }
 
 // ---- Bodies that stay raw ----------------------------------------------------------------------
 
 TEST(TextHostile, MalformedBodiesStayRawWithTheirBytes) {
-  struct Case {
-    const char* name;
-    std::uint16_t code;
-    const char* body;
-  };
-  const Case cases[] = {
-      {"glyph bits of 40", swf::tagDefineText, "01 00 00 00 28 01 80 01 FF FF FF FF FF FF 00"},
-      {"advance bits of 40", swf::tagDefineText2, "01 00 00 00 01 28 80 00 00"},
-      {"record type bit 0", swf::tagDefineText, "01 00 00 00 00 00 48 00 00"},
-      {"glyph count past the body", swf::tagDefineText, "01 00 00 00 08 08 80 05 00"},
-      {"no end byte", swf::tagDefineText, "01 00 00 00 00 00 80 00"},
-      {"index above 16 bits", swf::tagDefineText, "01 00 00 00 14 00 80 01 FF FF F0 00"},
-      {"edit text without its text end", swf::tagDefineEditText, "01 00 00 80 00 00 41 42"},
-      {"edit text layout cut", swf::tagDefineEditText, "01 00 00 00 20 01 02"},
-  };
-  for (const Case& c : cases) {
-    const Bytes tag = swftest::Tag(c.code, Hex(c.body));
-    const Bytes body = Concat({tag, swftest::Tag(swf::tagEnd)});
-    auto stream = swftest::StreamOf(swftest::Movie(body, 8));
-    swf::TSWFStreamReader reader(*stream);
-    reader.ReadTags(true, true);
-    ASSERT_EQ(reader.TagList.size(), 2u) << c.name;
-    EXPECT_NE(dynamic_cast<const swf::TSWFByteCodeTag*>(reader.TagList[0]->TagObject()), nullptr) << c.name;
-    reader.RebuildBody();
-    EXPECT_EQ(reader.GetBodyStream().Bytes(), body) << c.name;
-  }
+  swftest::ExpectHostileBodiesStayRaw(
+      {
+          {"glyph bits of 40", swf::tagDefineText, Hex("01 00 00 00 28 01 80 01 FF FF FF FF FF FF 00"),
+           "glyph bits 40 and advance bits 1, at most 32 each"},
+          {"advance bits of 40", swf::tagDefineText2, Hex("01 00 00 00 01 28 80 00 00"),
+           "glyph bits 1 and advance bits 40, at most 32 each"},
+          {"record type bit 0", swf::tagDefineText, Hex("01 00 00 00 00 00 48 00 00"),
+           "flags 0x48: the record type must be 1"},
+          {"glyph count past the body", swf::tagDefineText, Hex("01 00 00 00 08 08 80 05 00"),
+           "1 bytes wanted at position 11, 0 left"},
+          {"no end byte", swf::tagDefineText, Hex("01 00 00 00 00 00 80 00"), "1 bytes wanted at position 10, 0 left"},
+          {"index above 16 bits", swf::tagDefineText, Hex("01 00 00 00 14 00 80 01 FF FF F0 00"),
+           "index 1048575 does not fit 16 bits"},
+          {"edit text without its text end", swf::tagDefineEditText, Hex("01 00 00 80 00 00 41 42"),
+           "string at position 8 has no terminating 0 byte"},
+          {"edit text layout cut", swf::tagDefineEditText, Hex("01 00 00 00 20 01 02"),
+           "2 bytes wanted at position 8, 1 left"},
+      },
+      {.Version = 8});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"
 #include "swf/tags/Video.h"
@@ -31,7 +32,8 @@ const TTagCase VideoRows[] = {
       {"VideoFlagsSmoothing", "true"}}},
     {"DefineVideoStreamDeblocking4Reserved", tagDefineVideoStream, 10, Hex("02 00 01 00 10 00 10 00 F8 03"),
      {{"VideoFlagsDeblocking", "4"}, {"VideoFlagsSmoothing", "false"}, {"Reserved", "15"}}},
-    {"VideoFrame", tagVideoFrame, 10, Hex("02 00 05 00 AA BB"), {{"ID", "2"}, {"NumFrames", "5"}, {"File", "video0.dat"}}},
+    {"VideoFrame", tagVideoFrame, 10, Hex("02 00 05 00 AA BB"),
+     {{"ID", "2"}, {"NumFrames", "5"}, {"File", "video0.dat"}}},
     {"VideoFrameWithoutData", tagVideoFrame, 10, Hex("01 00 00 00"), {{"ID", "1"}}},
 };
 
@@ -42,25 +44,16 @@ QUILLON_TAG_HARNESS(Video, VideoRows);
 TEST(DefineVideoStream, IsWrittenWithTheLongHeaderAndNeedsVersion6Or7) {
   TSWFDefineVideoStream video;
   video.ID = 1;
-  TBitsEngine out;
-  video.WriteToStream(out);
-  EXPECT_EQ(out.TakeBytes(), Hex("3F 0F 0A 00 00 00 01 00 00 00 00 00 00 00 00 00"));
+  EXPECT_EQ(swftest::TagBytes(video), Hex("3F 0F 0A 00 00 00 01 00 00 00 00 00 00 00 00 00"));
   EXPECT_EQ(video.MinVersion(), 6);
   video.Codec = 3;
   EXPECT_EQ(video.MinVersion(), 7);
 }
 
 TEST(VideoFrame, BodiesShorterThanTheirFieldsStayRawAndTheNextTagIsRead) {
-  using swftest::Tag;
-  for (const Bytes& cut : {Hex(""), Hex("02"), Hex("02 00 05")}) {
-    const Bytes body = Concat({Tag(tagVideoFrame, cut), Tag(tagShowFrame), Tag(tagEnd)});
-    auto stream = swftest::StreamOf(swftest::Movie(body, 10));
-    TSWFStreamReader reader(*stream);
-    reader.ReadTags(true, true);
-    ASSERT_EQ(reader.TagList.size(), 3u);
-    EXPECT_NE(dynamic_cast<TSWFByteCodeTag*>(reader.TagList[0]->TagObject()), nullptr) << cut.size();
-    EXPECT_EQ(reader.TagList[1]->TagCode, tagShowFrame);
-    reader.RebuildBody();
-    EXPECT_SAME_MOVIE_BODY(body, reader.GetBodyStream().Bytes());
-  }
+  swftest::ExpectHostileBodiesStayRaw({
+      {"no stream ID", tagVideoFrame, Hex(""), "2 bytes wanted at position 2, 0 left"},
+      {"half a stream ID", tagVideoFrame, Hex("02"), "2 bytes wanted at position 2, 1 left"},
+      {"half a frame number", tagVideoFrame, Hex("02 00 05"), "2 bytes wanted at position 4, 1 left"},
+  });
 }

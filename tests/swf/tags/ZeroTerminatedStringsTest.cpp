@@ -2,6 +2,7 @@
 // (which the XML form carries as U+F700) would read back shorter, with the rest left over as
 // bytes the reader does not expect, so writing it is refused with the field's name.
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
 #include "swf/SWFTagFactory.h"
 #include "swf/XMLSettings.h"
@@ -17,18 +18,9 @@
 #include <string>
 
 using namespace swf;
+using swftest::TagFromXML;
 
 namespace {
-
-// A tag read from its element, in a movie of version 10.
-std::unique_ptr<TSWFObject> FromXML(const std::string& text) {
-  platform::TXMLDocument doc;
-  doc.LoadFromXML(text);
-  TXMLReadWriteSettings settings;
-  auto tag = ReadTagElement(doc.DocumentElement(), settings, 10, TTagScope::Movie);
-  if (!tag) throw std::runtime_error("no tag element: " + text);
-  return tag;
-}
 
 // The message of the conversion error writing the tag raises; empty when it raises none.
 std::string WriteError(TSWFObject& tag) {
@@ -51,27 +43,30 @@ TEST(ZeroTerminatedStrings, AZeroByteInAnyOfThemIsRefusedOnWritingWithTheFieldsN
     const char* Field;
     std::function<std::unique_ptr<TSWFObject>()> Make;
   } cases[] = {
-      {"FrameLabel Name", [] { return FromXML("<FrameLabel Name=\"a&#xF700;b\"/>"); }},
-      {"Protect Hash", [] { return FromXML("<Protect Hash=\"a%00b\"/>"); }},
-      {"EnableDebugger Hash", [] { return FromXML("<EnableDebugger Hash=\"a%00b\"/>"); }},
-      {"EnableDebugger2 Hash", [] { return FromXML("<EnableDebugger2 Hash=\"a%00b\"/>"); }},
+      {"FrameLabel Name", [] { return TagFromXML("<FrameLabel Name=\"a&#xF700;b\"/>"); }},
+      {"Protect Hash", [] { return TagFromXML("<Protect Hash=\"a%00b\"/>"); }},
+      {"EnableDebugger Hash", [] { return TagFromXML("<EnableDebugger Hash=\"a%00b\"/>"); }},
+      {"EnableDebugger2 Hash", [] { return TagFromXML("<EnableDebugger2 Hash=\"a%00b\"/>"); }},
       {"ExportAssets Name",
-       [] { return FromXML("<ExportAssets><Object ID=\"1\" Name=\"a&#xF700;\"/></ExportAssets>"); }},
-      {"SymbolClass Name", [] { return FromXML("<SymbolClass><Object ID=\"1\" Name=\"a&#xF700;\"/></SymbolClass>"); }},
-      {"ImportAssets URL", [] { return FromXML("<ImportAssets URL=\"a&#xF700;.swf\"/>"); }},
+       [] { return TagFromXML("<ExportAssets><Object ID=\"1\" Name=\"a&#xF700;\"/></ExportAssets>"); }},
+      {"SymbolClass Name",
+       [] { return TagFromXML("<SymbolClass><Object ID=\"1\" Name=\"a&#xF700;\"/></SymbolClass>"); }},
+      {"ImportAssets URL", [] { return TagFromXML("<ImportAssets URL=\"a&#xF700;.swf\"/>"); }},
       {"ImportAssets Name",
-       [] { return FromXML("<ImportAssets URL=\"a.swf\"><Object ID=\"1\" Name=\"a&#xF700;\"/></ImportAssets>"); }},
-      {"ImportAssets2 URL", [] { return FromXML("<ImportAssets2 URL=\"a&#xF700;.swf\"/>"); }},
+       [] { return TagFromXML("<ImportAssets URL=\"a.swf\"><Object ID=\"1\" Name=\"a&#xF700;\"/></ImportAssets>"); }},
+      {"ImportAssets2 URL", [] { return TagFromXML("<ImportAssets2 URL=\"a&#xF700;.swf\"/>"); }},
       {"ImportAssets2 Name",
-       [] { return FromXML("<ImportAssets2 URL=\"a.swf\"><Object ID=\"1\" Name=\"a&#xF700;\"/></ImportAssets2>"); }},
-      {"Metadata Value", [] { return FromXML("<Metadata><Value>x&#xF700;</Value></Metadata>"); }},
+       [] { return TagFromXML("<ImportAssets2 URL=\"a.swf\"><Object ID=\"1\" Name=\"a&#xF700;\"/></ImportAssets2>"); }},
+      {"Metadata Value", [] { return TagFromXML("<Metadata><Value>x&#xF700;</Value></Metadata>"); }},
       {"DefineSceneAndFrameLabelData Scene Name",
        [] {
-         return FromXML("<DefineSceneAndFrameLabelData><Scene Name=\"a&#xF700;\"/></DefineSceneAndFrameLabelData>");
+         return TagFromXML("<DefineSceneAndFrameLabelData><Scene Name=\"a&#xF700;\"/></DefineSceneAndFrameLabelData>");
        }},
-      {"DefineSceneAndFrameLabelData Frame Label", [] {
-         return FromXML("<DefineSceneAndFrameLabelData><Frame FrameNum=\"0\" Label=\"a&#xF700;\"/>"
-                        "</DefineSceneAndFrameLabelData>");
+      {"DefineSceneAndFrameLabelData Frame Label",
+       [] {
+         return TagFromXML(
+             "<DefineSceneAndFrameLabelData><Frame FrameNum=\"0\" Label=\"a&#xF700;\"/>"
+             "</DefineSceneAndFrameLabelData>");
        }},
       {"DoABC Name",
        [] {
@@ -81,54 +76,65 @@ TEST(ZeroTerminatedStrings, AZeroByteInAnyOfThemIsRefusedOnWritingWithTheFieldsN
          return std::unique_ptr<TSWFObject>(std::move(tag));
        }},
       {"DefineFontName Font",
-       [] { return FromXML("<DefineFontName FontID=\"1\" Font=\"a&#xF700;b\" Copyright=\"c\"/>"); }},
+       [] { return TagFromXML("<DefineFontName FontID=\"1\" Font=\"a&#xF700;b\" Copyright=\"c\"/>"); }},
       {"DefineFontName Copyright",
-       [] { return FromXML("<DefineFontName FontID=\"1\" Font=\"a\" Copyright=\"&#xF700;\"/>"); }},
-      {"PlaceObject2 Name", [] { return FromXML("<PlaceObject2 Depth=\"1\" Name=\"a&#xF700;\"/>"); }},
-      {"PlaceObject3 Name", [] { return FromXML("<PlaceObject3 Depth=\"1\" Name=\"a&#xF700;\"/>"); }},
-      {"PlaceObject3 ClassName", [] { return FromXML("<PlaceObject3 Depth=\"1\" ClassName=\"a&#xF700;\"/>"); }},
+       [] { return TagFromXML("<DefineFontName FontID=\"1\" Font=\"a\" Copyright=\"&#xF700;\"/>"); }},
+      {"PlaceObject2 Name", [] { return TagFromXML("<PlaceObject2 Depth=\"1\" Name=\"a&#xF700;\"/>"); }},
+      {"PlaceObject3 Name", [] { return TagFromXML("<PlaceObject3 Depth=\"1\" Name=\"a&#xF700;\"/>"); }},
+      {"PlaceObject3 ClassName", [] { return TagFromXML("<PlaceObject3 Depth=\"1\" ClassName=\"a&#xF700;\"/>"); }},
       {"StartSound2 ClassName",
+       [] { return TagFromXML("<StartSound2 ClassName=\"a&#xF700;\" SyncStop=\"false\" SyncNoMultiple=\"false\"/>"); }},
+      {"DefineEditText ClassName",
        [] {
-         return FromXML("<StartSound2 ClassName=\"a&#xF700;\" SyncStop=\"false\" SyncNoMultiple=\"false\"/>");
+         return TagFromXML(
+             "<DefineEditText ID=\"1\" XMin=\"0\" YMin=\"0\" XMax=\"0\" YMax=\"0\" AutoSize=\"false\" "
+             "UseOutlines=\"false\" ClassName=\"a&#xF700;\" Height=\"240\"/>");
        }},
-      {"DefineEditText ClassName", [] {
-         return FromXML("<DefineEditText ID=\"1\" XMin=\"0\" YMin=\"0\" XMax=\"0\" YMax=\"0\" AutoSize=\"false\" "
-                        "UseOutlines=\"false\" ClassName=\"a&#xF700;\" Height=\"240\"/>");
+      {"DefineEditText Variable",
+       [] {
+         return TagFromXML(
+             "<DefineEditText ID=\"1\" XMin=\"0\" YMin=\"0\" XMax=\"0\" YMax=\"0\" AutoSize=\"false\" "
+             "UseOutlines=\"false\" Variable=\"a&#xF700;\"/>");
        }},
-      {"DefineEditText Variable", [] {
-         return FromXML("<DefineEditText ID=\"1\" XMin=\"0\" YMin=\"0\" XMax=\"0\" YMax=\"0\" AutoSize=\"false\" "
-                        "UseOutlines=\"false\" Variable=\"a&#xF700;\"/>");
+      {"DefineEditText Value",
+       [] {
+         return TagFromXML(
+             "<DefineEditText ID=\"1\" XMin=\"0\" YMin=\"0\" XMax=\"0\" YMax=\"0\" AutoSize=\"false\" "
+             "UseOutlines=\"false\"><Value>a&#xF700;</Value></DefineEditText>");
        }},
-      {"DefineEditText Value", [] {
-         return FromXML("<DefineEditText ID=\"1\" XMin=\"0\" YMin=\"0\" XMax=\"0\" YMax=\"0\" AutoSize=\"false\" "
-                        "UseOutlines=\"false\"><Value>a&#xF700;</Value></DefineEditText>");
-       }},
-      {"GetURL URL", [] { return FromXML("<DoAction><GetURL URL=\"a&#xF700;\" Target=\"\"/></DoAction>"); }},
-      {"GetURL Target", [] { return FromXML("<DoAction><GetURL URL=\"a\" Target=\"&#xF700;\"/></DoAction>"); }},
-      {"SetTarget TargetName", [] { return FromXML("<DoAction><SetTarget TargetName=\"a&#xF700;\"/></DoAction>"); }},
-      {"GoToLabel Label", [] { return FromXML("<DoAction><GoToLabel Label=\"a&#xF700;\"/></DoAction>"); }},
+      {"GetURL URL", [] { return TagFromXML("<DoAction><GetURL URL=\"a&#xF700;\" Target=\"\"/></DoAction>"); }},
+      {"GetURL Target", [] { return TagFromXML("<DoAction><GetURL URL=\"a\" Target=\"&#xF700;\"/></DoAction>"); }},
+      {"SetTarget TargetName", [] { return TagFromXML("<DoAction><SetTarget TargetName=\"a&#xF700;\"/></DoAction>"); }},
+      {"GoToLabel Label", [] { return TagFromXML("<DoAction><GoToLabel Label=\"a&#xF700;\"/></DoAction>"); }},
       {"Push Variable",
-       [] { return FromXML("<DoAction><Push><Variable Type=\"str\">a&#xF700;</Variable></Push></DoAction>"); }},
+       [] { return TagFromXML("<DoAction><Push><Variable Type=\"str\">a&#xF700;</Variable></Push></DoAction>"); }},
       {"ConstantPool Variable",
-       [] { return FromXML("<DoAction><ConstantPool><Variable>a&#xF700;</Variable></ConstantPool></DoAction>"); }},
+       [] { return TagFromXML("<DoAction><ConstantPool><Variable>a&#xF700;</Variable></ConstantPool></DoAction>"); }},
       {"DefineFunction Name",
-       [] { return FromXML("<DoAction><DefineFunction Name=\"a&#xF700;\" Label=\"\"/></DoAction>"); }},
-      {"DefineFunction Variable", [] {
-         return FromXML("<DoAction><DefineFunction Name=\"f\" Label=\"\"><Variable>a&#xF700;</Variable>"
-                        "</DefineFunction></DoAction>");
+       [] { return TagFromXML("<DoAction><DefineFunction Name=\"a&#xF700;\" Label=\"\"/></DoAction>"); }},
+      {"DefineFunction Variable",
+       [] {
+         return TagFromXML(
+             "<DoAction><DefineFunction Name=\"f\" Label=\"\"><Variable>a&#xF700;</Variable>"
+             "</DefineFunction></DoAction>");
        }},
-      {"DefineFunction2 Name", [] {
-         return FromXML("<DoAction><DefineFunction2 Name=\"a&#xF700;\" RegisterCount=\"0\" Label=\"\"/></DoAction>");
+      {"DefineFunction2 Name",
+       [] {
+         return TagFromXML("<DoAction><DefineFunction2 Name=\"a&#xF700;\" RegisterCount=\"0\" Label=\"\"/></DoAction>");
        }},
-      {"DefineFunction2 Variable", [] {
-         return FromXML("<DoAction><DefineFunction2 Name=\"f\" RegisterCount=\"1\" Label=\"\"><Variable "
-                        "Register=\"1\">a&#xF700;</Variable></DefineFunction2></DoAction>");
+      {"DefineFunction2 Variable",
+       [] {
+         return TagFromXML(
+             "<DoAction><DefineFunction2 Name=\"f\" RegisterCount=\"1\" Label=\"\"><Variable "
+             "Register=\"1\">a&#xF700;</Variable></DefineFunction2></DoAction>");
        }},
-      {"Try Catch", [] { return FromXML("<DoAction><Try Catch=\"e&#xF700;\" TryLabel=\"\"/></DoAction>"); }},
+      {"Try Catch", [] { return TagFromXML("<DoAction><Try Catch=\"e&#xF700;\" TryLabel=\"\"/></DoAction>"); }},
       // The actions of a clip event go through the same writers.
-      {"GoToLabel Label", [] {
-         return FromXML("<PlaceObject2 Depth=\"1\"><EventActions><Actions Event=\"Load\"><GoToLabel "
-                        "Label=\"a&#xF700;\"/></Actions></EventActions></PlaceObject2>");
+      {"GoToLabel Label",
+       [] {
+         return TagFromXML(
+             "<PlaceObject2 Depth=\"1\"><EventActions><Actions Event=\"Load\"><GoToLabel "
+             "Label=\"a&#xF700;\"/></Actions></EventActions></PlaceObject2>");
        }},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,73 @@
+#include "TagFixtures.h"
+
+#include "swf/BitsEngine.h"
+#include "swf/SWFTagFactory.h"
+
+namespace swftest {
+
+using testsupport::Bytes;
+
+Bytes TagBytes(swf::TSWFObject& tag) {
+  swf::TBitsEngine out;
+  tag.WriteToStream(out);
+  return out.TakeBytes();
+}
+
+Bytes BodyBytes(swf::TSWFObject& tag) {
+  swf::TBitsEngine out;
+  tag.WriteData(out);
+  return out.TakeBytes();
+}
+
+platform::IXMLNode TagElement(platform::TXMLDocument& doc, swf::TSWFObject& tag,
+                              swf::TXMLReadWriteSettings& settings) {
+  return swf::WriteTagElement(doc.CreateDocumentElement("SWF"), tag, settings);
+}
+
+std::string TagXML(swf::TSWFObject& tag, swf::TXMLReadWriteSettings& settings) {
+  platform::TXMLDocument doc;
+  return TagElement(doc, tag, settings).XML();
+}
+
+std::string TagXML(swf::TSWFObject& tag) {
+  swf::TXMLReadWriteSettings settings;
+  return TagXML(tag, settings);
+}
+
+std::unique_ptr<swf::TSWFObject> ReadTagXML(const std::string& xml, swf::TXMLReadWriteSettings& settings,
+                                            std::uint8_t version) {
+  platform::TXMLDocument doc;
+  doc.LoadFromXML(xml);
+  std::unique_ptr<swf::TSWFObject> tag =
+      swf::ReadTagElement(doc.DocumentElement(), settings, version, swf::TTagScope::Movie);
+  if (tag == nullptr) throw platform::EConvertError("the element names no tag: " + xml);
+  return tag;
+}
+
+std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, swf::TXMLReadWriteSettings& settings,
+                                               std::uint8_t version, platform::IXMLNode* element) {
+  platform::TXMLDocument doc;
+  const platform::IXMLNode written = TagElement(doc, tag, settings);
+  if (element != nullptr) *element = written;
+  platform::TXMLDocument again;
+  again.LoadFromXML(doc.SaveToXML());
+  std::unique_ptr<swf::TSWFObject> back =
+      swf::ReadTagElement(again.DocumentElement().ChildNodes().Item(0), settings, version, swf::TTagScope::Movie);
+  if (back == nullptr) throw platform::EConvertError("the written element names no tag: " + written.XML());
+  return back;
+}
+
+std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, swf::TXMLReadWriteSettings& settings,
+                                               std::uint8_t version, std::string* xml) {
+  platform::IXMLNode element;
+  std::unique_ptr<swf::TSWFObject> back = TagThroughXML(tag, settings, version, &element);
+  if (xml != nullptr) *xml = element.XML();
+  return back;
+}
+
+std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, std::uint8_t version, std::string* xml) {
+  swf::TXMLReadWriteSettings settings;
+  return TagThroughXML(tag, settings, version, xml);
+}
+
+}  // namespace swftest
