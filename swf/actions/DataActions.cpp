@@ -1,6 +1,7 @@
 #include "swf/actions/DataActions.h"
 
 #include "swf/SWFConsts.h"
+#include "swf/RecordChecks.h"
 #include "swf/SWFRecords.h"
 #include "swf/XMLValues.h"
 
@@ -27,9 +28,7 @@ constexpr std::string_view VariableNode = "Variable";
 // before anything is allocated.
 std::uint16_t ReadItemCount(TBitsEngine& be, const char* what) {
   const std::uint16_t count = be.ReadWord();
-  if (count > be.BytesLeft())
-    throw platform::EReadError(std::string(what) + ": count " + std::to_string(count) + " exceeds the " +
-                               std::to_string(be.BytesLeft()) + " bytes left");
+  CheckCountFits(be, count, 1, what);
   return count;
 }
 
@@ -129,12 +128,7 @@ std::uint8_t PushTypeFromName(std::string_view name) {
 constexpr std::string_view BitsAttr = "Bits";
 
 // "$" and the bits in upper-case hexadecimal, `digits` digits.
-std::string HexBits(std::uint64_t bits, int digits) {
-  std::string text(static_cast<std::size_t>(digits) + 1, '0');
-  text[0] = '$';
-  for (int i = digits; i > 0; --i, bits >>= 4) text[static_cast<std::size_t>(i)] = "0123456789ABCDEF"[bits & 0xF];
-  return text;
-}
+std::string HexBits(std::uint64_t bits, unsigned digits) { return "$" + UpperHexDigits(bits, digits); }
 
 // "Catch" texts that read as a register number.
 bool ReadsAsRegister(std::string_view text, std::uint8_t& registerNumber) {
@@ -700,7 +694,7 @@ void TSWFActionConstantPool::Assign(const TSWFAction& source) {
 }
 
 void TSWFActionConstantPool::ReadData(TBitsEngine& be) {
-  const std::uint16_t count = ReadItemCount(be, "ConstantPool");
+  const std::uint16_t count = ReadItemCount(be, "ConstantPool strings");
   Pool.reserve(Pool.size() + count);
   for (std::uint16_t i = 0; i < count; ++i) Pool.push_back(be.ReadString());
 }

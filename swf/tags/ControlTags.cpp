@@ -3,6 +3,7 @@
 #include "swf/EncodedU32Forms.h"
 
 #include "swf/MD5Crypt.h"
+#include "swf/RecordChecks.h"
 #include "swf/SWFConsts.h"
 #include "swf/XMLValues.h"
 
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -103,14 +103,6 @@ std::vector<std::string_view> SplitAtDots(std::string_view text) {
     if (dot == std::string_view::npos) return parts;
     start = dot + 1;
   }
-}
-
-// Raises EReadError when the bytes left cannot hold `count` items of at least `minSize` bytes.
-void CheckCount(TBitsEngine& be, std::uint64_t count, std::size_t minSize, const char* what) {
-  if (count * minSize > be.BytesLeft())
-    throw platform::EReadError(std::string(what) + ": count " + std::to_string(count) + " needs at least " +
-                               std::to_string(count * minSize) + " bytes, " + std::to_string(be.BytesLeft()) +
-                               " left");
 }
 
 }  // namespace
@@ -272,7 +264,7 @@ void TSWFExportAssets::ReadAssets(TBitsEngine& be) {
   Assets.clear();
   const std::uint16_t count = be.ReadWord();
   // An asset takes at least its ID and the name's 0 byte.
-  CheckCount(be, count, 3, "Asset list");
+  CheckCountFits(be, count, 3, TagCodeToName(TagID) + " assets");
   Assets.reserve(count);
   for (std::uint16_t i = 0; i < count; ++i) {
     TSWFAsset asset;
@@ -542,10 +534,7 @@ void TSWFProductInfo::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSe
   node.SetAttribute("BuildNumber", std::to_string(BuildNumberHi >> 16) + "." + std::to_string(BuildNumberHi & 0xFFFF) +
                                        "." + std::to_string(BuildNumberLo >> 16) + "." +
                                        std::to_string(BuildNumberLo & 0xFFFF));
-  char date[18];
-  std::snprintf(date, sizeof date, "%08X:%08X", static_cast<unsigned>(CompileDate >> 32),
-                static_cast<unsigned>(CompileDate & 0xFFFFFFFFu));
-  node.SetAttribute("Date", std::string_view(date, 17));
+  node.SetAttribute("Date", UpperHexDigits(CompileDate >> 32, 8) + ":" + UpperHexDigits(CompileDate & 0xFFFFFFFFu, 8));
 }
 
 void TSWFProductInfo::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
@@ -642,7 +631,7 @@ void TSWFDefineSceneAndFrameLabelData::ReadData(TBitsEngine& be) {
   const TEncodedU32Scope scope = TEncodedU32Scope::Reading(EncodedForms);
   // Each entry takes at least a one-byte number and the text's 0 byte.
   const std::uint32_t sceneCount = ReadKeptU32(be, "Scene count");
-  CheckCount(be, sceneCount, 2, "Scene list");
+  CheckCountFits(be, sceneCount, 2, "DefineSceneAndFrameLabelData scenes");
   Scenes.reserve(sceneCount);
   for (std::uint32_t i = 0; i < sceneCount; ++i) {
     TSWFScene scene;
@@ -651,7 +640,7 @@ void TSWFDefineSceneAndFrameLabelData::ReadData(TBitsEngine& be) {
     Scenes.push_back(std::move(scene));
   }
   const std::uint32_t labelCount = ReadKeptU32(be, "Frame label count");
-  CheckCount(be, labelCount, 2, "Frame label list");
+  CheckCountFits(be, labelCount, 2, "DefineSceneAndFrameLabelData frame labels");
   FrameLabels.reserve(labelCount);
   for (std::uint32_t i = 0; i < labelCount; ++i) {
     TSWFFrameLabelEntry label;

@@ -1,6 +1,7 @@
 #include "swf/SWFTagFactory.h"
 #include "swf/tags/Fonts.h"
 
+#include "swf/RecordChecks.h"
 #include "swf/XMLCodeFiles.h"
 #include "swf/XMLValues.h"
 
@@ -31,11 +32,6 @@ constexpr TTagClassRow Rows[] = {
 constexpr std::uint8_t GlyphIndexWidths = 0x10;
 // Glyphs have no owning shape: new styles in them, if any, take the form of styles without owner.
 constexpr TSWFStyleForm GlyphForm{};
-
-std::string Hex2(std::uint8_t value) {
-  constexpr char digits[] = "0123456789ABCDEF";
-  return {digits[value >> 4], digits[value & 15]};
-}
 
 // A value of a 16-bit field that is signed in the file and may be given unsigned:
 // -32768..65535, written as its low 16 bits.
@@ -233,7 +229,7 @@ void TSWFDefineFont::ReadGlyph(TBitsEngine& be, std::size_t index) {
   const std::uint8_t widths = be.ReadByte();
   if (widths != GlyphIndexWidths)
     throw platform::EConvertError("Font " + std::to_string(FontID) + " glyph " + std::to_string(index) +
-                                  ": index widths 0x" + Hex2(widths) +
+                                  ": index widths " + HexNumber(widths) +
                                   ", where glyphs take 1 fill bit and no line bits");
   ReadShapeRecords(be, Glyphs.emplace_back(), 1, 0, GlyphForm);
 }
@@ -386,9 +382,7 @@ void TSWFDefineFont::ReadData(TBitsEngine& be) {
     GlyphLayout.Unused = be.ReadByteVector(be.BytesLeft());
     return;
   }
-  if ((count - 1) * 2 > be.BytesLeft())
-    throw platform::EReadError("DefineFont " + std::to_string(FontID) + ": an offset table of " +
-                               std::to_string(count) + " glyphs runs past the body");
+  CheckCountFits(be, count - 1, 2, "DefineFont " + std::to_string(FontID) + " glyph offsets");
   std::vector<std::uint32_t> offsets{first};
   offsets.reserve(count);
   for (std::size_t i = 1; i < count; ++i) offsets.push_back(be.ReadWord());
@@ -667,22 +661,16 @@ void TSWFDefineFont2::ReadLayout(TBitsEngine& be, std::size_t glyphCount) {
   Ascent = be.ReadWord();
   Descent = be.ReadWord();
   Leading = be.ReadWord();
-  if (glyphCount * 2 > be.BytesLeft())
-    throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": " + std::to_string(glyphCount) +
-                               " advances run past the body");
+  CheckCountFits(be, glyphCount, 2, "DefineFont2 " + std::to_string(FontID) + " advances");
   Advances.reserve(glyphCount);
   for (std::size_t i = 0; i < glyphCount; ++i) Advances.push_back(SignedWord(be.ReadWord()));
   // A RECT takes at least one byte.
-  if (glyphCount > be.BytesLeft())
-    throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": " + std::to_string(glyphCount) +
-                               " bounds run past the body");
+  CheckCountFits(be, glyphCount, 1, "DefineFont2 " + std::to_string(FontID) + " bounds");
   Bounds.reserve(glyphCount);
   for (std::size_t i = 0; i < glyphCount; ++i) Bounds.emplace_back().ReadFrom(be);
   KerningCount = be.ReadWord();
   const std::size_t pairSize = (WideCodes ? 4u : 2u) + 2u;
-  if (std::size_t{KerningCount} * pairSize > be.BytesLeft())
-    throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": " + std::to_string(KerningCount) +
-                               " kerning pairs run past the body");
+  CheckCountFits(be, KerningCount, pairSize, "DefineFont2 " + std::to_string(FontID) + " kerning pairs");
   Kerning.reserve(KerningCount);
   for (unsigned i = 0; i < KerningCount; ++i) {
     TSWFKerningRecord& pair = Kerning.emplace_back();
@@ -719,9 +707,7 @@ void TSWFDefineFont2::ReadData(TBitsEngine& be) {
   if (count == 0) {
     ReadEmptyOffsetTable(be, width);
   } else {
-    if ((std::size_t{count} + 1) * width > be.BytesLeft())
-      throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": an offset table of " +
-                                 std::to_string(count) + " glyphs runs past the body");
+    CheckCountFits(be, std::uint64_t{count} + 1, width, "DefineFont2 " + std::to_string(FontID) + " glyph offsets");
     std::vector<std::uint32_t> offsets;
     offsets.reserve(std::size_t{count} + 1);
     for (unsigned i = 0; i <= count; ++i) offsets.push_back(width == 4 ? be.ReadDWord() : be.ReadWord());
@@ -732,16 +718,12 @@ void TSWFDefineFont2::ReadData(TBitsEngine& be) {
       throw platform::EConvertError("DefineFont2 " + std::to_string(FontID) + ": code table offset " +
                                     std::to_string(codeTable) + " lies inside the offset table of " +
                                     std::to_string(tableSize) + " bytes");
-    if (codeTable - tableSize > be.BytesLeft())
-      throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": code table offset " +
-                                 std::to_string(codeTable) + " lies past the body");
+    CheckCountFits(be, codeTable - tableSize, 1, "DefineFont2 " + std::to_string(FontID) + " glyph bytes");
     TBitsEngine part = be.ReadView(codeTable - tableSize);
     ReadGlyphPart(part, std::span(offsets).first(count), tableSize, "DefineFont2");
   }
   const unsigned codeWidth = WideCodes ? 2 : 1;
-  if (std::size_t{count} * codeWidth > be.BytesLeft())
-    throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": " + std::to_string(count) +
-                               " codes run past the body");
+  CheckCountFits(be, count, codeWidth, "DefineFont2 " + std::to_string(FontID) + " codes");
   CodeTable.reserve(count);
   for (unsigned i = 0; i < count; ++i) CodeTable.push_back(WideCodes ? be.ReadWord() : be.ReadByte());
   if (HasLayout) ReadLayout(be, count);

@@ -3,6 +3,7 @@
 // bytes the reader does not expect, so writing it is refused with the field's name.
 #include "MovieFixtures.h"
 
+#include "swf/RecordChecks.h"
 #include "swf/SWFTagFactory.h"
 #include "swf/XMLSettings.h"
 #include "swf/tags/ABCTags.h"
