@@ -30,6 +30,24 @@ T CheckedCast(V value, const char* what) {
   return static_cast<T>(value);
 }
 
+// The value as an unsigned field of `bits` bits (at most the bits of T), for flag sets, reserved
+// bits and small codes: ERangeError naming `what` when it is negative or needs more bits.
+template <typename T, typename V>
+T CheckedBits(V value, unsigned bits, const char* what) {
+  static_assert(std::numeric_limits<T>::is_integer && !std::numeric_limits<T>::is_signed &&
+                std::numeric_limits<V>::is_integer);
+  if (std::cmp_less(value, 0) || (bits < 64 && static_cast<std::uint64_t>(value) >> bits != 0))
+    RaiseFieldRange(what, static_cast<std::int64_t>(value), bits);
+  return static_cast<T>(value);
+}
+
+// A 16-bit field that is signed in the file and may be given unsigned (objects made in code hold
+// either form): -32768..65535, written as its low 16 bits. ERangeError naming `what` outside.
+inline std::uint16_t CheckedWord16(std::int64_t value, const char* what) {
+  if (value < -32768 || value > 0xFFFF) RaiseFieldRange(what, value, 16);
+  return static_cast<std::uint16_t>(value);
+}
+
 // ---- Counts against the bytes left ------------------------------------------------------------
 
 // Every count and length taken from a file passes here before anything is allocated for it or

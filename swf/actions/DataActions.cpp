@@ -32,11 +32,6 @@ std::uint16_t ReadItemCount(TBitsEngine& be, const char* what) {
   return count;
 }
 
-std::uint8_t CheckedBits(std::uint32_t value, unsigned bits, const char* what) {
-  if (value >= (1u << bits)) RaiseFieldRange(what, value, bits);
-  return static_cast<std::uint8_t>(value);
-}
-
 // ---- Push values ----
 
 constexpr std::array<std::string_view, 11> PushNames = {"str",    "float", "null", "undef",  "reg",    "bool",
@@ -348,8 +343,8 @@ void TSWFActionGetURL2::ReadData(TBitsEngine& be) {
 }
 
 void TSWFActionGetURL2::WriteData(TBitsEngine& be) {
-  const std::uint8_t method = CheckedBits(Method, 2, "GetURL2 Method");
-  const std::uint8_t reserved = CheckedBits(Reserved, 4, "GetURL2 reserved bits");
+  const std::uint8_t method = CheckedBits<std::uint8_t>(Method, 2, "GetURL2 Method");
+  const std::uint8_t reserved = CheckedBits<std::uint8_t>(Reserved, 4, "GetURL2 reserved bits");
   be.WriteByte(static_cast<std::uint8_t>((LoadVariablesFlag ? 0x80 : 0) | (LoadTargetFlag ? 0x40 : 0) | reserved << 2 | method));
 }
 
@@ -405,7 +400,7 @@ void TSWFActionGotoFrame2::ReadData(TBitsEngine& be) {
 }
 
 void TSWFActionGotoFrame2::WriteData(TBitsEngine& be) {
-  const std::uint8_t reserved = CheckedBits(Reserved, 6, "GotoFrame2 reserved bits");
+  const std::uint8_t reserved = CheckedBits<std::uint8_t>(Reserved, 6, "GotoFrame2 reserved bits");
   be.WriteByte(static_cast<std::uint8_t>(reserved << 2 | (SceneBiasFlag ? 0x02 : 0) | (PlayFlag ? 0x01 : 0)));
   if (SceneBiasFlag) be.WriteWord(SceneBias);
 }
@@ -860,7 +855,8 @@ void TSWFActionDefineFunction2::WriteData(TBitsEngine& be) {
   for (unsigned i = 0; i < 8; ++i)
     if (this->*Function2Flags[i].Field) flags = static_cast<std::uint8_t>(flags | 1u << (7 - i));
   be.WriteByte(flags);
-  be.WriteByte(static_cast<std::uint8_t>(CheckedBits(Reserved, 7, "DefineFunction2 reserved bits") << 1 | (PreloadGlobal ? 1 : 0)));
+  const std::uint8_t reserved = CheckedBits<std::uint8_t>(Reserved, 7, "DefineFunction2 reserved bits");
+  be.WriteByte(static_cast<std::uint8_t>(reserved << 1 | (PreloadGlobal ? 1 : 0)));
   for (const TFunctionParam& param : Params) {
     be.WriteByte(param.Register);
     WriteZeroTerminatedString(be, param.Name, "DefineFunction2 Variable");
@@ -962,7 +958,7 @@ void TSWFActionTry::ReadData(TBitsEngine& be) {
 }
 
 void TSWFActionTry::WriteData(TBitsEngine& be) {
-  const std::uint8_t reserved = CheckedBits(Reserved, 5, "Try reserved bits");
+  const std::uint8_t reserved = CheckedBits<std::uint8_t>(Reserved, 5, "Try reserved bits");
   be.WriteByte(static_cast<std::uint8_t>(reserved << 3 | (CatchInRegister ? 0x04 : 0) | (HasFinally ? 0x02 : 0) |
                                          (HasCatch ? 0x01 : 0)));
   // Every size counts from the end of the action record, which the catch part closes; each block

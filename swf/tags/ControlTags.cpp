@@ -58,13 +58,6 @@ std::optional<std::int64_t> IntegerOf(std::string_view text) {
   }
 }
 
-// A number of an attribute as a field of `bits` unsigned bits; ERangeError when it does not fit.
-std::uint32_t FieldOf(std::int64_t value, unsigned bits, const char* what) {
-  if (value < 0 || (bits < 32 && value >= (std::int64_t{1} << bits)) || value > 0xFFFFFFFFLL)
-    RaiseFieldRange(what, value, bits);
-  return static_cast<std::uint32_t>(value);
-}
-
 // A 32-bit attribute written as a signed decimal, read back as signed or unsigned 32-bit.
 std::uint32_t ReadWord32Attr(const IXMLNode& node, std::string_view name) {
   const auto value = node.AttributeAs<std::int64_t>(name);
@@ -549,8 +542,8 @@ void TSWFProductInfo::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteS
     const std::optional<std::int64_t> major = IntegerOf(std::string_view(version).substr(0, dot));
     const std::optional<std::int64_t> minor = IntegerOf(std::string_view(version).substr(dot + 1, 3));
     if (major && minor) {
-      MajorVersion = static_cast<std::uint8_t>(FieldOf(*major, 8, "ProductInfo major version"));
-      MinorVersion = static_cast<std::uint8_t>(FieldOf(*minor, 8, "ProductInfo minor version"));
+      MajorVersion = CheckedBits<std::uint8_t>(*major, 8, "ProductInfo major version");
+      MinorVersion = CheckedBits<std::uint8_t>(*minor, 8, "ProductInfo minor version");
     }
   }
 
@@ -569,7 +562,8 @@ void TSWFProductInfo::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteS
     }
     if (valid) {
       std::uint32_t halves[4];
-      for (std::size_t i = 0; i < 4; ++i) halves[i] = FieldOf(numbers[i], 16, "ProductInfo build number part");
+      for (std::size_t i = 0; i < 4; ++i)
+        halves[i] = CheckedBits<std::uint32_t>(numbers[i], 16, "ProductInfo build number part");
       BuildNumberHi = halves[0] << 16 | halves[1];
       BuildNumberLo = halves[2] << 16 | halves[3];
     }

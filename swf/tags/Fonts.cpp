@@ -33,13 +33,6 @@ constexpr std::uint8_t GlyphIndexWidths = 0x10;
 // Glyphs have no owning shape: new styles in them, if any, take the form of styles without owner.
 constexpr TSWFStyleForm GlyphForm{};
 
-// A value of a 16-bit field that is signed in the file and may be given unsigned:
-// -32768..65535, written as its low 16 bits.
-std::uint16_t Word16(std::int32_t value, const char* what) {
-  if (value < -32768 || value > 0xFFFF) RaiseFieldRange(what, value, 16);
-  return static_cast<std::uint16_t>(value);
-}
-
 // The SI16 of a file, sign-extended.
 std::int32_t SignedWord(std::uint16_t value) { return static_cast<std::int16_t>(value); }
 
@@ -179,10 +172,6 @@ std::optional<std::vector<std::uint8_t>> KeptGlyphPart(const std::vector<std::ve
   for (std::size_t at = 0; at < part.size(); ++at)
     if (!set[at]) part[at] = *unused++;
   return part;
-}
-
-void RequireFits(unsigned value, unsigned bits, const char* what) {
-  if (value >> bits != 0) RaiseFieldRange(what, value, bits);
 }
 
 // A "Reserved"-style attribute, written only when the bits are not 0.
@@ -466,7 +455,7 @@ void TSWFDefineFontInfo::ReadNameAndFlags(TBitsEngine& be) {
 }
 
 void TSWFDefineFontInfo::WriteNameAndFlags(TBitsEngine& be) const {
-  RequireFits(Reserved, 2, "DefineFontInfo reserved flags");
+  CheckedBits<std::uint8_t>(Reserved, 2, "DefineFontInfo reserved flags");
   be.WriteWord(FontID);
   WriteCountedName(be, FontName, NameForm, "DefineFontInfo name length");
   be.WriteByte(FlagsByte());
@@ -733,13 +722,13 @@ void TSWFDefineFont2::WriteLayout(TBitsEngine& be) const {
   be.WriteWord(Ascent);
   be.WriteWord(Descent);
   be.WriteWord(Leading);
-  for (const std::int32_t advance : Advances) be.WriteWord(Word16(advance, "DefineFont2 advance"));
+  for (const std::int32_t advance : Advances) be.WriteWord(CheckedWord16(advance, "DefineFont2 advance"));
   for (const TSWFRect& bounds : Bounds) bounds.WriteTo(be);
   be.WriteWord(CheckedCast<std::uint16_t>(Kerning.size(), "DefineFont2 kerning count"));
   for (const TSWFKerningRecord& pair : Kerning) {
     WriteCode(be, pair.KerningCode1, WideCodes, "DefineFont2 8-bit kerning code");
     WriteCode(be, pair.KerningCode2, WideCodes, "DefineFont2 8-bit kerning code");
-    be.WriteWord(Word16(pair.KerningAdjustment, "DefineFont2 kerning adjustment"));
+    be.WriteWord(CheckedWord16(pair.KerningAdjustment, "DefineFont2 kerning adjustment"));
   }
 }
 
@@ -923,12 +912,12 @@ void TSWFDefineFontAlignZones::ReadData(TBitsEngine& be) {
 }
 
 void TSWFDefineFontAlignZones::WriteData(TBitsEngine& be) {
-  RequireFits(CSMTableHint, 2, "DefineFontAlignZones CSMTableHint");
-  RequireFits(Reserved, 6, "DefineFontAlignZones reserved bits");
+  CheckedBits<std::uint8_t>(CSMTableHint, 2, "DefineFontAlignZones CSMTableHint");
+  CheckedBits<std::uint8_t>(Reserved, 6, "DefineFontAlignZones reserved bits");
   be.WriteWord(FontID);
   be.WriteByte(static_cast<std::uint8_t>(CSMTableHint << 6 | Reserved));
   for (TSWFZoneRecord& record : ZoneTable.Records) {
-    RequireFits(record.Reserved, 6, "Zone record reserved bits");
+    CheckedBits<std::uint8_t>(record.Reserved, 6, "Zone record reserved bits");
     record.NumZoneData = CheckedCast<std::uint8_t>(record.ZoneData.size(), "Zone record NumZoneData");
     be.WriteByte(record.NumZoneData);
     for (const TSWFZoneData& data : record.ZoneData) {
@@ -1001,9 +990,9 @@ void TSWFCSMTextSettings::ReadData(TBitsEngine& be) {
 }
 
 void TSWFCSMTextSettings::WriteData(TBitsEngine& be) {
-  RequireFits(UseFlashType, 2, "CSMTextSettings UseFlashType");
-  RequireFits(GridFit, 3, "CSMTextSettings GridFit");
-  RequireFits(FlagsReserved, 3, "CSMTextSettings reserved bits");
+  CheckedBits<std::uint8_t>(UseFlashType, 2, "CSMTextSettings UseFlashType");
+  CheckedBits<std::uint8_t>(GridFit, 3, "CSMTextSettings GridFit");
+  CheckedBits<std::uint8_t>(FlagsReserved, 3, "CSMTextSettings reserved bits");
   be.WriteWord(TextID);
   be.WriteByte(static_cast<std::uint8_t>(UseFlashType << 6 | GridFit << 3 | FlagsReserved));
   be.WriteSingle(Thickness);

@@ -29,13 +29,6 @@ constexpr std::size_t MaxRecordGlyphs = 255;
 // The words of DefineEditText's Align values 0..3.
 constexpr std::array<std::string_view, 4> AlignWords = {"Left", "Right", "Center", "Justify"};
 
-// A signed 16-bit field as its 16 bits: -32768..65535, the values above 32767 being the 16 bits
-// of negative ones (objects made in code may hold them so).
-std::uint16_t Offset16(std::int32_t value, const char* what) {
-  if (value < -32768 || value > 0xFFFF) RaiseFieldRange(what, value, 16);
-  return static_cast<std::uint16_t>(value);
-}
-
 // The SI16 of a file, sign-extended.
 std::int16_t SignedWord(std::uint16_t value) { return static_cast<std::int16_t>(value); }
 
@@ -198,8 +191,8 @@ void TSWFTextRecord::WriteToStream(TBitsEngine& be, unsigned glyphBits, unsigned
       be.WriteRGB(color.GetRec());
     }
   }
-  if (HasXOffset) be.WriteWord(Offset16(XOffset, "Text record XOffset"));
-  if (HasYOffset) be.WriteWord(Offset16(YOffset, "Text record YOffset"));
+  if (HasXOffset) be.WriteWord(CheckedWord16(XOffset, "Text record XOffset"));
+  if (HasYOffset) be.WriteWord(CheckedWord16(YOffset, "Text record YOffset"));
   if (HasFont) be.WriteWord(Height);
   be.WriteByte(static_cast<std::uint8_t>(GlyphEntries.size()));
   for (const TSWFGlyphEntry& entry : GlyphEntries) {

@@ -38,6 +38,25 @@ std::string ReadErrorOf(const std::function<void()>& read) {
   return {};
 }
 
+TEST(FieldRanges, BitFieldsAndSixteenBitWordsTakeExactlyTheirRange) {
+  EXPECT_EQ(CheckedBits<std::uint8_t>(3, 2, "Two bits"), 3);
+  EXPECT_THROW(CheckedBits<std::uint8_t>(4, 2, "Two bits"), platform::ERangeError);
+  EXPECT_THROW(CheckedBits<std::uint8_t>(-1, 2, "Two bits"), platform::ERangeError);
+  EXPECT_EQ(CheckedBits<std::uint32_t>(std::int64_t{0xFFFFFFFF}, 32, "Word"), 0xFFFFFFFFu);
+  EXPECT_THROW(CheckedBits<std::uint32_t>(std::int64_t{0x100000000}, 32, "Word"), platform::ERangeError);
+  EXPECT_EQ(CheckedWord16(-32768, "Offset"), 0x8000);
+  EXPECT_EQ(CheckedWord16(-1, "Offset"), 0xFFFF);
+  EXPECT_EQ(CheckedWord16(0xFFFF, "Offset"), 0xFFFF);
+  EXPECT_THROW(CheckedWord16(-32769, "Offset"), platform::ERangeError);
+  EXPECT_THROW(CheckedWord16(0x10000, "Offset"), platform::ERangeError);
+  try {
+    CheckedBits<std::uint8_t>(9, 3, "Text record reserved bits");
+    ADD_FAILURE() << "9 fits no 3-bit field";
+  } catch (const platform::ERangeError& e) {
+    EXPECT_EQ(e.Message(), "Text record reserved bits: value 9 does not fit in a 3-bit field");
+  }
+}
+
 TEST(CountAgainstBytesLeft, PassesExactlyTheCountsThatFit) {
   struct Row {
     const char* name;
