@@ -735,16 +735,4 @@ std::vector<std::uint8_t> TBitsEngine::TakeBytes() {
   return bytes;
 }
 
-// ---- 0-terminated strings ---------------------------------------------------------------------
-
-void CheckZeroTerminatedString(std::string_view text, std::string_view field) {
-  if (text.find('\0') != std::string_view::npos) [[unlikely]]
-    throw platform::EConvertError(std::string(field) + ": a 0 byte cannot stand inside a 0-terminated string");
-}
-
-void WriteZeroTerminatedString(TBitsEngine& be, std::string_view text, std::string_view field) {
-  CheckZeroTerminatedString(text, field);
-  be.WriteString(text, true);
-}
-
 }  // namespace swf

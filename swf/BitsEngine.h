@@ -270,15 +270,4 @@ private:
   Mode mode_ = Mode::Unset;
 };
 
-// ---- 0-terminated strings ---------------------------------------------------------------------
-
-// Every 0-terminated string of the file form is written here. A 0 byte inside the text would end
-// the string early when it is read back, leaving the rest of the text as bytes the reader does not
-// expect, so such a text is refused: EConvertError "<field>: a 0 byte cannot stand inside a
-// 0-terminated string". `field` names the owner and the field as the XML form does, e.g.
-// "DefineFontName Font" or "GetURL Target".
-void CheckZeroTerminatedString(std::string_view text, std::string_view field);
-// The text's bytes and its 0 byte, after CheckZeroTerminatedString.
-void WriteZeroTerminatedString(TBitsEngine& be, std::string_view text, std::string_view field);
-
 }  // namespace swf

@@ -1,5 +1,6 @@
 #include "swf/SWFObject.h"
 
+#include "swf/RecordChecks.h"
 #include "swf/SWFTagRegistry.h"
 #include "swf/XMLPayload.h"
 #include "swf/XMLSettings.h"
@@ -203,9 +204,8 @@ void TSWFByteCodeTag::ReadData(TBitsEngine& be) {
   if (BodySize < 0) RaiseFieldRange("Tag length", BodySize, 31);
   ClearData();
   if (BodySize > 0) {
-    // Check the bytes before allocating (Skip raises EReadError when they are not there), so a
-    // length that the view cannot hold allocates nothing.
-    if (be.BytesLeft() < static_cast<std::size_t>(BodySize)) be.Skip(static_cast<std::size_t>(BodySize));
+    // Checked before allocating, so a length that the view cannot hold allocates nothing.
+    CheckCountFits(be, static_cast<std::uint64_t>(BodySize), 1, "Raw tag body bytes");
     std::uint8_t* target = AllocData(BodySize);
     be.ReadBytes(target, static_cast<std::size_t>(BodySize));
   }

@@ -103,9 +103,4 @@ TSWFMatrixRec MakeMatrixRec(bool hasScale, bool hasSkew, std::int32_t scaleX, st
   return TSWFMatrixRec{hasScale, hasSkew, scaleX, scaleY, skewX, skewY, translateX, translateY};
 }
 
-void RaiseFieldRange(const char* what, std::int64_t value, unsigned bits) {
-  throw platform::ERangeError(std::string(what) + ": value " + std::to_string(value) +
-                              " does not fit in a " + std::to_string(bits) + "-bit field");
-}
-
 }  // namespace swf

@@ -2,12 +2,13 @@
 // numeric functions that choose bit counts and convert fixed-point values, colours and records.
 #pragma once
 
+// The field-range checks (CheckedCast) that the records' users apply to every value they write.
+#include "swf/RecordChecks.h"
+
 #include "platform/Rect.h"
 
 #include <cstdint>
-#include <limits>
 #include <string>
-#include <utility>
 
 namespace swf {
 
@@ -157,21 +158,5 @@ TSWFRectRec NormalizeRect(const TRect& rect, bool scale);
 TSWFMatrixRec MakeMatrixRec(bool hasScale, bool hasSkew, std::int32_t scaleX, std::int32_t scaleY,
                             std::int32_t skewX, std::int32_t skewY, std::int32_t translateX,
                             std::int32_t translateY);
-
-// ---- Field ranges -----------------------------------------------------------------------------
-
-// Raises ERangeError "<what>: value <value> does not fit in <bits>-bit field".
-[[noreturn]] void RaiseFieldRange(const char* what, std::int64_t value, unsigned bits);
-
-// The value as the field type T, for writers that take a count or length from a wider value:
-// ERangeError naming `what` when the value does not fit T, never a silent cut.
-template <typename T, typename V>
-T CheckedCast(V value, const char* what) {
-  static_assert(std::numeric_limits<T>::is_integer && std::numeric_limits<V>::is_integer);
-  if (!std::in_range<T>(value))
-    RaiseFieldRange(what, static_cast<std::int64_t>(value), std::numeric_limits<T>::digits +
-                                                                (std::numeric_limits<T>::is_signed ? 1 : 0));
-  return static_cast<T>(value);
-}
 
 }  // namespace swf

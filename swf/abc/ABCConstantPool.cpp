@@ -1,5 +1,6 @@
 #include "swf/abc/ABCConstantPool.h"
 
+#include "swf/RecordChecks.h"
 #include "swf/XMLValues.h"
 
 #include "platform/AsciiCase.h"
@@ -50,14 +51,14 @@ std::uint32_t StoredEntries(TBitsEngine& be, std::size_t minBytes, const char* w
   const std::uint32_t count = ReadKeptU32(be, what);
   if (count == 1) countOne = static_cast<std::uint8_t>(countOne | 1u << table);
   const std::uint32_t entries = count <= 1 ? 0 : count - 1;
-  CheckABCCount(be, entries, minBytes, what);
+  CheckCountFits(be, entries, minBytes, what);
   return entries;
 }
 
 // A string of the pool: an EncodedU32 byte length, then the bytes, kept whole.
 std::string ReadABCString(TBitsEngine& be) {
   const std::uint32_t length = ReadKeptU32(be, "ABC string length");
-  CheckABCCount(be, length, 1, "ABC string");
+  CheckCountFits(be, length, 1, "ABC string bytes");
   if (length == 0) return {};
   const std::span<const std::uint8_t> rest = be.RemainingBytes();
   std::string text(reinterpret_cast<const char*>(rest.data()), length);
@@ -95,14 +96,6 @@ void RaiseABCListIndex(const char* list, std::size_t index, std::size_t count) {
                              std::to_string(count) + " entries)");
 }
 
-void CheckABCCount(TBitsEngine& be, std::uint64_t count, std::size_t minBytes, const char* what) {
-  const std::size_t left = be.BytesLeft();
-  if (count > left / (minBytes == 0 ? 1 : minBytes))
-    throw platform::EReadError(std::string(what) + ": " + std::to_string(count) + " entries of at least " +
-                               std::to_string(minBytes) + " bytes cannot stand in the " + std::to_string(left) +
-                               " bytes left");
-}
-
 // ---- TSWFIntegerList -------------------------------------------------------------------------
 
 std::int32_t TSWFIntegerList::Items(std::size_t index) const { return At(values_, index, "Integer list"); }
@@ -116,7 +109,7 @@ std::size_t TSWFIntegerList::Add(std::int32_t value) {
 
 void TSWFIntegerList::ReadFromStream(TBitsEngine& be, const char* what) {
   const std::uint32_t count = ReadKeptU32(be, what);
-  CheckABCCount(be, count, 1, what);
+  CheckCountFits(be, count, 1, what);
   values_.reserve(values_.size() + count);
   for (std::uint32_t i = 0; i < count; ++i) values_.push_back(ReadABCIndex(be));
 }

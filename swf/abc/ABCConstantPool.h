@@ -27,9 +27,6 @@
 
 namespace swf {
 
-// Raises EReadError naming the item when `count` entries of at least `minBytes` bytes each cannot
-// stand in the bytes left: checked before anything is allocated for them.
-void CheckABCCount(TBitsEngine& be, std::uint64_t count, std::size_t minBytes, const char* what);
 // Raises EListError for a position outside a list of `count` entries.
 [[noreturn]] void RaiseABCListIndex(const char* list, std::size_t index, std::size_t count);
 

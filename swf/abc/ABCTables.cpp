@@ -1,5 +1,6 @@
 #include "swf/abc/ABCTables.h"
 
+#include "swf/RecordChecks.h"
 #include "swf/XMLValues.h"
 
 #include "platform/AsciiCase.h"
@@ -33,7 +34,7 @@ constexpr std::uint8_t InstanceFlagsReserved = 0xF0;
 
 std::uint32_t ReadCount(TBitsEngine& be, std::size_t minBytes, const char* what) {
   const std::uint32_t count = ReadKeptU32(be, what);
-  CheckABCCount(be, count, minBytes, what);
+  CheckCountFits(be, count, minBytes, what);
   return count;
 }
 
@@ -50,11 +51,6 @@ const auto& ItemAt(const List& list, std::size_t index, const char* name) {
 std::int32_t IntAttr(const IXMLNode& node, std::string_view name) { return node.AttributeAs<std::int32_t>(name); }
 bool BoolAttr(const IXMLNode& node, std::string_view name) { return node.AttributeAs<bool>(name); }
 bool OptionalBoolAttr(const IXMLNode& node, std::string_view name) { return ReadAttribute(node, name, false); }
-
-std::string Hex2(std::uint8_t value) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  return {'0', 'x', digits[value >> 4], digits[value & 15]};
-}
 
 }  // namespace
 
@@ -161,7 +157,7 @@ void TSWFAS3Method::ReadFromStream(TBitsEngine& be) {
     }
   }
   if (HasParamNames) {
-    CheckABCCount(be, params, 1, "ABC method parameter names");
+    CheckCountFits(be, params, 1, "ABC method parameter names");
     for (std::uint32_t i = 0; i < params; ++i) ParamNames.Add(ReadABCIndex(be));
   }
 }
@@ -219,7 +215,7 @@ void TSWFAS3Method::ReadFromXML(const IXMLNode& node) {
   HasParamNames = OptionalBoolAttr(node, "HasParamNames");
   ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
   if ((ReservedFlags & ~mfReserved) != 0)
-    throw platform::EConvertError("Method \"ReservedFlags\" " + Hex2(ReservedFlags) +
+    throw platform::EConvertError("Method \"ReservedFlags\" " + HexNumber(ReservedFlags) +
                                   " holds bits other than 0x10 and 0x20, which have attributes of their own");
   for (const IXMLNode& child : node.ChildNodes()) {
     const std::string name = child.NodeName();
@@ -281,7 +277,7 @@ void TSWFAS3Trait::ReadFromStream(TBitsEngine& be) {
   Name = ReadABCIndex(be);
   const std::uint8_t kind = be.ReadByte();
   TraitType = kind & TraitTypeMask;
-  if (TraitType > ttConst) throw platform::EConvertError("ABC trait kind byte " + Hex2(kind) + " unknown");
+  if (TraitType > ttConst) throw platform::EConvertError("ABC trait kind byte " + HexNumber(kind) + " unknown");
   IsFinal = (kind & TraitFinal) != 0;
   IsOverride = (kind & TraitOverride) != 0;
   ReservedFlags = kind & TraitReserved;
@@ -333,7 +329,7 @@ void TSWFAS3Trait::ReadFromXML(const IXMLNode& node) {
   IsOverride = OptionalBoolAttr(node, "IsOverride");
   ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
   if ((ReservedFlags & ~TraitReserved) != 0)
-    throw platform::EConvertError("Trait \"ReservedFlags\" " + Hex2(ReservedFlags) +
+    throw platform::EConvertError("Trait \"ReservedFlags\" " + HexNumber(ReservedFlags) +
                                   " holds bits other than 0x80, which have attributes of their own");
   if (TraitType == ttSlot || TraitType == ttConst) {
     VIndex = IntAttr(node, "VIndex");
@@ -417,7 +413,7 @@ void TSWFAS3InstanceItem::ReadFromXML(const IXMLNode& node) {
   ClassSealed = OptionalBoolAttr(node, "ClassSealed");
   ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
   if ((ReservedFlags & ~InstanceFlagsReserved) != 0)
-    throw platform::EConvertError("Instance \"ReservedFlags\" " + Hex2(ReservedFlags) +
+    throw platform::EConvertError("Instance \"ReservedFlags\" " + HexNumber(ReservedFlags) +
                                   " holds bits below 0x10, which have attributes of their own");
   // The attribute's presence is the flag, so a protected namespace of index 0 keeps it too.
   ClassProtectedNs = node.HasAttribute("ProtectedNs");
@@ -546,7 +542,7 @@ std::uint32_t ReadABCClassCount(TBitsEngine& be) {
 }
 
 void TSWFAS3Instance::ReadFromStream(TBitsEngine& be, std::uint32_t count) {
-  CheckABCCount(be, count, MinInstanceBytes, "ABC instances");
+  CheckCountFits(be, count, MinInstanceBytes, "ABC instances");
   Items.reserve(Items.size() + count);
   for (std::uint32_t i = 0; i < count; ++i) AddItem().ReadFromStream(be);
 }
@@ -556,7 +552,7 @@ void TSWFAS3Instance::WriteToStream(TBitsEngine& be) const {
 }
 
 void TSWFAS3Classes::ReadFromStream(TBitsEngine& be, std::uint32_t count) {
-  CheckABCCount(be, count, MinClassBytes, "ABC classes");
+  CheckCountFits(be, count, MinClassBytes, "ABC classes");
   Items.reserve(Items.size() + count);
   for (std::uint32_t i = 0; i < count; ++i) AddItem().ReadFromStream(be);
 }

@@ -1,6 +1,7 @@
 #include "swf/actions/DataActions.h"
 
 #include "swf/SWFConsts.h"
+#include "swf/RecordChecks.h"
 #include "swf/SWFRecords.h"
 #include "swf/XMLValues.h"
 
@@ -27,15 +28,8 @@ constexpr std::string_view VariableNode = "Variable";
 // before anything is allocated.
 std::uint16_t ReadItemCount(TBitsEngine& be, const char* what) {
   const std::uint16_t count = be.ReadWord();
-  if (count > be.BytesLeft())
-    throw platform::EReadError(std::string(what) + ": count " + std::to_string(count) + " exceeds the " +
-                               std::to_string(be.BytesLeft()) + " bytes left");
+  CheckCountFits(be, count, 1, what);
   return count;
-}
-
-std::uint8_t CheckedBits(std::uint32_t value, unsigned bits, const char* what) {
-  if (value >= (1u << bits)) RaiseFieldRange(what, value, bits);
-  return static_cast<std::uint8_t>(value);
 }
 
 // ---- Push values ----
@@ -129,12 +123,7 @@ std::uint8_t PushTypeFromName(std::string_view name) {
 constexpr std::string_view BitsAttr = "Bits";
 
 // "$" and the bits in upper-case hexadecimal, `digits` digits.
-std::string HexBits(std::uint64_t bits, int digits) {
-  std::string text(static_cast<std::size_t>(digits) + 1, '0');
-  text[0] = '$';
-  for (int i = digits; i > 0; --i, bits >>= 4) text[static_cast<std::size_t>(i)] = "0123456789ABCDEF"[bits & 0xF];
-  return text;
-}
+std::string HexBits(std::uint64_t bits, unsigned digits) { return "$" + UpperHexDigits(bits, digits); }
 
 // "Catch" texts that read as a register number.
 bool ReadsAsRegister(std::string_view text, std::uint8_t& registerNumber) {
@@ -354,8 +343,8 @@ void TSWFActionGetURL2::ReadData(TBitsEngine& be) {
 }
 
 void TSWFActionGetURL2::WriteData(TBitsEngine& be) {
-  const std::uint8_t method = CheckedBits(Method, 2, "GetURL2 Method");
-  const std::uint8_t reserved = CheckedBits(Reserved, 4, "GetURL2 reserved bits");
+  const std::uint8_t method = CheckedBits<std::uint8_t>(Method, 2, "GetURL2 Method");
+  const std::uint8_t reserved = CheckedBits<std::uint8_t>(Reserved, 4, "GetURL2 reserved bits");
   be.WriteByte(static_cast<std::uint8_t>((LoadVariablesFlag ? 0x80 : 0) | (LoadTargetFlag ? 0x40 : 0) | reserved << 2 | method));
 }
 
@@ -411,7 +400,7 @@ void TSWFActionGotoFrame2::ReadData(TBitsEngine& be) {
 }
 
 void TSWFActionGotoFrame2::WriteData(TBitsEngine& be) {
-  const std::uint8_t reserved = CheckedBits(Reserved, 6, "GotoFrame2 reserved bits");
+  const std::uint8_t reserved = CheckedBits<std::uint8_t>(Reserved, 6, "GotoFrame2 reserved bits");
   be.WriteByte(static_cast<std::uint8_t>(reserved << 2 | (SceneBiasFlag ? 0x02 : 0) | (PlayFlag ? 0x01 : 0)));
   if (SceneBiasFlag) be.WriteWord(SceneBias);
 }
@@ -700,7 +689,7 @@ void TSWFActionConstantPool::Assign(const TSWFAction& source) {
 }
 
 void TSWFActionConstantPool::ReadData(TBitsEngine& be) {
-  const std::uint16_t count = ReadItemCount(be, "ConstantPool");
+  const std::uint16_t count = ReadItemCount(be, "ConstantPool strings");
   Pool.reserve(Pool.size() + count);
   for (std::uint16_t i = 0; i < count; ++i) Pool.push_back(be.ReadString());
 }
@@ -866,7 +855,8 @@ void TSWFActionDefineFunction2::WriteData(TBitsEngine& be) {
   for (unsigned i = 0; i < 8; ++i)
     if (this->*Function2Flags[i].Field) flags = static_cast<std::uint8_t>(flags | 1u << (7 - i));
   be.WriteByte(flags);
-  be.WriteByte(static_cast<std::uint8_t>(CheckedBits(Reserved, 7, "DefineFunction2 reserved bits") << 1 | (PreloadGlobal ? 1 : 0)));
+  const std::uint8_t reserved = CheckedBits<std::uint8_t>(Reserved, 7, "DefineFunction2 reserved bits");
+  be.WriteByte(static_cast<std::uint8_t>(reserved << 1 | (PreloadGlobal ? 1 : 0)));
   for (const TFunctionParam& param : Params) {
     be.WriteByte(param.Register);
     WriteZeroTerminatedString(be, param.Name, "DefineFunction2 Variable");
@@ -968,7 +958,7 @@ void TSWFActionTry::ReadData(TBitsEngine& be) {
 }
 
 void TSWFActionTry::WriteData(TBitsEngine& be) {
-  const std::uint8_t reserved = CheckedBits(Reserved, 5, "Try reserved bits");
+  const std::uint8_t reserved = CheckedBits<std::uint8_t>(Reserved, 5, "Try reserved bits");
   be.WriteByte(static_cast<std::uint8_t>(reserved << 3 | (CatchInRegister ? 0x04 : 0) | (HasFinally ? 0x02 : 0) |
                                          (HasCatch ? 0x01 : 0)));
   // Every size counts from the end of the action record, which the catch part closes; each block

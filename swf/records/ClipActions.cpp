@@ -1,5 +1,6 @@
 #include "swf/records/ClipActions.h"
 
+#include "swf/RecordChecks.h"
 #include "swf/SWFRecords.h"
 #include "swf/actions/ActionListXML.h"
 
@@ -161,9 +162,7 @@ void TSWFClipActions::ReadFromStream(TBitsEngine& be, std::uint8_t swfVersion, b
     auto record = std::make_unique<TSWFClipActionRecord>();
     record->EventFlags = events;
     std::size_t size = be.ReadDWord();
-    if (size > be.BytesLeft())
-      throw platform::EReadError("Clip action record of " + std::to_string(size) + " bytes, " +
-                                 std::to_string(be.BytesLeft()) + " left");
+    CheckCountFits(be, size, 1, "Clip action record bytes");
     // A KeyPress record keeps its flag whatever its key code, so it never reads as the end flag.
     if ((events & ceKeyPress) != 0 && swfVersion >= 6) {
       if (size == 0) throw platform::EReadError("Clip action record with KeyPress and no key code");

@@ -1,5 +1,6 @@
 #include "swf/tags/ABCTags.h"
 
+#include "swf/RecordChecks.h"
 #include "swf/SWFConsts.h"
 #include "swf/XMLCodeFiles.h"
 #include "swf/XMLValues.h"

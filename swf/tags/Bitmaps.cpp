@@ -1,5 +1,6 @@
 #include "swf/tags/Bitmaps.h"
 
+#include "swf/RecordChecks.h"
 #include "swf/XMLPayload.h"
 #include "swf/XMLValues.h"
 
@@ -112,9 +113,7 @@ TJPEGFraming DefaultJPEGFraming(std::span<const std::uint8_t> payload) {
 TJPEGFraming ReadJPEGPart(TBitsEngine& be, std::size_t length, TSWFDataObject& tag, bool mayBeEmpty) {
   if (length < 4 && !(mayBeEmpty && length == 0))
     throw platform::EReadError("Image data of " + std::to_string(length) + " bytes: too short for an image");
-  if (length > be.BytesLeft())
-    throw platform::EReadError("JPEG data of " + std::to_string(length) + " bytes, " +
-                               std::to_string(be.BytesLeft()) + " bytes left");
+  CheckCountFits(be, length, 1, "Image data bytes");
   const std::span<const std::uint8_t> part = be.RemainingBytes().first(length);
   be.Skip(length);
   TJPEGFraming framing = TJPEGFraming::None;
@@ -235,10 +234,8 @@ void TSWFDefineBitsJPEG3::Assign(const TBasedSWFObject& source) {
 
 void TSWFDefineBitsJPEG3::ReadData(TBitsEngine& be) {
   CharacterId = be.ReadWord();
+  // The alpha data offset is the image data's length, checked by ReadJPEGPart.
   const std::uint32_t alphaOffset = be.ReadDWord();
-  if (alphaOffset < 4 || alphaOffset > be.BytesLeft())
-    throw platform::EReadError("DefineBitsJPEG3: alpha data offset " + std::to_string(alphaOffset) +
-                               " outside the image data (4 to " + std::to_string(be.BytesLeft()) + " bytes)");
   Framing = ReadJPEGPart(be, alphaOffset, *this, false);
   AlphaData = be.ReadByteVector(be.BytesLeft());
 }

@@ -3,6 +3,7 @@
 #include "swf/EncodedU32Forms.h"
 
 #include "swf/MD5Crypt.h"
+#include "swf/RecordChecks.h"
 #include "swf/SWFConsts.h"
 #include "swf/XMLValues.h"
 
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -58,13 +58,6 @@ std::optional<std::int64_t> IntegerOf(std::string_view text) {
   }
 }
 
-// A number of an attribute as a field of `bits` unsigned bits; ERangeError when it does not fit.
-std::uint32_t FieldOf(std::int64_t value, unsigned bits, const char* what) {
-  if (value < 0 || (bits < 32 && value >= (std::int64_t{1} << bits)) || value > 0xFFFFFFFFLL)
-    RaiseFieldRange(what, value, bits);
-  return static_cast<std::uint32_t>(value);
-}
-
 // A 32-bit attribute written as a signed decimal, read back as signed or unsigned 32-bit.
 std::uint32_t ReadWord32Attr(const IXMLNode& node, std::string_view name) {
   const auto value = node.AttributeAs<std::int64_t>(name);
@@ -103,14 +96,6 @@ std::vector<std::string_view> SplitAtDots(std::string_view text) {
     if (dot == std::string_view::npos) return parts;
     start = dot + 1;
   }
-}
-
-// Raises EReadError when the bytes left cannot hold `count` items of at least `minSize` bytes.
-void CheckCount(TBitsEngine& be, std::uint64_t count, std::size_t minSize, const char* what) {
-  if (count * minSize > be.BytesLeft())
-    throw platform::EReadError(std::string(what) + ": count " + std::to_string(count) + " needs at least " +
-                               std::to_string(count * minSize) + " bytes, " + std::to_string(be.BytesLeft()) +
-                               " left");
 }
 
 }  // namespace
@@ -272,7 +257,7 @@ void TSWFExportAssets::ReadAssets(TBitsEngine& be) {
   Assets.clear();
   const std::uint16_t count = be.ReadWord();
   // An asset takes at least its ID and the name's 0 byte.
-  CheckCount(be, count, 3, "Asset list");
+  CheckCountFits(be, count, 3, TagCodeToName(TagID) + " assets");
   Assets.reserve(count);
   for (std::uint16_t i = 0; i < count; ++i) {
     TSWFAsset asset;
@@ -542,10 +527,7 @@ void TSWFProductInfo::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSe
   node.SetAttribute("BuildNumber", std::to_string(BuildNumberHi >> 16) + "." + std::to_string(BuildNumberHi & 0xFFFF) +
                                        "." + std::to_string(BuildNumberLo >> 16) + "." +
                                        std::to_string(BuildNumberLo & 0xFFFF));
-  char date[18];
-  std::snprintf(date, sizeof date, "%08X:%08X", static_cast<unsigned>(CompileDate >> 32),
-                static_cast<unsigned>(CompileDate & 0xFFFFFFFFu));
-  node.SetAttribute("Date", std::string_view(date, 17));
+  node.SetAttribute("Date", UpperHexDigits(CompileDate >> 32, 8) + ":" + UpperHexDigits(CompileDate & 0xFFFFFFFFu, 8));
 }
 
 void TSWFProductInfo::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
@@ -560,8 +542,8 @@ void TSWFProductInfo::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteS
     const std::optional<std::int64_t> major = IntegerOf(std::string_view(version).substr(0, dot));
     const std::optional<std::int64_t> minor = IntegerOf(std::string_view(version).substr(dot + 1, 3));
     if (major && minor) {
-      MajorVersion = static_cast<std::uint8_t>(FieldOf(*major, 8, "ProductInfo major version"));
-      MinorVersion = static_cast<std::uint8_t>(FieldOf(*minor, 8, "ProductInfo minor version"));
+      MajorVersion = CheckedBits<std::uint8_t>(*major, 8, "ProductInfo major version");
+      MinorVersion = CheckedBits<std::uint8_t>(*minor, 8, "ProductInfo minor version");
     }
   }
 
@@ -580,7 +562,8 @@ void TSWFProductInfo::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteS
     }
     if (valid) {
       std::uint32_t halves[4];
-      for (std::size_t i = 0; i < 4; ++i) halves[i] = FieldOf(numbers[i], 16, "ProductInfo build number part");
+      for (std::size_t i = 0; i < 4; ++i)
+        halves[i] = CheckedBits<std::uint32_t>(numbers[i], 16, "ProductInfo build number part");
       BuildNumberHi = halves[0] << 16 | halves[1];
       BuildNumberLo = halves[2] << 16 | halves[3];
     }
@@ -642,7 +625,7 @@ void TSWFDefineSceneAndFrameLabelData::ReadData(TBitsEngine& be) {
   const TEncodedU32Scope scope = TEncodedU32Scope::Reading(EncodedForms);
   // Each entry takes at least a one-byte number and the text's 0 byte.
   const std::uint32_t sceneCount = ReadKeptU32(be, "Scene count");
-  CheckCount(be, sceneCount, 2, "Scene list");
+  CheckCountFits(be, sceneCount, 2, "DefineSceneAndFrameLabelData scenes");
   Scenes.reserve(sceneCount);
   for (std::uint32_t i = 0; i < sceneCount; ++i) {
     TSWFScene scene;
@@ -651,7 +634,7 @@ void TSWFDefineSceneAndFrameLabelData::ReadData(TBitsEngine& be) {
     Scenes.push_back(std::move(scene));
   }
   const std::uint32_t labelCount = ReadKeptU32(be, "Frame label count");
-  CheckCount(be, labelCount, 2, "Frame label list");
+  CheckCountFits(be, labelCount, 2, "DefineSceneAndFrameLabelData frame labels");
   FrameLabels.reserve(labelCount);
   for (std::uint32_t i = 0; i < labelCount; ++i) {
     TSWFFrameLabelEntry label;

@@ -1,6 +1,7 @@
 #include "swf/SWFTagFactory.h"
 #include "swf/tags/Fonts.h"
 
+#include "swf/RecordChecks.h"
 #include "swf/XMLCodeFiles.h"
 #include "swf/XMLValues.h"
 
@@ -41,13 +42,6 @@ constexpr TTagClassRow Rows[] = {
 constexpr TSWFIndexBits GlyphIndexBits{1, 0};
 // Glyphs have no owning shape: new styles in them, if any, take the form of styles without owner.
 constexpr TSWFStyleForm GlyphForm{};
-
-// A value of a 16-bit field that is signed in the file and may be given unsigned:
-// -32768..65535, written as its low 16 bits.
-std::uint16_t Word16(std::int32_t value, const char* what) {
-  if (value < -32768 || value > 0xFFFF) RaiseFieldRange(what, value, 16);
-  return static_cast<std::uint16_t>(value);
-}
 
 // The SI16 of a file, sign-extended.
 std::int32_t SignedWord(std::uint16_t value) { return static_cast<std::int16_t>(value); }
@@ -188,10 +182,6 @@ std::optional<std::vector<std::uint8_t>> KeptGlyphPart(const std::vector<std::ve
   for (std::size_t at = 0; at < part.size(); ++at)
     if (!set[at]) part[at] = *unused++;
   return part;
-}
-
-void RequireFits(unsigned value, unsigned bits, const char* what) {
-  if (value >> bits != 0) RaiseFieldRange(what, value, bits);
 }
 
 // A "Reserved"-style attribute, written only when the bits are not 0.
@@ -397,9 +387,7 @@ void TSWFDefineFont::ReadData(TBitsEngine& be) {
     GlyphLayout.Unused = be.ReadByteVector(be.BytesLeft());
     return;
   }
-  if ((count - 1) * 2 > be.BytesLeft())
-    throw platform::EReadError("DefineFont " + std::to_string(FontID) + ": an offset table of " +
-                               std::to_string(count) + " glyphs runs past the body");
+  CheckCountFits(be, count - 1, 2, "DefineFont " + std::to_string(FontID) + " glyph offsets");
   std::vector<std::uint32_t> offsets{first};
   offsets.reserve(count);
   for (std::size_t i = 1; i < count; ++i) offsets.push_back(be.ReadWord());
@@ -486,7 +474,7 @@ void TSWFDefineFontInfo::ReadNameAndFlags(TBitsEngine& be) {
 }
 
 void TSWFDefineFontInfo::WriteNameAndFlags(TBitsEngine& be) const {
-  RequireFits(Reserved, 2, "DefineFontInfo reserved flags");
+  CheckedBits<std::uint8_t>(Reserved, 2, "DefineFontInfo reserved flags");
   be.WriteWord(FontID);
   WriteCountedName(be, FontName, NameForm, "DefineFontInfo name length");
   be.WriteByte(FlagsByte());
@@ -681,22 +669,16 @@ void TSWFDefineFont2::ReadLayout(TBitsEngine& be, std::size_t glyphCount) {
   Ascent = be.ReadWord();
   Descent = be.ReadWord();
   Leading = be.ReadWord();
-  if (glyphCount * 2 > be.BytesLeft())
-    throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": " + std::to_string(glyphCount) +
-                               " advances run past the body");
+  CheckCountFits(be, glyphCount, 2, "DefineFont2 " + std::to_string(FontID) + " advances");
   Advances.reserve(glyphCount);
   for (std::size_t i = 0; i < glyphCount; ++i) Advances.push_back(SignedWord(be.ReadWord()));
   // A RECT takes at least one byte.
-  if (glyphCount > be.BytesLeft())
-    throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": " + std::to_string(glyphCount) +
-                               " bounds run past the body");
+  CheckCountFits(be, glyphCount, 1, "DefineFont2 " + std::to_string(FontID) + " bounds");
   Bounds.reserve(glyphCount);
   for (std::size_t i = 0; i < glyphCount; ++i) Bounds.emplace_back().ReadFrom(be);
   KerningCount = be.ReadWord();
   const std::size_t pairSize = (WideCodes ? 4u : 2u) + 2u;
-  if (std::size_t{KerningCount} * pairSize > be.BytesLeft())
-    throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": " + std::to_string(KerningCount) +
-                               " kerning pairs run past the body");
+  CheckCountFits(be, KerningCount, pairSize, "DefineFont2 " + std::to_string(FontID) + " kerning pairs");
   Kerning.reserve(KerningCount);
   for (unsigned i = 0; i < KerningCount; ++i) {
     TSWFKerningRecord& pair = Kerning.emplace_back();
@@ -733,9 +715,7 @@ void TSWFDefineFont2::ReadData(TBitsEngine& be) {
   if (count == 0) {
     ReadEmptyOffsetTable(be, width);
   } else {
-    if ((std::size_t{count} + 1) * width > be.BytesLeft())
-      throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": an offset table of " +
-                                 std::to_string(count) + " glyphs runs past the body");
+    CheckCountFits(be, std::uint64_t{count} + 1, width, "DefineFont2 " + std::to_string(FontID) + " glyph offsets");
     std::vector<std::uint32_t> offsets;
     offsets.reserve(std::size_t{count} + 1);
     for (unsigned i = 0; i <= count; ++i) offsets.push_back(width == 4 ? be.ReadDWord() : be.ReadWord());
@@ -746,16 +726,12 @@ void TSWFDefineFont2::ReadData(TBitsEngine& be) {
       throw platform::EConvertError("DefineFont2 " + std::to_string(FontID) + ": code table offset " +
                                     std::to_string(codeTable) + " lies inside the offset table of " +
                                     std::to_string(tableSize) + " bytes");
-    if (codeTable - tableSize > be.BytesLeft())
-      throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": code table offset " +
-                                 std::to_string(codeTable) + " lies past the body");
+    CheckCountFits(be, codeTable - tableSize, 1, "DefineFont2 " + std::to_string(FontID) + " glyph bytes");
     TBitsEngine part = be.ReadView(codeTable - tableSize);
     ReadGlyphPart(part, std::span(offsets).first(count), tableSize, "DefineFont2");
   }
   const unsigned codeWidth = WideCodes ? 2 : 1;
-  if (std::size_t{count} * codeWidth > be.BytesLeft())
-    throw platform::EReadError("DefineFont2 " + std::to_string(FontID) + ": " + std::to_string(count) +
-                               " codes run past the body");
+  CheckCountFits(be, count, codeWidth, "DefineFont2 " + std::to_string(FontID) + " codes");
   CodeTable.reserve(count);
   for (unsigned i = 0; i < count; ++i) CodeTable.push_back(WideCodes ? be.ReadWord() : be.ReadByte());
   if (HasLayout) ReadLayout(be, count);
@@ -765,13 +741,13 @@ void TSWFDefineFont2::WriteLayout(TBitsEngine& be) const {
   be.WriteWord(Ascent);
   be.WriteWord(Descent);
   be.WriteWord(Leading);
-  for (const std::int32_t advance : Advances) be.WriteWord(Word16(advance, "DefineFont2 advance"));
+  for (const std::int32_t advance : Advances) be.WriteWord(CheckedWord16(advance, "DefineFont2 advance"));
   for (const TSWFRect& bounds : Bounds) bounds.WriteTo(be);
   be.WriteWord(CheckedCast<std::uint16_t>(Kerning.size(), "DefineFont2 kerning count"));
   for (const TSWFKerningRecord& pair : Kerning) {
     WriteCode(be, pair.KerningCode1, WideCodes, "DefineFont2 8-bit kerning code");
     WriteCode(be, pair.KerningCode2, WideCodes, "DefineFont2 8-bit kerning code");
-    be.WriteWord(Word16(pair.KerningAdjustment, "DefineFont2 kerning adjustment"));
+    be.WriteWord(CheckedWord16(pair.KerningAdjustment, "DefineFont2 kerning adjustment"));
   }
 }
 
@@ -963,12 +939,12 @@ void TSWFDefineFontAlignZones::ReadData(TBitsEngine& be) {
 }
 
 void TSWFDefineFontAlignZones::WriteData(TBitsEngine& be) {
-  RequireFits(CSMTableHint, 2, "DefineFontAlignZones CSMTableHint");
-  RequireFits(Reserved, 6, "DefineFontAlignZones reserved bits");
+  CheckedBits<std::uint8_t>(CSMTableHint, 2, "DefineFontAlignZones CSMTableHint");
+  CheckedBits<std::uint8_t>(Reserved, 6, "DefineFontAlignZones reserved bits");
   be.WriteWord(FontID);
   be.WriteByte(static_cast<std::uint8_t>(CSMTableHint << 6 | Reserved));
   for (TSWFZoneRecord& record : ZoneTable.Records) {
-    RequireFits(record.Reserved, 6, "Zone record reserved bits");
+    CheckedBits<std::uint8_t>(record.Reserved, 6, "Zone record reserved bits");
     record.NumZoneData = CheckedCast<std::uint8_t>(record.ZoneData.size(), "Zone record NumZoneData");
     be.WriteByte(record.NumZoneData);
     for (const TSWFZoneData& data : record.ZoneData) {
@@ -1041,9 +1017,9 @@ void TSWFCSMTextSettings::ReadData(TBitsEngine& be) {
 }
 
 void TSWFCSMTextSettings::WriteData(TBitsEngine& be) {
-  RequireFits(UseFlashType, 2, "CSMTextSettings UseFlashType");
-  RequireFits(GridFit, 3, "CSMTextSettings GridFit");
-  RequireFits(FlagsReserved, 3, "CSMTextSettings reserved bits");
+  CheckedBits<std::uint8_t>(UseFlashType, 2, "CSMTextSettings UseFlashType");
+  CheckedBits<std::uint8_t>(GridFit, 3, "CSMTextSettings GridFit");
+  CheckedBits<std::uint8_t>(FlagsReserved, 3, "CSMTextSettings reserved bits");
   be.WriteWord(TextID);
   be.WriteByte(static_cast<std::uint8_t>(UseFlashType << 6 | GridFit << 3 | FlagsReserved));
   be.WriteSingle(Thickness);

@@ -1,5 +1,6 @@
 #include "swf/tags/Placement.h"
 
+#include "swf/RecordChecks.h"
 #include "swf/XMLValues.h"
 #include "swf/actions/ActionListXML.h"
 

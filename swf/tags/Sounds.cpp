@@ -1,5 +1,6 @@
 #include "swf/tags/Sounds.h"
 
+#include "swf/RecordChecks.h"
 #include "swf/XMLPayload.h"
 #include "swf/XMLValues.h"
 
@@ -194,9 +195,7 @@ void TSWFStartSound::ReadData(TBitsEngine& be) {
     const std::uint8_t count = be.ReadByte();
     emptyEnvelopeRead_ = count == 0;
     // Eight bytes a point: the count is checked against the body before the list grows.
-    if (be.BytesLeft() < std::size_t{count} * 8)
-      throw platform::EReadError("StartSound: " + std::to_string(count) + " envelope points need " +
-                                 std::to_string(count * 8) + " bytes, " + std::to_string(be.BytesLeft()) + " left");
+    CheckCountFits(be, count, 8, "StartSound envelope points");
     Envelope.reserve(Envelope.size() + count);
     for (std::uint8_t i = 0; i < count; ++i) {
       TSWFSoundEnvelope point;

@@ -1,6 +1,7 @@
 #include "swf/SWFTagFactory.h"
 #include "swf/tags/Texts.h"
 
+#include "swf/RecordChecks.h"
 #include "swf/XMLValues.h"
 
 #include "platform/AsciiCase.h"
@@ -27,18 +28,6 @@ constexpr std::size_t MaxRecordGlyphs = 255;
 
 // The words of DefineEditText's Align values 0..3.
 constexpr std::array<std::string_view, 4> AlignWords = {"Left", "Right", "Center", "Justify"};
-
-std::string Hex2(std::uint8_t value) {
-  constexpr char digits[] = "0123456789ABCDEF";
-  return {digits[value >> 4], digits[value & 15]};
-}
-
-// A signed 16-bit field as its 16 bits: -32768..65535, the values above 32767 being the 16 bits
-// of negative ones (objects made in code may hold them so).
-std::uint16_t Offset16(std::int32_t value, const char* what) {
-  if (value < -32768 || value > 0xFFFF) RaiseFieldRange(what, value, 16);
-  return static_cast<std::uint16_t>(value);
-}
 
 // The SI16 of a file, sign-extended.
 std::int16_t SignedWord(std::uint16_t value) { return static_cast<std::int16_t>(value); }
@@ -146,7 +135,7 @@ void TSWFTextRecord::Assign(const TSWFTextRecord& source) {
 void TSWFTextRecord::ReadFromStream(TBitsEngine& be, std::uint8_t flags, unsigned glyphBits, unsigned advanceBits) {
   // The type bit is 1 in every record.
   if ((flags & 0x80) == 0)
-    throw platform::EConvertError("Text record flags 0x" + Hex2(flags) + ": the record type must be 1");
+    throw platform::EConvertError("Text record flags " + HexNumber(flags) + ": the record type must be 1");
   Reserved = static_cast<std::uint8_t>(flags >> 4 & 0x07);
   HasFont = (flags & 0x08) != 0;
   HasColor = (flags & 0x04) != 0;
@@ -202,8 +191,8 @@ void TSWFTextRecord::WriteToStream(TBitsEngine& be, unsigned glyphBits, unsigned
       be.WriteRGB(color.GetRec());
     }
   }
-  if (HasXOffset) be.WriteWord(Offset16(XOffset, "Text record XOffset"));
-  if (HasYOffset) be.WriteWord(Offset16(YOffset, "Text record YOffset"));
+  if (HasXOffset) be.WriteWord(CheckedWord16(XOffset, "Text record XOffset"));
+  if (HasYOffset) be.WriteWord(CheckedWord16(YOffset, "Text record YOffset"));
   if (HasFont) be.WriteWord(Height);
   be.WriteByte(static_cast<std::uint8_t>(GlyphEntries.size()));
   for (const TSWFGlyphEntry& entry : GlyphEntries) {

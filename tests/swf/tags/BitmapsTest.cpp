@@ -219,9 +219,9 @@ TEST(Bitmaps, MalformedBodiesStayRawWithoutALargeAllocation) {
       {"3-byte JPEGTables", tagJPEGTables, Hex("FF D8 FF"), "Image data of 3 bytes: too short for an image"},
       // Alpha offset 0xFFFFFFF0 in a body of 12 bytes.
       {"alpha offset past the body", tagDefineBitsJPEG3, Hex("01 00 F0 FF FF FF FF D8 01 02 FF D9"),
-       "alpha data offset 4294967280 outside the image data (4 to 6 bytes)"},
+       "Image data bytes: 4294967280 of at least 1 byte each cannot stand in the 6 bytes left"},
       {"alpha offset below 4", tagDefineBitsJPEG3, Hex("01 00 02 00 00 00 FF D8 FF D9"),
-       "alpha data offset 2 outside the image data (4 to 4 bytes)"},
+       "Image data of 2 bytes: too short for an image"},
       // Three bytes cannot hold the lossless fields.
       {"3-byte lossless body", tagDefineBitsLossless, Hex("01 00 05"), "2 bytes wanted at position 5, 0 left"},
       {"lossless table size missing", tagDefineBitsLossless2, Hex("01 00 03 01 00 01 00"),

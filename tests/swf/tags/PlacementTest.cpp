@@ -327,7 +327,7 @@ TEST(Placement, BodiesTheClassesCannotKeepStayRaw) {
            "the 16.16 value 305419896 has more digits than the model keeps"},
           // A record size beyond the body.
           {"record size too large", 26, Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 FF 00 00 00 07 00"),
-           "Clip action record of 255 bytes, 2 left"},
+           "Clip action record bytes: 255 of at least 1 byte each cannot stand in the 2 bytes left"},
           // Clip actions without their end flag, and without any record.
           {"no end flag", 26, Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00"),
            "4 bytes wanted at position 23, 0 left"},

@@ -4,6 +4,7 @@
 #include "MovieFixtures.h"
 #include "TagFixtures.h"
 
+#include "swf/RecordChecks.h"
 #include "swf/SWFTagFactory.h"
 #include "swf/XMLSettings.h"
 #include "swf/tags/ABCTags.h"
