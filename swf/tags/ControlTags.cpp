@@ -228,7 +228,11 @@ void TSWFProtect::HashPassword() {
 void TSWFExportAssets::Assign(const TBasedSWFObject& source) {
   TSWFObject::Assign(source);
   const auto& other = AssignSource<TSWFExportAssets>(source, *this);
-  Assets.insert(Assets.end(), other.Assets.begin(), other.Assets.end());
+  // By index over the count at the start, room made first: a list assigned to itself gains one
+  // copy of its assets instead of copying names out of storage it has just moved.
+  const std::size_t count = other.Assets.size();
+  Assets.reserve(Assets.size() + count);
+  for (std::size_t i = 0; i < count; ++i) Assets.push_back(other.Assets[i]);
 }
 
 void TSWFExportAssets::ReadData(TBitsEngine& be) { ReadAssets(be); }

@@ -55,14 +55,6 @@ TSelfAssign DocumentedResult(std::uint16_t code) {
   return TSelfAssign::Unchanged;
 }
 
-// These classes append the source's assets with one insert into their own list: assigned to
-// itself, the list copies the names it has just moved away while growing, so a self-assigned
-// ExportAssets, ImportAssets, ImportAssets2 or SymbolClass writes its assets, then their IDs again
-// with empty names. Their bytes are not compared with the copy's until they append a copy as the
-// other classes do.
-const std::set<std::uint16_t> AssetsLostOnSelfAssign = {swf::tagExportAssets, swf::tagImportAssets,
-                                                        swf::tagImportAssets2, swf::tagSymbolClass};
-
 // The bytes the tag writes in hexadecimal, or the message of what writing it raises: twice the
 // records may no longer fit a field (a count, an offset), and a clean error is a result too.
 std::string Outcome(swf::TSWFObject& tag) {
@@ -130,7 +122,7 @@ TEST(SelfAssign, EveryTagOfTheSampleMoviesAssignedToItselfGivesWhatItsClassDocum
       if (documented != TSelfAssign::RefusedWhileHoldingActions) {
         EXPECT_EQ(selfRefused, "") << "refused";
       }
-      if (!refused.empty() || AssetsLostOnSelfAssign.count(tag->TagID) != 0) continue;
+      if (!refused.empty()) continue;
       EXPECT_EQ(after, Outcome(*copy)) << "assigned to itself, against a copy assigned it again";
     }
   }
