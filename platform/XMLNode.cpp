@@ -5,9 +5,12 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <limits>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace detail {
@@ -35,18 +38,77 @@ constexpr unsigned WriteOptions = pugi::format_raw | pugi::format_no_declaration
 // Documents are read whole into memory; the limit keeps positions within 32 bits like the movies.
 constexpr std::int64_t MaxDocumentSize = std::numeric_limits<std::int32_t>::max();
 
-bool IsNameStart(char c) {
+constexpr bool IsNameStart(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
 }
 
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+constexpr bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
-// Names of elements and attributes written by the programs are ASCII XML names.
-std::string CheckedName(std::string_view name, const char* what) {
-  bool valid = !name.empty() && IsNameStart(name.front());
-  for (const char c : name) valid = valid && IsNameChar(c);
-  if (!valid) throw EXMLDocError("'" + std::string(name) + "' is not a valid XML " + what + " name");
-  return std::string(name);
+// The characters of ASCII XML names: 1 a first character, 2 a later one, 0 none.
+constexpr auto NameCharKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    const auto ch = static_cast<char>(c);
+    kinds[static_cast<std::size_t>(c)] = IsNameStart(ch) ? 1 : IsNameChar(ch) ? 2 : 0;
+  }
+  return kinds;
+}();
+
+bool IsXMLName(std::string_view name) {
+  if (name.empty() || NameCharKinds[static_cast<std::uint8_t>(name.front())] != 1) return false;
+  std::uint8_t valid = 1;
+  for (const char c : name) valid &= NameCharKinds[static_cast<std::uint8_t>(c)] != 0;
+  return valid != 0;
+}
+
+// A name as the document stores it: NUL-terminated, on the stack for the names the programs use.
+class TNameText {
+public:
+  // Names of elements and attributes written by the programs are ASCII XML names.
+  TNameText(std::string_view name, const char* what) {
+    if (!IsXMLName(name)) throw EXMLDocError("'" + std::string(name) + "' is not a valid XML " + what + " name");
+    if (name.size() < sizeof short_) {
+      name.copy(short_, name.size());
+      short_[name.size()] = '\0';
+      text_ = short_;
+    } else {
+      long_ = std::string(name);
+      text_ = long_.c_str();
+    }
+  }
+  TNameText(const TNameText&) = delete;
+  TNameText& operator=(const TNameText&) = delete;
+  const char* c_str() const { return text_; }
+
+private:
+  char short_[64];
+  std::string long_;
+  const char* text_ = nullptr;
+};
+
+// True when the stored name is exactly the name (compared in place: names are short).
+bool SameName(const char* stored, std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (stored[i] != name[i] || stored[i] == '\0') return false;
+  return stored[name.size()] == '\0';
+}
+
+pugi::xml_attribute FindStoredAttribute(pugi::xml_node n, std::string_view name) {
+  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+    if (SameName(a.name(), name)) return a;
+  return pugi::xml_attribute();
+}
+
+// Stores the string in the node or attribute through EncodeXMLText; text that needs no encoding
+// (the common case) goes in without a copy of its own.
+template <class Target>
+void SetEncodedValue(Target target, std::string_view value) {
+  if (IsPlainXMLText(value)) {
+    target.set_value(value.data(), value.size());
+  } else {
+    const std::string encoded = EncodeXMLText(value);
+    target.set_value(encoded.data(), encoded.size());
+  }
 }
 
 bool IsText(const pugi::xml_node& n) {
@@ -61,6 +123,59 @@ public:
 private:
   std::string& out_;
 };
+
+// Counts the bytes of a text written, so that the string it goes into is allocated once.
+class CountingWriter : public pugi::xml_writer {
+public:
+  void write(const void*, size_t size) override { size_ += size; }
+  std::size_t Size() const { return size_; }
+
+private:
+  std::size_t size_ = 0;
+};
+
+class StreamWriter : public pugi::xml_writer {
+public:
+  explicit StreamWriter(TStream& stream) : stream_(stream) {}
+  void write(const void* data, size_t size) override {
+    stream_.WriteBuffer(data, static_cast<std::int64_t>(size));
+  }
+
+private:
+  TStream& stream_;
+};
+
+// Maps the pages of a large new buffer in one call before it is written, instead of one page
+// fault for each page as the writing reaches it. Only a hint: nothing happens where the system
+// does not support it.
+void PrepareForWriting(char* data, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr std::size_t largeBuffer = std::size_t{1} << 20;
+  if (size < largeBuffer) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+  const auto last = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+  (void)data, (void)size;
+#endif
+}
+
+// The element as XML text after `head`, in one string allocated at its final size.
+std::string PrintedText(pugi::xml_node element, std::string_view head) {
+  CountingWriter counter;
+  element.print(counter, "", WriteOptions, pugi::encoding_utf8);
+  std::string out;
+  out.reserve(head.size() + counter.Size());
+  PrepareForWriting(out.data(), out.capacity());
+  out.append(head);
+  StringWriter writer(out);
+  element.print(writer, "", WriteOptions, pugi::encoding_utf8);
+  return out;
+}
+
+constexpr std::string_view FileHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+static_assert(FileHead.substr(0, XMLDeclaration.size()) == XMLDeclaration);
 
 // "line 3, column 7" of a byte offset into the parsed text.
 std::string Where(std::string_view text, std::ptrdiff_t offset) {
@@ -117,14 +232,28 @@ std::string IXMLNode::LocalName() const {
 
 bool IXMLNode::HasAttribute(std::string_view name) const {
   RequireElement();
-  return static_cast<bool>(pugi::xml_node(node_).attribute(std::string(name).c_str()));
+  return static_cast<bool>(FindStoredAttribute(pugi::xml_node(node_), name));
 }
 
 std::string IXMLNode::Attribute(std::string_view name) const {
   RequireElement();
-  const pugi::xml_attribute a = pugi::xml_node(node_).attribute(std::string(name).c_str());
+  const pugi::xml_attribute a = FindStoredAttribute(pugi::xml_node(node_), name);
   if (!a) ThrowBadAttribute(name, "the attribute is missing");
   return DecodeXMLText(a.value());
+}
+
+bool IXMLNode::FindAttribute(std::string_view name, std::string_view& text, std::string& scratch) const {
+  RequireElement();
+  const pugi::xml_attribute a = FindStoredAttribute(pugi::xml_node(node_), name);
+  if (!a) return false;
+  const std::string_view stored = a.value();
+  if (NeedsXMLDecoding(stored)) {
+    scratch = DecodeXMLText(stored);
+    text = scratch;
+  } else {
+    text = stored;
+  }
+  return true;
 }
 
 void IXMLNode::ThrowBadAttribute(std::string_view name, const std::string& reason) const {
@@ -134,21 +263,23 @@ void IXMLNode::ThrowBadAttribute(std::string_view name, const std::string& reaso
 void IXMLNode::SetAttribute(std::string_view name, std::string_view value) const {
   RequireElement();
   pugi::xml_node n(node_);
-  const std::string key = CheckedName(name, "attribute");
-  pugi::xml_attribute a = n.attribute(key.c_str());
+  const TNameText key(name, "attribute");
+  pugi::xml_attribute a = FindStoredAttribute(n, name);
   if (!a) a = n.append_attribute(key.c_str());
-  const std::string encoded = EncodeXMLText(value);
-  a.set_value(encoded.c_str(), encoded.size());
+  SetEncodedValue(a, value);
 }
 
 void IXMLNode::RemoveAttribute(std::string_view name) const {
   RequireElement();
-  pugi::xml_node(node_).remove_attribute(std::string(name).c_str());
+  pugi::xml_node n(node_);
+  const pugi::xml_attribute a = FindStoredAttribute(n, name);
+  if (a) n.remove_attribute(a);
 }
 
 IXMLNode IXMLNode::AddChild(std::string_view name) const {
   RequireElement();
-  pugi::xml_node child = pugi::xml_node(node_).append_child(CheckedName(name, "element").c_str());
+  const TNameText checked(name, "element");
+  pugi::xml_node child = pugi::xml_node(node_).append_child(checked.c_str());
   ++state_->version;
   return IXMLNode(state_, child.internal_object());
 }
@@ -177,6 +308,19 @@ bool IXMLNode::IsTextElement() const {
 
 std::string IXMLNode::Text() const {
   RequireElement();
+  // Mostly one text child, decoded straight from the document.
+  pugi::xml_node first;
+  bool several = false;
+  for (const pugi::xml_node& n : pugi::xml_node(node_).children()) {
+    if (!IsText(n)) continue;
+    if (first) {
+      several = true;
+      break;
+    }
+    first = n;
+  }
+  if (!first) return std::string();
+  if (!several) return DecodeXMLText(first.value());
   std::string joined;
   for (const pugi::xml_node& n : pugi::xml_node(node_).children())
     if (IsText(n)) joined += n.value();
@@ -192,22 +336,17 @@ void IXMLNode::SetText(std::string_view text) const {
     child = next;
   }
   if (text.empty()) return;
-  const std::string encoded = EncodeXMLText(text);
-  n.append_child(pugi::node_pcdata).set_value(encoded.c_str(), encoded.size());
+  SetEncodedValue(n.append_child(pugi::node_pcdata), text);
 }
 
 void IXMLNode::AddCDataSection(std::string_view text) const {
   RequireElement();
-  const std::string encoded = EncodeXMLText(text);
-  pugi::xml_node(node_).append_child(pugi::node_cdata).set_value(encoded.c_str(), encoded.size());
+  SetEncodedValue(pugi::xml_node(node_).append_child(pugi::node_cdata), text);
 }
 
 std::string IXMLNode::XML() const {
   RequireElement();
-  std::string out;
-  StringWriter writer(out);
-  pugi::xml_node(node_).print(writer, "", WriteOptions, pugi::encoding_utf8);
-  return out;
+  return PrintedText(pugi::xml_node(node_), {});
 }
 
 // ---- IXMLNodeList ----
@@ -215,6 +354,9 @@ std::string IXMLNode::XML() const {
 const std::vector<IXMLNode>& IXMLNodeList::Items() const {
   if (!itemsValid_ || itemsVersion_ != state_->version) {
     items_.clear();
+    std::size_t count = 0;
+    for (const pugi::xml_node& n : pugi::xml_node(parent_).children()) count += n.type() == pugi::node_element;
+    items_.reserve(count);
     for (const pugi::xml_node& n : pugi::xml_node(parent_).children())
       if (n.type() == pugi::node_element) items_.push_back(IXMLNode(state_, n.internal_object()));
     itemsVersion_ = state_->version;
@@ -234,7 +376,7 @@ IXMLNode IXMLNodeList::Item(int index) const {
 
 IXMLNode IXMLNodeList::FindNode(std::string_view name) const {
   for (const pugi::xml_node& n : pugi::xml_node(parent_).children())
-    if (n.type() == pugi::node_element && name == n.name()) return IXMLNode(state_, n.internal_object());
+    if (n.type() == pugi::node_element && SameName(n.name(), name)) return IXMLNode(state_, n.internal_object());
   return IXMLNode();
 }
 
@@ -284,7 +426,7 @@ IXMLNode TXMLDocument::DocumentElement() const {
 }
 
 IXMLNode TXMLDocument::CreateDocumentElement(std::string_view name) {
-  const std::string checked = CheckedName(name, "element");
+  const TNameText checked(name, "element");
   state_ = std::make_shared<detail::XMLDocumentState>();
   return IXMLNode(state_, state_->document.append_child(checked.c_str()).internal_object());
 }
@@ -295,13 +437,17 @@ IXMLNodeList TXMLDocument::ChildNodes() const {
 
 std::string TXMLDocument::SaveToXML() const {
   const IXMLNode root = DocumentElement();
-  if (root.IsNull()) return std::string(XMLDeclaration) + "\r\n";
+  if (root.IsNull()) return std::string(FileHead);
   return XMLFileText(root);
 }
 
 void TXMLDocument::SaveToStream(TStream& stream) const {
-  const std::string text = SaveToXML();
-  stream.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+  // Written as it is made, in pieces, without the whole text in memory.
+  stream.WriteBuffer(FileHead.data(), static_cast<std::int64_t>(FileHead.size()));
+  const pugi::xml_node root = state_->document.document_element();
+  if (!root) return;
+  StreamWriter writer(stream);
+  root.print(writer, "", WriteOptions, pugi::encoding_utf8);
 }
 
 void TXMLDocument::SaveToFile(const std::string& fileName) const {
@@ -311,7 +457,8 @@ void TXMLDocument::SaveToFile(const std::string& fileName) const {
 }
 
 std::string XMLFileText(const IXMLNode& element) {
-  return std::string(XMLDeclaration) + "\r\n" + element.XML();
+  element.RequireElement();
+  return PrintedText(pugi::xml_node(element.node_), FileHead);
 }
 
 void SaveNodeToFile(const IXMLNode& element, const std::string& fileName) {

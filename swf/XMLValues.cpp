@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/XMLConvert.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -12,12 +13,22 @@ namespace {
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
-int HexValue(char c) {
+constexpr int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
+
+// The value of each hex digit, 0xFF for every other character.
+constexpr auto HexDigitValues = [] {
+  std::array<std::uint8_t, 256> values{};
+  for (int c = 0; c < 256; ++c) {
+    const int value = HexValue(static_cast<char>(c));
+    values[static_cast<std::size_t>(c)] = value < 0 ? 0xFF : static_cast<std::uint8_t>(value);
+  }
+  return values;
+}();
 
 void AppendHex(std::string& out, std::uint8_t byte) {
   out += HexDigits[byte >> 4];
@@ -418,8 +429,12 @@ std::string BytesToHex(const void* buffer, std::size_t count) {
   std::string out;
   if (buffer == nullptr || count == 0) return out;
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-  out.reserve(count * 2);
-  for (std::size_t i = 0; i < count; ++i) AppendHex(out, bytes[i]);
+  out.resize(count * 2);
+  char* digits = out.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    digits[2 * i] = HexDigits[bytes[i] >> 4];
+    digits[2 * i + 1] = HexDigits[bytes[i] & 0x0F];
+  }
   return out;
 }
 
@@ -427,7 +442,18 @@ std::string BytesToHex(const std::vector<std::uint8_t>& bytes) { return BytesToH
 
 std::vector<std::uint8_t> HexToBytes(std::string_view text) {
   std::vector<std::uint8_t> bytes(text.size() / 2);
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = HexPair(text, i * 2, text.substr(0, 40));
+  // The digits are converted without a branch each; a character that is no digit sets the high
+  // bits of `bad`, and the first such pair is then found for the error.
+  const auto* digits = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::uint8_t bad = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::uint8_t high = HexDigitValues[digits[2 * i]];
+    const std::uint8_t low = HexDigitValues[digits[2 * i + 1]];
+    bad |= high | low;
+    bytes[i] = static_cast<std::uint8_t>(high << 4 | (low & 0x0F));
+  }
+  if (bad & 0xF0)
+    for (std::size_t i = 0; i < bytes.size(); ++i) HexPair(text, i * 2, text.substr(0, 40));
   return bytes;
 }
 
