@@ -6,6 +6,9 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <atomic>
+#include <mutex>
+#include <new>
 #include <limits>
 
 #include <sys/mman.h>
@@ -13,9 +16,137 @@
 #include <unistd.h>
 
 namespace platform {
+namespace {
+
+// Prepares a large new buffer for being written from start to end: it may be backed by large
+// pages, and its pages are mapped in one call instead of one page fault for each page as the
+// writing reaches it. Only hints: nothing happens where the system does not support them.
+void PrepareForWriting(char* data, std::size_t size) {
+  constexpr std::size_t largeBuffer = std::size_t{1} << 20;
+  if (size < largeBuffer) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+  const auto last = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
+  if (last <= first) return;
+  [[maybe_unused]] void* const start = reinterpret_cast<void*>(first);
+#ifdef MADV_HUGEPAGE
+  ::madvise(start, last - first, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+  ::madvise(start, last - first, MADV_POPULATE_WRITE);
+#endif
+}
+
+// The memory of every document: its pages of nodes and strings and its copy of a parsed text.
+// They come from large mappings that the system may back with large pages, so that a document of
+// hundreds of megabytes takes a few hundred page faults, not a hundred thousand. A mapping is
+// released once everything allocated from it is freed; nothing is kept for later documents.
+class TDocumentMemory {
+public:
+  static void* Allocate(size_t size) { return Instance().AllocateBytes(size); }
+  static void Deallocate(void* pointer) { Instance().DeallocateBytes(pointer); }
+
+private:
+  static constexpr std::size_t BlockSize = std::size_t{8} << 20;
+  // Larger allocations (a parsed text, a long string) get a mapping of their own.
+  static constexpr std::size_t SharedLimit = std::size_t{256} << 10;
+  static constexpr std::size_t HeaderSize = 16;
+  static constexpr std::size_t LargePage = std::size_t{2} << 20;
+
+  struct Block {
+    // The allocations from the block still in use, and one while it is the block allocated from.
+    std::atomic<std::size_t> live{1};
+  };
+  struct Header {
+    Block* block;  // nullptr for a mapping of its own
+    std::size_t size;
+  };
+  static_assert(sizeof(Header) <= HeaderSize);
+
+  static TDocumentMemory& Instance();
+
+  static void* Map(std::size_t size) {
+    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    if (size >= LargePage) ::madvise(mapped, size, MADV_HUGEPAGE);
+#endif
+    return mapped;
+  }
+
+  static void Release(Block* block) {
+    if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      block->~Block();
+      ::munmap(block, BlockSize);
+    }
+  }
+
+  void* AllocateBytes(std::size_t size) {
+    if (size > SharedLimit) {
+      const std::size_t total = HeaderSize + size;
+      void* mapped = Map(total);
+      if (mapped == nullptr) return nullptr;
+      *static_cast<Header*>(mapped) = Header{nullptr, total};
+      return static_cast<char*>(mapped) + HeaderSize;
+    }
+    const std::size_t total = HeaderSize + ((size + 15) & ~std::size_t{15});
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (current_ == nullptr || static_cast<std::size_t>(end_ - next_) < total) {
+      void* mapped = Map(BlockSize);
+      if (mapped == nullptr) return nullptr;
+      if (current_ != nullptr) Release(current_);
+      current_ = new (mapped) Block;
+      next_ = static_cast<char*>(mapped) + 64;
+      end_ = static_cast<char*>(mapped) + BlockSize;
+    }
+    char* at = next_;
+    next_ += total;
+    current_->live.fetch_add(1, std::memory_order_relaxed);
+    *reinterpret_cast<Header*>(at) = Header{current_, total};
+    return at + HeaderSize;
+  }
+
+  void DeallocateBytes(void* pointer) {
+    if (pointer == nullptr) return;
+    const Header header = *reinterpret_cast<Header*>(static_cast<char*>(pointer) - HeaderSize);
+    if (header.block == nullptr) {
+      ::munmap(static_cast<char*>(pointer) - HeaderSize, header.size);
+      return;
+    }
+    Release(header.block);
+  }
+
+  std::mutex mutex_;
+  Block* current_ = nullptr;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+};
+
+// Constant-initialised and never destroyed before a document: its destructor does nothing.
+constinit TDocumentMemory documentMemory;
+
+TDocumentMemory& TDocumentMemory::Instance() { return documentMemory; }
+
+// Installed before the first document is made, so that every block the parser's library frees
+// came from here. Builds with the address sanitizer keep the library's own allocation, which the
+// sanitizer watches.
+void InstallDocumentMemory() {
+#ifndef __SANITIZE_ADDRESS__
+  static const bool installed = [] {
+    pugi::set_memory_management_functions(TDocumentMemory::Allocate, TDocumentMemory::Deallocate);
+    return true;
+  }();
+  (void)installed;
+#endif
+}
+
+}  // namespace
+
 namespace detail {
 
 struct XMLDocumentState {
+  // Members are made in order: the memory functions are installed before the first document.
+  bool memoryInstalled = (InstallDocumentMemory(), true);
   pugi::xml_document document;
   // Counts the changes to the child lists, so that a list knows when its cached items are stale.
   std::uint64_t version = 1;
@@ -144,22 +275,6 @@ public:
 private:
   TStream& stream_;
 };
-
-// Maps the pages of a large new buffer in one call before it is written, instead of one page
-// fault for each page as the writing reaches it. Only a hint: nothing happens where the system
-// does not support it.
-void PrepareForWriting(char* data, std::size_t size) {
-#ifdef MADV_POPULATE_WRITE
-  constexpr std::size_t largeBuffer = std::size_t{1} << 20;
-  if (size < largeBuffer) return;
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto first = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
-  const auto last = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-#else
-  (void)data, (void)size;
-#endif
-}
 
 // The element as XML text after `head`, in one string allocated at its final size.
 std::string PrintedText(pugi::xml_node element, std::string_view head) {
