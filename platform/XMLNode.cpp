@@ -7,8 +7,11 @@
 
 #include <array>
 #include <atomic>
+#include <cassert>
+#include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <limits>
 
 #include <sys/mman.h>
@@ -140,6 +143,30 @@ void InstallDocumentMemory() {
 #endif
 }
 
+// The names used last in this thread, by the place the caller keeps them (mostly the same
+// literals over and over): a name found here again is neither checked nor copied again. The
+// bytes are compared too, so a place that holds another name since is a miss.
+class TNameCache {
+public:
+  // The name NUL-terminated when it is cached; nullptr when it is longer than the cache keeps, or
+  // no XML name although `xmlName` asks for one, or holds a NUL. `cacheable` tells the first
+  // case from the others.
+  const char* Find(std::string_view name, bool xmlName, bool& cacheable);
+
+private:
+  static constexpr std::size_t Longest = 39;
+  struct Slot {
+    const char* source = nullptr;
+    std::size_t size = 0;
+    // 2 an XML name, 1 only free of NUL, 0 holding a NUL.
+    std::uint8_t kind = 0;
+    char text[Longest + 1] = {};
+  };
+  std::array<Slot, 64> slots_{};
+};
+
+constinit thread_local TNameCache nameCache;
+
 }  // namespace
 
 namespace detail {
@@ -150,6 +177,16 @@ struct XMLDocumentState {
   pugi::xml_document document;
   // Counts the changes to the child lists, so that a list knows when its cached items are stale.
   std::uint64_t version = 1;
+  // For a document built through this interface from its root on: an upper bound of the size of
+  // the root's XML text, kept as the document is built, so that the saved text is allocated at
+  // once without printing it twice. Loaded documents, and documents whose child lists were
+  // cleared, are measured when they are saved.
+  bool sizeKnown = false;
+  std::int64_t sizeBound = 0;
+  // The element made last, and a mask with a bit for each attribute name set on it since: a
+  // name whose bit is clear is certainly not on it, so that setting it needs no search.
+  pugi::xml_node_struct* newest = nullptr;
+  std::uint64_t newestNames = 0;
 };
 
 }  // namespace detail
@@ -185,37 +222,125 @@ constexpr auto NameCharKinds = [] {
   return kinds;
 }();
 
-bool IsXMLName(std::string_view name) {
-  if (name.empty() || NameCharKinds[static_cast<std::uint8_t>(name.front())] != 1) return false;
-  std::uint8_t valid = 1;
-  for (const char c : name) valid &= NameCharKinds[static_cast<std::uint8_t>(c)] != 0;
-  return valid != 0;
+[[noreturn]] void ThrowBadName(std::string_view name, const char* what) {
+  throw EXMLDocError("'" + std::string(name) + "' is not a valid XML " + what + " name");
 }
 
 // A name as the document stores it: NUL-terminated, on the stack for the names the programs use.
 class TNameText {
 public:
-  // Names of elements and attributes written by the programs are ASCII XML names.
+  // A name that is stored: an ASCII XML name, EXMLDocError for any other.
   TNameText(std::string_view name, const char* what) {
-    if (!IsXMLName(name)) throw EXMLDocError("'" + std::string(name) + "' is not a valid XML " + what + " name");
-    if (name.size() < sizeof short_) {
-      name.copy(short_, name.size());
-      short_[name.size()] = '\0';
-      text_ = short_;
-    } else {
-      long_ = std::string(name);
-      text_ = long_.c_str();
-    }
+    if (!Copy(name, true)) ThrowBadName(name, what);
   }
+  // A name that is looked for: Found() is false for a name no element or attribute can have.
+  explicit TNameText(std::string_view name) { found_ = Copy(name, false); }
   TNameText(const TNameText&) = delete;
   TNameText& operator=(const TNameText&) = delete;
+
+  const char* c_str() const { return text_; }
+  bool Found() const { return found_; }
+
+private:
+  bool Copy(std::string_view name, bool checked) {
+    if (name.empty()) return false;
+    char* out = short_;
+    if (name.size() >= sizeof short_) {
+      long_ = std::make_unique<char[]>(name.size() + 1);
+      out = long_.get();
+    }
+    text_ = out;
+    // Stored names are XML names; a name to look for only needs to be free of NUL.
+    if (checked && NameCharKinds[static_cast<std::uint8_t>(name.front())] != 1) return false;
+    for (const char c : name) {
+      if (checked ? NameCharKinds[static_cast<std::uint8_t>(c)] == 0 : c == '\0') return false;
+      *out++ = c;
+    }
+    *out = '\0';
+    return true;
+  }
+
+  char short_[48];
+  std::unique_ptr<char[]> long_;
+  const char* text_ = "";
+  bool found_ = true;
+};
+
+const char* TNameCache::Find(std::string_view name, bool xmlName, bool& cacheable) {
+  cacheable = !name.empty() && name.size() <= Longest;
+  if (!cacheable) return nullptr;
+  const auto place = reinterpret_cast<std::uintptr_t>(name.data());
+  Slot& slot = slots_[((place >> 3) ^ (place >> 11) ^ name.size()) % slots_.size()];
+  if (slot.source != name.data() || slot.size != name.size() || std::memcmp(slot.text, name.data(), name.size()) != 0) {
+    std::uint8_t kind = NameCharKinds[static_cast<std::uint8_t>(name.front())] == 1 ? 2 : 1;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      const char c = name[i];
+      if (c == '\0') kind = 0;
+      else if (kind == 2 && NameCharKinds[static_cast<std::uint8_t>(c)] == 0) kind = 1;
+      slot.text[i] = c;
+    }
+    slot.text[name.size()] = '\0';
+    slot.source = name.data();
+    slot.size = name.size();
+    slot.kind = kind;
+  }
+  if (slot.kind == 0 || (xmlName && slot.kind != 2)) return nullptr;
+  return slot.text;
+}
+
+// A name NUL-terminated, from the cache of this thread or else made here: a name to store (an
+// ASCII XML name, EXMLDocError for any other), or a name to look for (nullptr for a name that
+// no element or attribute can have). The text stays valid until the next name is used in the
+// thread.
+class TCachedName {
+public:
+  TCachedName(std::string_view name, const char* what) {
+    bool cacheable = false;
+    text_ = nameCache.Find(name, true, cacheable);
+    if (text_ == nullptr) {
+      if (cacheable) ThrowBadName(name, what);
+      own_.emplace(name, what);
+      text_ = own_->c_str();
+    }
+  }
+  explicit TCachedName(std::string_view name) {
+    bool cacheable = false;
+    text_ = nameCache.Find(name, false, cacheable);
+    if (text_ == nullptr && !cacheable) {
+      own_.emplace(name);
+      text_ = own_->Found() ? own_->c_str() : nullptr;
+    }
+  }
+  TCachedName(const TCachedName&) = delete;
+  TCachedName& operator=(const TCachedName&) = delete;
   const char* c_str() const { return text_; }
 
 private:
-  char short_[64];
-  std::string long_;
+  std::optional<TNameText> own_;
   const char* text_ = nullptr;
 };
+
+pugi::xml_attribute FindStoredAttribute(pugi::xml_node n, std::string_view name) {
+  const TCachedName key(name);
+  return key.c_str() != nullptr ? n.attribute(key.c_str()) : pugi::xml_attribute();
+}
+
+// A stored text, and whether it may hold characters that stand for bytes (they begin with EF):
+// attribute values are mostly short, and are measured and searched in one pass.
+std::string_view StoredView(const char* text, bool& mayNeedDecoding) {
+  bool lead = false;
+  for (std::size_t i = 0; i < 32; ++i) {
+    const char c = text[i];
+    if (c == '\0') {
+      mayNeedDecoding = lead;
+      return std::string_view(text, i);
+    }
+    lead = lead || c == '\xEF';
+  }
+  const std::string_view view(text);
+  mayNeedDecoding = NeedsXMLDecoding(view);
+  return view;
+}
 
 // True when the stored name is exactly the name (compared in place: names are short).
 bool SameName(const char* stored, std::string_view name) {
@@ -224,23 +349,80 @@ bool SameName(const char* stored, std::string_view name) {
   return stored[name.size()] == '\0';
 }
 
-pugi::xml_attribute FindStoredAttribute(pugi::xml_node n, std::string_view name) {
-  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-    if (SameName(a.name(), name)) return a;
-  return pugi::xml_attribute();
+// The bit of a name in the mask of the names set on the newest element.
+std::uint64_t NameBit(std::string_view name) {
+  const auto mix = name.size() * 7 + static_cast<std::uint8_t>(name.front()) * 3 + static_cast<std::uint8_t>(name.back());
+  return std::uint64_t{1} << (mix & 63);
 }
 
-// Stores the string in the node or attribute through EncodeXMLText; text that needs no encoding
-// (the common case) goes in without a copy of its own.
-template <class Target>
-void SetEncodedValue(Target target, std::string_view value) {
-  if (IsPlainXMLText(value)) {
-    target.set_value(value.data(), value.size());
-  } else {
-    const std::string encoded = EncodeXMLText(value);
-    target.set_value(encoded.data(), encoded.size());
+// For each byte: 1 when it is not printable ASCII, tab, line feed or carriage return (the string
+// then needs EncodeXMLText), 2 when it may be written as a reference.
+constexpr auto TextByteKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    const bool plain = (c >= 0x20 && c < 0x80) || c == '\t' || c == '\n' || c == '\r';
+    const bool special = c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c == '\t' || c == '\n' || c == '\r';
+    kinds[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((plain ? 0 : 1) | (special ? 2 : 0));
   }
+  return kinds;
+}();
+
+struct TTextFacts {
+  bool plain = true;
+  // At least the size of the text as it is written: a character that may be written as a
+  // reference counts as the longest one ("&quot;").
+  std::int64_t writtenBound = 0;
+};
+
+TTextFacts ScanText(std::string_view text) {
+  std::uint8_t kinds = 0;
+  std::size_t special = 0;
+  for (const char c : text) {
+    const std::uint8_t kind = TextByteKinds[static_cast<std::uint8_t>(c)];
+    kinds |= kind;
+    special += kind >> 1;
+  }
+  return {(kinds & 1) == 0, static_cast<std::int64_t>(text.size() + 5 * special)};
 }
+
+std::int64_t WrittenSizeBound(std::string_view stored) { return ScanText(stored).writtenBound; }
+
+// `<name>` and `</name>`, or `<name/>`.
+std::int64_t ElementSizeBound(std::string_view name) { return static_cast<std::int64_t>(2 * name.size() + 5); }
+
+// A CDATA section, and one more for each "]]>" the writer splits.
+std::int64_t CDataSizeBound(std::string_view stored) {
+  std::size_t splits = 0;
+  for (std::size_t at = stored.find("]]>"); at != std::string_view::npos; at = stored.find("]]>", at + 1)) ++splits;
+  return static_cast<std::int64_t>(12 * (splits + 1) + stored.size());
+}
+
+// The text as the document stores it (through EncodeXMLText, without a copy where that keeps it
+// as it stands: the common case) and the bound of its written size.
+class TStoredText {
+public:
+  explicit TStoredText(std::string_view text) : view_(text) {
+    const TTextFacts facts = ScanText(text);
+    if (facts.plain) {
+      writtenBound_ = facts.writtenBound;
+    } else {
+      encoded_ = EncodeXMLText(text);
+      view_ = encoded_;
+      writtenBound_ = WrittenSizeBound(view_);
+    }
+  }
+  // The text of a number: plain ASCII without characters that are written as references.
+  struct Number {};
+  TStoredText(std::string_view text, Number) : view_(text), writtenBound_(static_cast<std::int64_t>(text.size())) {}
+
+  std::string_view View() const { return view_; }
+  std::int64_t WrittenBound() const { return writtenBound_; }
+
+private:
+  std::string encoded_;
+  std::string_view view_;
+  std::int64_t writtenBound_ = 0;
+};
 
 bool IsText(const pugi::xml_node& n) {
   return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
@@ -276,16 +458,26 @@ private:
   TStream& stream_;
 };
 
-// The element as XML text after `head`, in one string allocated at its final size.
-std::string PrintedText(pugi::xml_node element, std::string_view head) {
-  CountingWriter counter;
-  element.print(counter, "", WriteOptions, pugi::encoding_utf8);
+// The element as XML text after `head`, in one string allocated once: at the size the document
+// has kept for its root, else at the size measured by printing it once without keeping the text.
+std::string PrintedText(const detail::XMLDocumentState& state, pugi::xml_node element, std::string_view head) {
+  std::size_t size = 0;
+  const bool bound = state.sizeKnown && element == state.document.document_element() && state.sizeBound >= 0;
+  if (bound) {
+    size = static_cast<std::size_t>(state.sizeBound);
+  } else {
+    CountingWriter counter;
+    element.print(counter, "", WriteOptions, pugi::encoding_utf8);
+    size = counter.Size();
+  }
   std::string out;
-  out.reserve(head.size() + counter.Size());
+  out.reserve(head.size() + size);
   PrepareForWriting(out.data(), out.capacity());
   out.append(head);
   StringWriter writer(out);
   element.print(writer, "", WriteOptions, pugi::encoding_utf8);
+  // The kept size is an upper bound: the text never outgrows it.
+  assert(!bound || out.size() <= head.size() + size);
   return out;
 }
 
@@ -361,8 +553,9 @@ bool IXMLNode::FindAttribute(std::string_view name, std::string_view& text, std:
   RequireElement();
   const pugi::xml_attribute a = FindStoredAttribute(pugi::xml_node(node_), name);
   if (!a) return false;
-  const std::string_view stored = a.value();
-  if (NeedsXMLDecoding(stored)) {
+  bool mayNeedDecoding = false;
+  const std::string_view stored = StoredView(a.value(), mayNeedDecoding);
+  if (mayNeedDecoding) {
     scratch = DecodeXMLText(stored);
     text = scratch;
   } else {
@@ -376,26 +569,51 @@ void IXMLNode::ThrowBadAttribute(std::string_view name, const std::string& reaso
 }
 
 void IXMLNode::SetAttribute(std::string_view name, std::string_view value) const {
+  SetAttributeValue(name, value, false);
+}
+
+void IXMLNode::SetNumberAttribute(std::string_view name, std::string_view value) const {
+  SetAttributeValue(name, value, true);
+}
+
+void IXMLNode::SetAttributeValue(std::string_view name, std::string_view value, bool number) const {
   RequireElement();
+  detail::XMLDocumentState& state = *state_;
+  const TCachedName key(name, "attribute");
   pugi::xml_node n(node_);
-  const TNameText key(name, "attribute");
-  pugi::xml_attribute a = FindStoredAttribute(n, name);
-  if (!a) a = n.append_attribute(key.c_str());
-  SetEncodedValue(a, value);
+  const std::uint64_t bit = NameBit(name);
+  pugi::xml_attribute a;
+  if (node_ != state.newest || (state.newestNames & bit) != 0) a = n.attribute(key.c_str());
+  if (node_ == state.newest) state.newestNames |= bit;
+  if (a) {
+    state.sizeBound -= WrittenSizeBound(a.value());
+  } else {
+    a = n.append_attribute(key.c_str());
+    state.sizeBound += static_cast<std::int64_t>(name.size() + 4);
+  }
+  const TStoredText stored = number ? TStoredText(value, TStoredText::Number{}) : TStoredText(value);
+  a.set_value(stored.View().data(), stored.View().size());
+  state.sizeBound += stored.WrittenBound();
 }
 
 void IXMLNode::RemoveAttribute(std::string_view name) const {
   RequireElement();
   pugi::xml_node n(node_);
   const pugi::xml_attribute a = FindStoredAttribute(n, name);
-  if (a) n.remove_attribute(a);
+  if (!a) return;
+  state_->sizeBound -= static_cast<std::int64_t>(name.size() + 4) + WrittenSizeBound(a.value());
+  n.remove_attribute(a);
 }
 
 IXMLNode IXMLNode::AddChild(std::string_view name) const {
   RequireElement();
-  const TNameText checked(name, "element");
+  detail::XMLDocumentState& state = *state_;
+  const TCachedName checked(name, "element");
   pugi::xml_node child = pugi::xml_node(node_).append_child(checked.c_str());
-  ++state_->version;
+  ++state.version;
+  state.sizeBound += ElementSizeBound(name);
+  state.newest = child.internal_object();
+  state.newestNames = 0;
   return IXMLNode(state_, child.internal_object());
 }
 
@@ -447,21 +665,28 @@ void IXMLNode::SetText(std::string_view text) const {
   pugi::xml_node n(node_);
   for (pugi::xml_node child = n.first_child(); child;) {
     const pugi::xml_node next = child.next_sibling();
-    if (IsText(child)) n.remove_child(child);
+    if (IsText(child)) {
+      state_->sizeBound -= child.type() == pugi::node_cdata ? CDataSizeBound(child.value()) : WrittenSizeBound(child.value());
+      n.remove_child(child);
+    }
     child = next;
   }
   if (text.empty()) return;
-  SetEncodedValue(n.append_child(pugi::node_pcdata), text);
+  const TStoredText stored(text);
+  n.append_child(pugi::node_pcdata).set_value(stored.View().data(), stored.View().size());
+  state_->sizeBound += stored.WrittenBound();
 }
 
 void IXMLNode::AddCDataSection(std::string_view text) const {
   RequireElement();
-  SetEncodedValue(pugi::xml_node(node_).append_child(pugi::node_cdata), text);
+  const TStoredText stored(text);
+  pugi::xml_node(node_).append_child(pugi::node_cdata).set_value(stored.View().data(), stored.View().size());
+  state_->sizeBound += CDataSizeBound(stored.View());
 }
 
 std::string IXMLNode::XML() const {
   RequireElement();
-  return PrintedText(pugi::xml_node(node_), {});
+  return PrintedText(*state_, pugi::xml_node(node_), {});
 }
 
 // ---- IXMLNodeList ----
@@ -499,6 +724,9 @@ void IXMLNodeList::Clear() const {
   pugi::xml_node parent(parent_);
   while (pugi::xml_node child = parent.first_child()) parent.remove_child(child);
   ++state_->version;
+  // What the removed children took is not counted back: the text is measured when it is saved.
+  state_->sizeKnown = false;
+  state_->newest = nullptr;
 }
 
 std::vector<IXMLNode>::const_iterator IXMLNodeList::begin() const { return Items().begin(); }
@@ -543,7 +771,11 @@ IXMLNode TXMLDocument::DocumentElement() const {
 IXMLNode TXMLDocument::CreateDocumentElement(std::string_view name) {
   const TNameText checked(name, "element");
   state_ = std::make_shared<detail::XMLDocumentState>();
-  return IXMLNode(state_, state_->document.append_child(checked.c_str()).internal_object());
+  pugi::xml_node root = state_->document.append_child(checked.c_str());
+  state_->sizeKnown = true;
+  state_->sizeBound = ElementSizeBound(name);
+  state_->newest = root.internal_object();
+  return IXMLNode(state_, root.internal_object());
 }
 
 IXMLNodeList TXMLDocument::ChildNodes() const {
@@ -573,7 +805,7 @@ void TXMLDocument::SaveToFile(const std::string& fileName) const {
 
 std::string XMLFileText(const IXMLNode& element) {
   element.RequireElement();
-  return PrintedText(pugi::xml_node(element.node_), FileHead);
+  return PrintedText(*element.state_, pugi::xml_node(element.node_), FileHead);
 }
 
 void SaveNodeToFile(const IXMLNode& element, const std::string& fileName) {

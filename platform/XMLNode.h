@@ -100,12 +100,12 @@ public:
     requires(!std::same_as<T, bool>)
   void SetAttribute(std::string_view name, T value) const {
     TNumberText text;
-    SetAttribute(name, FormatIntegerTo(text, value));
+    SetNumberAttribute(name, FormatIntegerTo(text, value));
   }
   template <std::floating_point T>
   void SetAttribute(std::string_view name, T value) const {
     TNumberText text;
-    SetAttribute(name, FormatFloatTo(text, value));
+    SetNumberAttribute(name, FormatFloatTo(text, value));
   }
   void RemoveAttribute(std::string_view name) const;
 
@@ -137,6 +137,9 @@ private:
       : state_(std::move(state)), node_(node) {}
   [[noreturn]] void ThrowBadAttribute(std::string_view name, const std::string& reason) const;
   void RequireElement() const;
+  // SetAttribute for the text of a number, which needs no encoding.
+  void SetNumberAttribute(std::string_view name, std::string_view value) const;
+  void SetAttributeValue(std::string_view name, std::string_view value, bool number) const;
   template <class T>
   T Converted(std::string_view name, std::string_view text) const {
     try {

@@ -21,7 +21,12 @@ void AppendByteChar(std::string& out, std::uint8_t byte) {
   out += static_cast<char>(0x80 | (cp & 0x3F));
 }
 
-bool IsPlainByte(std::uint8_t b) { return (b >= 0x20 && b < 0x80) || b == 0x09 || b == 0x0A || b == 0x0D; }
+// 0 for printable ASCII, tab, line feed and carriage return, else not 0; without branches.
+std::uint8_t NotPlainByte(std::uint8_t b) {
+  const std::uint8_t outside = static_cast<std::uint8_t>(b - 0x20) >= 0x60;
+  const std::uint8_t allowed = (b == 0x09) | (b == 0x0A) | (b == 0x0D);
+  return static_cast<std::uint8_t>(outside & ~allowed & 1);
+}
 
 }  // namespace
 
@@ -32,13 +37,13 @@ bool IsPlainXMLText(std::string_view s) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
   std::size_t i = 0;
   for (; i + block <= s.size(); i += block) {
-    bool plain = true;
-    for (std::size_t k = 0; k < block; ++k) plain &= IsPlainByte(p[i + k]);
-    if (!plain) return false;
+    std::uint8_t bad = 0;
+    for (std::size_t k = 0; k < block; ++k) bad |= NotPlainByte(p[i + k]);
+    if (bad != 0) return false;
   }
-  bool plain = true;
-  for (; i < s.size(); ++i) plain &= IsPlainByte(p[i]);
-  return plain;
+  std::uint8_t bad = 0;
+  for (; i < s.size(); ++i) bad |= NotPlainByte(p[i]);
+  return bad == 0;
 }
 
 // U+F700..U+F7FF begin with EF in UTF-8.

@@ -422,3 +422,40 @@ TEST(XMLNode, LargeAndConcurrentDocuments) {
       EXPECT_EQ(kept[static_cast<std::size_t>(t)][k].ChildNodes().Item(0).AttributeAs<int>("n"),
                 (t * documents + static_cast<int>(k) * 10) * children);
 }
+
+// A document built through the nodes, changed as it is built (attributes set again, removed,
+// texts replaced, children cleared), saves the same text as the document read back from it, and
+// as its root element written on its own.
+TEST(XMLNode, BuiltDocumentsSaveAsTheyReadBack) {
+  const std::string awkward = std::string("&<>\"'\t\n\r]]>\x01", 12) + "\xE9" + "\xEF\x9C\x80 end";
+  TXMLDocument doc;
+  const IXMLNode root = doc.CreateDocumentElement("Root");
+  root.SetAttribute("A", awkward);
+  root.SetAttribute("B", 1.5);
+  root.SetAttribute("A", "short");
+  root.SetAttribute("A", awkward + awkward);
+  root.SetAttribute("C", -7);
+  root.RemoveAttribute("B");
+  const IXMLNode text = root.AddChild("Text");
+  text.SetText(awkward);
+  text.SetText(awkward + "x");
+  text.AddCDataSection("a]]>b]]>c");
+  root.AddChild("Empty");
+  const IXMLNode numbers = root.AddChild("n:Numbers");
+  for (int i = 0; i < 40; ++i) numbers.AddChild("V").SetAttribute("X", i * 1000 - 20000);
+  root.SetAttribute("Late", "set after the children");
+  const std::string saved = doc.SaveToXML();
+  TXMLDocument back;
+  back.LoadFromXML(saved);
+  EXPECT_EQ(back.SaveToXML(), saved);
+  EXPECT_EQ(XMLFileText(root), saved);
+  EXPECT_EQ(back.DocumentElement().Attribute("A"), awkward + awkward);
+  EXPECT_EQ(back.DocumentElement().ChildNodes().FindNode("Text").Text(), awkward + "x" + "a]]>b]]>c");
+
+  numbers.ChildNodes().Clear();
+  numbers.AddChild("W").SetAttribute("Y", 2);
+  const std::string cleared = doc.SaveToXML();
+  back.LoadFromXML(cleared);
+  EXPECT_EQ(back.SaveToXML(), cleared);
+  EXPECT_NE(cleared.find("<n:Numbers><W Y=\"2\"/></n:Numbers>"), std::string::npos) << cleared;
+}
