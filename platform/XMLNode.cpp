@@ -266,12 +266,27 @@ private:
   bool found_ = true;
 };
 
+// True when the first bytes of `text` are the name's (names are short: compared in words).
+bool SameBytes(const char* text, std::string_view name) {
+  const std::size_t size = name.size();
+  if (size >= 8) {
+    // Whole words from the front, then the last word, which may overlap the one before.
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8)
+      if (std::memcmp(text + i, name.data() + i, 8) != 0) return false;
+    return i == size || std::memcmp(text + size - 8, name.data() + size - 8, 8) == 0;
+  }
+  for (std::size_t i = 0; i < size; ++i)
+    if (text[i] != name[i]) return false;
+  return true;
+}
+
 const char* TNameCache::Find(std::string_view name, bool xmlName, bool& cacheable) {
   cacheable = !name.empty() && name.size() <= Longest;
   if (!cacheable) return nullptr;
   const auto place = reinterpret_cast<std::uintptr_t>(name.data());
   Slot& slot = slots_[((place >> 3) ^ (place >> 11) ^ name.size()) % slots_.size()];
-  if (slot.source != name.data() || slot.size != name.size() || std::memcmp(slot.text, name.data(), name.size()) != 0) {
+  if (slot.source != name.data() || slot.size != name.size() || !SameBytes(slot.text, name)) {
     std::uint8_t kind = NameCharKinds[static_cast<std::uint8_t>(name.front())] == 1 ? 2 : 1;
     for (std::size_t i = 0; i < name.size(); ++i) {
       const char c = name[i];

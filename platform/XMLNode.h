@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,6 +81,15 @@ public:
     std::string scratch;
     std::string_view text;
     if (!FindAttribute(name, text, scratch)) return defaultValue;
+    return Converted<T>(name, text);
+  }
+  // The attribute's value converted as AttributeAs converts it; nothing when the element has no
+  // such attribute.
+  template <class T>
+  std::optional<T> OptionalAttribute(std::string_view name) const {
+    std::string scratch;
+    std::string_view text;
+    if (!FindAttribute(name, text, scratch)) return std::nullopt;
     return Converted<T>(name, text);
   }
   // Finds the attribute: true with its value in `text` (a view into the document, or into
