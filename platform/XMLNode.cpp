@@ -402,8 +402,13 @@ TTextFacts ScanText(std::string_view text) {
 
 std::int64_t WrittenSizeBound(std::string_view stored) { return ScanText(stored).writtenBound; }
 
-// `<name>` and `</name>`, or `<name/>`.
-std::int64_t ElementSizeBound(std::string_view name) { return static_cast<std::int64_t>(2 * name.size() + 5); }
+// `<name/>`: an element without content.
+std::int64_t ElementSizeBound(std::string_view name) { return static_cast<std::int64_t>(name.size() + 3); }
+
+// An element given its first content is written as `<name>` and `</name>` around it instead.
+void CountFirstContent(detail::XMLDocumentState& state, pugi::xml_node element) {
+  if (!element.first_child()) state.sizeBound += static_cast<std::int64_t>(std::strlen(element.name()) + 2);
+}
 
 // A CDATA section, and one more for each "]]>" the writer splits.
 std::int64_t CDataSizeBound(std::string_view stored) {
@@ -624,6 +629,7 @@ IXMLNode IXMLNode::AddChild(std::string_view name) const {
   RequireElement();
   detail::XMLDocumentState& state = *state_;
   const TCachedName checked(name, "element");
+  CountFirstContent(state, pugi::xml_node(node_));
   pugi::xml_node child = pugi::xml_node(node_).append_child(checked.c_str());
   ++state.version;
   state.sizeBound += ElementSizeBound(name);
@@ -688,6 +694,7 @@ void IXMLNode::SetText(std::string_view text) const {
   }
   if (text.empty()) return;
   const TStoredText stored(text);
+  CountFirstContent(*state_, n);
   n.append_child(pugi::node_pcdata).set_value(stored.View().data(), stored.View().size());
   state_->sizeBound += stored.WrittenBound();
 }
@@ -695,6 +702,7 @@ void IXMLNode::SetText(std::string_view text) const {
 void IXMLNode::AddCDataSection(std::string_view text) const {
   RequireElement();
   const TStoredText stored(text);
+  CountFirstContent(*state_, pugi::xml_node(node_));
   pugi::xml_node(node_).append_child(pugi::node_cdata).set_value(stored.View().data(), stored.View().size());
   state_->sizeBound += CDataSizeBound(stored.View());
 }
