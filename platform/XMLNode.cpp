@@ -9,10 +9,11 @@
 #include <atomic>
 #include <cassert>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <optional>
-#include <limits>
+#include <type_traits>
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -43,7 +44,8 @@ void PrepareForWriting(char* data, std::size_t size) {
 // The memory of every document: its pages of nodes and strings and its copy of a parsed text.
 // They come from large mappings that the system may back with large pages, so that a document of
 // hundreds of megabytes takes a few hundred page faults, not a hundred thousand. A mapping is
-// released once everything allocated from it is freed; nothing is kept for later documents.
+// released once everything allocated from it is freed; apart from the block being allocated
+// from, nothing is kept for later documents.
 class TDocumentMemory {
 public:
   static void* Allocate(size_t size) { return Instance().AllocateBytes(size); }
@@ -125,8 +127,10 @@ private:
   char* end_ = nullptr;
 };
 
-// Constant-initialised and never destroyed before a document: its destructor does nothing.
+// Constant-initialised, and with nothing to destroy, so that documents freed while the program
+// ends still find it.
 constinit TDocumentMemory documentMemory;
+static_assert(std::is_trivially_destructible_v<TDocumentMemory>);
 
 TDocumentMemory& TDocumentMemory::Instance() { return documentMemory; }
 
