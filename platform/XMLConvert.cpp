@@ -21,12 +21,12 @@ std::string_view TrimBlanks(std::string_view s) {
 }
 
 template <class F>
-std::string FormatFloating(F value) {
+std::string_view FormatFloating(TNumberText& buffer, F value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  // The shortest text of a double has at most 24 characters ("-2.2250738585072014e-308").
+  const auto result = std::to_chars(buffer.chars, buffer.chars + sizeof buffer.chars, value);
+  return std::string_view(buffer.chars, static_cast<std::size_t>(result.ptr - buffer.chars));
 }
 
 template <class F>
@@ -43,20 +43,26 @@ F ParseFloating(std::string_view text) {
   if (SameTextIgnoringAsciiCase(body, "NAN")) return std::numeric_limits<F>::quiet_NaN();
   // Only digits, one separator and an exponent; from_chars would also take "inf" and "nan"
   // spellings and hexadecimal digits, which are no numbers here.
-  std::string number;
+  std::size_t comma = std::string_view::npos;
   int separators = 0;
-  for (const char c : body) {
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
     if (c == '.' || c == ',') {
       if (++separators > 1) ThrowNotA("floating point value", text);
-      number += '.';
-    } else if ((c >= '0' && c <= '9') || c == 'e' || c == 'E' || c == '+' || c == '-') {
-      number += c;
-    } else {
+      if (c == ',') comma = i;
+    } else if (!((c >= '0' && c <= '9') || c == 'e' || c == 'E' || c == '+' || c == '-')) {
       ThrowNotA("floating point value", text);
     }
   }
-  if (number.empty() || number.front() == '+' || number.front() == '-')
-    ThrowNotA("floating point value", text);
+  if (body.empty() || body.front() == '+' || body.front() == '-') ThrowNotA("floating point value", text);
+  // A "," separator is read as "." from a copy.
+  std::string withPoint;
+  std::string_view number = body;
+  if (comma != std::string_view::npos) {
+    withPoint = std::string(body);
+    withPoint[comma] = '.';
+    number = withPoint;
+  }
   F value{};
   const auto result =
       std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
@@ -86,16 +92,41 @@ bool ParseBool(std::string_view text) {
   }
 }
 
-std::string FormatFloat(double value) { return FormatFloating(value); }
-std::string FormatFloat(float value) { return FormatFloating(value); }
+std::string FormatFloat(double value) {
+  TNumberText buffer;
+  return std::string(FormatFloating(buffer, value));
+}
+std::string FormatFloat(float value) {
+  TNumberText buffer;
+  return std::string(FormatFloating(buffer, value));
+}
+std::string_view FormatFloatTo(TNumberText& buffer, double value) { return FormatFloating(buffer, value); }
+std::string_view FormatFloatTo(TNumberText& buffer, float value) { return FormatFloating(buffer, value); }
 double ParseDouble(std::string_view text) { return ParseFloating<double>(text); }
 float ParseSingle(std::string_view text) { return ParseFloating<float>(text); }
 
 namespace detail {
 
 IntegerText ParseIntegerText(std::string_view text) {
-  std::string_view t = TrimBlanks(text);
   IntegerText result;
+  // Decimal digits after an optional minus, the common case, read directly: 19 digits cannot
+  // overflow. Any other text takes the general way below.
+  if (text.size() <= 19) {
+    const std::size_t first = !text.empty() && text.front() == '-' ? 1 : 0;
+    bool digits = first < text.size();
+    std::uint64_t magnitude = 0;
+    for (std::size_t i = first; digits && i < text.size(); ++i) {
+      const auto digit = static_cast<unsigned>(text[i] - '0');
+      digits = digit <= 9;
+      magnitude = magnitude * 10 + digit;
+    }
+    if (digits) {
+      result.magnitude = magnitude;
+      result.negative = first == 1;
+      return result;
+    }
+  }
+  std::string_view t = TrimBlanks(text);
   if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
     result.negative = t.front() == '-';
     t.remove_prefix(1);

@@ -12,7 +12,9 @@
 
 #include "platform/Exceptions.h"
 
+#include <charconv>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -21,12 +23,21 @@
 
 namespace platform {
 
+// Room for the text of any integer or floating-point value, for the formatting functions that
+// write into a buffer of the caller instead of making a string.
+struct TNumberText {
+  char chars[40];
+};
+
 std::string FormatBool(bool value);
 bool ParseBool(std::string_view text);
 
 std::string FormatFloat(double value);
 // The shortest text for the single-precision value (fewer digits than its double would need).
 std::string FormatFloat(float value);
+// The text of FormatFloat, written into the buffer; the view refers to it.
+std::string_view FormatFloatTo(TNumberText& buffer, double value);
+std::string_view FormatFloatTo(TNumberText& buffer, float value);
 double ParseDouble(std::string_view text);
 float ParseSingle(std::string_view text);
 
@@ -71,6 +82,14 @@ template <std::integral T>
   requires(!std::same_as<T, bool>)
 std::string FormatInteger(T value) {
   return std::to_string(value);
+}
+
+// The text of FormatInteger, written into the buffer; the view refers to it.
+template <std::integral T>
+  requires(!std::same_as<T, bool>)
+std::string_view FormatIntegerTo(TNumberText& buffer, T value) {
+  const auto result = std::to_chars(buffer.chars, buffer.chars + sizeof buffer.chars, value);
+  return std::string_view(buffer.chars, static_cast<std::size_t>(result.ptr - buffer.chars));
 }
 
 // A value of type T (text, boolean, integer or floating point) from an attribute's text. A text

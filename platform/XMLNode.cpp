@@ -5,17 +5,192 @@
 
 #include <pugixml.hpp>
 
+#include <array>
+#include <atomic>
+#include <cassert>
+#include <cstring>
 #include <limits>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <type_traits>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
+namespace {
+
+// Prepares a large new buffer for being written from start to end: it may be backed by large
+// pages, and its pages are mapped in one call instead of one page fault for each page as the
+// writing reaches it. Only hints: nothing happens where the system does not support them.
+void PrepareForWriting(char* data, std::size_t size) {
+  constexpr std::size_t largeBuffer = std::size_t{1} << 20;
+  if (size < largeBuffer) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+  const auto last = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
+  if (last <= first) return;
+  [[maybe_unused]] void* const start = reinterpret_cast<void*>(first);
+#ifdef MADV_HUGEPAGE
+  ::madvise(start, last - first, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+  ::madvise(start, last - first, MADV_POPULATE_WRITE);
+#endif
+}
+
+// The memory of every document: its pages of nodes and strings and its copy of a parsed text.
+// They come from large mappings that the system may back with large pages, so that a document of
+// hundreds of megabytes takes a few hundred page faults, not a hundred thousand. A mapping is
+// released once everything allocated from it is freed; apart from the block being allocated
+// from, nothing is kept for later documents.
+class TDocumentMemory {
+public:
+  static void* Allocate(size_t size) { return Instance().AllocateBytes(size); }
+  static void Deallocate(void* pointer) { Instance().DeallocateBytes(pointer); }
+
+private:
+  static constexpr std::size_t BlockSize = std::size_t{8} << 20;
+  // Larger allocations (a parsed text, a long string) get a mapping of their own.
+  static constexpr std::size_t SharedLimit = std::size_t{256} << 10;
+  static constexpr std::size_t HeaderSize = 16;
+  static constexpr std::size_t LargePage = std::size_t{2} << 20;
+
+  struct Block {
+    // The allocations from the block still in use, and one while it is the block allocated from.
+    std::atomic<std::size_t> live{1};
+  };
+  struct Header {
+    Block* block;  // nullptr for a mapping of its own
+    std::size_t size;
+  };
+  static_assert(sizeof(Header) <= HeaderSize);
+
+  static TDocumentMemory& Instance();
+
+  static void* Map(std::size_t size) {
+    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    if (size >= LargePage) ::madvise(mapped, size, MADV_HUGEPAGE);
+#endif
+    return mapped;
+  }
+
+  static void Release(Block* block) {
+    if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      block->~Block();
+      ::munmap(block, BlockSize);
+    }
+  }
+
+  void* AllocateBytes(std::size_t size) {
+    if (size > SharedLimit) {
+      const std::size_t total = HeaderSize + size;
+      void* mapped = Map(total);
+      if (mapped == nullptr) return nullptr;
+      *static_cast<Header*>(mapped) = Header{nullptr, total};
+      return static_cast<char*>(mapped) + HeaderSize;
+    }
+    const std::size_t total = HeaderSize + ((size + 15) & ~std::size_t{15});
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (current_ == nullptr || static_cast<std::size_t>(end_ - next_) < total) {
+      void* mapped = Map(BlockSize);
+      if (mapped == nullptr) return nullptr;
+      if (current_ != nullptr) Release(current_);
+      current_ = new (mapped) Block;
+      next_ = static_cast<char*>(mapped) + 64;
+      end_ = static_cast<char*>(mapped) + BlockSize;
+    }
+    char* at = next_;
+    next_ += total;
+    current_->live.fetch_add(1, std::memory_order_relaxed);
+    *reinterpret_cast<Header*>(at) = Header{current_, total};
+    return at + HeaderSize;
+  }
+
+  void DeallocateBytes(void* pointer) {
+    if (pointer == nullptr) return;
+    const Header header = *reinterpret_cast<Header*>(static_cast<char*>(pointer) - HeaderSize);
+    if (header.block == nullptr) {
+      ::munmap(static_cast<char*>(pointer) - HeaderSize, header.size);
+      return;
+    }
+    Release(header.block);
+  }
+
+  std::mutex mutex_;
+  Block* current_ = nullptr;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+};
+
+// Constant-initialised, and with nothing to destroy, so that documents freed while the program
+// ends still find it.
+constinit TDocumentMemory documentMemory;
+static_assert(std::is_trivially_destructible_v<TDocumentMemory>);
+
+TDocumentMemory& TDocumentMemory::Instance() { return documentMemory; }
+
+// Installed before the first document is made, so that every block the parser's library frees
+// came from here. Builds with the address sanitizer keep the library's own allocation, which the
+// sanitizer watches.
+void InstallDocumentMemory() {
+#ifndef __SANITIZE_ADDRESS__
+  static const bool installed = [] {
+    pugi::set_memory_management_functions(TDocumentMemory::Allocate, TDocumentMemory::Deallocate);
+    return true;
+  }();
+  (void)installed;
+#endif
+}
+
+// The names used last in this thread, by the place the caller keeps them (mostly the same
+// literals over and over): a name found here again is neither checked nor copied again. The
+// bytes are compared too, so a place that holds another name since is a miss.
+class TNameCache {
+public:
+  // The name NUL-terminated when it is cached; nullptr when it is longer than the cache keeps, or
+  // no XML name although `xmlName` asks for one, or holds a NUL. `cacheable` tells the first
+  // case from the others.
+  const char* Find(std::string_view name, bool xmlName, bool& cacheable);
+
+private:
+  static constexpr std::size_t Longest = 39;
+  struct Slot {
+    const char* source = nullptr;
+    std::size_t size = 0;
+    // 2 an XML name, 1 only free of NUL, 0 holding a NUL.
+    std::uint8_t kind = 0;
+    char text[Longest + 1] = {};
+  };
+  std::array<Slot, 64> slots_{};
+};
+
+constinit thread_local TNameCache nameCache;
+
+}  // namespace
+
 namespace detail {
 
 struct XMLDocumentState {
+  // Members are made in order: the memory functions are installed before the first document.
+  bool memoryInstalled = (InstallDocumentMemory(), true);
   pugi::xml_document document;
   // Counts the changes to the child lists, so that a list knows when its cached items are stale.
   std::uint64_t version = 1;
+  // For a document built through this interface from its root on: an upper bound of the size of
+  // the root's XML text, kept as the document is built, so that the saved text is allocated at
+  // once without printing it twice. Loaded documents, and documents whose child lists were
+  // cleared, are measured when they are saved.
+  bool sizeKnown = false;
+  std::int64_t sizeBound = 0;
+  // The element made last, and a mask with a bit for each attribute name set on it since: a
+  // name whose bit is clear is certainly not on it, so that setting it needs no search.
+  pugi::xml_node_struct* newest = nullptr;
+  std::uint64_t newestNames = 0;
 };
 
 }  // namespace detail
@@ -35,19 +210,243 @@ constexpr unsigned WriteOptions = pugi::format_raw | pugi::format_no_declaration
 // Documents are read whole into memory; the limit keeps positions within 32 bits like the movies.
 constexpr std::int64_t MaxDocumentSize = std::numeric_limits<std::int32_t>::max();
 
-bool IsNameStart(char c) {
+constexpr bool IsNameStart(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
 }
 
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+constexpr bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
-// Names of elements and attributes written by the programs are ASCII XML names.
-std::string CheckedName(std::string_view name, const char* what) {
-  bool valid = !name.empty() && IsNameStart(name.front());
-  for (const char c : name) valid = valid && IsNameChar(c);
-  if (!valid) throw EXMLDocError("'" + std::string(name) + "' is not a valid XML " + what + " name");
-  return std::string(name);
+// The characters of ASCII XML names: 1 a first character, 2 a later one, 0 none.
+constexpr auto NameCharKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    const auto ch = static_cast<char>(c);
+    kinds[static_cast<std::size_t>(c)] = IsNameStart(ch) ? 1 : IsNameChar(ch) ? 2 : 0;
+  }
+  return kinds;
+}();
+
+[[noreturn]] void ThrowBadName(std::string_view name, const char* what) {
+  throw EXMLDocError("'" + std::string(name) + "' is not a valid XML " + what + " name");
 }
+
+// A name as the document stores it: NUL-terminated, on the stack for the names the programs use.
+class TNameText {
+public:
+  // A name that is stored: an ASCII XML name, EXMLDocError for any other.
+  TNameText(std::string_view name, const char* what) {
+    if (!Copy(name, true)) ThrowBadName(name, what);
+  }
+  // A name that is looked for: Found() is false for a name no element or attribute can have.
+  explicit TNameText(std::string_view name) { found_ = Copy(name, false); }
+  TNameText(const TNameText&) = delete;
+  TNameText& operator=(const TNameText&) = delete;
+
+  const char* c_str() const { return text_; }
+  bool Found() const { return found_; }
+
+private:
+  bool Copy(std::string_view name, bool checked) {
+    if (name.empty()) return false;
+    char* out = short_;
+    if (name.size() >= sizeof short_) {
+      long_ = std::make_unique<char[]>(name.size() + 1);
+      out = long_.get();
+    }
+    text_ = out;
+    // Stored names are XML names; a name to look for only needs to be free of NUL.
+    if (checked && NameCharKinds[static_cast<std::uint8_t>(name.front())] != 1) return false;
+    for (const char c : name) {
+      if (checked ? NameCharKinds[static_cast<std::uint8_t>(c)] == 0 : c == '\0') return false;
+      *out++ = c;
+    }
+    *out = '\0';
+    return true;
+  }
+
+  char short_[48];
+  std::unique_ptr<char[]> long_;
+  const char* text_ = "";
+  bool found_ = true;
+};
+
+// True when the first bytes of `text` are the name's (names are short: compared in words).
+bool SameBytes(const char* text, std::string_view name) {
+  const std::size_t size = name.size();
+  if (size >= 8) {
+    // Whole words from the front, then the last word, which may overlap the one before.
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8)
+      if (std::memcmp(text + i, name.data() + i, 8) != 0) return false;
+    return i == size || std::memcmp(text + size - 8, name.data() + size - 8, 8) == 0;
+  }
+  for (std::size_t i = 0; i < size; ++i)
+    if (text[i] != name[i]) return false;
+  return true;
+}
+
+const char* TNameCache::Find(std::string_view name, bool xmlName, bool& cacheable) {
+  cacheable = !name.empty() && name.size() <= Longest;
+  if (!cacheable) return nullptr;
+  const auto place = reinterpret_cast<std::uintptr_t>(name.data());
+  Slot& slot = slots_[((place >> 3) ^ (place >> 11) ^ name.size()) % slots_.size()];
+  if (slot.source != name.data() || slot.size != name.size() || !SameBytes(slot.text, name)) {
+    std::uint8_t kind = NameCharKinds[static_cast<std::uint8_t>(name.front())] == 1 ? 2 : 1;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      const char c = name[i];
+      if (c == '\0') kind = 0;
+      else if (kind == 2 && NameCharKinds[static_cast<std::uint8_t>(c)] == 0) kind = 1;
+      slot.text[i] = c;
+    }
+    slot.text[name.size()] = '\0';
+    slot.source = name.data();
+    slot.size = name.size();
+    slot.kind = kind;
+  }
+  if (slot.kind == 0 || (xmlName && slot.kind != 2)) return nullptr;
+  return slot.text;
+}
+
+// A name NUL-terminated, from the cache of this thread or else made here: a name to store (an
+// ASCII XML name, EXMLDocError for any other), or a name to look for (nullptr for a name that
+// no element or attribute can have). The text stays valid until the next name is used in the
+// thread.
+class TCachedName {
+public:
+  TCachedName(std::string_view name, const char* what) {
+    bool cacheable = false;
+    text_ = nameCache.Find(name, true, cacheable);
+    if (text_ == nullptr) {
+      if (cacheable) ThrowBadName(name, what);
+      own_.emplace(name, what);
+      text_ = own_->c_str();
+    }
+  }
+  explicit TCachedName(std::string_view name) {
+    bool cacheable = false;
+    text_ = nameCache.Find(name, false, cacheable);
+    if (text_ == nullptr && !cacheable) {
+      own_.emplace(name);
+      text_ = own_->Found() ? own_->c_str() : nullptr;
+    }
+  }
+  TCachedName(const TCachedName&) = delete;
+  TCachedName& operator=(const TCachedName&) = delete;
+  const char* c_str() const { return text_; }
+
+private:
+  std::optional<TNameText> own_;
+  const char* text_ = nullptr;
+};
+
+pugi::xml_attribute FindStoredAttribute(pugi::xml_node n, std::string_view name) {
+  const TCachedName key(name);
+  return key.c_str() != nullptr ? n.attribute(key.c_str()) : pugi::xml_attribute();
+}
+
+// A stored text, and whether it may hold characters that stand for bytes (they begin with EF):
+// attribute values are mostly short, and are measured and searched in one pass.
+std::string_view StoredView(const char* text, bool& mayNeedDecoding) {
+  bool lead = false;
+  for (std::size_t i = 0; i < 32; ++i) {
+    const char c = text[i];
+    if (c == '\0') {
+      mayNeedDecoding = lead;
+      return std::string_view(text, i);
+    }
+    lead = lead || c == '\xEF';
+  }
+  const std::string_view view(text);
+  mayNeedDecoding = NeedsXMLDecoding(view);
+  return view;
+}
+
+// True when the stored name is exactly the name (compared in place: names are short).
+bool SameName(const char* stored, std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (stored[i] != name[i] || stored[i] == '\0') return false;
+  return stored[name.size()] == '\0';
+}
+
+// The bit of a name in the mask of the names set on the newest element.
+std::uint64_t NameBit(std::string_view name) {
+  const auto mix = name.size() * 7 + static_cast<std::uint8_t>(name.front()) * 3 + static_cast<std::uint8_t>(name.back());
+  return std::uint64_t{1} << (mix & 63);
+}
+
+// For each byte: 1 when it is not printable ASCII, tab, line feed or carriage return (the string
+// then needs EncodeXMLText), 2 when it may be written as a reference.
+constexpr auto TextByteKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    const bool plain = (c >= 0x20 && c < 0x80) || c == '\t' || c == '\n' || c == '\r';
+    const bool special = c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c == '\t' || c == '\n' || c == '\r';
+    kinds[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((plain ? 0 : 1) | (special ? 2 : 0));
+  }
+  return kinds;
+}();
+
+struct TTextFacts {
+  bool plain = true;
+  // At least the size of the text as it is written: a character that may be written as a
+  // reference counts as the longest one ("&quot;").
+  std::int64_t writtenBound = 0;
+};
+
+TTextFacts ScanText(std::string_view text) {
+  std::uint8_t kinds = 0;
+  std::size_t special = 0;
+  for (const char c : text) {
+    const std::uint8_t kind = TextByteKinds[static_cast<std::uint8_t>(c)];
+    kinds |= kind;
+    special += kind >> 1;
+  }
+  return {(kinds & 1) == 0, static_cast<std::int64_t>(text.size() + 5 * special)};
+}
+
+std::int64_t WrittenSizeBound(std::string_view stored) { return ScanText(stored).writtenBound; }
+
+// `<name/>`: an element without content.
+std::int64_t ElementSizeBound(std::string_view name) { return static_cast<std::int64_t>(name.size() + 3); }
+
+// An element given its first content is written as `<name>` and `</name>` around it instead.
+void CountFirstContent(detail::XMLDocumentState& state, pugi::xml_node element) {
+  if (!element.first_child()) state.sizeBound += static_cast<std::int64_t>(std::strlen(element.name()) + 2);
+}
+
+// A CDATA section, and one more for each "]]>" the writer splits.
+std::int64_t CDataSizeBound(std::string_view stored) {
+  std::size_t splits = 0;
+  for (std::size_t at = stored.find("]]>"); at != std::string_view::npos; at = stored.find("]]>", at + 1)) ++splits;
+  return static_cast<std::int64_t>(12 * (splits + 1) + stored.size());
+}
+
+// The text as the document stores it (through EncodeXMLText, without a copy where that keeps it
+// as it stands: the common case) and the bound of its written size.
+class TStoredText {
+public:
+  explicit TStoredText(std::string_view text) : view_(text) {
+    const TTextFacts facts = ScanText(text);
+    if (facts.plain) {
+      writtenBound_ = facts.writtenBound;
+    } else {
+      encoded_ = EncodeXMLText(text);
+      view_ = encoded_;
+      writtenBound_ = WrittenSizeBound(view_);
+    }
+  }
+  // The text of a number: plain ASCII without characters that are written as references.
+  struct Number {};
+  TStoredText(std::string_view text, Number) : view_(text), writtenBound_(static_cast<std::int64_t>(text.size())) {}
+
+  std::string_view View() const { return view_; }
+  std::int64_t WrittenBound() const { return writtenBound_; }
+
+private:
+  std::string encoded_;
+  std::string_view view_;
+  std::int64_t writtenBound_ = 0;
+};
 
 bool IsText(const pugi::xml_node& n) {
   return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
@@ -61,6 +460,53 @@ public:
 private:
   std::string& out_;
 };
+
+// Counts the bytes of a text written, so that the string it goes into is allocated once.
+class CountingWriter : public pugi::xml_writer {
+public:
+  void write(const void*, size_t size) override { size_ += size; }
+  std::size_t Size() const { return size_; }
+
+private:
+  std::size_t size_ = 0;
+};
+
+class StreamWriter : public pugi::xml_writer {
+public:
+  explicit StreamWriter(TStream& stream) : stream_(stream) {}
+  void write(const void* data, size_t size) override {
+    stream_.WriteBuffer(data, static_cast<std::int64_t>(size));
+  }
+
+private:
+  TStream& stream_;
+};
+
+// The element as XML text after `head`, in one string allocated once: at the size the document
+// has kept for its root, else at the size measured by printing it once without keeping the text.
+std::string PrintedText(const detail::XMLDocumentState& state, pugi::xml_node element, std::string_view head) {
+  std::size_t size = 0;
+  const bool bound = state.sizeKnown && element == state.document.document_element() && state.sizeBound >= 0;
+  if (bound) {
+    size = static_cast<std::size_t>(state.sizeBound);
+  } else {
+    CountingWriter counter;
+    element.print(counter, "", WriteOptions, pugi::encoding_utf8);
+    size = counter.Size();
+  }
+  std::string out;
+  out.reserve(head.size() + size);
+  PrepareForWriting(out.data(), out.capacity());
+  out.append(head);
+  StringWriter writer(out);
+  element.print(writer, "", WriteOptions, pugi::encoding_utf8);
+  // The kept size is an upper bound: the text never outgrows it.
+  assert(!bound || out.size() <= head.size() + size);
+  return out;
+}
+
+constexpr std::string_view FileHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+static_assert(FileHead.substr(0, XMLDeclaration.size()) == XMLDeclaration);
 
 // "line 3, column 7" of a byte offset into the parsed text.
 std::string Where(std::string_view text, std::ptrdiff_t offset) {
@@ -117,14 +563,29 @@ std::string IXMLNode::LocalName() const {
 
 bool IXMLNode::HasAttribute(std::string_view name) const {
   RequireElement();
-  return static_cast<bool>(pugi::xml_node(node_).attribute(std::string(name).c_str()));
+  return static_cast<bool>(FindStoredAttribute(pugi::xml_node(node_), name));
 }
 
 std::string IXMLNode::Attribute(std::string_view name) const {
   RequireElement();
-  const pugi::xml_attribute a = pugi::xml_node(node_).attribute(std::string(name).c_str());
+  const pugi::xml_attribute a = FindStoredAttribute(pugi::xml_node(node_), name);
   if (!a) ThrowBadAttribute(name, "the attribute is missing");
   return DecodeXMLText(a.value());
+}
+
+bool IXMLNode::FindAttribute(std::string_view name, std::string_view& text, std::string& scratch) const {
+  RequireElement();
+  const pugi::xml_attribute a = FindStoredAttribute(pugi::xml_node(node_), name);
+  if (!a) return false;
+  bool mayNeedDecoding = false;
+  const std::string_view stored = StoredView(a.value(), mayNeedDecoding);
+  if (mayNeedDecoding) {
+    scratch = DecodeXMLText(stored);
+    text = scratch;
+  } else {
+    text = stored;
+  }
+  return true;
 }
 
 void IXMLNode::ThrowBadAttribute(std::string_view name, const std::string& reason) const {
@@ -132,24 +593,52 @@ void IXMLNode::ThrowBadAttribute(std::string_view name, const std::string& reaso
 }
 
 void IXMLNode::SetAttribute(std::string_view name, std::string_view value) const {
+  SetAttributeValue(name, value, false);
+}
+
+void IXMLNode::SetNumberAttribute(std::string_view name, std::string_view value) const {
+  SetAttributeValue(name, value, true);
+}
+
+void IXMLNode::SetAttributeValue(std::string_view name, std::string_view value, bool number) const {
   RequireElement();
+  detail::XMLDocumentState& state = *state_;
+  const TCachedName key(name, "attribute");
   pugi::xml_node n(node_);
-  const std::string key = CheckedName(name, "attribute");
-  pugi::xml_attribute a = n.attribute(key.c_str());
-  if (!a) a = n.append_attribute(key.c_str());
-  const std::string encoded = EncodeXMLText(value);
-  a.set_value(encoded.c_str(), encoded.size());
+  const std::uint64_t bit = NameBit(name);
+  pugi::xml_attribute a;
+  if (node_ != state.newest || (state.newestNames & bit) != 0) a = n.attribute(key.c_str());
+  if (node_ == state.newest) state.newestNames |= bit;
+  if (a) {
+    state.sizeBound -= WrittenSizeBound(a.value());
+  } else {
+    a = n.append_attribute(key.c_str());
+    state.sizeBound += static_cast<std::int64_t>(name.size() + 4);
+  }
+  const TStoredText stored = number ? TStoredText(value, TStoredText::Number{}) : TStoredText(value);
+  a.set_value(stored.View().data(), stored.View().size());
+  state.sizeBound += stored.WrittenBound();
 }
 
 void IXMLNode::RemoveAttribute(std::string_view name) const {
   RequireElement();
-  pugi::xml_node(node_).remove_attribute(std::string(name).c_str());
+  pugi::xml_node n(node_);
+  const pugi::xml_attribute a = FindStoredAttribute(n, name);
+  if (!a) return;
+  state_->sizeBound -= static_cast<std::int64_t>(name.size() + 4) + WrittenSizeBound(a.value());
+  n.remove_attribute(a);
 }
 
 IXMLNode IXMLNode::AddChild(std::string_view name) const {
   RequireElement();
-  pugi::xml_node child = pugi::xml_node(node_).append_child(CheckedName(name, "element").c_str());
-  ++state_->version;
+  detail::XMLDocumentState& state = *state_;
+  const TCachedName checked(name, "element");
+  CountFirstContent(state, pugi::xml_node(node_));
+  pugi::xml_node child = pugi::xml_node(node_).append_child(checked.c_str());
+  ++state.version;
+  state.sizeBound += ElementSizeBound(name);
+  state.newest = child.internal_object();
+  state.newestNames = 0;
   return IXMLNode(state_, child.internal_object());
 }
 
@@ -177,6 +666,19 @@ bool IXMLNode::IsTextElement() const {
 
 std::string IXMLNode::Text() const {
   RequireElement();
+  // Mostly one text child, decoded straight from the document.
+  pugi::xml_node first;
+  bool several = false;
+  for (const pugi::xml_node& n : pugi::xml_node(node_).children()) {
+    if (!IsText(n)) continue;
+    if (first) {
+      several = true;
+      break;
+    }
+    first = n;
+  }
+  if (!first) return std::string();
+  if (!several) return DecodeXMLText(first.value());
   std::string joined;
   for (const pugi::xml_node& n : pugi::xml_node(node_).children())
     if (IsText(n)) joined += n.value();
@@ -188,26 +690,30 @@ void IXMLNode::SetText(std::string_view text) const {
   pugi::xml_node n(node_);
   for (pugi::xml_node child = n.first_child(); child;) {
     const pugi::xml_node next = child.next_sibling();
-    if (IsText(child)) n.remove_child(child);
+    if (IsText(child)) {
+      state_->sizeBound -= child.type() == pugi::node_cdata ? CDataSizeBound(child.value()) : WrittenSizeBound(child.value());
+      n.remove_child(child);
+    }
     child = next;
   }
   if (text.empty()) return;
-  const std::string encoded = EncodeXMLText(text);
-  n.append_child(pugi::node_pcdata).set_value(encoded.c_str(), encoded.size());
+  const TStoredText stored(text);
+  CountFirstContent(*state_, n);
+  n.append_child(pugi::node_pcdata).set_value(stored.View().data(), stored.View().size());
+  state_->sizeBound += stored.WrittenBound();
 }
 
 void IXMLNode::AddCDataSection(std::string_view text) const {
   RequireElement();
-  const std::string encoded = EncodeXMLText(text);
-  pugi::xml_node(node_).append_child(pugi::node_cdata).set_value(encoded.c_str(), encoded.size());
+  const TStoredText stored(text);
+  CountFirstContent(*state_, pugi::xml_node(node_));
+  pugi::xml_node(node_).append_child(pugi::node_cdata).set_value(stored.View().data(), stored.View().size());
+  state_->sizeBound += CDataSizeBound(stored.View());
 }
 
 std::string IXMLNode::XML() const {
   RequireElement();
-  std::string out;
-  StringWriter writer(out);
-  pugi::xml_node(node_).print(writer, "", WriteOptions, pugi::encoding_utf8);
-  return out;
+  return PrintedText(*state_, pugi::xml_node(node_), {});
 }
 
 // ---- IXMLNodeList ----
@@ -215,6 +721,9 @@ std::string IXMLNode::XML() const {
 const std::vector<IXMLNode>& IXMLNodeList::Items() const {
   if (!itemsValid_ || itemsVersion_ != state_->version) {
     items_.clear();
+    std::size_t count = 0;
+    for (const pugi::xml_node& n : pugi::xml_node(parent_).children()) count += n.type() == pugi::node_element;
+    items_.reserve(count);
     for (const pugi::xml_node& n : pugi::xml_node(parent_).children())
       if (n.type() == pugi::node_element) items_.push_back(IXMLNode(state_, n.internal_object()));
     itemsVersion_ = state_->version;
@@ -234,7 +743,7 @@ IXMLNode IXMLNodeList::Item(int index) const {
 
 IXMLNode IXMLNodeList::FindNode(std::string_view name) const {
   for (const pugi::xml_node& n : pugi::xml_node(parent_).children())
-    if (n.type() == pugi::node_element && name == n.name()) return IXMLNode(state_, n.internal_object());
+    if (n.type() == pugi::node_element && SameName(n.name(), name)) return IXMLNode(state_, n.internal_object());
   return IXMLNode();
 }
 
@@ -242,6 +751,9 @@ void IXMLNodeList::Clear() const {
   pugi::xml_node parent(parent_);
   while (pugi::xml_node child = parent.first_child()) parent.remove_child(child);
   ++state_->version;
+  // What the removed children took is not counted back: the text is measured when it is saved.
+  state_->sizeKnown = false;
+  state_->newest = nullptr;
 }
 
 std::vector<IXMLNode>::const_iterator IXMLNodeList::begin() const { return Items().begin(); }
@@ -284,9 +796,13 @@ IXMLNode TXMLDocument::DocumentElement() const {
 }
 
 IXMLNode TXMLDocument::CreateDocumentElement(std::string_view name) {
-  const std::string checked = CheckedName(name, "element");
+  const TNameText checked(name, "element");
   state_ = std::make_shared<detail::XMLDocumentState>();
-  return IXMLNode(state_, state_->document.append_child(checked.c_str()).internal_object());
+  pugi::xml_node root = state_->document.append_child(checked.c_str());
+  state_->sizeKnown = true;
+  state_->sizeBound = ElementSizeBound(name);
+  state_->newest = root.internal_object();
+  return IXMLNode(state_, root.internal_object());
 }
 
 IXMLNodeList TXMLDocument::ChildNodes() const {
@@ -295,13 +811,17 @@ IXMLNodeList TXMLDocument::ChildNodes() const {
 
 std::string TXMLDocument::SaveToXML() const {
   const IXMLNode root = DocumentElement();
-  if (root.IsNull()) return std::string(XMLDeclaration) + "\r\n";
+  if (root.IsNull()) return std::string(FileHead);
   return XMLFileText(root);
 }
 
 void TXMLDocument::SaveToStream(TStream& stream) const {
-  const std::string text = SaveToXML();
-  stream.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+  // Written as it is made, in pieces, without the whole text in memory.
+  stream.WriteBuffer(FileHead.data(), static_cast<std::int64_t>(FileHead.size()));
+  const pugi::xml_node root = state_->document.document_element();
+  if (!root) return;
+  StreamWriter writer(stream);
+  root.print(writer, "", WriteOptions, pugi::encoding_utf8);
 }
 
 void TXMLDocument::SaveToFile(const std::string& fileName) const {
@@ -311,7 +831,8 @@ void TXMLDocument::SaveToFile(const std::string& fileName) const {
 }
 
 std::string XMLFileText(const IXMLNode& element) {
-  return std::string(XMLDeclaration) + "\r\n" + element.XML();
+  element.RequireElement();
+  return PrintedText(*element.state_, pugi::xml_node(element.node_), FileHead);
 }
 
 void SaveNodeToFile(const IXMLNode& element, const std::string& fileName) {

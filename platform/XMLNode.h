@@ -21,8 +21,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pugi {
@@ -67,13 +69,33 @@ public:
   // the attribute is absent or its text is no value of T.
   template <class T>
   T AttributeAs(std::string_view name) const {
-    const std::string text = Attribute(name);
-    try {
-      return ParseValue<T>(text);
-    } catch (const EConvertError& e) {
-      ThrowBadAttribute(name, e.Message());
-    }
+    std::string scratch;
+    std::string_view text;
+    if (!FindAttribute(name, text, scratch)) ThrowBadAttribute(name, "the attribute is missing");
+    return Converted<T>(name, text);
   }
+  // The attribute's value converted to T as AttributeAs converts it, or the default when the
+  // element has no such attribute.
+  template <class T>
+  T AttributeOr(std::string_view name, T defaultValue) const {
+    std::string scratch;
+    std::string_view text;
+    if (!FindAttribute(name, text, scratch)) return defaultValue;
+    return Converted<T>(name, text);
+  }
+  // The attribute's value converted as AttributeAs converts it; nothing when the element has no
+  // such attribute.
+  template <class T>
+  std::optional<T> OptionalAttribute(std::string_view name) const {
+    std::string scratch;
+    std::string_view text;
+    if (!FindAttribute(name, text, scratch)) return std::nullopt;
+    return Converted<T>(name, text);
+  }
+  // Finds the attribute: true with its value in `text` (a view into the document, or into
+  // `scratch` where the stored text had to be decoded), false when the element has no such
+  // attribute. The view stays valid while the attribute and `scratch` are unchanged.
+  bool FindAttribute(std::string_view name, std::string_view& text, std::string& scratch) const;
 
   // Sets an attribute, adding it after the existing ones when the element does not have it yet.
   void SetAttribute(std::string_view name, std::string_view value) const;
@@ -87,11 +109,13 @@ public:
   template <std::integral T>
     requires(!std::same_as<T, bool>)
   void SetAttribute(std::string_view name, T value) const {
-    SetAttribute(name, FormatInteger(value));
+    TNumberText text;
+    SetNumberAttribute(name, FormatIntegerTo(text, value));
   }
   template <std::floating_point T>
   void SetAttribute(std::string_view name, T value) const {
-    SetAttribute(name, FormatFloat(value));
+    TNumberText text;
+    SetNumberAttribute(name, FormatFloatTo(text, value));
   }
   void RemoveAttribute(std::string_view name) const;
 
@@ -118,10 +142,22 @@ public:
 private:
   friend class IXMLNodeList;
   friend class TXMLDocument;
+  friend std::string XMLFileText(const IXMLNode& element);
   IXMLNode(std::shared_ptr<detail::XMLDocumentState> state, pugi::xml_node_struct* node)
       : state_(std::move(state)), node_(node) {}
   [[noreturn]] void ThrowBadAttribute(std::string_view name, const std::string& reason) const;
   void RequireElement() const;
+  // SetAttribute for the text of a number, which needs no encoding.
+  void SetNumberAttribute(std::string_view name, std::string_view value) const;
+  void SetAttributeValue(std::string_view name, std::string_view value, bool number) const;
+  template <class T>
+  T Converted(std::string_view name, std::string_view text) const {
+    try {
+      return ParseValue<T>(text);
+    } catch (const EConvertError& e) {
+      ThrowBadAttribute(name, e.Message());
+    }
+  }
 
   std::shared_ptr<detail::XMLDocumentState> state_;
   pugi::xml_node_struct* node_ = nullptr;
@@ -202,10 +238,12 @@ void SaveNodeToFile(const IXMLNode& element, const std::string& fileName);
 // else the default. A present attribute whose text is no such value raises EVariantError.
 template <class T>
 T ReadAttribute(const IXMLNode& node, std::string_view name, T defaultValue) {
-  return node.HasAttribute(name) ? node.AttributeAs<T>(name) : defaultValue;
+  return node.AttributeOr<T>(name, std::move(defaultValue));
 }
 inline std::string ReadAttribute(const IXMLNode& node, std::string_view name, const char* defaultValue) {
-  return node.HasAttribute(name) ? node.Attribute(name) : std::string(defaultValue);
+  std::string scratch;
+  std::string_view text;
+  return node.FindAttribute(name, text, scratch) ? std::string(text) : std::string(defaultValue);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "XMLText.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,16 +21,33 @@ void AppendByteChar(std::string& out, std::uint8_t byte) {
   out += static_cast<char>(0x80 | (cp & 0x3F));
 }
 
-// Printable ASCII, tab, line feed and carriage return pass unchanged in both directions.
-bool IsPlainASCII(std::string_view s) {
-  for (const char c : s) {
-    const auto b = static_cast<std::uint8_t>(c);
-    if (b >= 0x80 || (b < 0x20 && b != 0x09 && b != 0x0A && b != 0x0D)) return false;
-  }
-  return true;
+// 0 for printable ASCII, tab, line feed and carriage return, else not 0; without branches.
+std::uint8_t NotPlainByte(std::uint8_t b) {
+  const std::uint8_t outside = static_cast<std::uint8_t>(b - 0x20) >= 0x60;
+  const std::uint8_t allowed = (b == 0x09) | (b == 0x0A) | (b == 0x0D);
+  return static_cast<std::uint8_t>(outside & ~allowed & 1);
 }
 
 }  // namespace
+
+// Printable ASCII, tab, line feed and carriage return pass unchanged in both directions. Checked
+// in blocks without a branch per byte, so that long payload texts are scanned quickly.
+bool IsPlainXMLText(std::string_view s) {
+  constexpr std::size_t block = 64;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
+  std::size_t i = 0;
+  for (; i + block <= s.size(); i += block) {
+    std::uint8_t bad = 0;
+    for (std::size_t k = 0; k < block; ++k) bad |= NotPlainByte(p[i + k]);
+    if (bad != 0) return false;
+  }
+  std::uint8_t bad = 0;
+  for (; i < s.size(); ++i) bad |= NotPlainByte(p[i]);
+  return bad == 0;
+}
+
+// U+F700..U+F7FF begin with EF in UTF-8.
+bool NeedsXMLDecoding(std::string_view text) { return text.find('\xEF') != std::string_view::npos; }
 
 std::size_t DecodeUTF8Char(std::string_view s, char32_t& cp) {
   if (s.empty()) return 0;
@@ -60,7 +78,7 @@ std::size_t DecodeUTF8Char(std::string_view s, char32_t& cp) {
 }
 
 std::string EncodeXMLText(std::string_view bytes) {
-  if (IsPlainASCII(bytes)) return std::string(bytes);
+  if (IsPlainXMLText(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
   std::size_t i = 0;
@@ -83,12 +101,18 @@ std::string EncodeXMLText(std::string_view bytes) {
 }
 
 std::string DecodeXMLText(std::string_view text) {
+  if (!NeedsXMLDecoding(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
+    // The bytes up to the next EF are copied as they stand.
+    const std::size_t next = std::min(text.find('\xEF', i), text.size());
+    out.append(text.substr(i, next - i));
+    i = next;
+    if (i == text.size()) break;
     // U+F700..U+F7FF is EF 9C..9F 80..BF in UTF-8.
-    if (static_cast<std::uint8_t>(text[i]) == 0xEF && i + 2 < text.size()) {
+    if (i + 2 < text.size()) {
       const auto b1 = static_cast<std::uint8_t>(text[i + 1]);
       const auto b2 = static_cast<std::uint8_t>(text[i + 2]);
       if (b1 >= 0x9C && b1 <= 0x9F && (b2 & 0xC0) == 0x80) {

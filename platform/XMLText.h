@@ -25,6 +25,13 @@ std::string EncodeXMLText(std::string_view bytes);
 // other byte is copied.
 std::string DecodeXMLText(std::string_view text);
 
+// True when the bytes are printable ASCII, tabs, line feeds and carriage returns only: a string
+// that EncodeXMLText keeps as it stands.
+bool IsPlainXMLText(std::string_view bytes);
+// False when DecodeXMLText gives the text as it stands: it holds no byte that may begin a
+// character standing for a byte.
+bool NeedsXMLDecoding(std::string_view text);
+
 // Decodes the well-formed UTF-8 character at the start of the bytes (no overlong forms, no
 // surrogates, nothing above U+10FFFF): its length (1 to 4) with its code point, or 0 for a
 // malformed sequence or no bytes.

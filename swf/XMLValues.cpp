@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/XMLConvert.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -12,12 +13,22 @@ namespace {
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
-int HexValue(char c) {
+constexpr int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
+
+// The value of each hex digit, 0xFF for every other character.
+constexpr auto HexDigitValues = [] {
+  std::array<std::uint8_t, 256> values{};
+  for (int c = 0; c < 256; ++c) {
+    const int value = HexValue(static_cast<char>(c));
+    values[static_cast<std::size_t>(c)] = value < 0 ? 0xFF : static_cast<std::uint8_t>(value);
+  }
+  return values;
+}();
 
 void AppendHex(std::string& out, std::uint8_t byte) {
   out += HexDigits[byte >> 4];
@@ -186,10 +197,10 @@ TRect ReadRectAttrs(const IXMLNode& node, std::string_view prefix) {
 }
 
 std::uint8_t ReadKeptBitsAttr(const IXMLNode& node, const std::string& name, unsigned fieldBits) {
-  if (!node.HasAttribute(name)) return NoKeptBits;
-  const auto bits = node.AttributeAs<std::uint8_t>(name);
-  if (bits >= 1u << fieldBits) RaiseFieldRange(name.c_str(), bits, fieldBits);
-  return bits;
+  const std::optional<std::uint8_t> bits = node.OptionalAttribute<std::uint8_t>(name);
+  if (!bits) return NoKeptBits;
+  if (*bits >= 1u << fieldBits) RaiseFieldRange(name.c_str(), *bits, fieldBits);
+  return *bits;
 }
 
 void WriteKeptBitsAttr(const IXMLNode& node, const std::string& name, unsigned written, unsigned canonical) {
@@ -308,22 +319,28 @@ TSWFMatrixRec ReadMatrixNode(const IXMLNode& node, std::string_view name) {
   TSWFMatrixRec matrix;
   const IXMLNode child = node.ChildNodes().FindNode(name);
   if (child.IsNull()) return matrix;
-  auto fixed = [&](const char* attribute) {
-    const std::string text = child.Attribute(attribute);
+  // The 16.16 value of an attribute that may be absent (then nothing) or is required.
+  auto fixed = [&](const char* attribute, bool required) -> std::optional<std::int32_t> {
+    std::string scratch;
+    std::string_view text;
+    if (!child.FindAttribute(attribute, text, scratch)) {
+      if (required) (void)child.Attribute(attribute);  // raises the error of a missing attribute
+      return std::nullopt;
+    }
     return WithAttributeContext(child, attribute, [&] { return FixedFromXML(text); });
   };
-  if (child.HasAttribute("ScaleX")) {
+  if (const std::optional<std::int32_t> scaleX = fixed("ScaleX", false)) {
     matrix.HasScale = true;
-    matrix.ScaleX = fixed("ScaleX");
-    matrix.ScaleY = fixed("ScaleY");
+    matrix.ScaleX = *scaleX;
+    matrix.ScaleY = *fixed("ScaleY", true);
   }
-  if (child.HasAttribute("SkewX")) {
+  if (const std::optional<std::int32_t> skewX = fixed("SkewX", false)) {
     matrix.HasSkew = true;
-    matrix.SkewX = fixed("SkewX");
-    matrix.SkewY = fixed("SkewY");
+    matrix.SkewX = *skewX;
+    matrix.SkewY = *fixed("SkewY", true);
   }
-  if (child.HasAttribute("X")) matrix.TranslateX = CoordFromXML(child.AttributeAs<std::int32_t>("X"), "X");
-  if (child.HasAttribute("Y")) matrix.TranslateY = CoordFromXML(child.AttributeAs<std::int32_t>("Y"), "Y");
+  if (const auto x = child.OptionalAttribute<std::int32_t>("X")) matrix.TranslateX = CoordFromXML(*x, "X");
+  if (const auto y = child.OptionalAttribute<std::int32_t>("Y")) matrix.TranslateY = CoordFromXML(*y, "Y");
   return matrix;
 }
 
@@ -384,24 +401,35 @@ TSWFColorTransformRec ReadColorTransformNode(const IXMLNode& node) {
   if (child.IsNull()) return transform;
   transform.HasAlpha = ReadAttribute(child, "Alpha", true);
   const bool alpha = transform.HasAlpha;
-  auto has = [&](const char* name) { return child.HasAttribute(name); };
-  auto term = [&](const char* name, std::int16_t absent) { return ReadAttribute(child, name, absent); };
+  // The four terms of a side, in the order R, G, B, A (the alpha term only with alpha).
+  using TTerm = std::optional<std::int16_t>;
+  auto terms = [&](const char* r, const char* g, const char* b, const char* a) {
+    std::array<TTerm, 4> read;
+    read[0] = child.OptionalAttribute<std::int16_t>(r);
+    read[1] = child.OptionalAttribute<std::int16_t>(g);
+    read[2] = child.OptionalAttribute<std::int16_t>(b);
+    if (alpha) read[3] = child.OptionalAttribute<std::int16_t>(a);
+    return read;
+  };
+  const auto any = [](const std::array<TTerm, 4>& read) { return read[0] || read[1] || read[2] || read[3]; };
 
-  if (has("AddR") || has("AddG") || has("AddB") || (alpha && has("AddA"))) {
+  const std::array<TTerm, 4> add = terms("AddR", "AddG", "AddB", "AddA");
+  if (any(add)) {
     transform.HasAdd = true;
-    transform.AddR = term("AddR", 0);
-    transform.AddG = term("AddG", 0);
-    transform.AddB = term("AddB", 0);
-    transform.AddA = alpha ? term("AddA", 0) : std::int16_t{0};
+    transform.AddR = add[0].value_or(0);
+    transform.AddG = add[1].value_or(0);
+    transform.AddB = add[2].value_or(0);
+    transform.AddA = add[3].value_or(0);
   }
-  if (has("MultR") || has("MultG") || has("MultB") || (alpha && has("MultA"))) {
+  const std::array<TTerm, 4> mult = terms("MultR", "MultG", "MultB", "MultA");
+  if (any(mult)) {
     transform.HasMult = true;
-    transform.MultR = term("MultR", 256);
-    transform.MultG = term("MultG", 256);
-    transform.MultB = term("MultB", 256);
+    transform.MultR = mult[0].value_or(256);
+    transform.MultG = mult[1].value_or(256);
+    transform.MultB = mult[2].value_or(256);
     // 256 when absent like the other multipliers: a transform written by hand with only "MultR"
     // must not make the object invisible.
-    transform.MultA = alpha ? term("MultA", 256) : std::int16_t{256};
+    transform.MultA = mult[3].value_or(256);
   }
   return transform;
 }
@@ -412,8 +440,12 @@ std::string BytesToHex(const void* buffer, std::size_t count) {
   std::string out;
   if (buffer == nullptr || count == 0) return out;
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-  out.reserve(count * 2);
-  for (std::size_t i = 0; i < count; ++i) AppendHex(out, bytes[i]);
+  out.resize(count * 2);
+  char* digits = out.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    digits[2 * i] = HexDigits[bytes[i] >> 4];
+    digits[2 * i + 1] = HexDigits[bytes[i] & 0x0F];
+  }
   return out;
 }
 
@@ -421,7 +453,18 @@ std::string BytesToHex(const std::vector<std::uint8_t>& bytes) { return BytesToH
 
 std::vector<std::uint8_t> HexToBytes(std::string_view text) {
   std::vector<std::uint8_t> bytes(text.size() / 2);
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = HexPair(text, i * 2, text.substr(0, 40));
+  // The digits are converted without a branch each; a character that is no digit sets the high
+  // bits of `bad`, and the first such pair is then found for the error.
+  const auto* digits = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::uint8_t bad = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::uint8_t high = HexDigitValues[digits[2 * i]];
+    const std::uint8_t low = HexDigitValues[digits[2 * i + 1]];
+    bad |= high | low;
+    bytes[i] = static_cast<std::uint8_t>(high << 4 | (low & 0x0F));
+  }
+  if (bad & 0xF0)
+    for (std::size_t i = 0; i < bytes.size(); ++i) HexPair(text, i * 2, text.substr(0, 40));
   return bytes;
 }
 

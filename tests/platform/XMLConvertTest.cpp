@@ -37,6 +37,11 @@ TEST(XMLConvert, Integers) {
   EXPECT_EQ(ParseInteger<std::uint16_t>("-0"), 0);
   EXPECT_EQ(ParseInteger<std::int64_t>("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(ParseInteger<std::uint64_t>("18446744073709551615"), std::numeric_limits<std::uint64_t>::max());
+  // Plain decimal texts of up to 19 characters and longer ones agree.
+  EXPECT_EQ(ParseInteger<std::int64_t>("0000000000000000042"), 42);
+  EXPECT_EQ(ParseInteger<std::int64_t>("-000000000000000042"), -42);
+  EXPECT_EQ(ParseInteger<std::uint64_t>("9999999999999999999"), 9999999999999999999u);
+  EXPECT_EQ(ParseInteger<std::int64_t>("00000000000000000042"), 42);
 
   struct Bad {
     const char* what;
@@ -44,7 +49,8 @@ TEST(XMLConvert, Integers) {
   };
   const Bad bad[] = {{"empty", ""},          {"blank", "  "},           {"letters", "abc"},
                      {"trailing junk", "12a"}, {"float", "1.5"},        {"double sign", "--1"},
-                     {"bare $", "$"},        {"bare 0x", "0x"},         {"hex junk", "$1G"}};
+                     {"bare $", "$"},        {"bare 0x", "0x"},         {"hex junk", "$1G"},
+                     {"bare sign", "-"},     {"sign after digits", "1-"}, {"inner blank", "1 2"}};
   for (const auto& b : bad) EXPECT_THROW(ParseInteger<int>(b.text), EConvertError) << b.what;
 
   const Bad range[] = {{"above int32", "2147483648"},     {"below int32", "-2147483649"},
@@ -96,4 +102,30 @@ TEST(XMLConvert, ParseValueChoosesByType) {
   EXPECT_EQ(ParseValue<std::uint16_t>("65535"), 65535);
   EXPECT_EQ(ParseValue<float>("0,25"), 0.25f);
   EXPECT_EQ(FormatInteger(std::int64_t{-5}), "-5");
+}
+
+// The formatting into a buffer gives the texts of the functions that make strings.
+TEST(XMLConvert, FormattingIntoABufferGivesTheSameTexts) {
+  TNumberText buffer;
+  for (const std::int64_t v : {std::int64_t{0}, std::int64_t{-1}, std::numeric_limits<std::int64_t>::min(),
+                               std::numeric_limits<std::int64_t>::max()})
+    EXPECT_EQ(FormatIntegerTo(buffer, v), FormatInteger(v));
+  EXPECT_EQ(FormatIntegerTo(buffer, std::numeric_limits<std::uint64_t>::max()),
+            FormatInteger(std::numeric_limits<std::uint64_t>::max()));
+  EXPECT_EQ(FormatIntegerTo(buffer, std::uint8_t{200}), "200");
+  // The longest shortest texts fit.
+  struct Row {
+    double value;
+    const char* text;
+  };
+  const Row rows[] = {{-0.0, "-0"},
+                      {-2.2250738585072014e-308, "-2.2250738585072014e-308"},
+                      {5e-324, "5e-324"},
+                      {-std::numeric_limits<double>::max(), "-1.7976931348623157e+308"},
+                      {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+                      {-std::numeric_limits<double>::infinity(), "-INF"}};
+  for (const auto& r : rows) EXPECT_EQ(FormatFloatTo(buffer, r.value), r.text);
+  EXPECT_EQ(FormatFloatTo(buffer, -std::numeric_limits<float>::max()), "-3.4028235e+38");
+  EXPECT_EQ(FormatFloatTo(buffer, -std::numeric_limits<float>::denorm_min()), "-1e-45");
+  EXPECT_EQ(FormatFloatTo(buffer, -1.17549435e-38f), "-1.1754944e-38");
 }

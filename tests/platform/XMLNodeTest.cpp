@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -375,4 +377,85 @@ TEST(XMLNode, HandlesKeepTheirDocumentAlive) {
   EXPECT_EQ(kept.Attribute("x"), "1");
   EXPECT_EQ(kept.ChildNodes().Count(), 1);
   EXPECT_TRUE(kept.ChildNodes().Item(0) == kept.ChildNodes().FindNode("b"));
+}
+
+// Documents of any size, made, saved, read and dropped in several threads at once and in any
+// order: texts larger than the blocks that documents share their memory from, and many small
+// documents sharing those blocks, some of them kept by handles after their thread has ended.
+TEST(XMLNode, LargeAndConcurrentDocuments) {
+  std::string big(std::size_t{3} << 20, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 4097) big[i] = static_cast<char>('a' + i % 26);
+  big[100] = '\x01';
+  {
+    TXMLDocument doc;
+    const IXMLNode root = doc.CreateDocumentElement("r");
+    root.SetAttribute("a", big.substr(0, 300000));
+    root.AddChild("t").SetText(big);
+    const std::string text = doc.SaveToXML();
+    TXMLDocument back;
+    back.LoadFromXML(text);
+    EXPECT_EQ(back.DocumentElement().Attribute("a"), big.substr(0, 300000));
+    EXPECT_EQ(back.DocumentElement().ChildNodes().Item(0).Text(), big);
+    EXPECT_EQ(back.SaveToXML(), text);
+  }
+
+  constexpr int threadCount = 4, documents = 60, children = 50;
+  std::vector<std::vector<IXMLNode>> kept(threadCount);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < threadCount; ++t)
+    threads.emplace_back([=, &kept] {
+      for (int d = 0; d < documents; ++d) {
+        TXMLDocument doc;
+        const IXMLNode root = doc.CreateDocumentElement("r");
+        for (int i = 0; i < children; ++i) root.AddChild("c").SetAttribute("n", (t * documents + d) * children + i);
+        TXMLDocument back;
+        back.LoadFromXML(doc.SaveToXML());
+        const IXMLNodeList list = back.DocumentElement().ChildNodes();
+        ASSERT_EQ(list.Count(), children);
+        EXPECT_EQ(list.Item(children - 1).AttributeAs<int>("n"), (t * documents + d + 1) * children - 1);
+        if (d % 10 == 0) kept[static_cast<std::size_t>(t)].push_back(back.DocumentElement());
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < threadCount; ++t)
+    for (std::size_t k = 0; k < kept[static_cast<std::size_t>(t)].size(); ++k)
+      EXPECT_EQ(kept[static_cast<std::size_t>(t)][k].ChildNodes().Item(0).AttributeAs<int>("n"),
+                (t * documents + static_cast<int>(k) * 10) * children);
+}
+
+// A document built through the nodes, changed as it is built (attributes set again, removed,
+// texts replaced, children cleared), saves the same text as the document read back from it, and
+// as its root element written on its own.
+TEST(XMLNode, BuiltDocumentsSaveAsTheyReadBack) {
+  const std::string awkward = std::string("&<>\"'\t\n\r]]>\x01", 12) + "\xE9" + "\xEF\x9C\x80 end";
+  TXMLDocument doc;
+  const IXMLNode root = doc.CreateDocumentElement("Root");
+  root.SetAttribute("A", awkward);
+  root.SetAttribute("B", 1.5);
+  root.SetAttribute("A", "short");
+  root.SetAttribute("A", awkward + awkward);
+  root.SetAttribute("C", -7);
+  root.RemoveAttribute("B");
+  const IXMLNode text = root.AddChild("Text");
+  text.SetText(awkward);
+  text.SetText(awkward + "x");
+  text.AddCDataSection("a]]>b]]>c");
+  root.AddChild("Empty");
+  const IXMLNode numbers = root.AddChild("n:Numbers");
+  for (int i = 0; i < 40; ++i) numbers.AddChild("V").SetAttribute("X", i * 1000 - 20000);
+  root.SetAttribute("Late", "set after the children");
+  const std::string saved = doc.SaveToXML();
+  TXMLDocument back;
+  back.LoadFromXML(saved);
+  EXPECT_EQ(back.SaveToXML(), saved);
+  EXPECT_EQ(XMLFileText(root), saved);
+  EXPECT_EQ(back.DocumentElement().Attribute("A"), awkward + awkward);
+  EXPECT_EQ(back.DocumentElement().ChildNodes().FindNode("Text").Text(), awkward + "x" + "a]]>b]]>c");
+
+  numbers.ChildNodes().Clear();
+  numbers.AddChild("W").SetAttribute("Y", 2);
+  const std::string cleared = doc.SaveToXML();
+  back.LoadFromXML(cleared);
+  EXPECT_EQ(back.SaveToXML(), cleared);
+  EXPECT_NE(cleared.find("<n:Numbers><W Y=\"2\"/></n:Numbers>"), std::string::npos) << cleared;
 }
