@@ -31,10 +31,11 @@ function quillonSend(event, data) {
 // the response (more than half a second for the player's WebAssembly build).
 //
 // The player's WebAssembly build, when the control names it, is requested and compiled from the
-// page's first moment, while the loader script is still being read and run: the loader's own
-// request for it is answered with these bytes, and its instantiation with the module compiled
-// meanwhile. Should that compilation fail, the loader's instantiation runs on the bytes it was
-// given, as without the head start, and fails or succeeds as it would have.
+// page's first moment, while the loader script is still being read and run; the loader's
+// instantiation is then given the module compiled meanwhile, and its own request for the build
+// gets an empty answer once that module is there (nothing would read the bytes again). Should
+// that compilation fail, the loader's request gets the bytes and its instantiation runs on them,
+// as without the head start, and fails or succeeds as it would have.
 (function () {
   function request(url) {
     return new Promise(function (resolve, reject) {
@@ -58,14 +59,14 @@ function quillonSend(event, data) {
   const early = moduleFile && typeof WebAssembly.compileStreaming === "function" &&
                 typeof WebAssembly.instantiateStreaming === "function" ? {
     url: "quillon://local/player/" + moduleFile,
-    reply: null,
     compiled: null,
-    asked: false,  // the loader has asked for these bytes
-    used: false    // and has been given the module compiled from them
+    asked: false,  // the loader has asked for the build
+    used: false    // and has been given the module compiled from it
   } : null;
   if (early) {
-    early.reply = request(early.url);
-    early.compiled = early.reply.then(function (reply) { return WebAssembly.compileStreaming(response(reply)); });
+    early.compiled = request(early.url).then(function (reply) {
+      return WebAssembly.compileStreaming(response(reply));
+    });
     early.compiled.catch(function () {});  // the loader's own instantiation reports a failure
   }
 
@@ -75,7 +76,11 @@ function quillonSend(event, data) {
     if (!url.startsWith("quillon:")) return engineFetch(input, init);
     if (early && !early.asked && url === early.url) {
       early.asked = true;
-      return early.reply.then(response);
+      return early.compiled.then(function () {
+        return new Response(new Uint8Array(0), {status: 200, headers: {"Content-Type": "application/wasm"}});
+      }, function () {
+        return request(url).then(response);
+      });
     }
     return request(url).then(response);
   };
