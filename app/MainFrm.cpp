@@ -264,6 +264,21 @@ void TMainForm::CreateControls() {
   tahoma.setPointSize(8);
   setFont(tahoma);
 
+  // The player's panel is made first, before the rest of the window: the player's web engine
+  // starts and begins loading the player's page at once, and gets on with it (its helper process
+  // starting up) while the window is built. The panel joins the window where it stands below, so
+  // that the focus moves through the window in the order it was always laid out in.
+  auto panel = std::make_unique<QFrame>();
+  Panel = panel.get();
+  Panel->setObjectName(QStringLiteral("Panel"));
+  Panel->setFrameShape(QFrame::StyledPanel);
+  Panel->setFrameShadow(QFrame::Sunken);
+  auto* panelLayout = new QVBoxLayout(Panel);
+  panelLayout->setContentsMargins(1, 1, 1, 1);
+  FlashPlayer = new TFlashPlayerControl(Panel);
+  FlashPlayer->setObjectName(QStringLiteral("FlashPlayer"));
+  panelLayout->addWidget(FlashPlayer);
+
   // The toolbar, docked at the left edge.
   SpTBXToolbar1 = new QToolBar(QStringLiteral("Toolbar"), this);
   SpTBXToolbar1->setObjectName(QStringLiteral("SpTBXToolbar1"));
@@ -312,16 +327,7 @@ void TMainForm::CreateControls() {
   btnEditScene->setEnabled(false);
 
   // The player fills the rest of the window.
-  Panel = new QFrame(this);
-  Panel->setObjectName(QStringLiteral("Panel"));
-  Panel->setFrameShape(QFrame::StyledPanel);
-  Panel->setFrameShadow(QFrame::Sunken);
-  auto* panelLayout = new QVBoxLayout(Panel);
-  panelLayout->setContentsMargins(1, 1, 1, 1);
-  FlashPlayer = new TFlashPlayerControl(Panel);
-  FlashPlayer->setObjectName(QStringLiteral("FlashPlayer"));
-  panelLayout->addWidget(FlashPlayer);
-  setCentralWidget(Panel);
+  setCentralWidget(panel.release());
 
   // The status bar.
   QStatusBar* bar = statusBar();

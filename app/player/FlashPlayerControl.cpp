@@ -82,6 +82,19 @@ private:
   std::span<const std::uint8_t> data_;
 };
 
+// The module's WebAssembly build, which the page fetches and compiles first thing: the one file
+// ending ".wasm" (the loader picks among several by the engine's features, so with more than one
+// the page is not told).
+QString WebAssemblyBuild(const TPlayerModule& module) {
+  QString build;
+  for (const std::string& name : module.FileNames()) {
+    if (!name.ends_with(".wasm")) continue;
+    if (!build.isEmpty()) return {};
+    build = QString::fromStdString(name);
+  }
+  return build;
+}
+
 const std::array<const char*, 4> kScaleNames = {"ShowAll", "NoBorder", "ExactFit", "NoScale"};
 const std::array<const char*, 6> kQualityNames = {"Low", "Medium", "High", "Best", "AutoLow", "AutoHigh"};
 const std::array<const char*, 5> kWModeNames = {"Window", "Opaque", "Transparent", "Direct", "GPU"};
@@ -113,7 +126,8 @@ public:
       return;
     }
     if (path == QLatin1String(kPagePath)) {
-      Reply(job, path, PlayerPageHtml(control_.token_));
+      Reply(job, path,
+            PlayerPageHtml(control_.token_, control_.module_ ? WebAssemblyBuild(*control_.module_) : QString()));
       return;
     }
     if (path.startsWith(QLatin1String(kModulePath)) && control_.module_) {

@@ -1,11 +1,14 @@
 #include "PlayerPage.h"
 
+#include <QRegularExpression>
+
 namespace app {
 
 namespace {
 
-// @TOKEN@ is replaced by the control's token; the module path is the scheme's, kept in step with
-// PlayerPage.h by hand because the page is one literal text.
+// @TOKEN@ is replaced by the control's token and @MODULE@ by the name of the module's WebAssembly
+// build; the module path is the scheme's, kept in step with PlayerPage.h by hand because the page
+// is one literal text.
 constexpr char kPage[] = R"PAGE(<!doctype html>
 <html><head><meta charset="utf-8">
 <style>
@@ -23,22 +26,76 @@ function quillonSend(event, data) {
 // This web engine refuses fetch() on the page's own scheme but serves XMLHttpRequest there, so
 // the player's fetches of its own files and of the movie go through XMLHttpRequest. Every other
 // fetch goes on as asked (and the control refuses it, as it refuses all network access).
+// The bytes come as a blob: they stay in the engine's blob store and stream from there into the
+// response, where an array buffer would be copied into the page whole, and then once more into
+// the response (more than half a second for the player's WebAssembly build).
+//
+// The player's WebAssembly build, when the control names it, is requested and compiled from the
+// page's first moment, while the loader script is still being read and run; the loader's
+// instantiation is then given the module compiled meanwhile, and its own request for the build
+// gets an empty answer once that module is there (nothing would read the bytes again). Should
+// that compilation fail, the loader's request gets the bytes and its instantiation runs on them,
+// as without the head start, and fails or succeeds as it would have.
 (function () {
+  function request(url) {
+    return new Promise(function (resolve, reject) {
+      const request = new XMLHttpRequest();
+      request.open("GET", url);
+      request.responseType = "blob";
+      request.onload = function () {
+        resolve({status: request.status || 200,
+                 type: request.getResponseHeader("Content-Type") || "application/octet-stream",
+                 body: request.response});
+      };
+      request.onerror = function () { reject(new TypeError("Failed to fetch " + url)); };
+      request.send();
+    });
+  }
+  function response(reply) {
+    return new Response(reply.body, {status: reply.status, headers: {"Content-Type": reply.type}});
+  }
+
+  const moduleFile = "@MODULE@";
+  const early = moduleFile && typeof WebAssembly.compileStreaming === "function" &&
+                typeof WebAssembly.instantiateStreaming === "function" ? {
+    url: "quillon://local/player/" + moduleFile,
+    compiled: null,
+    asked: false,  // the loader has asked for the build
+    used: false    // and has been given the module compiled from it
+  } : null;
+  if (early) {
+    early.compiled = request(early.url).then(function (reply) {
+      return WebAssembly.compileStreaming(response(reply));
+    });
+    early.compiled.catch(function () {});  // the loader's own instantiation reports a failure
+  }
+
   const engineFetch = window.fetch.bind(window);
   window.fetch = function (input, init) {
     const url = input instanceof Request ? input.url : String(input);
     if (!url.startsWith("quillon:")) return engineFetch(input, init);
-    return new Promise(function (resolve, reject) {
-      const request = new XMLHttpRequest();
-      request.open("GET", url);
-      request.responseType = "arraybuffer";
-      request.onload = function () {
-        const type = request.getResponseHeader("Content-Type") || "application/octet-stream";
-        resolve(new Response(request.response, {status: request.status || 200,
-                                                headers: {"Content-Type": type}}));
-      };
-      request.onerror = function () { reject(new TypeError("Failed to fetch " + url)); };
-      request.send();
+    if (early && !early.asked && url === early.url) {
+      early.asked = true;
+      return early.compiled.then(function () {
+        return new Response(new Uint8Array(0), {status: 200, headers: {"Content-Type": "application/wasm"}});
+      }, function () {
+        return request(url).then(response);
+      });
+    }
+    return request(url).then(response);
+  };
+
+  if (!early) return;
+  const engineInstantiateStreaming = WebAssembly.instantiateStreaming;
+  WebAssembly.instantiateStreaming = function (source, imports) {
+    if (!early.asked || early.used) return engineInstantiateStreaming.call(WebAssembly, source, imports);
+    early.used = true;
+    return early.compiled.then(function (module) {
+      return WebAssembly.instantiate(module, imports).then(function (instance) {
+        return {module: module, instance: instance};
+      });
+    }, function () {
+      return engineInstantiateStreaming.call(WebAssembly, source, imports);
     });
   };
 })();
@@ -199,9 +256,14 @@ if (window.RufflePlayer && typeof window.RufflePlayer.newest === "function" &&
 
 }  // namespace
 
-QByteArray PlayerPageHtml(const QString& token) {
+QByteArray PlayerPageHtml(const QString& token, const QString& moduleFile) {
+  // The name goes into a script's string literal and a URL as it stands: one of letters, digits,
+  // dots, dashes and underscores needs no quoting in either; any other is not named.
+  static const QRegularExpression plain(
+      QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9._-]+\\.wasm")));
   QByteArray page(kPage);
   page.replace("@TOKEN@", token.toUtf8());
+  page.replace("@MODULE@", plain.match(moduleFile).hasMatch() ? moduleFile.toUtf8() : QByteArray());
   return page;
 }
 

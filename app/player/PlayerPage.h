@@ -25,6 +25,9 @@ inline constexpr char kMoviePath[] = "/movie/";    // + the load's number + ".sw
 //   volume    {value}                      the player's volume (0..1) after a change
 //   playing   {gen, value}                 the movie runs (true) or stands (false)
 // The token is chosen by the control for each page, so nothing a movie prints can pass for it.
-QByteArray PlayerPageHtml(const QString& token);
+// `moduleFile` names the module's WebAssembly build (a file below the module path), which the
+// page then fetches and compiles at once instead of when the loader asks for it; a name of
+// anything but letters, digits, ".", "-" and "_" ending ".wasm", or none, leaves that to the loader.
+QByteArray PlayerPageHtml(const QString& token, const QString& moduleFile = {});
 
 }  // namespace app

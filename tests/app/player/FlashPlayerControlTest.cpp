@@ -389,6 +389,54 @@ private slots:
     QCOMPARE(app::TFlashPlayerControl::ModuleVersion(), 0x00060000U);
   }
 
+  // The page compiles the module's WebAssembly build before the loader asks for it. A build that
+  // does not compile still ends in the loader's own report; with a second build beside it the
+  // page leaves the choice to the loader, and the movie plays.
+  void webAssemblyBuilds_data() {
+    QTest::addColumn<bool>("broken");
+    QTest::addColumn<bool>("second");
+    QTest::newRow("a build that does not compile") << true << false;
+    QTest::newRow("two builds") << false << true;
+  }
+
+  void webAssemblyBuilds() {
+    QFETCH(bool, broken);
+    QFETCH(bool, second);
+    const auto builtIn = app::TFlashPlayerControl::PlayerModule();
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const std::string& name : builtIn->FileNames()) {
+      const auto data = *builtIn->File(name);
+      files.emplace_back(name, Bytes(data.begin(), data.end()));
+      if (!name.ends_with(".wasm")) continue;
+      if (broken) files.back().second = {0x00, 'a', 's', 'm', 0x01, 0x00, 0x00, 0x00, 0x7F, 0x7F, 0x7F};
+      if (second) files.emplace_back("00000000000000000000.wasm", files.back().second);
+    }
+    platform::TMemoryStream bundle;
+    const Bytes tar = playertest::Tar(files);
+    bundle.WriteBuffer(tar.data(), static_cast<std::int64_t>(tar.size()));
+    app::TFlashPlayerControl::SetPlayerModule(bundle);
+
+    app::TFlashPlayerControl* other = nullptr;
+    auto window = NewWindow(other);
+    QSignalSpy failed(other, &app::TFlashPlayerControl::LoadFailed);
+    if (broken) {
+      LoadInto(*other, 0, playertest::TwoRectanglesMovie());
+      QVERIFY(failed.wait(30000));
+      QVERIFY(!failed.first().first().toString().isEmpty());
+      QVERIFY(!other->FirstFrameShown());
+    } else {
+      other->SetScaleMode(0);
+      QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie(), other));
+      const QString mismatch = WaitForPixels(*other, {{110, 150, 0xFF0000}, {490, 290, 0x00FF00}});
+      QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+      QVERIFY(failed.isEmpty());
+    }
+    window.reset();
+
+    platform::TResourceStream code("PlayerCode", "BIN");
+    app::TFlashPlayerControl::SetPlayerModule(code);
+  }
+
   void cleanupTestCase() { window_.reset(); }
 };
 

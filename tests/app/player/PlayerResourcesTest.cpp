@@ -2,6 +2,7 @@
 #include "TestMovies.h"
 
 #include "app/player/PlayerModule.h"
+#include "app/player/PlayerPage.h"
 #include "app/player/VolumeMovie.h"
 
 #include "platform/Exceptions.h"
@@ -227,6 +228,32 @@ TEST(PlayerCode, IsAPlayerBundleOfThePinnedVersion) {
   const auto loader = module->File("ruffle.js");
   EXPECT_GE(loader->data(), resource->bytes.data());
   EXPECT_LT(loader->data(), resource->bytes.data() + resource->bytes.size());
+}
+
+// The page fetches the WebAssembly build it is told of from its first moment; the name goes into
+// a script literal and a URL unquoted, so only a plain file name may reach it.
+TEST(PlayerPage, NamesOnlyAPlainWebAssemblyBuild) {
+  const struct {
+    const char* file;
+    const char* named;
+  } cases[] = {
+      {"826bb0938097485a2c9d.wasm", "826bb0938097485a2c9d.wasm"},
+      {"core_player-1.0.wasm", "core_player-1.0.wasm"},
+      {"", ""},
+      {"ruffle.js", ""},                 // not a WebAssembly build
+      {"a\"+alert(1)+\".wasm", ""},     // would end the string literal
+      {"</script>.wasm", ""},           // would end the script
+      {"sub/dir.wasm", ""},             // a path, not a file of the module folder
+      {"two words.wasm", ""},
+      {"x.wasm\n", ""},
+  };
+  for (const auto& c : cases) {
+    const QByteArray page = app::PlayerPageHtml(QStringLiteral("quillon-token:"), QString::fromUtf8(c.file));
+    EXPECT_TRUE(page.contains(QByteArray("const moduleFile = \"") + c.named + "\";")) << c.file;
+    EXPECT_FALSE(page.contains("@MODULE@")) << c.file;
+    EXPECT_FALSE(page.contains("@TOKEN@")) << c.file;
+    EXPECT_TRUE(page.contains("const quillonToken = \"quillon-token:\";")) << c.file;
+  }
 }
 
 TEST(PlayerModule, PacksVersionTexts) {
