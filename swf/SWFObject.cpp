@@ -85,7 +85,7 @@ TWrittenTag DescribeWrittenTag(const TSWFObject& tag, std::int64_t written) {
 
 // ---- TSWFObject ------------------------------------------------------------------------------
 
-void TSWFObject::Assign(const TBasedSWFObject& source) {
+void TSWFObject::AssignFrom(const TBasedSWFObject& source) {
   const auto& other = AssignSource<TSWFObject>(source, *this);
   BodySize = other.BodySize;
   HeaderForm = other.HeaderForm;
@@ -171,21 +171,20 @@ void TSWFDataObject::ClearData() {
   selfDestroy_ = true;
 }
 
-void TSWFDataObject::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFDataObject::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDataObject>(source, *this);
   if (other.OnDataWrite) {
     OnDataWrite = other.OnDataWrite;
-  } else if (other.dataSize_ > 0 && &other != this) {
-    // Assigned to itself, the object already holds the payload (a copy would free it first).
+  } else if (other.dataSize_ > 0) {
     SetData(other.data_, other.dataSize_);
   }
 }
 
 // ---- TSWFByteCodeTag -------------------------------------------------------------------------
 
-void TSWFByteCodeTag::Assign(const TBasedSWFObject& source) {
-  TSWFDataObject::Assign(source);
+void TSWFByteCodeTag::AssignFrom(const TBasedSWFObject& source) {
+  TSWFDataObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFByteCodeTag>(source, *this);
   OriginalCode = other.OriginalCode;
   Message = other.Message;

@@ -60,8 +60,11 @@ public:
   TBasedSWFObject& operator=(const TBasedSWFObject&) = delete;
   virtual ~TBasedSWFObject() = default;
 
-  // Deep copy from an object of the same class (EConvertError for any other class).
-  virtual void Assign(const TBasedSWFObject& source) = 0;
+  // Deep copy from an object of the same class (EConvertError for any other class), through
+  // AssignFrom. Assigned to itself, an object stays as it is: nothing is copied, nothing raised.
+  void Assign(const TBasedSWFObject& source) {
+    if (&source != this) AssignFrom(source);
+  }
   // 0 for tags; other kinds of object return their own level.
   virtual std::uint8_t ObjectLevel() const = 0;
   // The lowest SWF version in which the object can appear.
@@ -70,6 +73,11 @@ public:
   // Reads the object's XML element; does nothing here. A required attribute that is missing, or
   // a value that does not convert, raises (EVariantError, EConvertError) and ends the element.
   virtual void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings);
+
+protected:
+  // The copy of Assign, never called with the object itself: each class copies its own fields
+  // after its base class's.
+  virtual void AssignFrom(const TBasedSWFObject& source) = 0;
 };
 
 // Raises EConvertError "Cannot assign a <source class> to a <target class>".
@@ -104,9 +112,6 @@ public:
   // XML as the tag element's "ExtraBytes" (hexadecimal), written only when there are any.
   std::vector<std::uint8_t> ExtraBytes;
 
-  // Copies BodySize, HeaderForm and ExtraBytes; every tag class extends it to copy all its fields
-  // deeply.
-  void Assign(const TBasedSWFObject& source) override;
   std::uint8_t ObjectLevel() const override { return 0; }
   // The whole tag. End (0) and ShowFrame (1) never call WriteData: they are the header word
   // alone, BodySize left as it was, or, with ExtraBytes, the header and those bytes, BodySize
@@ -132,6 +137,10 @@ public:
 
 protected:
   explicit TSWFObject(std::uint16_t tagID) : TagID(tagID) {}
+
+  // Copies BodySize, HeaderForm and ExtraBytes; every tag class extends it to copy all its fields
+  // deeply.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // True for the codes whose tags are always written with the long header (unless read short).
@@ -172,11 +181,6 @@ public:
   void SetDataRef(const std::uint8_t* data, std::int32_t size);
   void ClearData();
 
-  // BodySize; then, when the source has OnDataWrite, only the callback; else, when the source has
-  // a payload, a copy of it that this object owns; a source without payload leaves this object's
-  // payload as it was.
-  void Assign(const TBasedSWFObject& source) override;
-
 protected:
   explicit TSWFDataObject(std::uint16_t tagID) : TSWFObject(tagID) {}
 
@@ -185,6 +189,12 @@ private:
   const std::uint8_t* data_ = nullptr;
   std::int32_t dataSize_ = 0;
   bool selfDestroy_ = true;
+
+protected:
+  // BodySize; then, when the source has OnDataWrite, only the callback; else, when the source has
+  // a payload, a copy of it that this object owns; a source without payload leaves this object's
+  // payload as it was.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // The raw tag: every tag without a class of its own, and every tag whose reading failed. It is
@@ -198,9 +208,6 @@ public:
   // Why the tag is raw.
   std::string Message;
 
-  // BodySize, HeaderForm, ExtraBytes, the payload as TSWFDataObject copies it, OriginalCode and
-  // Message.
-  void Assign(const TBasedSWFObject& source) override;
   // The header (under OriginalCode, in the form it was read with while that fits), the payload
   // bytes and ExtraBytes (which only the XML form can give a raw tag), for every code, End and
   // ShowFrame included: the bytes of the file come back unchanged. BodySize becomes their length.
@@ -217,6 +224,11 @@ public:
   // the element's hexadecimal text. OriginalCode is not read: the caller takes it from the
   // element's name.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  // BodySize, HeaderForm, ExtraBytes, the payload as TSWFDataObject copies it, OriginalCode and
+  // Message.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // A raw tag holding a copy of `length` bytes at `body`, with the header form it was read with.

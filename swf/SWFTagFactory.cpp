@@ -89,12 +89,5 @@ std::uint16_t TagListCode(const TSWFObject& tag) {
   return tag.TagID;
 }
 
-bool AssignSelfThroughCopy(TSWFObject& tag, const TBasedSWFObject& source) {
-  if (&source != &tag) return false;
-  const std::unique_ptr<TSWFObject> copy = CreateTagObject(tag.TagID);
-  copy->Assign(tag);
-  tag.Assign(*copy);
-  return true;
-}
 
 }  // namespace swf

@@ -26,11 +26,6 @@ inline constexpr const char* UnknownTagMessage = "Uniknow tag";
 // its TagID stays 240.
 std::unique_ptr<TSWFObject> CreateTagObject(std::uint16_t code);
 
-// For an Assign whose source is the tag itself: assigns the tag from a fresh copy of itself (so
-// its lists gain one copy of what they held, without reading what is being appended to) and
-// returns true. False, doing nothing, for any other source.
-bool AssignSelfThroughCopy(TSWFObject& tag, const TBasedSWFObject& source);
-
 // True when `code` has a class of its own.
 bool TagHasClass(std::uint16_t code);
 

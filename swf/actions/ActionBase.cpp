@@ -80,7 +80,7 @@ void RaiseActionAssignError(const TSWFAction& source, const TSWFAction& target) 
   throw platform::EConvertError("Cannot assign a " + NameForMessage(source) + " to a " + NameForMessage(target));
 }
 
-void TSWFAction::Assign(const TSWFAction& source) {
+void TSWFAction::AssignFrom(const TSWFAction& source) {
   if (typeid(source) != typeid(*this)) RaiseActionAssignError(source, *this);
   Length = source.Length;
   ExtraBytes = source.ExtraBytes;
@@ -200,7 +200,7 @@ TSWFOffsetMarker::~TSWFOffsetMarker() {
   if (ref_ != nullptr) ref_->marker_ = nullptr;
 }
 
-void TSWFOffsetMarker::Assign(const TSWFAction& source) {
+void TSWFOffsetMarker::AssignFrom(const TSWFAction& source) {
   const auto& other = ActionAssignSource<TSWFOffsetMarker>(source, *this);
   Length = other.Length;
   Placed = other.Placed;
@@ -310,8 +310,8 @@ void TSWFActionByteCode::SetByte(std::size_t index, std::uint8_t value) {
   data_[index] = value;
 }
 
-void TSWFActionByteCode::Assign(const TSWFAction& source) {
-  TSWFAction::Assign(source);
+void TSWFActionByteCode::AssignFrom(const TSWFAction& source) {
+  TSWFAction::AssignFrom(source);
   data_ = ActionAssignSource<TSWFActionByteCode>(source, *this).data_;
 }
 

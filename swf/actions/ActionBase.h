@@ -57,9 +57,11 @@ public:
   // player executes.
   std::vector<std::uint8_t> ExtraBytes;
 
-  // Copies Length and ExtraBytes; classes with data copy their data too. EConvertError for a
-  // source of another class.
-  virtual void Assign(const TSWFAction& source);
+  // Copies Length and ExtraBytes; classes with data copy their data too, through AssignFrom.
+  // EConvertError for a source of another class. Assigned to itself, an action stays as it is.
+  void Assign(const TSWFAction& source) {
+    if (&source != this) AssignFrom(source);
+  }
   // The lowest SWF version the action needs: 3 here, the group's or the class's own.
   virtual std::uint8_t MinVersion() const { return 3; }
   // The action's data from a view of exactly Length bytes; what the class leaves unread becomes
@@ -101,6 +103,10 @@ public:
 
 protected:
   explicit TSWFAction(std::uint8_t code) : ActionCode(code) {}
+
+  // The copy of Assign, never called with the action itself: each class copies its own data
+  // after its base class's.
+  virtual void AssignFrom(const TSWFAction& source);
 
 private:
   std::int64_t writePosition_ = 0;
@@ -221,8 +227,6 @@ public:
   // before PrepareField.
   std::int64_t OriginPosition = 0;
 
-  // Copies Length, Placed, Backward, Label, FieldSize and Active.
-  void Assign(const TSWFAction& source) override;
   // Called by the branch instead of writing its field: when the marker was already written in
   // this write, the distance from the origin to it; else a placeholder of FieldSize zero bytes
   // that the marker fills in when the list writer reaches it. ERangeError for a distance that does
@@ -262,6 +266,10 @@ private:
   std::int64_t reachedPosition_ = 0;
   bool pending_ = false;
   bool reached_ = false;
+
+protected:
+  // Copies Length, Placed, Backward, Label, FieldSize and Active.
+  void AssignFrom(const TSWFAction& source) override;
 };
 
 // The marker of a Try block: it knows the marker of the block before it in the Try statement,
@@ -296,8 +304,6 @@ public:
   std::uint8_t GetByte(std::size_t index) const;
   void SetByte(std::size_t index, std::uint8_t value);
 
-  // Length and a copy of the source's bytes.
-  void Assign(const TSWFAction& source) override;
   // The bytes unchanged, then Length := their count when it fits 16 bits.
   void WriteData(TBitsEngine& be) override;
   // The element's hexadecimal text, when it has text.
@@ -312,6 +318,10 @@ public:
 
 private:
   std::vector<std::uint8_t> data_;
+
+protected:
+  // Length and a copy of the source's bytes.
+  void AssignFrom(const TSWFAction& source) override;
 };
 
 // An ordered list of actions that owns them: removing or replacing an element frees it. The end

@@ -100,13 +100,6 @@ public:
   // The marker, created on first use.
   TSWFOffsetMarker& GetMarker() { return field_.Marker(); }
 
-  // Length, ExtraBytes, the stored value and the raw flag (no marker: CopyActionList links
-  // copies). Classes with more data copy it after this.
-  void Assign(const TSWFAction& source) override {
-    TGroup::Assign(source);  // EConvertError for a source of another class
-    const auto& other = static_cast<const TSWFBranchAction&>(source);
-    SetStored(other.StoredValue(), other.StoredIsRaw());
-  }
   // The field alone; classes with more data read and write theirs, then the field.
   void ReadData(TBitsEngine& be) override { ReadField(be); }
   void WriteData(TBitsEngine& be) override { WriteField(be); }
@@ -132,6 +125,14 @@ public:
   void PlaceMarkers(TMarkerPlacer& placer) override { field_.Place(placer, StoredValue()); }
 
 protected:
+  // Length, ExtraBytes, the stored value and the raw flag (no marker: CopyActionList links
+  // copies). Classes with more data copy it after this.
+  void AssignFrom(const TSWFAction& source) override {
+    TGroup::AssignFrom(source);  // EConvertError for a source of another class
+    const auto& other = static_cast<const TSWFBranchAction&>(source);
+    SetStored(other.StoredValue(), other.StoredIsRaw());
+  }
+
   TSWFBranchAction(std::uint8_t code, TBranchFieldKind kind, std::string_view valueAttr)
       : TGroup(code), field_(kind), valueAttr_(valueAttr) {}
 

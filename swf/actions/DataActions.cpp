@@ -170,8 +170,8 @@ std::span<const TDataActionRow> DataActionRows() { return Rows; }
 
 // ---- GotoFrame -------------------------------------------------------------------------------
 
-void TSWFActionGotoFrame::Assign(const TSWFAction& source) {
-  TSWFAction::Assign(source);
+void TSWFActionGotoFrame::AssignFrom(const TSWFAction& source) {
+  TSWFAction::AssignFrom(source);
   Frame = ActionAssignSource<TSWFActionGotoFrame>(source, *this).Frame;
 }
 
@@ -191,8 +191,8 @@ void TSWFActionGotoFrame::WriteToXML(const IXMLNode& node) {
 
 // ---- GetUrl ----------------------------------------------------------------------------------
 
-void TSWFActionGetUrl::Assign(const TSWFAction& source) {
-  TSWFAction::Assign(source);
+void TSWFActionGetUrl::AssignFrom(const TSWFAction& source) {
+  TSWFAction::AssignFrom(source);
   const auto& other = ActionAssignSource<TSWFActionGetUrl>(source, *this);
   Target = other.Target;
   URL = other.URL;
@@ -223,8 +223,8 @@ void TSWFActionGetUrl::WriteToXML(const IXMLNode& node) {
 
 // ---- WaitForFrame ----------------------------------------------------------------------------
 
-void TSWFActionWaitForFrame::Assign(const TSWFAction& source) {
-  TSWFAction::Assign(source);
+void TSWFActionWaitForFrame::AssignFrom(const TSWFAction& source) {
+  TSWFAction::AssignFrom(source);
   const auto& other = ActionAssignSource<TSWFActionWaitForFrame>(source, *this);
   Frame = other.Frame;
   SkipCount = other.SkipCount;
@@ -254,8 +254,8 @@ void TSWFActionWaitForFrame::WriteToXML(const IXMLNode& node) {
 
 // ---- SetTarget -------------------------------------------------------------------------------
 
-void TSWFActionSetTarget::Assign(const TSWFAction& source) {
-  TSWFAction::Assign(source);
+void TSWFActionSetTarget::AssignFrom(const TSWFAction& source) {
+  TSWFAction::AssignFrom(source);
   TargetName = ActionAssignSource<TSWFActionSetTarget>(source, *this).TargetName;
 }
 
@@ -277,8 +277,8 @@ void TSWFActionSetTarget::WriteToXML(const IXMLNode& node) {
 
 // ---- GoToLabel -------------------------------------------------------------------------------
 
-void TSWFActionGoToLabel::Assign(const TSWFAction& source) {
-  TSWFAction::Assign(source);
+void TSWFActionGoToLabel::AssignFrom(const TSWFAction& source) {
+  TSWFAction::AssignFrom(source);
   Label = ActionAssignSource<TSWFActionGoToLabel>(source, *this).Label;
 }
 
@@ -300,8 +300,8 @@ void TSWFActionGoToLabel::WriteToXML(const IXMLNode& node) {
 
 // ---- StoreRegister ---------------------------------------------------------------------------
 
-void TSWFActionStoreRegister::Assign(const TSWFAction& source) {
-  TSWFAction::Assign(source);
+void TSWFActionStoreRegister::AssignFrom(const TSWFAction& source) {
+  TSWFAction::AssignFrom(source);
   RegisterNumber = ActionAssignSource<TSWFActionStoreRegister>(source, *this).RegisterNumber;
 }
 
@@ -325,8 +325,8 @@ namespace {
 constexpr std::array<std::string_view, 3> MethodNames = {"", "GET", "POST"};
 }
 
-void TSWFActionGetURL2::Assign(const TSWFAction& source) {
-  TSWFAction::Assign(source);
+void TSWFActionGetURL2::AssignFrom(const TSWFAction& source) {
+  TSWFAction::AssignFrom(source);
   const auto& other = ActionAssignSource<TSWFActionGetURL2>(source, *this);
   LoadTargetFlag = other.LoadTargetFlag;
   LoadVariablesFlag = other.LoadVariablesFlag;
@@ -382,8 +382,8 @@ void TSWFActionGetURL2::WriteToXML(const IXMLNode& node) {
 
 // ---- GotoFrame2 ------------------------------------------------------------------------------
 
-void TSWFActionGotoFrame2::Assign(const TSWFAction& source) {
-  TSWFAction::Assign(source);
+void TSWFActionGotoFrame2::AssignFrom(const TSWFAction& source) {
+  TSWFAction::AssignFrom(source);
   const auto& other = ActionAssignSource<TSWFActionGotoFrame2>(source, *this);
   PlayFlag = other.PlayFlag;
   SceneBiasFlag = other.SceneBiasFlag;
@@ -422,8 +422,8 @@ void TSWFActionGotoFrame2::WriteToXML(const IXMLNode& node) {
 
 // ---- WaitForFrame2 ---------------------------------------------------------------------------
 
-void TSWFActionWaitForFrame2::Assign(const TSWFAction& source) {
-  TSWFAction::Assign(source);
+void TSWFActionWaitForFrame2::AssignFrom(const TSWFAction& source) {
+  TSWFAction::AssignFrom(source);
   SkipCount = ActionAssignSource<TSWFActionWaitForFrame2>(source, *this).SkipCount;
 }
 
@@ -489,8 +489,8 @@ TPushValueInfo& TSWFActionPush::GetValueInfo(std::size_t index) {
   return Values[index];
 }
 
-void TSWFActionPush::Assign(const TSWFAction& source) {
-  TSWFAction::Assign(source);
+void TSWFActionPush::AssignFrom(const TSWFAction& source) {
+  TSWFAction::AssignFrom(source);
   const auto& other = ActionAssignSource<TSWFActionPush>(source, *this);
   Values.insert(Values.end(), other.Values.begin(), other.Values.end());
 }
@@ -682,8 +682,8 @@ void TSWFActionPush::WriteToXML(const IXMLNode& node) {
 
 // ---- ConstantPool ----------------------------------------------------------------------------
 
-void TSWFActionConstantPool::Assign(const TSWFAction& source) {
-  TSWFAction::Assign(source);
+void TSWFActionConstantPool::AssignFrom(const TSWFAction& source) {
+  TSWFAction::AssignFrom(source);
   const auto& other = ActionAssignSource<TSWFActionConstantPool>(source, *this);
   Pool.insert(Pool.end(), other.Pool.begin(), other.Pool.end());
 }
@@ -747,8 +747,8 @@ void TSWFActionWith::SetStored(std::int64_t value, bool raw) {
 
 // ---- DefineFunction --------------------------------------------------------------------------
 
-void TSWFActionDefineFunction::Assign(const TSWFAction& source) {
-  TSWFFunctionAction::Assign(source);
+void TSWFActionDefineFunction::AssignFrom(const TSWFAction& source) {
+  TSWFFunctionAction::AssignFrom(source);
   const auto& other = ActionAssignSource<TSWFActionDefineFunction>(source, *this);
   Params.insert(Params.end(), other.Params.begin(), other.Params.end());
 }
@@ -819,8 +819,8 @@ void TSWFActionDefineFunction2::SetParamRegister(std::size_t index, std::uint8_t
   Params[index].Register = registerNumber;
 }
 
-void TSWFActionDefineFunction2::Assign(const TSWFAction& source) {
-  TSWFFunctionAction::Assign(source);
+void TSWFActionDefineFunction2::AssignFrom(const TSWFAction& source) {
+  TSWFFunctionAction::AssignFrom(source);
   const auto& other = ActionAssignSource<TSWFActionDefineFunction2>(source, *this);
   for (const TFunction2Flag& flag : Function2Flags) this->*flag.Field = other.*flag.Field;
   RegisterCount = other.RegisterCount;
@@ -927,8 +927,8 @@ TMarkerRef* TSWFActionTry::MarkerRefAt(std::size_t index) {
   }
 }
 
-void TSWFActionTry::Assign(const TSWFAction& source) {
-  TSWFAction::Assign(source);
+void TSWFActionTry::AssignFrom(const TSWFAction& source) {
+  TSWFAction::AssignFrom(source);
   const auto& other = ActionAssignSource<TSWFActionTry>(source, *this);
   CatchInRegister = other.CatchInRegister;
   CatchName = other.CatchName;

@@ -36,12 +36,14 @@ public:
   TSWFActionGotoFrame() : TSWFAction(0x81) {}
   std::uint16_t Frame = 0;
 
-  void Assign(const TSWFAction& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // "Frame" (required).
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  void AssignFrom(const TSWFAction& source) override;
 };
 
 // GetURL (0x83): the URL string, then the Target string, both kept as read.
@@ -51,12 +53,14 @@ public:
   std::string Target;
   std::string URL;
 
-  void Assign(const TSWFAction& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // "URL", "Target" (required).
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  void AssignFrom(const TSWFAction& source) override;
 };
 
 // WaitForFrame (0x8A): UI16 Frame, UI8 SkipCount.
@@ -66,12 +70,14 @@ public:
   std::uint16_t Frame = 0;
   std::uint8_t SkipCount = 0;
 
-  void Assign(const TSWFAction& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // "Frame", "SkipCount" (required).
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  void AssignFrom(const TSWFAction& source) override;
 };
 
 // SetTarget (0x8B): the TargetName string.
@@ -80,12 +86,14 @@ public:
   TSWFActionSetTarget() : TSWFAction(0x8B) {}
   std::string TargetName;
 
-  void Assign(const TSWFAction& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // "TargetName" (required).
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  void AssignFrom(const TSWFAction& source) override;
 };
 
 // GoToLabel (0x8C): the Label string.
@@ -94,12 +102,14 @@ public:
   TSWFActionGoToLabel() : TSWFAction(0x8C) {}
   std::string Label;
 
-  void Assign(const TSWFAction& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // "Label" (required).
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  void AssignFrom(const TSWFAction& source) override;
 };
 
 // StoreRegister (0x87): UI8 RegisterNumber.
@@ -108,12 +118,14 @@ public:
   TSWFActionStoreRegister() : TSWFAction5(0x87) {}
   std::uint8_t RegisterNumber = 0;
 
-  void Assign(const TSWFAction& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // "RegisterNumber" (required).
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  void AssignFrom(const TSWFAction& source) override;
 };
 
 // GetURL2 (0x9A): one byte: bit 7 LoadVariablesFlag, bit 6 LoadTargetFlag, bits 5..2 reserved,
@@ -127,7 +139,6 @@ public:
   // Bits 5..2, kept as read (0..15).
   std::uint8_t Reserved = 0;
 
-  void Assign(const TSWFAction& source) override;
   void ReadData(TBitsEngine& be) override;
   // ERangeError for a Method above 3 or Reserved above 15.
   void WriteData(TBitsEngine& be) override;
@@ -136,6 +147,9 @@ public:
   void ReadFromXML(const platform::IXMLNode& node) override;
   // "Method" by name ("" for 0, a number for 3), the flags, "Reserved" when not 0.
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  void AssignFrom(const TSWFAction& source) override;
 };
 
 // GotoFrame2 (0x9F): one byte: bits 7..2 reserved, bit 1 SceneBiasFlag, bit 0 PlayFlag; then a
@@ -149,13 +163,15 @@ public:
   // Bits 7..2, kept as read (0..63).
   std::uint8_t Reserved = 0;
 
-  // Length, the flags and Reserved, and SceneBias only when the source's SceneBiasFlag is set.
-  void Assign(const TSWFAction& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // "PlayFlag" (required); "SceneBias" present sets SceneBiasFlag; "Reserved" (0 when absent).
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  // Length, the flags and Reserved, and SceneBias only when the source's SceneBiasFlag is set.
+  void AssignFrom(const TSWFAction& source) override;
 };
 
 // WaitForFrame2 (0x8D): UI8 SkipCount (the frame comes from the stack).
@@ -164,12 +180,14 @@ public:
   TSWFActionWaitForFrame2() : TSWFAction4(0x8D) {}
   std::uint8_t SkipCount = 0;
 
-  void Assign(const TSWFAction& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // "SkipCount" (required).
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  void AssignFrom(const TSWFAction& source) override;
 };
 
 // ---- Push ------------------------------------------------------------------------------------
@@ -222,8 +240,6 @@ public:
   TPushValueInfo& GetValueInfo(std::size_t index);
   std::size_t ValueCount() const { return Values.size(); }
 
-  // Appends copies of the source's values, types and validity unchanged.
-  void Assign(const TSWFAction& source) override;
   // 4 when there are no values or every value is a text or a single; else 5.
   std::uint8_t MinVersion() const override;
   // Values up to the end of the data; EConvertError for a type byte above 9 (the action is then
@@ -236,6 +252,10 @@ public:
   // type outside the table) and the value as text. See PushValueToXML.
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  // Appends copies of the source's values, types and validity unchanged.
+  void AssignFrom(const TSWFAction& source) override;
 };
 
 // ---- ConstantPool ----------------------------------------------------------------------------
@@ -246,8 +266,6 @@ public:
   TSWFActionConstantPool() : TSWFAction5(0x88) {}
   std::vector<std::string> Pool;
 
-  // Appends the source's strings.
-  void Assign(const TSWFAction& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // One child "Variable" per string. Its first line feed is written "#$A" and then its first
@@ -256,6 +274,10 @@ public:
   // "sp" is there; a child without text gives the empty string.
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  // Appends the source's strings.
+  void AssignFrom(const TSWFAction& source) override;
 };
 
 // ---- Branch and block actions ----------------------------------------------------------------
@@ -319,14 +341,14 @@ public:
   // CodeSize := value, RawSize := true.
   void SetCodeSize(std::uint16_t value) { SetStored(value, true); }
 
-  // Length, RawSize, CodeSize and Name.
-  void Assign(const TSWFAction& source) override {
-    TSWFBranchAction<TGroup>::Assign(source);
-    Name = static_cast<const TSWFFunctionAction&>(source).Name;
-  }
-
 protected:
   explicit TSWFFunctionAction(std::uint8_t code) : TSWFBranchAction<TGroup>(code, TBranchFieldKind::BlockSize, "CodeSize") {}
+
+  // Length, RawSize, CodeSize and Name.
+  void AssignFrom(const TSWFAction& source) override {
+    TSWFBranchAction<TGroup>::AssignFrom(source);
+    Name = static_cast<const TSWFFunctionAction&>(source).Name;
+  }
 
 private:
   std::int64_t StoredValue() const override { return CodeSize; }
@@ -345,8 +367,6 @@ public:
 
   std::vector<std::string> Params;
 
-  // Length, RawSize, CodeSize, Name; appends the source's parameters.
-  void Assign(const TSWFAction& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // "Name", "Label" (required); "CodeSize" present sets the stored size (raw); every child is a
@@ -354,6 +374,10 @@ public:
   void ReadFromXML(const platform::IXMLNode& node) override;
   // "Name", "Label", "CodeSize" when needed; one child "Variable" per parameter.
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  // Length, RawSize, CodeSize, Name; appends the source's parameters.
+  void AssignFrom(const TSWFAction& source) override;
 };
 
 // A parameter of DefineFunction2: its register (0: none) and its name.
@@ -389,8 +413,6 @@ public:
   std::uint8_t GetParamRegister(std::size_t index) const;
   void SetParamRegister(std::size_t index, std::uint8_t registerNumber);
 
-  // Length, RawSize, CodeSize, Name, flags, RegisterCount, Reserved; appends the parameters.
-  void Assign(const TSWFAction& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // "Name", "RegisterCount", "Label" (required); the nine flags (false when absent); "Reserved"
@@ -400,6 +422,10 @@ public:
   // "Name", "RegisterCount", "Label", each flag only when true, "Reserved" when not 0,
   // "CodeSize" when needed; one child "Variable" per parameter.
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  // Length, RawSize, CodeSize, Name, flags, RegisterCount, Reserved; appends the parameters.
+  void AssignFrom(const TSWFAction& source) override;
 };
 
 // Try (0x8F): a byte of five reserved bits, CatchInRegister (bit 2), HasFinally (bit 1),
@@ -432,8 +458,6 @@ public:
   void SetCatchSize(std::uint16_t value);
   void SetFinallySize(std::uint16_t value);
 
-  // Length, the flags, Reserved, the catch name and register, the three sizes and RawSize.
-  void Assign(const TSWFAction& source) override;
   void ReadData(TBitsEngine& be) override;
   // With RawSize the stored sizes. Else TrySize from the try marker (the stored size without
   // one), CatchSize from the catch marker when HasCatch (0 without a catch block), FinallySize
@@ -461,6 +485,10 @@ private:
   TBranchField tryBlock_{TBranchFieldKind::TryBlockSize};
   TBranchField catchBlock_{TBranchFieldKind::TryBlockSize};
   TBranchField finallyBlock_{TBranchFieldKind::TryBlockSize};
+
+protected:
+  // Length, the flags, Reserved, the catch name and register, the three sizes and RawSize.
+  void AssignFrom(const TSWFAction& source) override;
 };
 
 // One row of the data classes: code and maker.

@@ -49,8 +49,8 @@ std::span<const TTagClassRow> ABCTagClasses() { return Rows; }
 
 // ---- TSWFDoABC -------------------------------------------------------------------------------
 
-void TSWFDoABC::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFDoABC::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDoABC>(source, *this);
   RawData = other.RawData;
   HasRawData = other.HasRawData;

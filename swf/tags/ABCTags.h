@@ -66,8 +66,6 @@ public:
   // 0. A text of more than four parts, or a part that is no decimal number, gives 46.0.16.0.
   void SetVersionText(std::string_view text);
 
-  // Every field, the tables and the raw bytes deeply.
-  void Assign(const TBasedSWFObject& source) override;
   std::uint8_t MinVersion() const override { return 9; }
   // The flags, the name, the version words; then with ParseABC the seven tables, which must end
   // exactly at the body's end, else the rest of the body as RawData. EReadError for a body that
@@ -93,6 +91,10 @@ public:
 private:
   // The tables from the constant pool to the method bodies.
   void WriteTables(TBitsEngine& be) const;
+
+protected:
+  // Every field, the tables and the raw bytes deeply.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // The rows of this family's tag classes.

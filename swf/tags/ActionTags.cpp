@@ -28,8 +28,8 @@ TSWFDoAction::TSWFDoAction(std::uint16_t tagID)
 
 TSWFDoAction::TSWFDoAction(std::uint16_t tagID, TSWFActionList& list) : TSWFObject(tagID), actions_(&list) {}
 
-void TSWFDoAction::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFDoAction::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDoAction>(source, *this);
   if (typeid(other) != typeid(*this)) RaiseAssignError(source, *this);
   ParseActions = other.ParseActions;
@@ -87,8 +87,8 @@ void TSWFDoAction::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSett
 
 // ---- TSWFDoInitAction ------------------------------------------------------------------------
 
-void TSWFDoInitAction::Assign(const TBasedSWFObject& source) {
-  TSWFDoAction::Assign(source);
+void TSWFDoInitAction::AssignFrom(const TBasedSWFObject& source) {
+  TSWFDoAction::AssignFrom(source);
   SpriteID = AssignSource<TSWFDoInitAction>(source, *this).SpriteID;
 }
 

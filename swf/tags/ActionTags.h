@@ -39,9 +39,6 @@ public:
   // The tag made the list and frees it with itself.
   bool OwnsActions() const { return ownedActions_ != nullptr; }
 
-  // BodySize and the header form, ParseActions, HasEndCode, then a copy of the source's actions
-  // (CopyActionList: EListError when this tag's list is not empty).
-  void Assign(const TBasedSWFObject& source) override;
   // The largest MinVersion of the actions, at least 3.
   std::uint8_t MinVersion() const override;
   // Parsed: ReadActionList over the body. Not parsed: the body without its end code as one
@@ -68,6 +65,11 @@ protected:
 private:
   std::unique_ptr<TSWFActionList> ownedActions_;
   TSWFActionList* actions_ = nullptr;
+
+protected:
+  // BodySize and the header form, ParseActions, HasEndCode, then a copy of the source's actions
+  // (CopyActionList: EListError when this tag's list is not empty).
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // DoInitAction (59): UI16 SpriteID, action records, the end code 0; run once to set up a sprite.
@@ -78,8 +80,6 @@ public:
 
   std::uint16_t SpriteID = 0;
 
-  // As DoAction, and SpriteID.
-  void Assign(const TBasedSWFObject& source) override;
   // 6, whatever the actions.
   std::uint8_t MinVersion() const override { return 6; }
   void ReadData(TBitsEngine& be) override;
@@ -88,6 +88,10 @@ public:
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // "ID" (required), then as DoAction.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  // As DoAction, and SpriteID.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // The rows of this family's tag classes.

@@ -21,8 +21,8 @@ std::span<const TTagClassRow> BinaryDataClasses() { return Rows; }
 
 // ---- TSWFDefineBinaryData --------------------------------------------------------------------
 
-void TSWFDefineBinaryData::Assign(const TBasedSWFObject& source) {
-  TSWFDataObject::Assign(source);
+void TSWFDefineBinaryData::AssignFrom(const TBasedSWFObject& source) {
+  TSWFDataObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineBinaryData>(source, *this);
   CharacterId = other.CharacterId;
   Reserved = other.Reserved;

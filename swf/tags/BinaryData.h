@@ -18,7 +18,6 @@ public:
   // The reserved field, kept as read (0 in a tag made new) so the body comes back unchanged.
   std::uint32_t Reserved = 0;
 
-  void Assign(const TBasedSWFObject& source) override;
   // CharacterId, Reserved, then the rest of the body as the payload (EReadError for a body of
   // fewer than 6 bytes).
   void ReadData(TBitsEngine& be) override;
@@ -29,6 +28,9 @@ public:
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // "ID" (required), "Reserved" (0 when absent), then the payload as a raw tag reads it.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // The rows of this family's tag classes.

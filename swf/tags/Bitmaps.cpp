@@ -152,16 +152,16 @@ void WriteJPEGPart(TBitsEngine& be, TJPEGFraming framing, std::span<const std::u
 
 // ---- TSWFImageTag -----------------------------------------------------------------------------
 
-void TSWFImageTag::Assign(const TBasedSWFObject& source) {
+void TSWFImageTag::AssignFrom(const TBasedSWFObject& source) {
   const auto& other = AssignSource<TSWFImageTag>(source, *this);
-  TSWFDataObject::Assign(source);
+  TSWFDataObject::AssignFrom(source);
   CharacterId = other.CharacterId;
 }
 
 // ---- TSWFDefineBits ---------------------------------------------------------------------------
 
-void TSWFDefineBits::Assign(const TBasedSWFObject& source) {
-  TSWFImageTag::Assign(source);
+void TSWFDefineBits::AssignFrom(const TBasedSWFObject& source) {
+  TSWFImageTag::AssignFrom(source);
   Framing = AssignSource<TSWFDefineBits>(source, *this).Framing;
 }
 
@@ -194,9 +194,9 @@ void TSWFDefineBits::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSe
 
 // ---- TSWFJPEGTables ---------------------------------------------------------------------------
 
-void TSWFJPEGTables::Assign(const TBasedSWFObject& source) {
+void TSWFJPEGTables::AssignFrom(const TBasedSWFObject& source) {
   const auto& other = AssignSource<TSWFJPEGTables>(source, *this);
-  TSWFDataObject::Assign(source);
+  TSWFDataObject::AssignFrom(source);
   Framing = other.Framing;
 }
 
@@ -223,8 +223,8 @@ void TSWFJPEGTables::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSe
 
 // ---- TSWFDefineBitsJPEG3 ----------------------------------------------------------------------
 
-void TSWFDefineBitsJPEG3::Assign(const TBasedSWFObject& source) {
-  TSWFDefineBits::Assign(source);
+void TSWFDefineBitsJPEG3::AssignFrom(const TBasedSWFObject& source) {
+  TSWFDefineBits::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineBitsJPEG3>(source, *this);
   if (other.OnAlphaDataWrite)
     OnAlphaDataWrite = other.OnAlphaDataWrite;
@@ -299,8 +299,8 @@ void TSWFDefineBitsJPEG3::ReadFromXML(const platform::IXMLNode& node, TXMLReadWr
 
 // ---- TSWFDefineBitsLossless -------------------------------------------------------------------
 
-void TSWFDefineBitsLossless::Assign(const TBasedSWFObject& source) {
-  TSWFImageTag::Assign(source);
+void TSWFDefineBitsLossless::AssignFrom(const TBasedSWFObject& source) {
+  TSWFImageTag::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineBitsLossless>(source, *this);
   BitmapFormat = other.BitmapFormat;
   BitmapColorTableSize = other.BitmapColorTableSize;

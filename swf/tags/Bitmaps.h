@@ -54,11 +54,11 @@ class TSWFImageTag : public TSWFDataObject {
 public:
   std::uint16_t CharacterId = 0;
 
-  // The payload copy, then CharacterId.
-  void Assign(const TBasedSWFObject& source) override;
-
 protected:
   explicit TSWFImageTag(std::uint16_t tagID) : TSWFDataObject(tagID) {}
+
+  // The payload copy, then CharacterId.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // DefineBits (6): UI16 CharacterId, then JPEG data that uses the movie's JPEGTables.
@@ -69,8 +69,6 @@ public:
   // How the payload is framed in the body; FromPayload for a tag made new.
   TJPEGFraming Framing = TJPEGFraming::FromPayload;
 
-  // The image copy and Framing.
-  void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   // CharacterId, then OnDataWrite when assigned, else the JPEG part.
   void WriteData(TBitsEngine& be) override;
@@ -84,6 +82,9 @@ public:
 
 protected:
   explicit TSWFDefineBits(std::uint16_t tagID) : TSWFImageTag(tagID) {}
+
+  // The image copy and Framing.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // JPEGTables (8): the JPEG encoding tables that DefineBits tags share; the body is the JPEG part.
@@ -94,13 +95,15 @@ public:
   // FromPayload for a tag made new, which writes an empty body until it gets tables.
   TJPEGFraming Framing = TJPEGFraming::FromPayload;
 
-  void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   // OnDataWrite when assigned, else the JPEG part.
   void WriteData(TBitsEngine& be) override;
   // As DefineBits without "ID".
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // DefineBitsJPEG2 (21): a complete JPEG (or, from SWF 8, PNG or GIF) image; as DefineBits.
@@ -126,8 +129,6 @@ public:
 
   std::uint8_t MinVersion() const override { return 3; }
 
-  // The DefineBits copy, then the alpha handler when the source has one, else its alpha bytes.
-  void Assign(const TBasedSWFObject& source) override;
   // EReadError when AlphaDataOffset is below 4 or beyond the body.
   void ReadData(TBitsEngine& be) override;
   // The offset is patched with the length of the image data written.
@@ -140,6 +141,10 @@ public:
   // "ID" (required); with "File": the file split by "Alpha" (required, 0 to the file's size,
   // else EConvertError); else the "Data" and "AlphaData" children when present.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  // The DefineBits copy, then the alpha handler when the source has one, else its alpha bytes.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // DefineBitsLossless (20): UI16 CharacterId, UI8 BitmapFormat, UI16 Width, UI16 Height, UI8
@@ -158,7 +163,6 @@ public:
 
   std::uint8_t MinVersion() const override { return 2; }
 
-  void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // "ID", "Width", "Height", "BitmapFormat" ("8bit", "15bit", "24bit" for formats 3, 4, 5, "32bit"
@@ -171,6 +175,8 @@ public:
 
 protected:
   explicit TSWFDefineBitsLossless(std::uint16_t tagID) : TSWFImageTag(tagID) {}
+
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // DefineBitsLossless2 (36): as DefineBitsLossless, with alpha, from SWF 3.

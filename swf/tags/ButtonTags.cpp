@@ -130,8 +130,8 @@ std::span<const TTagClassRow> ButtonTagClasses() { return Rows; }
 
 // ---- TSWFDefineButtonCxform ------------------------------------------------------------------
 
-void TSWFDefineButtonCxform::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFDefineButtonCxform::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineButtonCxform>(source, *this);
   ButtonId = other.ButtonId;
   ButtonColorTransform.Assign(other.ButtonColorTransform);
@@ -211,8 +211,8 @@ bool TSWFDefineButtonSound::EntryPresent(TButtonSoundTransition transition) cons
   return entry != nullptr && entry->ID != 0;
 }
 
-void TSWFDefineButtonSound::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFDefineButtonSound::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineButtonSound>(source, *this);
   ButtonId = other.ButtonId;
   for (const TButtonSoundTransition transition : Transitions)
@@ -440,17 +440,13 @@ TSWFButtonRecord& TSWFBasedButton::GetRecord(std::size_t index) const {
   return *ButtonRecords[index];
 }
 
-void TSWFBasedButton::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFBasedButton::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFBasedButton>(source, *this);
   ButtonID = other.ButtonID;
-  // By index over the count at the start: a button assigned to itself appends one copy of its
-  // records while the list grows.
-  const std::size_t count = other.ButtonRecords.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const TSWFButtonRecord& record = *other.ButtonRecords[i];
-    auto copy = std::make_unique<TSWFButtonRecord>(record.CharacterID);
-    copy->Assign(record);
+  for (const auto& record : other.ButtonRecords) {
+    auto copy = std::make_unique<TSWFButtonRecord>(record->CharacterID);
+    copy->Assign(*record);
     ButtonRecords.push_back(std::move(copy));
   }
 }
@@ -482,8 +478,8 @@ void TSWFBasedButton::ReadRecordFromXML(const platform::IXMLNode& node) {
 
 // ---- TSWFDefineButton ------------------------------------------------------------------------
 
-void TSWFDefineButton::Assign(const TBasedSWFObject& source) {
-  TSWFBasedButton::Assign(source);
+void TSWFDefineButton::AssignFrom(const TBasedSWFObject& source) {
+  TSWFBasedButton::AssignFrom(source);
   CopyActionList(AssignSource<TSWFDefineButton>(source, *this).Actions, Actions);
 }
 
@@ -554,8 +550,8 @@ TSWFButtonCondAction& TSWFDefineButton2::AddCondAction() {
   return *CondActions.back();
 }
 
-void TSWFDefineButton2::Assign(const TBasedSWFObject& source) {
-  TSWFBasedButton::Assign(source);
+void TSWFDefineButton2::AssignFrom(const TBasedSWFObject& source) {
+  TSWFBasedButton::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineButton2>(source, *this);
   TrackAsMenu = other.TrackAsMenu;
   ReservedFlags = other.ReservedFlags;

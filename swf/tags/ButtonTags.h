@@ -160,9 +160,6 @@ public:
   // The record at an index; EListError outside the list.
   TSWFButtonRecord& GetRecord(std::size_t index) const;
 
-  // BodySize, the header form, ButtonID and a copy of every record appended; ParseActions and
-  // OnReadEventActions are not copied.
-  void Assign(const TBasedSWFObject& source) override;
   std::uint8_t MinVersion() const override { return 3; }
 
 protected:
@@ -174,6 +171,10 @@ protected:
   void WriteRecordsToXML(const platform::IXMLNode& node);
   // A new record read from the element, appended.
   void ReadRecordFromXML(const platform::IXMLNode& node);
+
+  // BodySize, the header form, ButtonID and a copy of every record appended; ParseActions and
+  // OnReadEventActions are not copied.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // DefineButton (7): UI16 ButtonID, the records up to a 0 byte, then one action list with its end
@@ -187,8 +188,6 @@ public:
   // The action at an index; EListError outside the list.
   TSWFAction& GetAction(std::size_t index) const { return Actions.GetAction(index); }
 
-  // The records as TSWFBasedButton copies them, then the actions (CopyActionList).
-  void Assign(const TBasedSWFObject& source) override;
   // The largest MinVersion of the actions, at least 3.
   std::uint8_t MinVersion() const override { return Actions.MinVersion(); }
   // The records, then the actions: parsed (ParseActions), or as one raw-bytes action of the bytes
@@ -203,6 +202,10 @@ public:
   // "ID" when present; each "ButtonRecord" child appends a record; "EventActions" goes to
   // OnReadEventActions when it is assigned, else its actions are appended to Actions.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  // The records as TSWFBasedButton copies them, then the actions (CopyActionList).
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // One BUTTONCONDACTION of DefineButton2: the transitions and key that run it, and its actions (the
@@ -238,9 +241,6 @@ public:
   // A new empty block, appended.
   TSWFButtonCondAction& AddCondAction();
 
-  // The records as TSWFBasedButton copies them, TrackAsMenu, the reserved flags and a copy of
-  // every block appended.
-  void Assign(const TBasedSWFObject& source) override;
   // The fields and records, then the blocks one after another up to the one whose size field
   // is 0. Each block's actions (parsed, or one raw-bytes action) must end with their end code
   // exactly at the block's end (for the last block: within the body). EReadError for an
@@ -263,6 +263,11 @@ public:
   // present, then the actions (through OnReadEventActions when assigned). Other children are
   // skipped.
   void ReadCondActionsXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings);
+
+protected:
+  // The records as TSWFBasedButton copies them, TrackAsMenu, the reserved flags and a copy of
+  // every block appended.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // DefineButtonCxform (23): UI16 ButtonId, then a CXFORM without alpha terms. Some authoring tools
@@ -278,8 +283,6 @@ public:
   // it was read with.
   std::vector<TSWFColorTransform> RecordColorTransforms;
 
-  // BodySize, the header form, ButtonId and the transforms.
-  void Assign(const TBasedSWFObject& source) override;
   std::uint8_t MinVersion() const override { return 2; }
   // ButtonId and the first CXFORM, then CXFORMs up to the end of the body into
   // RecordColorTransforms (EReadError for one cut by the end).
@@ -292,6 +295,10 @@ public:
   // "ID" (required), the transform of the child "ColorTransform" (none without it), and one
   // later transform per child "Record".
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  // BodySize, the header form, ButtonId and the transforms.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // The four state transitions of a button that DefineButtonSound can give a sound, in file order
@@ -321,9 +328,6 @@ public:
   // The entry exists and names a sound (ID not 0).
   bool EntryPresent(TButtonSoundTransition transition) const;
 
-  // BodySize, the header form, ButtonId, and each entry present in the source copied onto this
-  // tag's entry (entries absent in the source are left as they are).
-  void Assign(const TBasedSWFObject& source) override;
   std::uint8_t MinVersion() const override { return 2; }
   void ReadData(TBitsEngine& be) override;
   // A present entry as its StartSound body, any other as a UI16 0.
@@ -337,6 +341,11 @@ public:
 
 private:
   std::array<std::unique_ptr<TSWFStartSound>, ButtonSoundTransitionCount> entries_;
+
+protected:
+  // BodySize, the header form, ButtonId, and each entry present in the source copied onto this
+  // tag's entry (entries absent in the source are left as they are).
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // The rows of this family's tag classes.

@@ -104,8 +104,8 @@ std::span<const TTagClassRow> ControlTagClasses() { return Rows; }
 
 // ---- TSWFSetBackgroundColor ------------------------------------------------------------------
 
-void TSWFSetBackgroundColor::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFSetBackgroundColor::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   Color.Assign(AssignSource<TSWFSetBackgroundColor>(source, *this).Color);
 }
 
@@ -123,8 +123,8 @@ void TSWFSetBackgroundColor::ReadFromXML(const platform::IXMLNode& node, TXMLRea
 
 // ---- TSWFFrameLabel --------------------------------------------------------------------------
 
-void TSWFFrameLabel::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFFrameLabel::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFFrameLabel>(source, *this);
   Name = other.Name;
   IsAnchor = other.IsAnchor;
@@ -158,8 +158,8 @@ void TSWFFrameLabel::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSe
 
 std::uint8_t TSWFProtect::MinVersion() const { return Hash.empty() && Password.empty() ? 2 : 5; }
 
-void TSWFProtect::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFProtect::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFProtect>(source, *this);
   Password = other.Password;
   Hash = other.Hash;
@@ -225,14 +225,10 @@ void TSWFProtect::HashPassword() {
 
 // ---- TSWFExportAssets ------------------------------------------------------------------------
 
-void TSWFExportAssets::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFExportAssets::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFExportAssets>(source, *this);
-  // By index over the count at the start, room made first: a list assigned to itself gains one
-  // copy of its assets instead of copying names out of storage it has just moved.
-  const std::size_t count = other.Assets.size();
-  Assets.reserve(Assets.size() + count);
-  for (std::size_t i = 0; i < count; ++i) Assets.push_back(other.Assets[i]);
+  Assets.insert(Assets.end(), other.Assets.begin(), other.Assets.end());
 }
 
 void TSWFExportAssets::ReadData(TBitsEngine& be) { ReadAssets(be); }
@@ -295,8 +291,8 @@ void TSWFExportAssets::ReadAssetsFromXML(const platform::IXMLNode& node) {
 
 // ---- TSWFImportAssets ------------------------------------------------------------------------
 
-void TSWFImportAssets::Assign(const TBasedSWFObject& source) {
-  TSWFExportAssets::Assign(source);
+void TSWFImportAssets::AssignFrom(const TBasedSWFObject& source) {
+  TSWFExportAssets::AssignFrom(source);
   URL = AssignSource<TSWFImportAssets>(source, *this).URL;
 }
 
@@ -322,8 +318,8 @@ void TSWFImportAssets::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrite
 
 // ---- TSWFImportAssets2 -----------------------------------------------------------------------
 
-void TSWFImportAssets2::Assign(const TBasedSWFObject& source) {
-  TSWFImportAssets::Assign(source);
+void TSWFImportAssets2::AssignFrom(const TBasedSWFObject& source) {
+  TSWFImportAssets::AssignFrom(source);
   Reserved = AssignSource<TSWFImportAssets2>(source, *this).Reserved;
 }
 
@@ -352,8 +348,8 @@ void TSWFImportAssets2::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrit
 
 // ---- TSWFScriptLimits ------------------------------------------------------------------------
 
-void TSWFScriptLimits::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFScriptLimits::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFScriptLimits>(source, *this);
   MaxRecursionDepth = other.MaxRecursionDepth;
   ScriptTimeoutSeconds = other.ScriptTimeoutSeconds;
@@ -381,8 +377,8 @@ void TSWFScriptLimits::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrite
 
 // ---- TSWFSetTabIndex -------------------------------------------------------------------------
 
-void TSWFSetTabIndex::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFSetTabIndex::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFSetTabIndex>(source, *this);
   Depth = other.Depth;
   TabIndex = other.TabIndex;
@@ -410,8 +406,8 @@ void TSWFSetTabIndex::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteS
 
 // ---- TSWFFileAttributes ----------------------------------------------------------------------
 
-void TSWFFileAttributes::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFFileAttributes::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFFileAttributes>(source, *this);
   HasMetadata = other.HasMetadata;
   UseNetwork = other.UseNetwork;
@@ -457,8 +453,8 @@ void TSWFFileAttributes::ReadFromXML(const platform::IXMLNode& node, TXMLReadWri
 
 // ---- TSWFMetadata ----------------------------------------------------------------------------
 
-void TSWFMetadata::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFMetadata::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   Value = AssignSource<TSWFMetadata>(source, *this).Value;
 }
 
@@ -489,8 +485,8 @@ std::uint64_t CurrentCompileDate() {
 
 TSWFProductInfo::TSWFProductInfo() : TSWFObject(tagProductInfo), CompileDate(CurrentCompileDate()) {}
 
-void TSWFProductInfo::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFProductInfo::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFProductInfo>(source, *this);
   BuildNumberHi = other.BuildNumberHi;
   BuildNumberLo = other.BuildNumberLo;
@@ -586,8 +582,8 @@ void TSWFProductInfo::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteS
 
 // ---- TSWFDefineScalingGrid -------------------------------------------------------------------
 
-void TSWFDefineScalingGrid::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFDefineScalingGrid::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineScalingGrid>(source, *this);
   Splitter.Assign(other.Splitter);
   CharacterId = other.CharacterId;
@@ -615,8 +611,8 @@ void TSWFDefineScalingGrid::ReadFromXML(const platform::IXMLNode& node, TXMLRead
 
 // ---- TSWFDefineSceneAndFrameLabelData --------------------------------------------------------
 
-void TSWFDefineSceneAndFrameLabelData::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFDefineSceneAndFrameLabelData::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineSceneAndFrameLabelData>(source, *this);
   Scenes = other.Scenes;
   FrameLabels = other.FrameLabels;

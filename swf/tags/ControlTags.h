@@ -60,13 +60,15 @@ public:
 
   TSWFRGB Color;
 
-  void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // "Color" as "#" and RRGGBB.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // "Color" in any colour notation; black when absent.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // FrameLabel (43): the name of the frame it lies in, a named anchor when a byte 1 follows.
@@ -80,7 +82,6 @@ public:
 
   // 6 for a named anchor, else 3.
   std::uint8_t MinVersion() const override { return IsAnchor ? 6 : 3; }
-  void Assign(const TBasedSWFObject& source) override;
   // The name up to its 0 byte; then, when the one byte left is 1, the anchor flag. Any other
   // rest (a byte other than 1, more than one byte) stays unread, so the tag is kept raw.
   void ReadData(TBitsEngine& be) override;
@@ -90,6 +91,9 @@ public:
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // "Name" (required) and "isAnchor" (false when absent).
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // Protect (24), and the base of EnableDebugger (58) and EnableDebugger2 (64): a password as its
@@ -112,8 +116,6 @@ public:
 
   // 5 when there is a hash or a password, else 2.
   std::uint8_t MinVersion() const override;
-  // BodySize, the header form, the password, the hash and the body's form.
-  void Assign(const TBasedSWFObject& source) override;
   // Nothing for an empty body; else the reserved UI16 and the hash: at most 255 bytes up to a 0
   // byte that ends the body. A body of one byte, or a hash without its 0 byte, raises
   // EReadError; bytes after the 0 byte raise EConvertError.
@@ -134,6 +136,10 @@ protected:
 private:
   // Replaces Hash by the MD5Crypt of Password with a new random salt, when there is a password.
   void HashPassword();
+
+protected:
+  // BodySize, the header form, the password, the hash and the body's form.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // EnableDebugger (58): the debugger password; the body and element of Protect.
@@ -172,9 +178,6 @@ public:
   std::vector<TSWFAsset> Assets;
 
   std::uint8_t MinVersion() const override { return 5; }
-  // BodySize, the header form, and the source's assets appended to those held (a new object thus
-  // ends with a copy), each kept: a copy never merges names.
-  void Assign(const TBasedSWFObject& source) override;
   // The count and the assets, appended in file order as they come. EReadError for a count that
   // the bytes left cannot hold.
   void ReadData(TBitsEngine& be) override;
@@ -198,6 +201,10 @@ protected:
   void WriteAssets(TBitsEngine& be) const;
   void WriteAssetsToXML(const platform::IXMLNode& node) const;
   void ReadAssetsFromXML(const platform::IXMLNode& node);
+
+  // BodySize, the header form, and the source's assets appended to those held (a new object thus
+  // ends with a copy), each kept: a copy never merges names.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // ImportAssets (57): the assets, from the movie at URL: the URL zero-terminated, then the list.
@@ -208,8 +215,6 @@ public:
   // The movie the assets come from.
   std::string URL;
 
-  // The assets as ExportAssets copies them, then URL.
-  void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // "URL", then the asset children.
@@ -219,6 +224,9 @@ public:
 
 protected:
   explicit TSWFImportAssets(std::uint16_t tagID) : TSWFExportAssets(tagID) {}
+
+  // The assets as ExportAssets copies them, then URL.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // ImportAssets2 (71): the URL, two reserved bytes (1 and 0), then the asset list.
@@ -229,14 +237,16 @@ public:
   // The two reserved bytes as a little-endian UI16, kept as read (1: the bytes 1 and 0).
   std::uint16_t Reserved = 1;
 
-  // As ImportAssets, and Reserved.
-  void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // As ImportAssets, and "Reserved" when it is not 1.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // As ImportAssets, and "Reserved" (1 when absent).
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  // As ImportAssets, and Reserved.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // SymbolClass (76): the class names of characters; the body and element of ExportAssets.
@@ -255,13 +265,15 @@ public:
   std::uint16_t ScriptTimeoutSeconds = 0;
 
   std::uint8_t MinVersion() const override { return 7; }
-  void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // "MaxRecursionDepth" and "ScriptTimeoutSeconds".
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // Both required.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // SetTabIndex (66): UI16 Depth, UI16 TabIndex.
@@ -273,13 +285,15 @@ public:
   std::uint16_t TabIndex = 0;
 
   std::uint8_t MinVersion() const override { return 7; }
-  void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // "Depth" and "TabIndex".
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // Both required.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // FileAttributes (69): a 32-bit little-endian field of flags. Its first byte holds, most
@@ -304,7 +318,6 @@ public:
   std::uint32_t OtherFlags = 0;
 
   std::uint8_t MinVersion() const override { return 8; }
-  void Assign(const TBasedSWFObject& source) override;
   // The field: the three flags and OtherFlags.
   void ReadData(TBitsEngine& be) override;
   // The field built from the three flags and OtherFlags.
@@ -315,6 +328,9 @@ public:
   // "HasMetadata" and "UseNetwork" (both required); "OtherFlags" when present sets ExtraFlag and
   // OtherFlags (EConvertError when it holds a bit of the other two flags); without it both stay.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // Metadata (77): the movie's metadata, an XML document as a zero-terminated text, kept byte for
@@ -326,7 +342,6 @@ public:
   std::string Value;
 
   std::uint8_t MinVersion() const override { return 8; }
-  void Assign(const TBasedSWFObject& source) override;
   // The text up to its 0 byte (EReadError without one).
   void ReadData(TBitsEngine& be) override;
   // The text's bytes as held and a 0 byte.
@@ -336,6 +351,9 @@ public:
   // The text of the first child element (its CDATA or text, exactly); EConvertError for an
   // element without child elements or a first child that holds elements.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // ProductInfo (41): the authoring tool that made the movie: UI32 ProductId, UI32 Edition, UI8
@@ -359,7 +377,6 @@ public:
   std::uint32_t ProductId = 0;
 
   std::uint8_t MinVersion() const override { return 9; }
-  void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // "ProductId" and "Edition" (signed 32-bit decimals), "Version" (major.minor), "BuildNumber"
@@ -372,6 +389,9 @@ public:
   // "Date": hex digits 1-8 (high 32 bits) and 10-17 (low 32 bits); the current time when absent
   // or not hexadecimal. A number that does not fit its field raises ERangeError.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // The current time as milliseconds since 1970-01-01 00:00 UTC, the unit of a compile date.
@@ -388,8 +408,6 @@ public:
   TSWFRect Splitter;
 
   std::uint8_t MinVersion() const override { return 8; }
-  // BodySize, the header form, the rectangle with its form, and CharacterId.
-  void Assign(const TBasedSWFObject& source) override;
   // CharacterId and the RECT, its form kept.
   void ReadData(TBitsEngine& be) override;
   // CharacterId and the RECT of Splitter.
@@ -400,6 +418,10 @@ public:
   // "ID" and the rectangle (the maxima required), each axis put in order, and its kept form
   // ("RectBits" 0 to 31, the rule's when absent).
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  // BodySize, the header form, the rectangle with its form, and CharacterId.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // A scene: its name and the number of its first frame, counted from 0.
@@ -432,9 +454,6 @@ public:
   TEncodedU32Forms EncodedForms;
 
   std::uint8_t MinVersion() const override { return 9; }
-  // BodySize, the header form, the scenes, the labels and the kept forms (a copy: the lists are
-  // replaced).
-  void Assign(const TBasedSWFObject& source) override;
   // Both lists, appended in file order, and the forms of the numbers. EReadError for a count that
   // the bytes left cannot hold.
   void ReadData(TBitsEngine& be) override;
@@ -452,6 +471,11 @@ public:
 private:
   static constexpr std::string_view EncodedFormsAttr = "EncodedU32Forms";
   void WriteLists(TBitsEngine& be, TEncodedU32Forms* used) const;
+
+protected:
+  // BodySize, the header form, the scenes, the labels and the kept forms (a copy: the lists are
+  // replaced).
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // The rows of this family's tag classes.

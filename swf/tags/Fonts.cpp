@@ -215,9 +215,8 @@ std::span<const TTagClassRow> FontClasses() { return Rows; }
 
 // ---- TSWFDefineFont --------------------------------------------------------------------------
 
-void TSWFDefineFont::Assign(const TBasedSWFObject& source) {
-  if (AssignSelfThroughCopy(*this, source)) return;
-  TSWFObject::Assign(source);
+void TSWFDefineFont::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineFont>(source, *this);
   GlyphLayout = other.GlyphLayout;
   FontID = other.FontID;
@@ -488,9 +487,8 @@ void TSWFDefineFontInfo::ReadCodes(TBitsEngine& be, unsigned width) {
   for (std::size_t i = 0; i < count; ++i) CodeTable.push_back(width == 2 ? be.ReadWord() : be.ReadByte());
 }
 
-void TSWFDefineFontInfo::Assign(const TBasedSWFObject& source) {
-  if (AssignSelfThroughCopy(*this, source)) return;
-  TSWFObject::Assign(source);
+void TSWFDefineFontInfo::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineFontInfo>(source, *this);
   FontID = other.FontID;
   SWFVersion = other.SWFVersion;
@@ -573,9 +571,8 @@ void TSWFDefineFontInfo::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings
 
 // ---- TSWFDefineFontInfo2 ---------------------------------------------------------------------
 
-void TSWFDefineFontInfo2::Assign(const TBasedSWFObject& source) {
-  if (AssignSelfThroughCopy(*this, source)) return;
-  TSWFDefineFontInfo::Assign(source);
+void TSWFDefineFontInfo2::AssignFrom(const TBasedSWFObject& source) {
+  TSWFDefineFontInfo::AssignFrom(source);
   LanguageCode = AssignSource<TSWFDefineFontInfo2>(source, *this).LanguageCode;
 }
 
@@ -606,9 +603,8 @@ void TSWFDefineFontInfo2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSetting
 
 // ---- TSWFDefineFont2 and TSWFDefineFont3 ------------------------------------------------------
 
-void TSWFDefineFont2::Assign(const TBasedSWFObject& source) {
-  if (AssignSelfThroughCopy(*this, source)) return;
-  TSWFDefineFont::Assign(source);
+void TSWFDefineFont2::AssignFrom(const TBasedSWFObject& source) {
+  TSWFDefineFont::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineFont2>(source, *this);
   SWFVersion = other.SWFVersion;
   ANSI = other.ANSI;
@@ -905,9 +901,8 @@ TSWFZoneRecord& TSWFZoneTable::GetZoneRecord(std::size_t index) {
 
 // ---- TSWFDefineFontAlignZones ----------------------------------------------------------------
 
-void TSWFDefineFontAlignZones::Assign(const TBasedSWFObject& source) {
-  if (AssignSelfThroughCopy(*this, source)) return;
-  TSWFObject::Assign(source);
+void TSWFDefineFontAlignZones::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineFontAlignZones>(source, *this);
   CSMTableHint = other.CSMTableHint;
   FontID = other.FontID;
@@ -992,9 +987,8 @@ void TSWFDefineFontAlignZones::ReadFromXML(const IXMLNode& node, TXMLReadWriteSe
 
 // ---- TSWFCSMTextSettings ---------------------------------------------------------------------
 
-void TSWFCSMTextSettings::Assign(const TBasedSWFObject& source) {
-  if (AssignSelfThroughCopy(*this, source)) return;
-  TSWFObject::Assign(source);
+void TSWFCSMTextSettings::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFCSMTextSettings>(source, *this);
   GridFit = other.GridFit;
   Sharpness = other.Sharpness;
@@ -1049,9 +1043,8 @@ void TSWFCSMTextSettings::ReadFromXML(const IXMLNode& node, TXMLReadWriteSetting
 
 // ---- TSWFDefineFontName ----------------------------------------------------------------------
 
-void TSWFDefineFontName::Assign(const TBasedSWFObject& source) {
-  if (AssignSelfThroughCopy(*this, source)) return;
-  TSWFObject::Assign(source);
+void TSWFDefineFontName::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineFontName>(source, *this);
   FontID = other.FontID;
   FontName = other.FontName;

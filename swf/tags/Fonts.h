@@ -80,8 +80,6 @@ public:
   // Where the glyphs lay in the file, and the bytes of the glyph part that no glyph takes.
   TSWFGlyphLayout GlyphLayout;
 
-  // BodySize, the header form, FontID, the glyph layout and a copy of every glyph, appended.
-  void Assign(const TBasedSWFObject& source) override;
   // FontID, the offset table (its first entry divided by 2 is the glyph count, which
   // LastFontGlyphCount takes), then each glyph where its offset points; the rest of the body is
   // the glyph part, its bytes that no glyph takes kept in GlyphLayout. Each glyph keeps the index
@@ -131,6 +129,9 @@ protected:
   // unused bytes. The glyphs are written alone to see whether the kept layout fits them.
   void WriteGlyphLayoutXML(const platform::IXMLNode& node, bool fixFirstRecord, std::uint32_t maxFirstPosition);
   void ReadGlyphLayoutXML(const platform::IXMLNode& node);
+
+  // BodySize, the header form, FontID, the glyph layout and a copy of every glyph, appended.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // DefineFontInfo (13): the name, style flags and one 8- or 16-bit code per glyph of a DefineFont.
@@ -157,9 +158,6 @@ public:
   // The counted bytes after the name (XML "NameTail", hexadecimal, while they are written).
   TSWFNameForm NameForm;
 
-  // BodySize, the header form, FontID, SWFVersion, FontName and its form, the flags and every
-  // code (appended).
-  void Assign(const TBasedSWFObject& source) override;
   // FontID, the name, the flags, then codes for the rest of the body: as many as it holds (its
   // length divided by the code width). For a file that follows its font that is the font's
   // glyph count; a body of an odd length of 16-bit codes leaves a byte unread, so the tag stays
@@ -187,6 +185,10 @@ protected:
   void ReadCodes(TBitsEngine& be, unsigned width);
   void WriteCommonXML(const platform::IXMLNode& node, bool allFlags) const;
   void ReadCommonXML(const platform::IXMLNode& node);
+
+  // BodySize, the header form, FontID, SWFVersion, FontName and its form, the flags and every
+  // code (appended).
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // DefineFontInfo2 (62): DefineFontInfo with a language code; its codes are always 16-bit.
@@ -198,8 +200,6 @@ public:
   std::uint8_t LanguageCode = 0;
 
   std::uint8_t MinVersion() const override { return 6; }
-  // The DefineFontInfo part and LanguageCode.
-  void Assign(const TBasedSWFObject& source) override;
   // As DefineFontInfo, with LanguageCode after the flags and 16-bit codes whatever WideCodes says.
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
@@ -208,6 +208,10 @@ public:
   // As DefineFontInfo; "WideCodes" defaults to true, "LanguageCode" and every child's "Code" are
   // required.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  // The DefineFontInfo part and LanguageCode.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // One kerning pair of a DefineFont2 or DefineFont3.
@@ -267,10 +271,6 @@ public:
   std::vector<TSWFKerningRecord>& GetKerning() { return Kerning; }
 
   std::uint8_t MinVersion() const override { return 3; }
-  // The DefineFont part, SWFVersion, the flags, the kept offset forms, LanguageCode, FontName and
-  // its form, and every code; with HasLayout also the metrics, advances, bounds and kerning. All
-  // appended.
-  void Assign(const TBasedSWFObject& source) override;
   // The layout of the DefineFont2 tag; each glyph is read where its offset points, keeping the
   // index widths it was read with; the bytes between the offset table and the code table that no
   // glyph takes are kept in GlyphLayout. EConvertError for an offset inside the offset table;
@@ -307,6 +307,12 @@ private:
   void WriteLayout(TBitsEngine& be) const;
   // Reads the offset of the code table of a font without glyphs, when the body holds one.
   void ReadEmptyOffsetTable(TBitsEngine& be, unsigned width);
+
+protected:
+  // The DefineFont part, SWFVersion, the flags, the kept offset forms, LanguageCode, FontName and
+  // its form, and every code; with HasLayout also the metrics, advances, bounds and kerning. All
+  // appended.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // DefineFont3 (75): DefineFont2 with 16-bit codes and glyphs in twentieths of the em square.
@@ -367,8 +373,6 @@ public:
   std::uint8_t Reserved = 0;
 
   std::uint8_t MinVersion() const override { return 8; }
-  // BodySize, the header form and every field; the zone records are appended.
-  void Assign(const TBasedSWFObject& source) override;
   // FontID, the hint byte, then zone records while the body lasts.
   void ReadData(TBitsEngine& be) override;
   // NumZoneData of each record is written (and stored) from its list; ERangeError for more than
@@ -380,6 +384,10 @@ public:
   // Every child element is a zone record; zone data n while "Align<n>" exists ("Range<n>" then
   // required).
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  // BodySize, the header form and every field; the zone records are appended.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // CSMTextSettings (74): the rendering settings of a text tag.
@@ -400,13 +408,15 @@ public:
   std::uint8_t Reserved = 0;
 
   std::uint8_t MinVersion() const override { return 8; }
-  void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   // ERangeError for a value that does not fit its bits.
   void WriteData(TBitsEngine& be) override;
   // "ID", "UseFlashType", "GridFit", "Thickness", "Sharpness", all required on reading.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // DefineFontName (88): a font's name and copyright text, each ending with a 0 byte.
@@ -419,13 +429,15 @@ public:
   std::string Copyright;
 
   std::uint8_t MinVersion() const override { return 9; }
-  // BodySize, the header form and the three fields.
-  void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   // "FontID", "Font", "Copyright", all required on reading.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  // BodySize, the header form and the three fields.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // The rows of this family's tag classes.

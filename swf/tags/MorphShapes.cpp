@@ -46,10 +46,9 @@ TSWFShapeRecord& TSWFDefineMorphShape::GetStartEdge(std::size_t index) const {
 
 TSWFShapeRecord& TSWFDefineMorphShape::GetEndEdge(std::size_t index) const { return EdgeAt(EndEdges, index, "End edge"); }
 
-void TSWFDefineMorphShape::Assign(const TBasedSWFObject& source) {
-  if (AssignSelfThroughCopy(*this, source)) return;
+void TSWFDefineMorphShape::AssignFrom(const TBasedSWFObject& source) {
   const auto& other = AssignSource<TSWFDefineMorphShape>(source, *this);
-  TSWFObject::Assign(source);
+  TSWFObject::AssignFrom(source);
   CharacterId = other.CharacterId;
   StartBounds.Assign(other.StartBounds);
   EndBounds.Assign(other.EndBounds);
@@ -142,9 +141,8 @@ void TSWFDefineMorphShape::WriteExtraXML(const platform::IXMLNode&, bool) {}
 
 // ---- TSWFDefineMorphShape2 --------------------------------------------------------------------
 
-void TSWFDefineMorphShape2::Assign(const TBasedSWFObject& source) {
-  if (AssignSelfThroughCopy(*this, source)) return;
-  TSWFDefineMorphShape::Assign(source);
+void TSWFDefineMorphShape2::AssignFrom(const TBasedSWFObject& source) {
+  TSWFDefineMorphShape::AssignFrom(source);
   if (const auto* other = dynamic_cast<const TSWFDefineMorphShape2*>(&source)) {
     StartEdgeBounds.Assign(other->StartEdgeBounds);
     EndEdgeBounds.Assign(other->EndEdgeBounds);

@@ -48,10 +48,6 @@ public:
   TSWFShapeRecord& GetStartEdge(std::size_t index) const;
   TSWFShapeRecord& GetEndEdge(std::size_t index) const;
 
-  // BodySize, the header form, CharacterId, both bounds, copies of the edges and styles
-  // (appended) and the kept forms. A DefineMorphShape2 takes a DefineMorphShape as well (see
-  // there).
-  void Assign(const TBasedSWFObject& source) override;
   // The body; the end edges are found by reading on after the start edges, whatever the Offset
   // says. Bytes after the end edges leave the tag raw.
   void ReadData(TBitsEngine& be) override;
@@ -75,6 +71,11 @@ public:
 
 protected:
   explicit TSWFDefineMorphShape(std::uint16_t tagID) : TSWFObject(tagID) {}
+
+  // BodySize, the header form, CharacterId, both bounds, copies of the edges and styles
+  // (appended) and the kept forms. A DefineMorphShape2 takes a DefineMorphShape as well (see
+  // there).
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // DefineMorphShape2 (84): the edge bounds of both states, the stroke flags and MORPHLINESTYLE2
@@ -96,11 +97,6 @@ public:
   // Those of the start edges.
   TSWFIndexBits CanonicalEndBits() const override;
 
-  // From a DefineMorphShape2: the common copy, the edge bounds, the flags and what was read of
-  // them. From a DefineMorphShape: the common copy, each edge bounds equal to its bounds, every
-  // MORPHLINESTYLE replaced by a MORPHLINESTYLE2 of its widths and colours with default values,
-  // the flags made anew on writing.
-  void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   // The common element and "UsesNonScalingStrokes", "UsesScalingStrokes", "ReservedFlags" (when
   // not 0). Reading: the flags when the element has them (else made from the line styles).
@@ -125,6 +121,13 @@ public:
 private:
   // StrokeFlagsOfLineStyles when the tag was read; -1 for a tag made new.
   std::int16_t readStrokeFlags_ = -1;
+
+protected:
+  // From a DefineMorphShape2: the common copy, the edge bounds, the flags and what was read of
+  // them. From a DefineMorphShape: the common copy, each edge bounds equal to its bounds, every
+  // MORPHLINESTYLE replaced by a MORPHLINESTYLE2 of its widths and colours with default values,
+  // the flags made anew on writing.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // The rows of this family's tag classes.

@@ -32,8 +32,8 @@ std::span<const TTagClassRow> PlacementClasses() { return Rows; }
 
 // ---- TSWFBasedPlaceObject --------------------------------------------------------------------
 
-void TSWFBasedPlaceObject::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFBasedPlaceObject::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFBasedPlaceObject>(source, *this);
   CharacterId = other.CharacterId;
   Depth = other.Depth;
@@ -47,8 +47,8 @@ bool TSWFPlaceObject::UsesColorTransform() const {
   return HasColorTransform || ColorTransform.HasAdd() || ColorTransform.HasMult();
 }
 
-void TSWFPlaceObject::Assign(const TBasedSWFObject& source) {
-  TSWFBasedPlaceObject::Assign(source);
+void TSWFPlaceObject::AssignFrom(const TBasedSWFObject& source) {
+  TSWFBasedPlaceObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFPlaceObject>(source, *this);
   HasColorTransform = other.HasColorTransform;
   if (other.UsesColorTransform()) ColorTransform.Assign(other.ColorTransform);
@@ -144,8 +144,8 @@ std::uint8_t TSWFPlaceObject2::ClipActionsVersion() const {
   return version;
 }
 
-void TSWFPlaceObject2::Assign(const TBasedSWFObject& source) {
-  TSWFBasedPlaceObject::Assign(source);
+void TSWFPlaceObject2::AssignFrom(const TBasedSWFObject& source) {
+  TSWFBasedPlaceObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFPlaceObject2>(source, *this);
   HasCharacter = other.HasCharacter;
   ClipDepth = other.ClipDepth;
@@ -310,8 +310,8 @@ bool TSWFPlaceObject3::SetClassName(const std::string& text) {
 
 std::uint8_t TSWFPlaceObject3::MinVersion() const { return HasImage || HasClassName ? 9 : 8; }
 
-void TSWFPlaceObject3::Assign(const TBasedSWFObject& source) {
-  TSWFPlaceObject2::Assign(source);
+void TSWFPlaceObject3::AssignFrom(const TBasedSWFObject& source) {
+  TSWFPlaceObject2::AssignFrom(source);
   const auto& other = AssignSource<TSWFPlaceObject3>(source, *this);
   HasImage = other.HasImage;
   ClassName = other.ClassName;
@@ -430,8 +430,8 @@ void TSWFPlaceObject3::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrite
 
 // ---- TSWFRemoveObject, TSWFRemoveObject2 -----------------------------------------------------
 
-void TSWFRemoveObject::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFRemoveObject::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFRemoveObject>(source, *this);
   CharacterId = other.CharacterId;
   Depth = other.Depth;
@@ -457,8 +457,8 @@ void TSWFRemoveObject::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrite
   Depth = node.AttributeAs<std::uint16_t>("Depth");
 }
 
-void TSWFRemoveObject2::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFRemoveObject2::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   Depth = AssignSource<TSWFRemoveObject2>(source, *this).Depth;
 }
 

@@ -31,11 +31,12 @@ public:
   std::uint16_t CharacterId = 0;
   std::uint16_t Depth = 0;
 
-  void Assign(const TBasedSWFObject& source) override;
   virtual void SetCharacterId(std::uint16_t id) { CharacterId = id; }
 
 protected:
   using TSWFObject::TSWFObject;
+
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // PlaceObject (4): character, depth, matrix and, when bytes remain, a colour transform.
@@ -50,11 +51,13 @@ public:
   // The colour transform is written: its flag is set, or it has add or multiply terms.
   bool UsesColorTransform() const;
 
-  void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // PlaceObject2 (26): every part announced by a flag bit; clip actions whose layout follows the
@@ -96,7 +99,6 @@ public:
   // 3 without clip actions; with them the larger of 5 and SWFVersion, and at least 6 when a
   // record uses an event only the 32-bit flags hold.
   std::uint8_t MinVersion() const override;
-  void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
@@ -120,6 +122,9 @@ private:
   std::unique_ptr<TSWFClipActions> clipActions_;
   std::unique_ptr<TSWFColorTransform> colorTransform_;
   std::unique_ptr<TSWFMatrix> matrix_;
+
+protected:
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // PlaceObject3 (70): PlaceObject2 with a second flag byte, a class name, filters, a blend mode,
@@ -156,7 +161,6 @@ public:
 
   // 9 with an image or class name, else 8; at least what the clip actions need.
   std::uint8_t MinVersion() const override;
-  void Assign(const TBasedSWFObject& source) override;
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
@@ -173,6 +177,9 @@ private:
   // own flag is set.
   bool ClassNameFollows() const { return HasClassName; }
   std::unique_ptr<TSWFFilterList> filters_;
+
+protected:
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // RemoveObject (5): character and depth.
@@ -183,11 +190,13 @@ public:
   std::uint16_t CharacterId = 0;
   std::uint16_t Depth = 0;
 
-  void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // RemoveObject2 (28): the depth.
@@ -198,11 +207,13 @@ public:
   std::uint16_t Depth = 0;
 
   std::uint8_t MinVersion() const override { return 3; }
-  void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) override;
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // Reads the records of an "EventActions" element into the placement's clip actions.

@@ -24,10 +24,9 @@ std::span<const TTagClassRow> ShapeClasses() { return Rows; }
 
 // ---- TSWFDefineShape --------------------------------------------------------------------------
 
-void TSWFDefineShape::Assign(const TBasedSWFObject& source) {
-  if (AssignSelfThroughCopy(*this, source)) return;
+void TSWFDefineShape::AssignFrom(const TBasedSWFObject& source) {
   const auto& other = AssignSource<TSWFDefineShape>(source, *this);
-  TSWFObject::Assign(source);
+  TSWFObject::AssignFrom(source);
   ShapeId = other.ShapeId;
   ShapeBounds.Assign(other.ShapeBounds);
   // HasAlpha stays this tag's, as its code does: a DefineShape holding RGBA colours would write
@@ -92,9 +91,8 @@ void TSWFDefineShape::WriteExtraData(TBitsEngine&) {}
 
 // ---- TSWFDefineShape4 -------------------------------------------------------------------------
 
-void TSWFDefineShape4::Assign(const TBasedSWFObject& source) {
-  if (AssignSelfThroughCopy(*this, source)) return;
-  TSWFDefineShape::Assign(source);
+void TSWFDefineShape4::AssignFrom(const TBasedSWFObject& source) {
+  TSWFDefineShape::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineShape4>(source, *this);
   EdgeBounds.Assign(other.EdgeBounds);
   UsesNonScalingStrokes = other.UsesNonScalingStrokes;

@@ -45,10 +45,6 @@ public:
   // The widths the style counts give the records (GetBitsCount of each count).
   TSWFIndexBits CanonicalEdgeBits() const;
 
-  // BodySize, the header form, ShapeId, ShapeBounds, copies of the records and styles
-  // (appended) and the kept forms; a DefineShape4 also its edge bounds and flags. HasAlpha stays
-  // this tag's, so a copy from another shape class writes its colours in this tag's form.
-  void Assign(const TBasedSWFObject& source) override;
   // The body, to the end of the shape records, with the encoding it was read in; bytes after the
   // end record leave the tag raw.
   void ReadData(TBitsEngine& be) override;
@@ -69,6 +65,11 @@ public:
 
 protected:
   TSWFDefineShape(std::uint16_t tagID, bool hasAlpha) : TSWFObject(tagID), HasAlpha(hasAlpha) {}
+
+  // BodySize, the header form, ShapeId, ShapeBounds, copies of the records and styles
+  // (appended) and the kept forms; a DefineShape4 also its edge bounds and flags. HasAlpha stays
+  // this tag's, so a copy from another shape class writes its colours in this tag's form.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // DefineShape2 (22): as DefineShape, from SWF 2.
@@ -104,8 +105,6 @@ public:
   std::uint8_t MinVersion() const override { return 8; }
   bool UsesLineStyle2() const override { return true; }
 
-  // The common copy, the edge bounds, the flags and what was read of them.
-  void Assign(const TBasedSWFObject& source) override;
   void ReadData(TBitsEngine& be) override;
   // The common element, then "UsesNonScalingStrokes", "UsesScalingStrokes", "ReservedFlags"
   // (when not 0) and the edge bounds as "EdgeXMin", "EdgeYMin" (each when not 0), "EdgeXMax",
@@ -128,6 +127,10 @@ public:
 private:
   // StrokeFlagsOfLineStyles when the tag was read; -1 for a tag made new.
   std::int16_t readStrokeFlags_ = -1;
+
+protected:
+  // The common copy, the edge bounds, the flags and what was read of them.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // The rows of this family's tag classes.

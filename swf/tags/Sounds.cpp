@@ -64,8 +64,8 @@ std::span<const TTagClassRow> SoundClasses() { return Rows; }
 
 // ---- TSWFDefineSound -------------------------------------------------------------------------
 
-void TSWFDefineSound::Assign(const TBasedSWFObject& source) {
-  TSWFDataObject::Assign(source);
+void TSWFDefineSound::AssignFrom(const TBasedSWFObject& source) {
+  TSWFDataObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineSound>(source, *this);
   SeekSamples = other.SeekSamples;
   SoundFormat = other.SoundFormat;
@@ -149,8 +149,8 @@ void TSWFStartSound::SetLoopCount(std::uint16_t value) {
   HasLoops = value != 0;
 }
 
-void TSWFStartSound::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFStartSound::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFStartSound>(source, *this);
   ID = other.ID;
   ClassName = other.ClassName;
@@ -165,11 +165,7 @@ void TSWFStartSound::Assign(const TBasedSWFObject& source) {
   if (other.HasOutPoint) OutPoint = other.OutPoint;
   if (other.HasLoops) LoopCount = other.LoopCount;
   emptyEnvelopeRead_ = other.emptyEnvelopeRead_;
-  // By index over the count at the start, room made first: a StartSound assigned to itself
-  // appends one copy of its points.
-  const std::size_t points = other.Envelope.size();
-  Envelope.reserve(Envelope.size() + points);
-  for (std::size_t i = 0; i < points; ++i) Envelope.push_back(other.Envelope[i]);
+  Envelope.insert(Envelope.end(), other.Envelope.begin(), other.Envelope.end());
 }
 
 void TSWFStartSound::ReadData(TBitsEngine& be) {
@@ -299,8 +295,8 @@ void TSWFStartSound::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSe
 
 // ---- TSWFSoundStreamHead ---------------------------------------------------------------------
 
-void TSWFSoundStreamHead::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFSoundStreamHead::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFSoundStreamHead>(source, *this);
   LatencySeek = other.LatencySeek;
   PlaybackSoundRate = other.PlaybackSoundRate;
@@ -387,8 +383,8 @@ std::uint8_t TSWFSoundStreamHead2::MinVersion() const {
 
 // ---- TSWFSoundStreamBlock --------------------------------------------------------------------
 
-void TSWFSoundStreamBlock::Assign(const TBasedSWFObject& source) {
-  TSWFDataObject::Assign(source);
+void TSWFSoundStreamBlock::AssignFrom(const TBasedSWFObject& source) {
+  TSWFDataObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFSoundStreamBlock>(source, *this);
   StreamSoundCompression = other.StreamSoundCompression;
   SeekSamples = other.SeekSamples;

@@ -41,8 +41,6 @@ public:
   // Stereo.
   bool SoundType = false;
 
-  // The payload as TSWFDataObject copies it, then the fields.
-  void Assign(const TBasedSWFObject& source) override;
   // 4 for MP3 and uncompressed little-endian, 6 for Nellymoser, else 1.
   std::uint8_t MinVersion() const override;
   // The fields, then the rest of the body as the payload (EReadError for a body shorter than its
@@ -56,6 +54,10 @@ public:
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // The same attributes, all required ("SeekSamples" for MP3 only), then the payload.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  // The payload as TSWFDataObject copies it, then the fields.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // One point of a sound envelope.
@@ -101,9 +103,6 @@ public:
   void SetOutPoint(std::uint32_t value);
   void SetLoopCount(std::uint16_t value);
 
-  // BodySize, ID, ClassName, the sync flags, the Has flags and the present values, and a copy of
-  // each envelope point appended.
-  void Assign(const TBasedSWFObject& source) override;
   // The ID (code 15) or the class name (any other code), then SOUNDINFO; the flags and values are
   // kept as read (a value of 0 announced stays announced, an envelope of no points stays).
   void ReadData(TBitsEngine& be) override;
@@ -127,6 +126,11 @@ protected:
 private:
   // The envelope was read with a count of 0 points.
   bool emptyEnvelopeRead_ = false;
+
+protected:
+  // BodySize, ID, ClassName, the sync flags, the Has flags and the present values, and a copy of
+  // each envelope point appended.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // StartSound2 (89): a StartSound whose sound is named by its class name instead of an ID.
@@ -159,8 +163,6 @@ public:
   // The four reserved top bits of the first byte, kept as read (0 in a head made new).
   std::uint8_t Reserved = 0;
 
-  // BodySize, the header form and every field.
-  void Assign(const TBasedSWFObject& source) override;
   // 4 for MP3, else 1.
   std::uint8_t MinVersion() const override;
   // The fields; LatencySeek only for MP3 in a body of more than four bytes (a head without it
@@ -177,6 +179,9 @@ public:
 
 protected:
   explicit TSWFSoundStreamHead(std::uint16_t tagID) : TSWFObject(tagID) {}
+
+  // BodySize, the header form and every field.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // SoundStreamHead2 (45): the layout of SoundStreamHead.
@@ -200,8 +205,6 @@ public:
   // block starts with the two MP3 fields.
   std::uint8_t StreamSoundCompression = 0;
 
-  // The payload as TSWFDataObject copies it, then the fields.
-  void Assign(const TBasedSWFObject& source) override;
   // For MP3 the two fields (EReadError for a body of fewer than four bytes), then the payload.
   void ReadData(TBitsEngine& be) override;
   // For MP3 the two fields, then OnDataWrite when it is assigned, else the payload.
@@ -210,6 +213,10 @@ public:
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // "SampleCount" present: MP3, with it and "SeekSamples" (required); then the payload.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  // The payload as TSWFDataObject copies it, then the fields.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // The rows of this family's tag classes.

@@ -48,21 +48,17 @@ void TSWFDefineSprite::MarkReadWithoutEnd() {
   lastReadTag_ = Tags.empty() ? nullptr : Tags.back().get();
 }
 
-void TSWFDefineSprite::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFDefineSprite::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineSprite>(source, *this);
   SWFVersion = other.SWFVersion;
   SpriteID = other.SpriteID;
   FrameCount = other.FrameCount;
   ParseActions = other.ParseActions;
   const bool withoutEnd = other.WrittenWithoutEnd();
-  // By index over the count at the start: a sprite assigned to itself appends one copy of its
-  // sub-tags while the list grows.
-  const std::size_t count = other.Tags.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const TSWFObject& tag = *other.Tags[i];
-    std::unique_ptr<TSWFObject> copy = CreateTagObject(tag.TagID);
-    copy->Assign(tag);
+  for (const auto& tag : other.Tags) {
+    std::unique_ptr<TSWFObject> copy = CreateTagObject(tag->TagID);
+    copy->Assign(*tag);
     Tags.push_back(std::move(copy));
   }
   readWithoutEnd_ = false;

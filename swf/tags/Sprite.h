@@ -40,10 +40,6 @@ public:
   // without one and its last sub-tag is still the one it was read with.
   bool WrittenWithoutEnd() const;
 
-  // BodySize, the header form, SWFVersion, SpriteID, FrameCount, ParseActions and whether it is
-  // written without End; then a copy of each sub-tag (made by CreateTagObject of its TagID, so a
-  // raw sub-tag is copied as a raw tag, and Assign), appended to the sub-tags held.
-  void Assign(const TBasedSWFObject& source) override;
   // Replaces the sub-tags by those of the body, read by the walk the tag list uses: each sub-tag
   // through a view of exactly its body, the bytes its class leaves kept as its ExtraBytes. A
   // sub-tag under code 0 is the End, in any header form, and closes the sprite: it stays the last
@@ -73,6 +69,12 @@ private:
   std::vector<TTagPlace> places_;
   bool readWithoutEnd_ = false;
   const TSWFObject* lastReadTag_ = nullptr;
+
+protected:
+  // BodySize, the header form, SWFVersion, SpriteID, FrameCount, ParseActions and whether it is
+  // written without End; then a copy of each sub-tag (made by CreateTagObject of its TagID, so a
+  // raw sub-tag is copied as a raw tag, and Assign), appended to the sub-tags held.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // The rows of this family's tag classes.

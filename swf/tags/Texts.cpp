@@ -283,9 +283,8 @@ std::pair<unsigned, unsigned> TSWFDefineText::WrittenBitCounts() const {
   return {KeptBits(GlyphBits, leastGlyphBits), KeptBits(AdvanceBits, advancesNeed, leastAdvanceBits)};
 }
 
-void TSWFDefineText::Assign(const TBasedSWFObject& source) {
-  if (AssignSelfThroughCopy(*this, source)) return;
-  TSWFObject::Assign(source);
+void TSWFDefineText::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineText>(source, *this);
   CharacterID = other.CharacterID;
   AdvanceBits = other.AdvanceBits;
@@ -400,9 +399,8 @@ std::uint8_t TSWFDefineEditText::MinVersion() const {
   return AutoSize ? 6 : 4;
 }
 
-void TSWFDefineEditText::Assign(const TBasedSWFObject& source) {
-  if (AssignSelfThroughCopy(*this, source)) return;
-  TSWFObject::Assign(source);
+void TSWFDefineEditText::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineEditText>(source, *this);
   CharacterID = other.CharacterID;
   Bounds.Assign(other.Bounds);

@@ -121,9 +121,6 @@ public:
   // entries (an advance counts one sign bit more), 0 when every value is 0.
   void ComputeBitCounts(std::uint8_t& glyphBits, std::uint8_t& advanceBits) const;
 
-  // BodySize, the header form, the ID, both bit counts, HasAlpha, bounds and matrix; then a copy
-  // of every record, appended.
-  void Assign(const TBasedSWFObject& source) override;
   // The ID, bounds, matrix, both bit counts, then records up to the end byte 0 (bytes after it
   // are the tag's ExtraBytes). EConvertError for a bit count above 32 or a glyph index above 16
   // bits; a body that ends before its end byte raises EReadError.
@@ -147,6 +144,10 @@ private:
 
 protected:
   explicit TSWFDefineText(std::uint16_t tagID) : TSWFObject(tagID) {}
+
+  // BodySize, the header form, the ID, both bit counts, HasAlpha, bounds and matrix; then a copy
+  // of every record, appended.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // DefineText2 (33): static text of records whose colours are RGBA.
@@ -211,10 +212,6 @@ public:
 
   // 9 with a font class, else 6 with AutoSize, else 4.
   std::uint8_t MinVersion() const override;
-  // BodySize, the header form, the ID, bounds, every flag, the variable name, and as the flags
-  // say the font, font class, colour, maximum length, layout and initial text. SWFVersion and
-  // WideInitialText are not copied.
-  void Assign(const TBasedSWFObject& source) override;
   // The layout of the DefineEditText tag; the texts keep the bytes read.
   void ReadData(TBitsEngine& be) override;
   // The flags as held (HasFontClass also when FontClass is not empty, and stored so), then the
@@ -231,6 +228,12 @@ public:
   // "Right", "Center", "Justify" (any ASCII case) or a number 0..255; any other text raises
   // EConvertError. HasText is set by a child "Value".
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  // BodySize, the header form, the ID, bounds, every flag, the variable name, and as the flags
+  // say the font, font class, colour, maximum length, layout and initial text. SWFVersion and
+  // WideInitialText are not copied.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // The rows of this family's tag classes.

@@ -22,8 +22,8 @@ std::span<const TTagClassRow> VideoClasses() { return Rows; }
 
 // ---- TSWFDefineVideoStream -------------------------------------------------------------------
 
-void TSWFDefineVideoStream::Assign(const TBasedSWFObject& source) {
-  TSWFObject::Assign(source);
+void TSWFDefineVideoStream::AssignFrom(const TBasedSWFObject& source) {
+  TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineVideoStream>(source, *this);
   ID = other.ID;
   Codec = other.Codec;
@@ -81,8 +81,8 @@ void TSWFDefineVideoStream::ReadFromXML(const platform::IXMLNode& node, TXMLRead
 
 // ---- TSWFVideoFrame --------------------------------------------------------------------------
 
-void TSWFVideoFrame::Assign(const TBasedSWFObject& source) {
-  TSWFDataObject::Assign(source);
+void TSWFVideoFrame::AssignFrom(const TBasedSWFObject& source) {
+  TSWFDataObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFVideoFrame>(source, *this);
   ID = other.ID;
   NumFrames = other.NumFrames;

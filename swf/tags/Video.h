@@ -30,8 +30,6 @@ public:
   // The four reserved top bits of the flags byte, kept as read (0 in a tag made new).
   std::uint8_t Reserved = 0;
 
-  // BodySize, the header form and every field.
-  void Assign(const TBasedSWFObject& source) override;
   // 7 for screen video (codec 3), else 6.
   std::uint8_t MinVersion() const override { return Codec == 3 ? 7 : 6; }
   void ReadData(TBitsEngine& be) override;
@@ -42,6 +40,10 @@ public:
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // The same attributes, all required but "Reserved".
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  // BodySize, the header form and every field.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // VideoFrame (61): UI16 ID of the stream, UI16 frame number, then the frame's data to the end of
@@ -55,8 +57,6 @@ public:
   // The video stream the frame belongs to.
   std::uint16_t ID = 0;
 
-  // The payload as TSWFDataObject copies it, then ID and NumFrames.
-  void Assign(const TBasedSWFObject& source) override;
   std::uint8_t MinVersion() const override { return 6; }
   // The two fields (EReadError for a body of fewer than four bytes), then the payload.
   void ReadData(TBitsEngine& be) override;
@@ -67,6 +67,10 @@ public:
   // "ID" and "NumFrames" (required), then the payload (empty when its external file does not
   // exist).
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+
+protected:
+  // The payload as TSWFDataObject copies it, then ID and NumFrames.
+  void AssignFrom(const TBasedSWFObject& source) override;
 };
 
 // The rows of this family's tag classes.

@@ -206,12 +206,12 @@ TEST(Sprite, AssignCopiesDeeplyAndAppends) {
   copy.Tags.erase(copy.Tags.begin());
   EXPECT_EQ(BodyOf(copy), BodyOf(*source));
 
-  // Assigned to itself, a sprite appends one copy of its sub-tags.
+  // Assigned to itself, a sprite stays as it is.
   const Bytes body = BodyOf(*source);
   source->Assign(*source);
-  ASSERT_EQ(source->Tags.size(), 8u);
-  EXPECT_EQ(RawAt(*source, 5).OriginalCode, 100);
-  EXPECT_EQ(BodyOf(*source), Concat({body, Bytes(body.begin() + 4, body.end())}));
+  ASSERT_EQ(source->Tags.size(), 4u);
+  EXPECT_EQ(RawAt(*source, 1).OriginalCode, 100);
+  EXPECT_EQ(BodyOf(*source), body);
 }
 
 TEST(Sprite, GetSubTagOutsideTheListRaises) {

@@ -83,8 +83,10 @@ void CheckTagCase(const TTagCase& row) {
   EXPECT_SAME_MOVIE_BODY(tagBytes, TagBytes(tag)) << "written alone";
   EXPECT_SAME_MOVIE_BODY(movieBody, Rebuilt(*reader)) << "rebuilt in its movie";
 
-  // Assign into a fresh object of the code.
+  // Assign into a fresh object of the code; assigned to itself, the tag stays as it is.
   EXPECT_SAME_MOVIE_BODY(tagBytes, WrittenAfterAssign(tag, row.Code)) << "after Assign";
+  tag.Assign(tag);
+  EXPECT_SAME_MOVIE_BODY(tagBytes, TagBytes(tag)) << "assigned to itself";
 
   // The XML form, through its text, with the attributes the row names.
   std::string xml;

@@ -277,6 +277,9 @@ TEST(PushValues, AStringThatLooksLikeAMarkerWordStaysAString) {
   TSWFActionPush copy;
   copy.Assign(*push);
   EXPECT_EQ(ActionBytes(copy), ActionBytes(*push));
+  // Assigned to itself, an action stays as it is.
+  copy.Assign(copy);
+  EXPECT_EQ(ActionBytes(copy), ActionBytes(*push));
   // Through SetValue the words ask for null and undefined.
   TSWFActionPush made;
   made.AddValue(std::string("FlashVar_null"));

@@ -449,17 +449,18 @@ TEST(ButtonActions, EventActionsGoToTheHandlerWhenOneIsAssigned) {
   EXPECT_EQ(BodyBytes(fromXML), Hex("01 00 00 03 00 00 00 00 01 1B 07 00"));
 }
 
-TEST(ButtonTags, AssignedToThemselvesAppendOneCopyOfTheirLists) {
+TEST(ButtonTags, AssignedToThemselvesStayAsTheyAre) {
   TSWFDefineButton2 button;
   ReadBody(button, Hex("03 00 00 0A 00 02 02 00 01 00 00 00 00 06 00 01 1A 07 00 00 00 00 01 06 00"));
+  const Bytes buttonBody = swftest::BodyBytes(button);
   button.Assign(button);
-  EXPECT_EQ(button.ButtonRecords.size(), 2u);
-  ASSERT_EQ(button.CondActions.size(), 4u);
-  EXPECT_EQ(button.GetCondAction(2).KeyCode, button.GetCondAction(0).KeyCode);
+  EXPECT_EQ(swftest::BodyBytes(button), buttonBody);
   // The entry's SOUNDINFO has two envelope points.
   TSWFDefineButtonSound sound;
   ReadBody(sound, Concat({Hex("01 00 05 00 0C 03 00 02 00 00 00 00 00 80 00 00 44 AC 00 00 00 00 00 80"),
                           Hex("00 00 00 00 00 00")}));
+  const Bytes soundBody = swftest::BodyBytes(sound);
   sound.Assign(sound);
-  EXPECT_EQ(sound.OverUpToIdle().Envelope.size(), 4u);
+  EXPECT_EQ(sound.OverUpToIdle().Envelope.size(), 2u);
+  EXPECT_EQ(swftest::BodyBytes(sound), soundBody);
 }

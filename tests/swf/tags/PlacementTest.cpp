@@ -429,7 +429,7 @@ TEST(Placement, WrittenFlagsAndMinVersionsFollowTheParts) {
   EXPECT_EQ(place3.MinVersion(), 9);
 }
 
-TEST(Placement, APlaceObject3AssignedToItselfKeepsItsFiltersAndAppendsItsClipActions) {
+TEST(Placement, APlaceObject3AssignedToItselfKeepsItsFiltersAndClipActions) {
   // Character 6 at depth 2, one blur, clip actions of one record in the 32-bit form.
   const Bytes body = Hex("82 01 02 00 06 00 01 01 00 00 05 00 00 00 05 00 08"
                          " 00 00 80 00 00 00 80 00 00 00 02 00 00 00 07 00 00 00 00 00");
@@ -441,7 +441,8 @@ TEST(Placement, APlaceObject3AssignedToItselfKeepsItsFiltersAndAppendsItsClipAct
   place.Assign(place);
   ASSERT_NE(place.Filters(), nullptr);
   EXPECT_EQ(place.Filters()->Count(), 1u);
-  EXPECT_EQ(place.ClipActions()->Records.size(), 2u);
+  EXPECT_EQ(place.ClipActions()->Records.size(), 1u);
+  EXPECT_EQ(swftest::BodyBytes(place), body);
 }
 
 TEST(Placement, APlaceObject3InsideASpriteGetsTheMoviesVersion) {
