@@ -3,6 +3,10 @@
 // payloads do not compress) and the gathering of movie files from names and folders.
 #pragma once
 
+#include "swf/SWFStreamReader.h"
+
+#include "platform/Streams.h"
+
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -91,6 +95,26 @@ inline void AppendTag(Bytes& out, std::uint16_t code, const std::uint8_t* body, 
 
 // The frame part of a header: RECT 0 0 11000 8000 twips, 24 frames a second, one frame.
 inline const Bytes FramePart = {0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00, 0x00, 0x18, 0x01, 0x00};
+
+// An uncompressed movie of the version and the tags: the header's frame part with the frame
+// count given, then the tags as they stand.
+inline Bytes PlainMovie(std::uint8_t version, std::uint16_t frameCount, const Bytes& tags) {
+  Bytes movie = {'F', 'W', 'S', version, 0, 0, 0, 0};
+  movie.reserve(8 + FramePart.size() + tags.size());
+  movie.insert(movie.end(), FramePart.begin(), FramePart.end());
+  movie[movie.size() - 2] = static_cast<std::uint8_t>(frameCount);
+  movie[movie.size() - 1] = static_cast<std::uint8_t>(frameCount >> 8);
+  movie.insert(movie.end(), tags.begin(), tags.end());
+  PutLE32(movie.data() + 4, static_cast<std::uint32_t>(movie.size()));
+  return movie;
+}
+
+// A reader over a copy of the movie's bytes (header read, body loaded, no tags read yet).
+inline std::unique_ptr<swf::TSWFStreamReader> LoadMovie(const Bytes& movie) {
+  platform::TMemoryStream stream;
+  stream.WriteBuffer(movie.data(), static_cast<std::int64_t>(movie.size()));
+  return std::make_unique<swf::TSWFStreamReader>(stream);
+}
 
 // The tags of the movies (End tags left out), one after the other.
 inline Bytes SampleTags(const std::vector<Bytes>& movies) {

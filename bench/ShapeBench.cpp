@@ -4,6 +4,8 @@
 //   ReadTags with objects (every shape read into its styles and records), RebuildBody (every
 //   shape written back from its objects), and the tag walk without objects as the yardstick.
 // Each benchmark reports the movie's bytes per second.
+#include "BenchMovies.h"
+
 #include "swf/SWFStreamReader.h"
 #include "swf/tags/Shapes.h"
 
@@ -118,29 +120,14 @@ const Bytes& SyntheticMovie() {
     const Bytes fileAttributes = {0x44, 0x11, 0x08, 0x00, 0x00, 0x00};
     body.insert(body.end(), fileAttributes.begin(), fileAttributes.end());
     for (std::size_t i = 0; body.size() < MovieBodySize; ++i) body.insert(body.end(), shapes[i % shapes.size()].begin(), shapes[i % shapes.size()].end());
-    body.push_back(0x40);  // ShowFrame
-    body.push_back(0x00);
-    body.push_back(0x00);  // End
-    body.push_back(0x00);
-    // Header: FWS 10, length, RECT 0 0 11000 8000, 24 fps, one frame.
-    const std::uint8_t header[] = {'F', 'W', 'S', 10, 0, 0, 0, 0, 0x78, 0x00, 0x05,
-                                   0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00, 0x00, 0x18, 0x01, 0x00};
-    Bytes out(sizeof header + body.size());
-    std::memcpy(out.data(), header, sizeof header);
-    std::memcpy(out.data() + sizeof header, body.data(), body.size());
-    const auto length = static_cast<std::uint32_t>(out.size());
-    for (int i = 0; i < 4; ++i) out[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (8 * i));
-    return out;
+    bench::AppendTag(body, 1, nullptr, 0);
+    bench::AppendTag(body, 0, nullptr, 0);
+    return bench::PlainMovie(10, 1, body);
   }();
   return movie;
 }
 
-std::unique_ptr<swf::TSWFStreamReader> LoadSynthetic() {
-  const Bytes& movie = SyntheticMovie();
-  platform::TMemoryStream stream;
-  stream.WriteBuffer(movie.data(), static_cast<std::int64_t>(movie.size()));
-  return std::make_unique<swf::TSWFStreamReader>(stream);
-}
+std::unique_ptr<swf::TSWFStreamReader> LoadSynthetic() { return bench::LoadMovie(SyntheticMovie()); }
 
 void SetBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

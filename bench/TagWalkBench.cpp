@@ -2,6 +2,8 @@
 // some sprites with sub-tags), beside a plain memory copy of the same bytes:
 //   ReadTags with objects, RebuildBody, and SaveToStream plain and compressed.
 // Each benchmark reports the movie's bytes per second.
+#include "BenchMovies.h"
+
 #include "swf/SWFStreamReader.h"
 
 #include "platform/Streams.h"
@@ -65,25 +67,12 @@ const Bytes& SyntheticMovie() {
       else AppendTag(body, 1, 0, random);
     }
     AppendTag(body, 0, 0, random);
-    // Header: FWS 10, length, RECT 0 0 11000 8000, 24 fps, frame count.
-    const std::uint8_t header[] = {'F', 'W', 'S', 10, 0, 0, 0, 0, 0x78, 0x00, 0x05,
-                                   0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00, 0x00, 0x18, 0xFF, 0xFF};
-    Bytes out(sizeof header + body.size());
-    std::memcpy(out.data(), header, sizeof header);
-    std::memcpy(out.data() + sizeof header, body.data(), body.size());
-    const auto length = static_cast<std::uint32_t>(out.size());
-    for (int i = 0; i < 4; ++i) out[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (8 * i));
-    return out;
+    return bench::PlainMovie(10, 0xFFFF, body);
   }();
   return movie;
 }
 
-std::unique_ptr<swf::TSWFStreamReader> LoadSynthetic() {
-  const Bytes& movie = SyntheticMovie();
-  platform::TMemoryStream stream;
-  stream.WriteBuffer(movie.data(), static_cast<std::int64_t>(movie.size()));
-  return std::make_unique<swf::TSWFStreamReader>(stream);
-}
+std::unique_ptr<swf::TSWFStreamReader> LoadSynthetic() { return bench::LoadMovie(SyntheticMovie()); }
 
 void SetBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
