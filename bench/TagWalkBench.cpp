@@ -21,16 +21,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t MovieBodySize = 100u << 20;
 
+// A tag of `length` bytes, every fourth of them random.
 void AppendTag(Bytes& out, std::uint16_t code, std::size_t length, std::mt19937& random) {
-  const bool isLong = length >= 63;
-  const auto word = static_cast<std::uint16_t>(code << 6 | (isLong ? 63 : length));
-  out.push_back(static_cast<std::uint8_t>(word));
-  out.push_back(static_cast<std::uint8_t>(word >> 8));
-  if (isLong)
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
-  const std::size_t start = out.size();
-  out.resize(start + length);
-  for (std::size_t i = 0; i < length; i += 4) out[start + i] = static_cast<std::uint8_t>(random());
+  Bytes body(length);
+  for (std::size_t i = 0; i < length; i += 4) body[i] = static_cast<std::uint8_t>(random());
+  bench::AppendTag(out, code, body.data(), body.size());
 }
 
 // A sprite of a few frames: placements (raw here), ShowFrames and End.
@@ -41,13 +36,7 @@ void AppendSprite(Bytes& out, std::uint16_t id, std::mt19937& random) {
     AppendTag(body, 1, 0, random);
   }
   AppendTag(body, 0, 0, random);
-  const bool isLong = body.size() >= 63;
-  const auto word = static_cast<std::uint16_t>(39 << 6 | (isLong ? 63 : body.size()));
-  out.push_back(static_cast<std::uint8_t>(word));
-  out.push_back(static_cast<std::uint8_t>(word >> 8));
-  if (isLong)
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(body.size() >> (8 * i)));
-  out.insert(out.end(), body.begin(), body.end());
+  bench::AppendTag(out, 39, body.data(), body.size());
 }
 
 const Bytes& SyntheticMovie() {
