@@ -284,16 +284,7 @@ void TSWFMorphLineStyle2::Assign(const TSWFMorphLineStyle& source) {
   TSWFMorphLineStyle::Assign(source);
   const auto* other = dynamic_cast<const TSWFMorphLineStyle2*>(&source);
   if (other == nullptr) return;
-  EndCapStyle = other->EndCapStyle;
-  HasFillFlag = other->HasFillFlag;
-  JoinStyle = other->JoinStyle;
-  MiterLimitFactor = other->MiterLimitFactor;
-  NoClose = other->NoClose;
-  NoHScaleFlag = other->NoHScaleFlag;
-  NoVScaleFlag = other->NoVScaleFlag;
-  PixelHintingFlag = other->PixelHintingFlag;
-  StartCapStyle = other->StartCapStyle;
-  ReservedFlags = other->ReservedFlags;
+  AssignLineStyle2Flags(*this, *other);
   if (HasFillFlag && other->FillStyle != nullptr)
     SetFillType(other->FillStyle->FillType)->Assign(*other->FillStyle);
   else
@@ -303,18 +294,7 @@ void TSWFMorphLineStyle2::Assign(const TSWFMorphLineStyle& source) {
 void TSWFMorphLineStyle2::ReadFromStream(TBitsEngine& be) {
   StartWidth = be.ReadWord();
   EndWidth = be.ReadWord();
-  const std::uint8_t first = be.ReadByte();
-  const std::uint8_t second = be.ReadByte();
-  StartCapStyle = static_cast<std::uint8_t>(first >> 6);
-  JoinStyle = static_cast<std::uint8_t>(first >> 4 & 3);
-  HasFillFlag = (first & 0x08) != 0;
-  NoHScaleFlag = (first & 0x04) != 0;
-  NoVScaleFlag = (first & 0x02) != 0;
-  PixelHintingFlag = (first & 0x01) != 0;
-  ReservedFlags = static_cast<std::uint8_t>(second & 0xF8);
-  NoClose = (second & 0x04) != 0;
-  EndCapStyle = static_cast<std::uint8_t>(second & 3);
-  if (JoinStyle == 2) MiterLimitFactor = Fixed8ToFloat(be.ReadWord());
+  ReadLineStyle2Flags(be, *this);
   if (HasFillFlag) {
     SetFillType(be.ReadByte())->ReadFromStream(be);
   } else {
@@ -325,18 +305,10 @@ void TSWFMorphLineStyle2::ReadFromStream(TBitsEngine& be) {
 }
 
 void TSWFMorphLineStyle2::WriteToStream(TBitsEngine& be) {
-  if (HasFillFlag && FillStyle == nullptr)
-    throw platform::EConvertError("MORPHLINESTYLE2 with the fill flag has no fill style");
-  if ((ReservedFlags & 0x07) != 0) RaiseFieldRange("MORPHLINESTYLE2 reserved flags", ReservedFlags, 8);
+  CheckLineStyle2Fill(*this, "MORPHLINESTYLE2");
   be.WriteWord(StartWidth);
   be.WriteWord(EndWidth);
-  be.WriteByte(static_cast<std::uint8_t>(CheckedBits<std::uint8_t>(StartCapStyle, 2, "start cap style") << 6 |
-                                         CheckedBits<std::uint8_t>(JoinStyle, 2, "join style") << 4 | (HasFillFlag ? 0x08 : 0) |
-                                         (NoHScaleFlag ? 0x04 : 0) | (NoVScaleFlag ? 0x02 : 0) |
-                                         (PixelHintingFlag ? 0x01 : 0)));
-  be.WriteByte(static_cast<std::uint8_t>(ReservedFlags | (NoClose ? 0x04 : 0) |
-                                         CheckedBits<std::uint8_t>(EndCapStyle, 2, "end cap style")));
-  if (JoinStyle == 2) be.WriteWord(FloatToFixed8(MiterLimitFactor));
+  WriteLineStyle2Flags(be, *this, "MORPHLINESTYLE2");
   if (HasFillFlag) {
     FillStyle->WriteToStream(be);
   } else {
@@ -348,47 +320,19 @@ void TSWFMorphLineStyle2::WriteToStream(TBitsEngine& be) {
 void TSWFMorphLineStyle2::ReadFromXML(const platform::IXMLNode& node) {
   StartWidth = ReadStyleWidthAttr(node, "StartWidth");
   EndWidth = ReadStyleWidthAttr(node, "EndWidth");
-  HasFillFlag = ReadAttribute(node, "HasFillFlag", false);
-  StartCapStyle = StyleTwoBitsAttr(node, "StartCapStyle");
-  EndCapStyle = StyleTwoBitsAttr(node, "EndCapStyle");
-  JoinStyle = StyleTwoBitsAttr(node, "JoinStyle");
-  NoClose = node.AttributeAs<bool>("NoClose");
-  NoHScaleFlag = node.AttributeAs<bool>("NoHScaleFlag");
-  NoVScaleFlag = node.AttributeAs<bool>("NoVScaleFlag");
-  PixelHintingFlag = node.AttributeAs<bool>("PixelHintingFlag");
-  ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
-  if ((ReservedFlags & 0x07) != 0)
-    throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
-                                  std::to_string(ReservedFlags) + " overlap the defined ones");
-  if (JoinStyle == 2) MiterLimitFactor = node.AttributeAs<float>("MiterLimitFactor");
-  if (HasFillFlag) {
-    const platform::IXMLNodeList children = node.ChildNodes();
-    if (children.Count() == 0)
-      throw platform::EConvertError("Element \"" + node.NodeName() + "\": HasFillFlag without a fill element");
-    const platform::IXMLNode fill = children.Item(0);
-    SetFillType(FillNameToType(fill.NodeName()))->ReadFromXML(fill);
-  } else {
-    FillStyle.reset();
+  ReadLineStyle2FlagAttrs(node, *this, false);
+  ReadLineStyle2FillXML(node, *this);
+  if (!HasFillFlag) {
     ReadColorAttr(node, "StartColor", StartColor);
     ReadColorAttr(node, "EndColor", EndColor);
   }
 }
 
 void TSWFMorphLineStyle2::WriteToXML(const platform::IXMLNode& node) {
-  if (HasFillFlag && FillStyle == nullptr)
-    throw platform::EConvertError("MORPHLINESTYLE2 with the fill flag has no fill style");
+  CheckLineStyle2Fill(*this, "MORPHLINESTYLE2");
   node.SetAttribute("StartWidth", CoordToXML(StartWidth));
   node.SetAttribute("EndWidth", CoordToXML(EndWidth));
-  if (HasFillFlag) node.SetAttribute("HasFillFlag", true);
-  node.SetAttribute("StartCapStyle", StartCapStyle);
-  node.SetAttribute("EndCapStyle", EndCapStyle);
-  node.SetAttribute("JoinStyle", JoinStyle);
-  node.SetAttribute("NoClose", NoClose);
-  node.SetAttribute("NoHScaleFlag", NoHScaleFlag);
-  node.SetAttribute("NoVScaleFlag", NoVScaleFlag);
-  node.SetAttribute("PixelHintingFlag", PixelHintingFlag);
-  if (ReservedFlags != 0) node.SetAttribute("ReservedFlags", ReservedFlags);
-  if (JoinStyle == 2) node.SetAttribute("MiterLimitFactor", MiterLimitFactor);
+  WriteLineStyle2FlagAttrs(node, *this);
   if (HasFillFlag) {
     FillStyle->WriteToXML(node.AddChild(FillTypeToName(FillStyle->FillType, false)));
   } else {

@@ -1,7 +1,9 @@
 #include "swf/records/Styles.h"
 
 #include "swf/SWFConsts.h"
+#include "swf/SWFRecords.h"
 #include "swf/XMLValues.h"
+#include "swf/records/MorphStyles.h"
 
 #include "platform/Exceptions.h"
 
@@ -468,16 +470,7 @@ void TSWFLineStyle2::Assign(const TSWFLineStyle& source) {
   TSWFLineStyle::Assign(source);
   const auto* other = dynamic_cast<const TSWFLineStyle2*>(&source);
   if (other == nullptr) return;
-  HasFillFlag = other->HasFillFlag;
-  StartCapStyle = other->StartCapStyle;
-  JoinStyle = other->JoinStyle;
-  NoClose = other->NoClose;
-  NoHScaleFlag = other->NoHScaleFlag;
-  NoVScaleFlag = other->NoVScaleFlag;
-  PixelHintingFlag = other->PixelHintingFlag;
-  EndCapStyle = other->EndCapStyle;
-  ReservedFlags = other->ReservedFlags;
-  MiterLimitFactor = other->MiterLimitFactor;
+  AssignLineStyle2Flags(*this, *other);
   if (HasFillFlag && other->FillStyle != nullptr) {
     SetFillType(other->FillStyle->FillType)->Assign(*other->FillStyle);
     FillStyle->HasAlpha = true;
@@ -488,18 +481,7 @@ void TSWFLineStyle2::Assign(const TSWFLineStyle& source) {
 
 void TSWFLineStyle2::ReadFromStream(TBitsEngine& be) {
   Width = be.ReadWord();
-  const std::uint8_t first = be.ReadByte();
-  const std::uint8_t second = be.ReadByte();
-  StartCapStyle = static_cast<std::uint8_t>(first >> 6);
-  JoinStyle = static_cast<std::uint8_t>(first >> 4 & 3);
-  HasFillFlag = (first & 0x08) != 0;
-  NoHScaleFlag = (first & 0x04) != 0;
-  NoVScaleFlag = (first & 0x02) != 0;
-  PixelHintingFlag = (first & 0x01) != 0;
-  ReservedFlags = static_cast<std::uint8_t>(second & 0xF8);
-  NoClose = (second & 0x04) != 0;
-  EndCapStyle = static_cast<std::uint8_t>(second & 3);
-  if (JoinStyle == 2) MiterLimitFactor = Fixed8ToFloat(be.ReadWord());
+  ReadLineStyle2Flags(be, *this);
   if (HasFillFlag) {
     SetFillType(be.ReadByte())->ReadFromStream(be);
   } else {
@@ -509,16 +491,9 @@ void TSWFLineStyle2::ReadFromStream(TBitsEngine& be) {
 }
 
 void TSWFLineStyle2::WriteToStream(TBitsEngine& be) {
-  if (HasFillFlag && FillStyle == nullptr)
-    throw platform::EConvertError("LINESTYLE2 with the fill flag has no fill style");
-  if ((ReservedFlags & 0x07) != 0) RaiseFieldRange("LINESTYLE2 reserved flags", ReservedFlags, 8);
+  CheckLineStyle2Fill(*this, "LINESTYLE2");
   be.WriteWord(Width);
-  be.WriteByte(static_cast<std::uint8_t>(CheckedBits<std::uint8_t>(StartCapStyle, 2, "start cap style") << 6 |
-                                         CheckedBits<std::uint8_t>(JoinStyle, 2, "join style") << 4 | (HasFillFlag ? 0x08 : 0) |
-                                         (NoHScaleFlag ? 0x04 : 0) | (NoVScaleFlag ? 0x02 : 0) |
-                                         (PixelHintingFlag ? 0x01 : 0)));
-  be.WriteByte(static_cast<std::uint8_t>(ReservedFlags | (NoClose ? 0x04 : 0) | CheckedBits<std::uint8_t>(EndCapStyle, 2, "end cap style")));
-  if (JoinStyle == 2) be.WriteWord(FloatToFixed8(MiterLimitFactor));
+  WriteLineStyle2Flags(be, *this, "LINESTYLE2");
   if (HasFillFlag) {
     FillStyle->HasAlpha = true;
     FillStyle->WriteToStream(be);
@@ -529,50 +504,15 @@ void TSWFLineStyle2::WriteToStream(TBitsEngine& be) {
 
 void TSWFLineStyle2::ReadFromXML(const platform::IXMLNode& node) {
   Width = ReadWidthAttr(node);
-  HasFillFlag = ReadAttribute(node, "HasFillFlag", false);
-  if (node.HasAttribute("CapStyle")) {
-    StartCapStyle = StyleTwoBitsAttr(node, "CapStyle");
-    EndCapStyle = StartCapStyle;
-  } else {
-    StartCapStyle = StyleTwoBitsAttr(node, "StartCapStyle");
-    EndCapStyle = StyleTwoBitsAttr(node, "EndCapStyle");
-  }
-  JoinStyle = StyleTwoBitsAttr(node, "JoinStyle");
-  NoClose = node.AttributeAs<bool>("NoClose");
-  NoHScaleFlag = node.AttributeAs<bool>("NoHScaleFlag");
-  NoVScaleFlag = node.AttributeAs<bool>("NoVScaleFlag");
-  PixelHintingFlag = node.AttributeAs<bool>("PixelHintingFlag");
-  ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
-  if ((ReservedFlags & 0x07) != 0)
-    throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
-                                  std::to_string(ReservedFlags) + " overlap the defined ones");
-  if (JoinStyle == 2) MiterLimitFactor = node.AttributeAs<float>("MiterLimitFactor");
-  if (HasFillFlag) {
-    const platform::IXMLNodeList children = node.ChildNodes();
-    if (children.Count() == 0)
-      throw platform::EConvertError("Element \"" + node.NodeName() + "\": HasFillFlag without a fill element");
-    const platform::IXMLNode fill = children.Item(0);
-    SetFillType(FillNameToType(fill.NodeName()))->ReadFromXML(fill);
-  } else {
-    FillStyle.reset();
-    ReadStyleColorAttr(node, "Color", Color, true);
-  }
+  ReadLineStyle2FlagAttrs(node, *this, true);
+  ReadLineStyle2FillXML(node, *this);
+  if (!HasFillFlag) ReadStyleColorAttr(node, "Color", Color, true);
 }
 
 void TSWFLineStyle2::WriteToXML(const platform::IXMLNode& node) {
-  if (HasFillFlag && FillStyle == nullptr)
-    throw platform::EConvertError("LINESTYLE2 with the fill flag has no fill style");
+  CheckLineStyle2Fill(*this, "LINESTYLE2");
   node.SetAttribute("Width", CoordToXML(Width));
-  if (HasFillFlag) node.SetAttribute("HasFillFlag", true);
-  node.SetAttribute("StartCapStyle", StartCapStyle);
-  node.SetAttribute("EndCapStyle", EndCapStyle);
-  node.SetAttribute("JoinStyle", JoinStyle);
-  node.SetAttribute("NoClose", NoClose);
-  node.SetAttribute("NoHScaleFlag", NoHScaleFlag);
-  node.SetAttribute("NoVScaleFlag", NoVScaleFlag);
-  node.SetAttribute("PixelHintingFlag", PixelHintingFlag);
-  if (ReservedFlags != 0) node.SetAttribute("ReservedFlags", ReservedFlags);
-  if (JoinStyle == 2) node.SetAttribute("MiterLimitFactor", MiterLimitFactor);
+  WriteLineStyle2FlagAttrs(node, *this);
   if (HasFillFlag) {
     FillStyle->HasAlpha = true;
     FillStyle->WriteToXML(node.AddChild(FillTypeToName(FillStyle->FillType, false)));
@@ -590,6 +530,120 @@ std::unique_ptr<TSWFLineStyle> CopyLineStyle(const TSWFLineStyle& source) {
   copy->Assign(source);
   return copy;
 }
+
+// ---- The LINESTYLE2 fields of both families ---------------------------------------------------
+
+template <typename Line2>
+void AssignLineStyle2Flags(Line2& target, const Line2& source) {
+  target.HasFillFlag = source.HasFillFlag;
+  target.StartCapStyle = source.StartCapStyle;
+  target.JoinStyle = source.JoinStyle;
+  target.NoClose = source.NoClose;
+  target.NoHScaleFlag = source.NoHScaleFlag;
+  target.NoVScaleFlag = source.NoVScaleFlag;
+  target.PixelHintingFlag = source.PixelHintingFlag;
+  target.EndCapStyle = source.EndCapStyle;
+  target.ReservedFlags = source.ReservedFlags;
+  target.MiterLimitFactor = source.MiterLimitFactor;
+}
+
+template <typename Line2>
+void ReadLineStyle2Flags(TBitsEngine& be, Line2& style) {
+  const std::uint8_t first = be.ReadByte();
+  const std::uint8_t second = be.ReadByte();
+  style.StartCapStyle = static_cast<std::uint8_t>(first >> 6);
+  style.JoinStyle = static_cast<std::uint8_t>(first >> 4 & 3);
+  style.HasFillFlag = (first & 0x08) != 0;
+  style.NoHScaleFlag = (first & 0x04) != 0;
+  style.NoVScaleFlag = (first & 0x02) != 0;
+  style.PixelHintingFlag = (first & 0x01) != 0;
+  style.ReservedFlags = static_cast<std::uint8_t>(second & 0xF8);
+  style.NoClose = (second & 0x04) != 0;
+  style.EndCapStyle = static_cast<std::uint8_t>(second & 3);
+  if (style.JoinStyle == 2) style.MiterLimitFactor = Fixed8ToFloat(be.ReadWord());
+}
+
+template <typename Line2>
+void WriteLineStyle2Flags(TBitsEngine& be, const Line2& style, const char* record) {
+  if ((style.ReservedFlags & 0x07) != 0)
+    RaiseFieldRange((std::string(record) + " reserved flags").c_str(), style.ReservedFlags, 8);
+  const auto startCap = CheckedBits<std::uint8_t>(style.StartCapStyle, 2, "start cap style");
+  const auto join = CheckedBits<std::uint8_t>(style.JoinStyle, 2, "join style");
+  const auto endCap = CheckedBits<std::uint8_t>(style.EndCapStyle, 2, "end cap style");
+  be.WriteByte(static_cast<std::uint8_t>(startCap << 6 | join << 4 | (style.HasFillFlag ? 0x08 : 0) |
+                                         (style.NoHScaleFlag ? 0x04 : 0) | (style.NoVScaleFlag ? 0x02 : 0) |
+                                         (style.PixelHintingFlag ? 0x01 : 0)));
+  be.WriteByte(static_cast<std::uint8_t>(style.ReservedFlags | (style.NoClose ? 0x04 : 0) | endCap));
+  if (style.JoinStyle == 2) be.WriteWord(FloatToFixed8(style.MiterLimitFactor));
+}
+
+template <typename Line2>
+void CheckLineStyle2Fill(const Line2& style, const char* record) {
+  if (style.HasFillFlag && style.FillStyle == nullptr)
+    throw platform::EConvertError(std::string(record) + " with the fill flag has no fill style");
+}
+
+template <typename Line2>
+void WriteLineStyle2FlagAttrs(const platform::IXMLNode& node, const Line2& style) {
+  if (style.HasFillFlag) node.SetAttribute("HasFillFlag", true);
+  node.SetAttribute("StartCapStyle", style.StartCapStyle);
+  node.SetAttribute("EndCapStyle", style.EndCapStyle);
+  node.SetAttribute("JoinStyle", style.JoinStyle);
+  node.SetAttribute("NoClose", style.NoClose);
+  node.SetAttribute("NoHScaleFlag", style.NoHScaleFlag);
+  node.SetAttribute("NoVScaleFlag", style.NoVScaleFlag);
+  node.SetAttribute("PixelHintingFlag", style.PixelHintingFlag);
+  if (style.ReservedFlags != 0) node.SetAttribute("ReservedFlags", style.ReservedFlags);
+  if (style.JoinStyle == 2) node.SetAttribute("MiterLimitFactor", style.MiterLimitFactor);
+}
+
+template <typename Line2>
+void ReadLineStyle2FlagAttrs(const platform::IXMLNode& node, Line2& style, bool capStyle) {
+  style.HasFillFlag = ReadAttribute(node, "HasFillFlag", false);
+  if (capStyle && node.HasAttribute("CapStyle")) {
+    style.StartCapStyle = StyleTwoBitsAttr(node, "CapStyle");
+    style.EndCapStyle = style.StartCapStyle;
+  } else {
+    style.StartCapStyle = StyleTwoBitsAttr(node, "StartCapStyle");
+    style.EndCapStyle = StyleTwoBitsAttr(node, "EndCapStyle");
+  }
+  style.JoinStyle = StyleTwoBitsAttr(node, "JoinStyle");
+  style.NoClose = node.AttributeAs<bool>("NoClose");
+  style.NoHScaleFlag = node.AttributeAs<bool>("NoHScaleFlag");
+  style.NoVScaleFlag = node.AttributeAs<bool>("NoVScaleFlag");
+  style.PixelHintingFlag = node.AttributeAs<bool>("PixelHintingFlag");
+  style.ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
+  if ((style.ReservedFlags & 0x07) != 0)
+    throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
+                                  std::to_string(style.ReservedFlags) + " overlap the defined ones");
+  if (style.JoinStyle == 2) style.MiterLimitFactor = node.AttributeAs<float>("MiterLimitFactor");
+}
+
+template <typename Line2>
+void ReadLineStyle2FillXML(const platform::IXMLNode& node, Line2& style) {
+  if (!style.HasFillFlag) {
+    style.FillStyle.reset();
+    return;
+  }
+  const platform::IXMLNodeList children = node.ChildNodes();
+  if (children.Count() == 0)
+    throw platform::EConvertError("Element \"" + node.NodeName() + "\": HasFillFlag without a fill element");
+  const platform::IXMLNode fill = children.Item(0);
+  style.SetFillType(FillNameToType(fill.NodeName()))->ReadFromXML(fill);
+}
+
+// The two classes that hold these fields.
+#define QUILLON_LINESTYLE2_FIELDS(Line2)                                                          \
+  template void AssignLineStyle2Flags<Line2>(Line2&, const Line2&);                               \
+  template void ReadLineStyle2Flags<Line2>(TBitsEngine&, Line2&);                                 \
+  template void WriteLineStyle2Flags<Line2>(TBitsEngine&, const Line2&, const char*);             \
+  template void CheckLineStyle2Fill<Line2>(const Line2&, const char*);                            \
+  template void WriteLineStyle2FlagAttrs<Line2>(const platform::IXMLNode&, const Line2&);         \
+  template void ReadLineStyle2FlagAttrs<Line2>(const platform::IXMLNode&, Line2&, bool);          \
+  template void ReadLineStyle2FillXML<Line2>(const platform::IXMLNode&, Line2&);
+QUILLON_LINESTYLE2_FIELDS(TSWFLineStyle2)
+QUILLON_LINESTYLE2_FIELDS(TSWFMorphLineStyle2)
+#undef QUILLON_LINESTYLE2_FIELDS
 
 // ---- Arrays -----------------------------------------------------------------------------------
 

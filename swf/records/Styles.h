@@ -395,6 +395,40 @@ public:
 // A copy of the style: a LINESTYLE2 for a LINESTYLE2 source, else a LINESTYLE.
 std::unique_ptr<TSWFLineStyle> CopyLineStyle(const TSWFLineStyle& source);
 
+// ---- The LINESTYLE2 fields of both families ---------------------------------------------------
+
+// A LINESTYLE2 and a MORPHLINESTYLE2 share their flags, in fields of the same names, for
+// Line2 = TSWFLineStyle2 or TSWFMorphLineStyle2; `record` names the record in messages.
+
+// The caps, join, flags, reserved bits and miter limit of the source; not the fill.
+template <typename Line2>
+void AssignLineStyle2Flags(Line2& target, const Line2& source);
+// The two flag bytes: StartCapStyle (bits 7-6), JoinStyle (5-4), HasFillFlag 0x08, NoHScaleFlag
+// 0x04, NoVScaleFlag 0x02, PixelHintingFlag 0x01; the five reserved bits (kept in place in
+// ReservedFlags), NoClose 0x04, EndCapStyle (1-0); then with JoinStyle 2 the 8.8 MiterLimitFactor.
+template <typename Line2>
+void ReadLineStyle2Flags(TBitsEngine& be, Line2& style);
+// ERangeError for reserved flags among the defined bits, or a cap or join style above 3.
+template <typename Line2>
+void WriteLineStyle2Flags(TBitsEngine& be, const Line2& style, const char* record);
+// EConvertError "<record> with the fill flag has no fill style" when HasFillFlag is set without a
+// FillStyle.
+template <typename Line2>
+void CheckLineStyle2Fill(const Line2& style, const char* record);
+// "HasFillFlag" (only when set), "StartCapStyle", "EndCapStyle", "JoinStyle", "NoClose",
+// "NoHScaleFlag", "NoVScaleFlag", "PixelHintingFlag", "ReservedFlags" (only when not 0),
+// "MiterLimitFactor" (with JoinStyle 2).
+template <typename Line2>
+void WriteLineStyle2FlagAttrs(const platform::IXMLNode& node, const Line2& style);
+// The same attributes ("HasFillFlag" false and "ReservedFlags" 0 when absent); with capStyle a
+// "CapStyle" attribute gives both caps. EConvertError for reserved flags among the defined bits.
+template <typename Line2>
+void ReadLineStyle2FlagAttrs(const platform::IXMLNode& node, Line2& style, bool capStyle);
+// With HasFillFlag, the fill of the type the first child element names (SetFillType) read from
+// that child; EConvertError without a child. Without the flag, no fill.
+template <typename Line2>
+void ReadLineStyle2FillXML(const platform::IXMLNode& node, Line2& style);
+
 // ---- Arrays -----------------------------------------------------------------------------------
 
 using TSWFFillStyleList = std::vector<std::unique_ptr<TSWFFillStyle>>;
