@@ -37,9 +37,8 @@ std::string TagXML(swf::TSWFObject& tag) {
 std::unique_ptr<swf::TSWFObject> ReadTagXML(const std::string& xml, swf::TXMLReadWriteSettings& settings,
                                             std::uint8_t version) {
   platform::TXMLDocument doc;
-  doc.LoadFromXML(xml);
   std::unique_ptr<swf::TSWFObject> tag =
-      swf::ReadTagElement(doc.DocumentElement(), settings, version, swf::TTagScope::Movie);
+      swf::ReadTagElement(ElementOf(doc, xml), settings, version, swf::TTagScope::Movie);
   if (tag == nullptr) throw platform::EConvertError("the element names no tag: " + xml);
   return tag;
 }
@@ -68,6 +67,11 @@ std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, swf::TXMLRe
 std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, std::uint8_t version, std::string* xml) {
   swf::TXMLReadWriteSettings settings;
   return TagThroughXML(tag, settings, version, xml);
+}
+
+platform::IXMLNode ElementOf(platform::TXMLDocument& doc, const std::string& xml) {
+  doc.LoadFromXML(xml);
+  return doc.DocumentElement();
 }
 
 }  // namespace swftest

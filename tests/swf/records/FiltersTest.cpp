@@ -2,6 +2,8 @@
 // the fields in their order and widths, the flag bits, and the same bytes written back.
 #include "swf/records/Filters.h"
 
+#include "TagFixtures.h"
+
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -146,8 +148,6 @@ TEST(Filters, BodiesWrittenByHandReadTheirFieldsAndComeBackIdentical) {
     ASSERT_EQ(filters.Count(), 1u);
     EXPECT_EQ(filters.GetFilter(0).FilterID, item.Filter[0]);
     item.Check(filters.GetFilter(0));
-    TBitsEngine out;
-    filters.WriteToStream(out);
-    EXPECT_EQ(out.TakeBytes(), list);
+    EXPECT_EQ(swftest::RecordBytes(filters), list);
   }
 }

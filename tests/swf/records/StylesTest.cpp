@@ -1,5 +1,7 @@
 // Fill and line styles: their file form where the shape rows cannot single a field out, the
 // count escape of the style arrays, the focal point's scale, SetFillType and the XML forms.
+#include "TagFixtures.h"
+
 #include "support/TestSupport.h"
 
 #include "swf/XMLValues.h"
@@ -14,16 +16,13 @@
 #include <string>
 
 using namespace swf;
+using swftest::ElementOf;
+using swftest::RecordBytes;
+using swftest::RecordThroughXML;
 using testsupport::Bytes;
 using testsupport::Hex;
 
 namespace {
-
-Bytes FillBytes(TSWFFillStyle& style) {
-  TBitsEngine out;
-  style.WriteToStream(out);
-  return out.TakeBytes();
-}
 
 // A fill of the type byte at the start of `bytes`, read as an array reader reads it.
 std::unique_ptr<TSWFFillStyle> ReadFill(const Bytes& bytes, bool hasAlpha, std::size_t* consumed = nullptr) {
@@ -37,20 +36,10 @@ std::unique_ptr<TSWFFillStyle> ReadFill(const Bytes& bytes, bool hasAlpha, std::
 
 // The element the style writes, read back into a fresh style of its type.
 std::unique_ptr<TSWFFillStyle> FillThroughXML(TSWFFillStyle& style) {
-  platform::TXMLDocument doc;
-  const platform::IXMLNode node = doc.CreateDocumentElement("Fill");
-  style.WriteToXML(node);
-  platform::TXMLDocument again;
-  again.LoadFromXML(doc.SaveToXML());
   std::unique_ptr<TSWFFillStyle> back = CreateFillStyle(style.FillType);
   back->HasAlpha = style.HasAlpha;
-  back->ReadFromXML(again.DocumentElement());
+  RecordThroughXML(style, *back, "Fill");
   return back;
-}
-
-platform::IXMLNode Element(platform::TXMLDocument& doc, const std::string& xml) {
-  doc.LoadFromXML(xml);
-  return doc.DocumentElement();
 }
 
 }  // namespace
@@ -63,7 +52,7 @@ TEST(FillStyles, SolidColourFormFollowsHasAlpha) {
   auto rgba = ReadFill(Hex("00 10 20 30 40"), true, &consumed);
   EXPECT_EQ(consumed, 5u);
   EXPECT_EQ(dynamic_cast<TSWFColorFill&>(*rgba).Color.GetRGBA(), PackRGBA(0x10, 0x20, 0x30, 0x40));
-  EXPECT_EQ(FillBytes(*rgba), Hex("00 10 20 30 40"));
+  EXPECT_EQ(RecordBytes(*rgba), Hex("00 10 20 30 40"));
 }
 
 TEST(FillStyles, GradientHeadByteAndModes) {
@@ -75,13 +64,13 @@ TEST(FillStyles, GradientHeadByteAndModes) {
   EXPECT_EQ(gradient.GradientCount, 3);
   EXPECT_EQ(gradient.GetGradientRecord(2).Ratio, 0x80);
   EXPECT_EQ(gradient.GetGradientRecord(3).Color, PackRGBA(7, 8, 9, 255));
-  EXPECT_EQ(FillBytes(gradient), bytes);
+  EXPECT_EQ(RecordBytes(gradient), bytes);
 
   // Assign and the XML form carry both modes (the XML form as optional attributes).
   TSWFGradientFill copy;
   copy.Assign(gradient);
-  EXPECT_EQ(FillBytes(copy), bytes);
-  EXPECT_EQ(FillBytes(*FillThroughXML(gradient)), bytes);
+  EXPECT_EQ(RecordBytes(copy), bytes);
+  EXPECT_EQ(RecordBytes(*FillThroughXML(gradient)), bytes);
   gradient.SpreadMode = 0;
   gradient.InterpolationMode = 0;
   platform::TXMLDocument doc;
@@ -90,17 +79,17 @@ TEST(FillStyles, GradientHeadByteAndModes) {
   EXPECT_FALSE(node.HasAttribute("SpreadMode") || node.HasAttribute("InterpolationMode")) << node.XML();
 
   gradient.SpreadMode = 4;
-  EXPECT_THROW(FillBytes(gradient), platform::ERangeError);
+  EXPECT_THROW(RecordBytes(gradient), platform::ERangeError);
   gradient.SpreadMode = 0;
   gradient.GradientCount = 16;
-  EXPECT_THROW(FillBytes(gradient), platform::ERangeError);
+  EXPECT_THROW(RecordBytes(gradient), platform::ERangeError);
   // No records: a gradient holds 0 to 15, in the file and through XML (the element then holds
   // its matrix alone).
   const Bytes none = Hex("10 00 40");
   auto empty = ReadFill(none, false);
   EXPECT_EQ(dynamic_cast<TSWFGradientFill&>(*empty).GradientCount, 0);
-  EXPECT_EQ(FillBytes(*empty), none);
-  EXPECT_EQ(FillBytes(*FillThroughXML(*empty)), none);
+  EXPECT_EQ(RecordBytes(*empty), none);
+  EXPECT_EQ(RecordBytes(*FillThroughXML(*empty)), none);
   EXPECT_THROW(gradient.GetGradientColor(16), platform::ERangeError);
   EXPECT_THROW(gradient.GetGradientColor(0), platform::ERangeError);
 }
@@ -134,14 +123,14 @@ TEST(FillStyles, FocalPointScaleAndCopies) {
     focal.GradientCount = 1;
     auto back = FillThroughXML(focal);
     EXPECT_EQ(dynamic_cast<TSWFFocalGradientFill&>(*back).FocalPoint, stored);
-    EXPECT_EQ(FillBytes(*back), FillBytes(focal));
+    EXPECT_EQ(RecordBytes(*back), RecordBytes(focal));
   }
 
   // A hand-written focal point beyond 1.0 is limited as SetFocalPoint limits it; the stored value
   // of a file comes in "FocalPointField".
   platform::TXMLDocument doc;
   TSWFFocalGradientFill read;
-  read.ReadFromXML(Element(doc, "<FocalGradient FocalPoint=\"-1.5\"><Matrix/><Gradient Ratio=\"0\" Color=\"#FF0000\"/>"
+  read.ReadFromXML(ElementOf(doc, "<FocalGradient FocalPoint=\"-1.5\"><Matrix/><Gradient Ratio=\"0\" Color=\"#FF0000\"/>"
                                 "</FocalGradient>"));
   EXPECT_EQ(read.FocalPoint, -255);
   read.FocalPoint = 256;
@@ -155,7 +144,7 @@ TEST(FillStyles, UnknownTypesAndElementNames) {
   EXPECT_THROW(CreateFillStyle(0x99), platform::EConvertError);
   EXPECT_THROW(CreateFillStyle(0x11), platform::EConvertError);
   platform::TXMLDocument doc;
-  const platform::IXMLNode node = Element(doc, "<FillStyles><Plaid Color=\"#102030\"/><tilebitmap ID=\"3\"/></FillStyles>");
+  const platform::IXMLNode node = ElementOf(doc, "<FillStyles><Plaid Color=\"#102030\"/><tilebitmap ID=\"3\"/></FillStyles>");
   TSWFFillStyleList list;
   ReadFillStylesXML(node, list, false);
   ASSERT_EQ(list.size(), 2u);
@@ -184,14 +173,10 @@ TEST(LineStyles, LineStyle2Layout) {
     TSWFLineStyle2 style;
     style.ReadFromStream(in);
     EXPECT_TRUE(in.AtEnd());
-    TBitsEngine out;
-    style.WriteToStream(out);
-    EXPECT_EQ(out.TakeBytes(), item.Body);
+    EXPECT_EQ(RecordBytes(style), item.Body);
     TSWFLineStyle2 copy;
     copy.Assign(style);
-    TBitsEngine copied;
-    copy.WriteToStream(copied);
-    EXPECT_EQ(copied.TakeBytes(), item.Body);
+    EXPECT_EQ(RecordBytes(copy), item.Body);
   }
   const Bytes miterBytes = Hex("14 00 60 00 80 01 01 02 03 04");
   TBitsEngine in(miterBytes);
@@ -219,7 +204,7 @@ TEST(LineStyles, SetFillType) {
 TEST(LineStyles, Style2Elements) {
   platform::TXMLDocument doc;
   TSWFLineStyle2 style;
-  style.ReadFromXML(Element(doc, "<Style2 Width=\"20\" CapStyle=\"1\" StartCapStyle=\"2\" JoinStyle=\"0\" "
+  style.ReadFromXML(ElementOf(doc, "<Style2 Width=\"20\" CapStyle=\"1\" StartCapStyle=\"2\" JoinStyle=\"0\" "
                                  "NoClose=\"1\" NoHScaleFlag=\"false\" NoVScaleFlag=\"TRUE\" PixelHintingFlag=\"0\" "
                                  "Color=\"#80FF0000\"/>"));
   EXPECT_EQ(style.StartCapStyle, 1);
@@ -228,7 +213,7 @@ TEST(LineStyles, Style2Elements) {
   EXPECT_EQ(style.Color.GetRGBA(), PackRGBA(0xFF, 0, 0, 0x80));
   // A cap style beyond its two bits.
   TSWFLineStyle2 wide;
-  EXPECT_THROW(wide.ReadFromXML(Element(doc, "<Style2 Width=\"20\" CapStyle=\"4\" JoinStyle=\"0\" NoClose=\"0\" "
+  EXPECT_THROW(wide.ReadFromXML(ElementOf(doc, "<Style2 Width=\"20\" CapStyle=\"4\" JoinStyle=\"0\" NoClose=\"0\" "
                                              "NoHScaleFlag=\"0\" NoVScaleFlag=\"0\" PixelHintingFlag=\"0\"/>")),
                platform::EConvertError);
 }
