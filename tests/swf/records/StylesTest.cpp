@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include "swf/XMLValues.h"
+#include "swf/records/MorphStyles.h"
 #include "swf/records/Styles.h"
 
 #include "platform/Exceptions.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 using namespace swf;
@@ -266,4 +268,193 @@ TEST(StyleArrays, LineStylesTakeTheArraysLayout) {
   TBitsEngine asStyle1;
   WriteLineStyleArray(asStyle1, list, {false, false});
   EXPECT_EQ(asStyle1.TakeBytes(), Hex("02 14 00 01 02 03 28 00 05 06 07"));
+}
+
+namespace {
+
+// The message of the exception of class E that `call` raises; empty when it raises none.
+template <typename E>
+std::string MessageOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const E& e) {
+    return e.Message();
+  }
+  return {};
+}
+
+}  // namespace
+
+// Both style families make, set and copy fills through one table of types, with one message for
+// a type outside it; SetFillType takes an int and must not cut 0x110 down to 0x10.
+TEST(FillTypes, OneMessageForAnUnknownTypeInBothFamilies) {
+  const struct {
+    const char* Name;
+    std::function<void()> Call;
+    const char* Message;
+  } cases[] = {
+      {"CreateFillStyle", [] { CreateFillStyle(0x99); }, "Fill style type 0x99 unknown"},
+      {"CreateMorphFillStyle", [] { CreateMorphFillStyle(0x99); }, "Fill style type 0x99 unknown"},
+      {"a type between the gradients", [] { CreateMorphFillStyle(0x11); }, "Fill style type 0x11 unknown"},
+      {"LINESTYLE2 SetFillType", [] { TSWFLineStyle2().SetFillType(0x77); }, "Fill style type 0x77 unknown"},
+      {"MORPHLINESTYLE2 SetFillType", [] { TSWFMorphLineStyle2().SetFillType(0x33); }, "Fill style type 0x33 unknown"},
+      {"LINESTYLE2 SetFillType above a byte",
+       [] {
+         TSWFLineStyle2 style;
+         TSWFFillStyle* linear = style.SetFillType(fillLinearGradient);
+         try {
+           style.SetFillType(0x110);
+         } catch (...) {
+           EXPECT_EQ(style.FillStyle.get(), linear);
+           throw;
+         }
+       },
+       "Fill style type 0x110 unknown"},
+      {"MORPHLINESTYLE2 SetFillType above a byte",
+       [] {
+         TSWFMorphLineStyle2 style;
+         style.SetFillType(fillLinearGradient);
+         style.SetFillType(0x110);
+       },
+       "Fill style type 0x110 unknown"},
+      {"CopyFillStyle",
+       [] {
+         TSWFColorFill fill;
+         fill.FillType = 0x05;
+         CopyFillStyle(fill);
+       },
+       "Fill style type 0x05 unknown"},
+      {"CopyMorphFillStyle",
+       [] {
+         TSWFMorphImageFill fill;
+         fill.FillType = 0x44;
+         CopyMorphFillStyle(fill);
+       },
+       "Fill style type 0x44 unknown"},
+  };
+  for (const auto& item : cases) EXPECT_EQ(MessageOf<platform::EConvertError>(item.Call), item.Message) << item.Name;
+}
+
+// Assign takes a source of exactly its own class (a focal gradient is a gradient fill, but holds
+// a field more); the message gives both types.
+TEST(FillStyles, AssignRefusesAnotherClassInBothFamilies) {
+  const struct {
+    const char* Name;
+    std::function<void()> Call;
+    const char* Message;
+  } cases[] = {
+      {"bitmap into solid", [] { TSWFColorFill().Assign(TSWFImageFill()); },
+       "Cannot assign a fill style of type 0x41 to one of type 0x00"},
+      {"focal into gradient", [] { TSWFGradientFill().Assign(TSWFFocalGradientFill()); },
+       "Cannot assign a fill style of type 0x13 to one of type 0x10"},
+      {"morph focal into morph gradient", [] { TSWFMorphGradientFill().Assign(TSWFMorphFocalGradientFill()); },
+       "Cannot assign a morph fill style of type 0x13 to one of type 0x10"},
+      {"morph solid into morph bitmap", [] { TSWFMorphImageFill().Assign(TSWFMorphColorFill()); },
+       "Cannot assign a morph fill style of type 0x00 to one of type 0x41"},
+  };
+  for (const auto& item : cases) EXPECT_EQ(MessageOf<platform::EConvertError>(item.Call), item.Message) << item.Name;
+}
+
+// One gradient code for both families: a shape gradient holds 0 to 15 records, a morph gradient
+// 1 to 15 (its XML form cannot hold none), both with 2-bit modes.
+TEST(GradientPart, RecordCountsAndModesOfBothFamilies) {
+  const auto morph = [](std::uint8_t count, std::uint8_t spread) {
+    TSWFMorphGradientFill fill;
+    fill.GradientCount = count;
+    fill.SpreadMode = spread;
+    RecordBytes(fill);
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Call;
+    const char* Message;
+  } writes[] = {
+      {"shape gradient of 16",
+       [] {
+         TSWFGradientFill fill;
+         fill.FillType = fillRadialGradient;
+         fill.GradientCount = 16;
+         RecordBytes(fill);
+       },
+       "Gradient fill of type 0x12: 16 records, a gradient holds 0 to 15"},
+      {"morph gradient of none", [&] { morph(0, 0); },
+       "Morph gradient fill of type 0x10: 0 records, a morph gradient holds 1 to 15"},
+      {"morph gradient of 16", [&] { morph(16, 0); },
+       "Morph gradient fill of type 0x10: 16 records, a morph gradient holds 1 to 15"},
+      {"morph spread mode 4", [&] { morph(1, 4); }, "gradient spread mode: value 4 does not fit in a 2-bit field"},
+      {"morph record 16", [] { TSWFMorphGradientFill().GetEndColor(16); },
+       "Gradient record 16: a gradient holds records 1 to 15"},
+  };
+  for (const auto& item : writes) EXPECT_EQ(MessageOf<platform::ERangeError>(item.Call), item.Message) << item.Name;
+
+  // Read: the count byte 0x40 (spread mode 1, no records) of a morph gradient is refused, the
+  // shape gradient's 0x40 read and written back.
+  const Bytes morphNone = Hex("10 00 00 40");
+  TBitsEngine in(morphNone);
+  std::unique_ptr<TSWFMorphFillStyle> fill = CreateMorphFillStyle(in.ReadByte());
+  EXPECT_EQ(MessageOf<platform::EConvertError>([&] { fill->ReadFromStream(in); }),
+            "Morph gradient fill of type 0x10: 0 records, a morph gradient holds 1 to 15");
+  const Bytes shapeNone = Hex("10 00 40");
+  EXPECT_EQ(RecordBytes(*ReadFill(shapeNone, true)), shapeNone);
+}
+
+// Each array's count is checked against the fewest bytes its styles take: the smallest styles
+// that exactly fill the bytes are read, one more announced is refused before any is read.
+TEST(StyleArrays, CountsAgainstTheSmallestStyles) {
+  using TReader = std::function<std::size_t(TBitsEngine&)>;
+  const TReader fills = [](TBitsEngine& be) {
+    TSWFFillStyleList list;
+    ReadFillStyleArray(be, list, {false, false});
+    return list.size();
+  };
+  const TReader lines = [](TBitsEngine& be) {
+    TSWFLineStyleList list;
+    ReadLineStyleArray(be, list, {false, false});
+    return list.size();
+  };
+  const TReader morphFills = [](TBitsEngine& be) {
+    TSWFMorphFillStyleList list;
+    ReadMorphFillStyleArray(be, list);
+    return list.size();
+  };
+  const TReader morphLines = [](TBitsEngine& be) {
+    TSWFMorphLineStyleList list;
+    ReadMorphLineStyleArray(be, list, true);
+    return list.size();
+  };
+  const struct {
+    const char* Name;
+    TReader Read;
+    Bytes Array;
+    std::size_t Styles;
+    const char* Message;
+  } cases[] = {
+      // A linear gradient of no records: its type, a MATRIX of one byte and the count byte.
+      {"gradient fill", fills, Hex("01 10 00 00"), 1, ""},
+      {"two fills in three bytes", fills, Hex("02 10 00 00"), 0,
+       "Fill styles: 2 of at least 3 bytes each cannot stand in the 3 bytes left"},
+      {"escaped count", fills, Hex("FF 02 00 10 00 00 10 00 00"), 2, ""},
+      // A LINESTYLE of width 20 and an RGB colour.
+      {"RGB line", lines, Hex("01 14 00 01 02 03"), 1, ""},
+      {"two lines in five bytes", lines, Hex("02 14 00 01 02 03"), 0,
+       "Line styles: 2 of at least 5 bytes each cannot stand in the 5 bytes left"},
+      // A morph bitmap fill: its type, the bitmap ID and two MATRIXes of one byte.
+      {"morph bitmap fill", morphFills, Hex("01 40 01 00 00 00"), 1, ""},
+      {"two morph fills in five bytes", morphFills, Hex("02 40 01 00 00 00"), 0,
+       "Morph fill styles: 2 of at least 5 bytes each cannot stand in the 5 bytes left"},
+      // A MORPHLINESTYLE2 (widths 1 and 1, the fill flag) painted with that bitmap fill.
+      {"morph line painted with a bitmap", morphLines, Hex("01 01 00 01 00 08 00 40 01 00 00 00"), 1, ""},
+      {"two morph lines in eleven bytes", morphLines, Hex("02 01 00 01 00 08 00 40 01 00 00 00"), 0,
+       "Morph line styles: 2 of at least 11 bytes each cannot stand in the 11 bytes left"},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.Name);
+    TBitsEngine in(item.Array);
+    std::size_t read = 0;
+    EXPECT_EQ(MessageOf<platform::EReadError>([&] { read = item.Read(in); }), item.Message);
+    EXPECT_EQ(read, item.Styles);
+    if (item.Styles != 0) {
+      EXPECT_TRUE(in.AtEnd());
+    }
+  }
 }
