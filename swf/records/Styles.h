@@ -304,6 +304,7 @@ std::unique_ptr<typename Family::Fill> CreateFillOfKind(std::uint8_t fillType) {
 template <typename Family>
 typename Family::Fill* SetFillOfKind(std::unique_ptr<typename Family::Fill>& fill, int fillType) {
   if (fillType < 0) return fill.get();
+  // A type outside the table is refused before it is cut to a byte (0x110 is not 0x10).
   FillKindOf(fillType);
   const auto type = static_cast<std::uint8_t>(fillType);
   if (fill != nullptr && fill->FillType != type) fill.reset();
