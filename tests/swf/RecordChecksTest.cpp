@@ -31,6 +31,12 @@ using testsupport::Hex;
 
 namespace {
 
+// A filter list read from the bytes.
+void ReadFilterList(const Bytes& data) {
+  TBitsEngine be(data.data(), data.size());
+  TSWFFilterList().ReadFromStream(be);
+}
+
 // The message of the EReadError that `read` raises; empty when it raises none.
 std::string ReadErrorOf(const std::function<void()>& read) {
   try {
@@ -160,28 +166,13 @@ TEST(CountAgainstBytesLeft, EveryFamilyRaisesTheOneMessage) {
        [] { swftest::ReadBody(tagDefineMorphShape, Hex("01 00 00 00 00 00 00 00 00 C8 14 00 14 00 00 00 00 00")); },
        "Morph line styles: 200 of at least 11 bytes each cannot stand in the 8 bytes left"},
       // One GradientGlow filter announcing 200 entries in front of its 19 fixed bytes.
-      {"gradient filter entries",
-       [] {
-         const Bytes data = testsupport::Concat({Hex("01 04 C8"), Bytes(19, 0)});
-         TBitsEngine be(data.data(), data.size());
-         TSWFFilterList().ReadFromStream(be);
-       },
+      {"gradient filter entries", [] { ReadFilterList(testsupport::Concat({Hex("01 04 C8"), Bytes(19, 0)})); },
        "Filter GradientGlow gradient entries: 200 of at least 5 bytes each cannot stand in the 19 bytes left"},
       // A convolution matrix of 255 by 255 values; the colour and flags follow its divisor and bias.
-      {"convolution matrix",
-       [] {
-         const Bytes data = Hex("01 05 FF FF 00 00 80 3F 00 00 00 00 00 00 00 00 00");
-         TBitsEngine be(data.data(), data.size());
-         TSWFFilterList().ReadFromStream(be);
-       },
+      {"convolution matrix", [] { ReadFilterList(Hex("01 05 FF FF 00 00 80 3F 00 00 00 00 00 00 00 00 00")); },
        "Filter Convolution matrix values: 65025 of at least 4 bytes each cannot stand in the 5 bytes left"},
       // Five filters announced in front of two bytes.
-      {"filter list",
-       [] {
-         const Bytes data = Hex("05 01 00");
-         TBitsEngine be(data.data(), data.size());
-         TSWFFilterList().ReadFromStream(be);
-       },
+      {"filter list", [] { ReadFilterList(Hex("05 01 00")); },
        "Filter list filters: 5 of at least 1 byte each cannot stand in the 2 bytes left"},
   };
   for (const Row& row : rows) EXPECT_EQ(ReadErrorOf(row.read), row.message) << row.name;

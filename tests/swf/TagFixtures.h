@@ -15,8 +15,10 @@
 #include "platform/XMLNode.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace swftest {
 
@@ -78,6 +80,16 @@ std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, swf::TXMLRe
 // The same with default settings.
 std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, std::uint8_t version = 10,
                                                std::string* xml = nullptr);
+
+// ---- Sample movies ----------------------------------------------------------------------------
+
+// The tags of the codes in the movies of a folder of sample movies (in the order of their names),
+// read with objects and actions as a movie's reader reads them: check(tag, its bytes in the file
+// with its header, its offset in the movie's body) for each. A tag of the codes kept raw is a
+// failure that gives its message. The number of tags checked.
+int ForEachSampleTag(const std::string& folder, const std::vector<std::uint16_t>& codes,
+                     const std::function<void(swf::TSWFObject& tag, const testsupport::Bytes& original,
+                                              std::int64_t offset)>& check);
 
 // ---- Records ----------------------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace swf;
 using swftest::ElementOf;
@@ -132,8 +133,8 @@ TEST(FillStyles, FocalPointScaleAndCopies) {
   // of a file comes in "FocalPointField".
   platform::TXMLDocument doc;
   TSWFFocalGradientFill read;
-  read.ReadFromXML(ElementOf(doc, "<FocalGradient FocalPoint=\"-1.5\"><Matrix/><Gradient Ratio=\"0\" Color=\"#FF0000\"/>"
-                                "</FocalGradient>"));
+  read.ReadFromXML(ElementOf(doc, "<FocalGradient FocalPoint=\"-1.5\"><Matrix/><Gradient Ratio=\"0\" "
+                                  "Color=\"#FF0000\"/></FocalGradient>"));
   EXPECT_EQ(read.FocalPoint, -255);
   read.FocalPoint = 256;
   const platform::IXMLNode node = doc.CreateDocumentElement("FocalGradient");
@@ -146,7 +147,8 @@ TEST(FillStyles, UnknownTypesAndElementNames) {
   EXPECT_THROW(CreateFillStyle(0x99), platform::EConvertError);
   EXPECT_THROW(CreateFillStyle(0x11), platform::EConvertError);
   platform::TXMLDocument doc;
-  const platform::IXMLNode node = ElementOf(doc, "<FillStyles><Plaid Color=\"#102030\"/><tilebitmap ID=\"3\"/></FillStyles>");
+  const platform::IXMLNode node =
+      ElementOf(doc, "<FillStyles><Plaid Color=\"#102030\"/><tilebitmap ID=\"3\"/></FillStyles>");
   TSWFFillStyleList list;
   ReadFillStylesXML(node, list, false);
   ASSERT_EQ(list.size(), 2u);
@@ -207,8 +209,8 @@ TEST(LineStyles, Style2Elements) {
   platform::TXMLDocument doc;
   TSWFLineStyle2 style;
   style.ReadFromXML(ElementOf(doc, "<Style2 Width=\"20\" CapStyle=\"1\" StartCapStyle=\"2\" JoinStyle=\"0\" "
-                                 "NoClose=\"1\" NoHScaleFlag=\"false\" NoVScaleFlag=\"TRUE\" PixelHintingFlag=\"0\" "
-                                 "Color=\"#80FF0000\"/>"));
+                                   "NoClose=\"1\" NoHScaleFlag=\"false\" NoVScaleFlag=\"TRUE\" PixelHintingFlag=\"0\" "
+                                   "Color=\"#80FF0000\"/>"));
   EXPECT_EQ(style.StartCapStyle, 1);
   EXPECT_EQ(style.EndCapStyle, 1);
   EXPECT_TRUE(style.NoClose && style.NoVScaleFlag);
@@ -216,7 +218,7 @@ TEST(LineStyles, Style2Elements) {
   // A cap style beyond its two bits.
   TSWFLineStyle2 wide;
   EXPECT_THROW(wide.ReadFromXML(ElementOf(doc, "<Style2 Width=\"20\" CapStyle=\"4\" JoinStyle=\"0\" NoClose=\"0\" "
-                                             "NoHScaleFlag=\"0\" NoVScaleFlag=\"0\" PixelHintingFlag=\"0\"/>")),
+                                               "NoHScaleFlag=\"0\" NoVScaleFlag=\"0\" PixelHintingFlag=\"0\"/>")),
                platform::EConvertError);
 }
 
@@ -283,16 +285,24 @@ std::string MessageOf(const std::function<void()>& call) {
   return {};
 }
 
+// A call and the message of the exception it raises.
+struct TMessageRow {
+  const char* Name;
+  std::function<void()> Call;
+  const char* Message;
+};
+
+template <typename E>
+void ExpectMessages(const std::vector<TMessageRow>& rows) {
+  for (const TMessageRow& row : rows) EXPECT_EQ(MessageOf<E>(row.Call), row.Message) << row.Name;
+}
+
 }  // namespace
 
 // Both style families make, set and copy fills through one table of types, with one message for
 // a type outside it; SetFillType takes an int and must not cut 0x110 down to 0x10.
 TEST(FillTypes, OneMessageForAnUnknownTypeInBothFamilies) {
-  const struct {
-    const char* Name;
-    std::function<void()> Call;
-    const char* Message;
-  } cases[] = {
+  ExpectMessages<platform::EConvertError>({
       {"CreateFillStyle", [] { CreateFillStyle(0x99); }, "Fill style type 0x99 unknown"},
       {"CreateMorphFillStyle", [] { CreateMorphFillStyle(0x99); }, "Fill style type 0x99 unknown"},
       {"a type between the gradients", [] { CreateMorphFillStyle(0x11); }, "Fill style type 0x11 unknown"},
@@ -331,18 +341,13 @@ TEST(FillTypes, OneMessageForAnUnknownTypeInBothFamilies) {
          CopyMorphFillStyle(fill);
        },
        "Fill style type 0x44 unknown"},
-  };
-  for (const auto& item : cases) EXPECT_EQ(MessageOf<platform::EConvertError>(item.Call), item.Message) << item.Name;
+  });
 }
 
 // Assign takes a source of exactly its own class (a focal gradient is a gradient fill, but holds
 // a field more); the message gives both types.
 TEST(FillStyles, AssignRefusesAnotherClassInBothFamilies) {
-  const struct {
-    const char* Name;
-    std::function<void()> Call;
-    const char* Message;
-  } cases[] = {
+  ExpectMessages<platform::EConvertError>({
       {"bitmap into solid", [] { TSWFColorFill().Assign(TSWFImageFill()); },
        "Cannot assign a fill style of type 0x41 to one of type 0x00"},
       {"focal into gradient", [] { TSWFGradientFill().Assign(TSWFFocalGradientFill()); },
@@ -351,8 +356,7 @@ TEST(FillStyles, AssignRefusesAnotherClassInBothFamilies) {
        "Cannot assign a morph fill style of type 0x13 to one of type 0x10"},
       {"morph solid into morph bitmap", [] { TSWFMorphImageFill().Assign(TSWFMorphColorFill()); },
        "Cannot assign a morph fill style of type 0x00 to one of type 0x41"},
-  };
-  for (const auto& item : cases) EXPECT_EQ(MessageOf<platform::EConvertError>(item.Call), item.Message) << item.Name;
+  });
 }
 
 // One gradient code for both families: a shape gradient holds 0 to 15 records, a morph gradient
@@ -364,11 +368,7 @@ TEST(GradientPart, RecordCountsAndModesOfBothFamilies) {
     fill.SpreadMode = spread;
     RecordBytes(fill);
   };
-  const struct {
-    const char* Name;
-    std::function<void()> Call;
-    const char* Message;
-  } writes[] = {
+  ExpectMessages<platform::ERangeError>({
       {"shape gradient of 16",
        [] {
          TSWFGradientFill fill;
@@ -384,8 +384,7 @@ TEST(GradientPart, RecordCountsAndModesOfBothFamilies) {
       {"morph spread mode 4", [&] { morph(1, 4); }, "gradient spread mode: value 4 does not fit in a 2-bit field"},
       {"morph record 16", [] { TSWFMorphGradientFill().GetEndColor(16); },
        "Gradient record 16: a gradient holds records 1 to 15"},
-  };
-  for (const auto& item : writes) EXPECT_EQ(MessageOf<platform::ERangeError>(item.Call), item.Message) << item.Name;
+  });
 
   // Read: the count byte 0x40 (spread mode 1, no records) of a morph gradient is refused, the
   // shape gradient's 0x40 read and written back.

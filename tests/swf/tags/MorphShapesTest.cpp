@@ -5,7 +5,6 @@
 #include "MovieFixtures.h"
 #include "TagFixtures.h"
 
-#include "swf/SWFStreamReader.h"
 #include "swf/SWFTagFactory.h"
 #include "swf/tags/ControlTags.h"
 #include "swf/tags/MorphShapes.h"
@@ -15,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <vector>
 
@@ -80,33 +78,9 @@ QUILLON_TAG_HARNESS(MorphShapes, MorphShapeRows);
 TEST(DefineMorphShapeSamples, MorphShapesAreReadAndComeBack) {
   const std::string dir = testsupport::CorpusDir();
   if (dir.empty()) GTEST_SKIP() << "no sample movies";
-  std::vector<std::filesystem::path> files;
-  for (const auto& item : std::filesystem::directory_iterator(dir + "/swf-format-tests"))
-    if (item.path().extension() == ".swf") files.push_back(item.path());
-  std::sort(files.begin(), files.end());
-  int shapes = 0;
-  for (const auto& file : files) {
-    SCOPED_TRACE(file.filename().string());
-    const Bytes movie = testsupport::ReadFileBytes(file.string());
-    auto stream = swftest::StreamOf(movie);
-    TSWFStreamReader reader(*stream);
-    if (!reader.ValidSignature) continue;
-    const Bytes body = reader.GetBodyStream().Bytes();
-    reader.ReadTags(true, true);
-    for (const auto& entry : reader.TagList) {
-      const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(entry->TagObject());
-      if (raw != nullptr) {
-        EXPECT_TRUE(raw->OriginalCode != tagDefineMorphShape && raw->OriginalCode != tagDefineMorphShape2)
-            << "kept raw: " << raw->Message;
-        continue;
-      }
-      TSWFObject* tag = entry->TagObject();
-      if (tag == nullptr || (tag->TagID != tagDefineMorphShape && tag->TagID != tagDefineMorphShape2)) continue;
-      ++shapes;
-      const Bytes original(body.begin() + entry->Offset, body.begin() + entry->Offset + entry->GetFullSize());
-      EXPECT_SAME_MOVIE_BODY(original, TagBytes(*tag));
-    }
-  }
+  const int shapes = swftest::ForEachSampleTag(
+      dir + "/swf-format-tests", {tagDefineMorphShape, tagDefineMorphShape2},
+      [](TSWFObject& tag, const Bytes& original, std::int64_t) { EXPECT_SAME_MOVIE_BODY(original, TagBytes(tag)); });
   EXPECT_GT(shapes, 0);
 }
 

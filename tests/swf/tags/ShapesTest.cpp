@@ -7,7 +7,6 @@
 #include "TagFixtures.h"
 
 #include "swf/SWFConsts.h"
-#include "swf/SWFStreamReader.h"
 #include "swf/SWFTagFactory.h"
 #include "swf/tags/ControlTags.h"
 #include "swf/tags/Shapes.h"
@@ -17,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <vector>
 
@@ -524,9 +522,7 @@ TEST(DefineShape, MalformedBodiesStayRawAndTheNextTagIsRead) {
 
 namespace {
 
-bool IsShapeCode(std::uint16_t code) {
-  return code == tagDefineShape || code == tagDefineShape2 || code == tagDefineShape3 || code == tagDefineShape4;
-}
+const std::vector<std::uint16_t> ShapeCodes = {tagDefineShape, tagDefineShape2, tagDefineShape3, tagDefineShape4};
 
 }  // namespace
 
@@ -536,40 +532,18 @@ bool IsShapeCode(std::uint16_t code) {
 TEST(DefineShapeSamples, ShapesAreReadAndComeBack) {
   const std::string dir = testsupport::CorpusDir();
   if (dir.empty()) GTEST_SKIP() << "no sample movies";
-  std::vector<std::filesystem::path> files;
-  for (const auto& item : std::filesystem::directory_iterator(dir + "/swf-format-tests"))
-    if (item.path().extension() == ".swf") files.push_back(item.path());
-  std::sort(files.begin(), files.end());
-  int shapes = 0;
   int identical = 0;
-  for (const auto& file : files) {
-    SCOPED_TRACE(file.filename().string());
-    const Bytes movie = testsupport::ReadFileBytes(file.string());
-    auto stream = swftest::StreamOf(movie);
-    TSWFStreamReader reader(*stream);
-    if (!reader.ValidSignature) continue;
-    const Bytes body = reader.GetBodyStream().Bytes();
-    reader.ReadTags(true, true);
-    for (const auto& entry : reader.TagList) {
-      const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(entry->TagObject());
-      if (raw != nullptr) {
-        EXPECT_FALSE(IsShapeCode(raw->OriginalCode)) << "kept raw: " << raw->Message;
-        continue;
-      }
-      if (entry->TagObject() == nullptr || !IsShapeCode(entry->TagObject()->TagID)) continue;
-      ++shapes;
-      TSWFObject& tag = *entry->TagObject();
-      const Bytes original(body.begin() + entry->Offset, body.begin() + entry->Offset + entry->GetFullSize());
-      const Bytes written = TagBytes(tag);
-      if (written == original) ++identical;
-      // The written tag reads back as objects that write the same bytes again.
-      const std::size_t header = written.size() - static_cast<std::size_t>(tag.BodySize);
-      const auto again = swftest::ReadBody(tag.TagID, Bytes(written.begin() + static_cast<std::ptrdiff_t>(header),
-                                                             written.end()));
-      again->HeaderForm = tag.HeaderForm;
-      EXPECT_EQ(TagBytes(*again), written) << "shape at offset " << entry->Offset;
-    }
-  }
+  const auto comesBack = [&identical](TSWFObject& tag, const Bytes& original, std::int64_t offset) {
+    const Bytes written = TagBytes(tag);
+    if (written == original) ++identical;
+    // The written tag reads back as objects that write the same bytes again.
+    const std::size_t header = written.size() - static_cast<std::size_t>(tag.BodySize);
+    const auto again =
+        swftest::ReadBody(tag.TagID, Bytes(written.begin() + static_cast<std::ptrdiff_t>(header), written.end()));
+    again->HeaderForm = tag.HeaderForm;
+    EXPECT_EQ(TagBytes(*again), written) << "shape at offset " << offset;
+  };
+  const int shapes = swftest::ForEachSampleTag(dir + "/swf-format-tests", ShapeCodes, comesBack);
   std::cout << "[ shapes   ] " << shapes << " shape tags, " << identical << " byte-identical\n";
   EXPECT_GT(shapes, 0);
 }
@@ -629,30 +603,19 @@ void WidenShape(TSWFDefineShape& shape) {
 TEST(DefineShapeSamples, WidenedEncodingsComeBack) {
   const std::string dir = testsupport::CorpusDir();
   if (dir.empty()) GTEST_SKIP() << "no sample movies";
-  int shapes = 0;
-  for (const auto& item : std::filesystem::directory_iterator(dir + "/swf-format-tests")) {
-    if (item.path().extension() != ".swf") continue;
-    SCOPED_TRACE(item.path().filename().string());
-    auto stream = swftest::StreamOf(testsupport::ReadFileBytes(item.path().string()));
-    TSWFStreamReader reader(*stream);
-    if (!reader.ValidSignature) continue;
-    reader.ReadTags(true, false);
-    for (const auto& entry : reader.TagList) {
-      auto* shape = dynamic_cast<TSWFDefineShape*>(entry->TagObject());
-      if (shape == nullptr) continue;
-      ++shapes;
-      const Bytes canonical = BodyBytes(*shape);
-      WidenShape(*shape);
-      const Bytes widened = BodyBytes(*shape);
-      EXPECT_GT(widened.size(), canonical.size()) << "shape " << shape->ShapeId;
-      std::unique_ptr<TSWFObject> fresh;
-      ASSERT_NO_THROW(fresh = swftest::ReadBody(shape->TagID, widened)) << "shape " << shape->ShapeId;
-      EXPECT_EQ(BodyBytes(*fresh), widened) << "shape " << shape->ShapeId;
-      std::unique_ptr<TSWFObject> copy = CreateTagObject(shape->TagID);
-      copy->Assign(*fresh);
-      EXPECT_EQ(BodyBytes(*copy), widened) << "shape " << shape->ShapeId << " after Assign";
-      EXPECT_EQ(BodyBytes(*TagThroughXML(*fresh)), widened) << "shape " << shape->ShapeId << " through XML";
-    }
-  }
-  EXPECT_GT(shapes, 0);
+  const auto widenedComesBack = [](TSWFObject& tag, const Bytes&, std::int64_t) {
+    auto& shape = dynamic_cast<TSWFDefineShape&>(tag);
+    const Bytes canonical = BodyBytes(shape);
+    WidenShape(shape);
+    const Bytes widened = BodyBytes(shape);
+    EXPECT_GT(widened.size(), canonical.size()) << "shape " << shape.ShapeId;
+    std::unique_ptr<TSWFObject> fresh;
+    ASSERT_NO_THROW(fresh = swftest::ReadBody(shape.TagID, widened)) << "shape " << shape.ShapeId;
+    EXPECT_EQ(BodyBytes(*fresh), widened) << "shape " << shape.ShapeId;
+    std::unique_ptr<TSWFObject> copy = CreateTagObject(shape.TagID);
+    copy->Assign(*fresh);
+    EXPECT_EQ(BodyBytes(*copy), widened) << "shape " << shape.ShapeId << " after Assign";
+    EXPECT_EQ(BodyBytes(*TagThroughXML(*fresh)), widened) << "shape " << shape.ShapeId << " through XML";
+  };
+  EXPECT_GT(swftest::ForEachSampleTag(dir + "/swf-format-tests", ShapeCodes, widenedComesBack), 0);
 }
