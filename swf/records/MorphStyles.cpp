@@ -230,9 +230,7 @@ std::unique_ptr<TSWFMorphFillStyle> CreateMorphFillStyle(std::uint8_t fillType) 
 }
 
 std::unique_ptr<TSWFMorphFillStyle> CopyMorphFillStyle(const TSWFMorphFillStyle& source) {
-  std::unique_ptr<TSWFMorphFillStyle> copy = CreateMorphFillStyle(source.FillType);
-  copy->Assign(source);
-  return copy;
+  return CopyFillOfKind<TSWFMorphFillFamily>(source);
 }
 
 // ---- TSWFMorphLineStyle -----------------------------------------------------------------------
@@ -342,13 +340,7 @@ void TSWFMorphLineStyle2::WriteToXML(const platform::IXMLNode& node) {
 }
 
 std::unique_ptr<TSWFMorphLineStyle> CopyMorphLineStyle(const TSWFMorphLineStyle& source) {
-  std::unique_ptr<TSWFMorphLineStyle> copy;
-  if (dynamic_cast<const TSWFMorphLineStyle2*>(&source) != nullptr)
-    copy = std::make_unique<TSWFMorphLineStyle2>();
-  else
-    copy = std::make_unique<TSWFMorphLineStyle>();
-  copy->Assign(source);
-  return copy;
+  return CopyLineOfClass<TSWFMorphLineStyle, TSWFMorphLineStyle2>(source);
 }
 
 // ---- Arrays -----------------------------------------------------------------------------------

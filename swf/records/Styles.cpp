@@ -424,9 +424,7 @@ std::unique_ptr<TSWFFillStyle> CreateFillStyle(std::uint8_t fillType) {
 }
 
 std::unique_ptr<TSWFFillStyle> CopyFillStyle(const TSWFFillStyle& source) {
-  std::unique_ptr<TSWFFillStyle> copy = CreateFillStyle(source.FillType);
-  copy->Assign(source);
-  return copy;
+  return CopyFillOfKind<TSWFFillFamily>(source);
 }
 
 // ---- TSWFLineStyle ----------------------------------------------------------------------------
@@ -522,13 +520,7 @@ void TSWFLineStyle2::WriteToXML(const platform::IXMLNode& node) {
 }
 
 std::unique_ptr<TSWFLineStyle> CopyLineStyle(const TSWFLineStyle& source) {
-  std::unique_ptr<TSWFLineStyle> copy;
-  if (dynamic_cast<const TSWFLineStyle2*>(&source) != nullptr)
-    copy = std::make_unique<TSWFLineStyle2>();
-  else
-    copy = std::make_unique<TSWFLineStyle>();
-  copy->Assign(source);
-  return copy;
+  return CopyLineOfClass<TSWFLineStyle, TSWFLineStyle2>(source);
 }
 
 // ---- The LINESTYLE2 fields of both families ---------------------------------------------------

@@ -298,6 +298,14 @@ std::unique_ptr<typename Family::Fill> CreateFillOfKind(std::uint8_t fillType) {
   return style;
 }
 
+// A copy of the style: a new fill of its type's class (CreateFillOfKind), then Assign.
+template <typename Family>
+std::unique_ptr<typename Family::Fill> CopyFillOfKind(const typename Family::Fill& source) {
+  std::unique_ptr<typename Family::Fill> copy = CreateFillOfKind<Family>(source.FillType);
+  copy->Assign(source);
+  return copy;
+}
+
 // The SetFillType of both LINESTYLE2 classes on their FillStyle: below 0 the current fill (or
 // none), nothing changed; otherwise the present fill when it has that type, else a new one of
 // the type's class, with that FillType.
@@ -395,6 +403,18 @@ public:
 
 // A copy of the style: a LINESTYLE2 for a LINESTYLE2 source, else a LINESTYLE.
 std::unique_ptr<TSWFLineStyle> CopyLineStyle(const TSWFLineStyle& source);
+
+// A copy of a line style of either family: a Line2 for a Line2 source, else a Line; then Assign.
+template <typename Line, typename Line2>
+std::unique_ptr<Line> CopyLineOfClass(const Line& source) {
+  std::unique_ptr<Line> copy;
+  if (dynamic_cast<const Line2*>(&source) != nullptr)
+    copy = std::make_unique<Line2>();
+  else
+    copy = std::make_unique<Line>();
+  copy->Assign(source);
+  return copy;
+}
 
 // ---- The LINESTYLE2 fields of both families ---------------------------------------------------
 
