@@ -1,5 +1,6 @@
 #include "swf/records/Filters.h"
 
+#include "swf/RecordChecks.h"
 #include "swf/SWFConsts.h"
 #include "swf/XMLValues.h"
 
@@ -42,22 +43,17 @@ void WriteFixed8(TBitsEngine& be, float value) { be.WriteWord(FloatToFixed8(valu
 
 TPackedColor ReadColor(TBitsEngine& be) { return be.ReadRGBA(); }
 
-std::uint8_t CheckedPasses(std::uint8_t passes, unsigned bits) {
-  if (passes >= (1u << bits)) RaiseFieldRange("Filter passes", passes, bits);
-  return passes;
-}
-
 // The flag byte of the shadow and glow filters: bit 7 inner, 6 knockout, 5 composite source,
 // bits 4..0 passes.
 std::uint8_t ShadowFlags(bool inner, bool knockout, bool composite, std::uint8_t passes) {
   return static_cast<std::uint8_t>((inner ? 0x80 : 0) | (knockout ? 0x40 : 0) | (composite ? 0x20 : 0) |
-                                   CheckedPasses(passes, 5));
+                                   CheckedBits<std::uint8_t>(passes, 5, "Filter passes"));
 }
 
 // The flag byte of the bevel and gradient filters: bit 4 is OnTop, bits 3..0 passes.
 std::uint8_t BevelFlags(bool inner, bool knockout, bool composite, bool onTop, std::uint8_t passes) {
   return static_cast<std::uint8_t>((inner ? 0x80 : 0) | (knockout ? 0x40 : 0) | (composite ? 0x20 : 0) |
-                                   (onTop ? 0x10 : 0) | CheckedPasses(passes, 4));
+                                   (onTop ? 0x10 : 0) | CheckedBits<std::uint8_t>(passes, 4, "Filter passes"));
 }
 
 constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
@@ -124,7 +120,7 @@ void TSWFBlurFilter::WriteToStream(TBitsEngine& be) const {
   be.WriteByte(FilterID);
   be.WriteFixed(BlurX);
   be.WriteFixed(BlurY);
-  be.WriteByte(static_cast<std::uint8_t>(CheckedPasses(Passes, 5) << 3));
+  be.WriteByte(static_cast<std::uint8_t>(CheckedBits<std::uint8_t>(Passes, 5, "Filter passes") << 3));
 }
 
 void TSWFBlurFilter::ReadFromXML(const platform::IXMLNode& node) { ReadBlurXML(node); }
@@ -375,10 +371,10 @@ void TSWFGradientGlowFilter::Assign(const TSWFFilter& source) {
 
 void TSWFGradientGlowFilter::ReadFromStream(TBitsEngine& be) {
   const std::uint8_t count = be.ReadByte();
-  // Each entry takes five bytes, and the fixed part behind them 19.
-  if (be.BytesLeft() < static_cast<std::size_t>(count) * 5)
-    throw platform::EReadError("Filter " + std::to_string(FilterID) + ": " + std::to_string(count) +
-                               " gradient entries, " + std::to_string(be.BytesLeft()) + " bytes left");
+  // Each entry takes five bytes (its colour and its ratio).
+  CheckCountFits(be, count, 5,
+                 FilterID == filterGradientBevel ? "Filter GradientBevel gradient entries"
+                                                 : "Filter GradientGlow gradient entries");
   SetNumColors(count);
   for (std::size_t i = 1; i <= count; ++i) GetColor(i).SetRGBA(ReadColor(be));
   for (std::size_t i = 1; i <= count; ++i) SetRatio(i, be.ReadByte());
@@ -476,9 +472,7 @@ void TSWFConvolutionFilter::ReadFromStream(TBitsEngine& be) {
   Divisor = be.ReadSingle();
   Bias = be.ReadSingle();
   const std::size_t count = static_cast<std::size_t>(MatrixX) * MatrixY;
-  if (be.BytesLeft() < count * 4)
-    throw platform::EReadError("Filter Convolution: " + std::to_string(count) + " matrix values, " +
-                               std::to_string(be.BytesLeft()) + " bytes left");
+  CheckCountFits(be, count, 4, "Filter Convolution matrix values");
   Matrix.assign(count, 0.0f);
   for (std::size_t i = 0; i < count; ++i) Matrix[i] = be.ReadSingle();
   Color.SetRGBA(ReadColor(be));
@@ -688,12 +682,13 @@ TSWFFilter& TSWFFilterList::GetFilter(std::size_t index) const {
 
 void TSWFFilterList::ReadFromStream(TBitsEngine& be) {
   const std::uint8_t count = be.ReadByte();
+  // Each filter takes at least its ID byte; what its body takes, its reader checks.
+  CheckCountFits(be, count, 1, "Filter list filters");
   for (std::uint8_t i = 0; i < count; ++i) AddFilter(be.ReadByte()).ReadFromStream(be);
 }
 
 void TSWFFilterList::WriteToStream(TBitsEngine& be) const {
-  if (filters_.size() > 255) RaiseFieldRange("Filter count", static_cast<std::int64_t>(filters_.size()), 8);
-  be.WriteByte(static_cast<std::uint8_t>(filters_.size()));
+  be.WriteByte(CheckedCast<std::uint8_t>(filters_.size(), "Filter count"));
   for (const auto& filter : filters_) filter->WriteToStream(be);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/Exceptions.h"
 
+#include <algorithm>
 #include <string>
 #include <typeinfo>
 
@@ -12,35 +13,28 @@ namespace swf {
 
 namespace {
 
-std::string TypeText(unsigned value) {
-  constexpr char digits[] = "0123456789ABCDEF";
-  return {'0', 'x', digits[value >> 4 & 0xF], digits[value & 0xF]};
-}
+// Every colour of the morph styles is RGBA.
+void ReadColor(TBitsEngine& be, TSWFRGBA& color) { ReadStyleColor(be, color, true); }
 
-void ReadColor(TBitsEngine& be, TSWFRGBA& color) {
-  color.SetHasAlpha(true);
-  color.SetRGBA(be.ReadRGBA());
-}
-
-void WriteColor(TBitsEngine& be, const TSWFRGBA& color) { be.WriteRGBA(color.GetRGBA()); }
+void WriteColor(TBitsEngine& be, const TSWFRGBA& color) { WriteStyleColor(be, color, true); }
 
 void WriteColorAttr(const platform::IXMLNode& node, std::string_view name, const TSWFRGBA& color) {
-  WriteRGBAAttr(node, color.GetRGBA(), ColorNotationHash, name);
+  WriteStyleColorAttr(node, name, color, true);
 }
 
 void ReadColorAttr(const platform::IXMLNode& node, std::string_view name, TSWFRGBA& color) {
-  color.SetHasAlpha(true);
-  color.SetRGBA(ReadRGBAAttr(node, name));
+  ReadStyleColorAttr(node, name, color, true);
 }
 
 template <typename T>
 const T& MorphFillSource(const TSWFMorphFillStyle& source, const TSWFMorphFillStyle& target) {
-  const T* typed = dynamic_cast<const T*>(&source);
-  if (typed == nullptr || typeid(source) != typeid(target))
-    throw platform::EConvertError("Cannot assign a morph fill style of type " + TypeText(source.FillType) +
-                                  " to one of type " + TypeText(target.FillType));
-  return *typed;
+  return SameFillClass<T, TSWFMorphFillFamily>(source, target);
 }
+
+// The fewest bytes a style of each array takes: a bitmap fill of two one-byte MATRIXes (every
+// other kind takes more); a MORPHLINESTYLE2 painted with such a fill (a MORPHLINESTYLE takes 12).
+constexpr std::size_t MinMorphFillStyleBytes = 5;
+constexpr std::size_t MinMorphLineStyleBytes = 11;
 
 // A required child element; EConvertError naming it when the element lacks it.
 platform::IXMLNode RequiredChild(const platform::IXMLNode& node, std::string_view name) {
@@ -88,27 +82,6 @@ void TSWFMorphColorFill::WriteToXML(const platform::IXMLNode& node) {
 
 // ---- TSWFMorphGradientFill --------------------------------------------------------------------
 
-TSWFMorphGradientFill::TSWFMorphGradientFill(std::uint8_t fillType) : TSWFMorphFillStyle(fillType) {
-  for (TSWFRGBA& color : startColors_) color.SetHasAlpha(true);
-  for (TSWFRGBA& color : endColors_) color.SetHasAlpha(true);
-}
-
-std::size_t TSWFMorphGradientFill::Slot(int index) {
-  if (index < 1 || index > MaxGradientRecords)
-    throw platform::ERangeError("Morph gradient record " + std::to_string(index) + ": a gradient holds records 1 to " +
-                                std::to_string(MaxGradientRecords));
-  return static_cast<std::size_t>(index - 1);
-}
-
-TSWFRGBA& TSWFMorphGradientFill::GetStartColor(int index) { return startColors_[Slot(index)]; }
-TSWFRGBA& TSWFMorphGradientFill::GetEndColor(int index) { return endColors_[Slot(index)]; }
-const TSWFRGBA& TSWFMorphGradientFill::GetStartColor(int index) const { return startColors_[Slot(index)]; }
-const TSWFRGBA& TSWFMorphGradientFill::GetEndColor(int index) const { return endColors_[Slot(index)]; }
-std::uint8_t TSWFMorphGradientFill::GetStartRatio(int index) const { return startRatios_[Slot(index)]; }
-std::uint8_t TSWFMorphGradientFill::GetEndRatio(int index) const { return endRatios_[Slot(index)]; }
-void TSWFMorphGradientFill::SetStartRatio(int index, std::uint8_t value) { startRatios_[Slot(index)] = value; }
-void TSWFMorphGradientFill::SetEndRatio(int index, std::uint8_t value) { endRatios_[Slot(index)] = value; }
-
 TSWFMorphGradRec TSWFMorphGradientFill::GetGradientRecord(int index) const {
   return {GetStartColor(index).GetRGBA(), GetEndColor(index).GetRGBA(), GetStartRatio(index), GetEndRatio(index)};
 }
@@ -116,83 +89,40 @@ TSWFMorphGradRec TSWFMorphGradientFill::GetGradientRecord(int index) const {
 void TSWFMorphGradientFill::Assign(const TSWFMorphFillStyle& source) {
   const auto& other = MorphFillSource<TSWFMorphGradientFill>(source, *this);
   TSWFMorphFillStyle::Assign(source);
-  GradientCount = std::min<std::uint8_t>(other.GradientCount, MaxGradientRecords);
-  SpreadMode = other.SpreadMode;
-  InterpolationMode = other.InterpolationMode;
+  AssignGradient(other);
   StartMatrix.Assign(other.StartMatrix);
   EndMatrix.Assign(other.EndMatrix);
-  for (int i = 1; i <= GradientCount; ++i) {
-    SetStartRatio(i, other.GetStartRatio(i));
-    GetStartColor(i).Assign(other.GetStartColor(i));
-    SetEndRatio(i, other.GetEndRatio(i));
-    GetEndColor(i).Assign(other.GetEndColor(i));
-  }
 }
 
 void TSWFMorphGradientFill::ReadFromStream(TBitsEngine& be) {
   StartMatrix.ReadFrom(be);
   EndMatrix.ReadFrom(be);
-  const std::uint8_t head = be.ReadByte();
-  SpreadMode = static_cast<std::uint8_t>(head >> 6);
-  InterpolationMode = static_cast<std::uint8_t>(head >> 4 & 3);
-  GradientCount = static_cast<std::uint8_t>(head & 0x0F);
-  // The XML form cannot hold a gradient of no records, so neither does a tag read into objects.
-  if (GradientCount == 0)
-    throw platform::EConvertError("Morph gradient fill of type " + TypeText(FillType) + " holds no records");
-  for (int i = 1; i <= GradientCount; ++i) {
-    SetStartRatio(i, be.ReadByte());
-    ReadColor(be, GetStartColor(i));
-    SetEndRatio(i, be.ReadByte());
-    ReadColor(be, GetEndColor(i));
-  }
+  ReadGradient(be, true, FillType);
 }
 
 void TSWFMorphGradientFill::WriteGradientBody(TBitsEngine& be) {
-  if (GradientCount == 0 || GradientCount > MaxGradientRecords)
-    throw platform::ERangeError("Morph gradient fill of type " + TypeText(FillType) + ": " +
-                                std::to_string(GradientCount) + " records, a morph gradient holds 1 to " +
-                                std::to_string(MaxGradientRecords));
-  const auto head = static_cast<std::uint8_t>(StyleTwoBits(SpreadMode, "morph gradient spread mode") << 6 |
-                                              StyleTwoBits(InterpolationMode, "morph gradient interpolation mode") << 4 |
-                                              GradientCount);
   be.WriteByte(FillType);
   StartMatrix.WriteTo(be);
   EndMatrix.WriteTo(be);
-  be.WriteByte(head);
-  for (int i = 1; i <= GradientCount; ++i) {
-    be.WriteByte(GetStartRatio(i));
-    WriteColor(be, GetStartColor(i));
-    be.WriteByte(GetEndRatio(i));
-    WriteColor(be, GetEndColor(i));
-  }
+  WriteGradient(be, true, FillType);
 }
 
 void TSWFMorphGradientFill::WriteToStream(TBitsEngine& be) { WriteGradientBody(be); }
 
 void TSWFMorphGradientFill::WriteGradientXML(const platform::IXMLNode& node, platform::IXMLNode& start,
                                              platform::IXMLNode& end) {
-  if (InterpolationMode != 0) node.SetAttribute("InterpolationMode", InterpolationMode);
-  if (SpreadMode != 0) node.SetAttribute("SpreadMode", SpreadMode);
+  WriteModesXML(node, false);
   start = node.AddChild("Start");
   WriteMatrixNode(start, StartMatrix, "Matrix");
-  for (int i = 1; i <= GradientCount; ++i) {
-    const platform::IXMLNode record = start.AddChild("Gradient");
-    record.SetAttribute("Ratio", GetStartRatio(i));
-    WriteColorAttr(record, "Color", GetStartColor(i));
-  }
+  WriteRecordsXML(start, 0, true);
   end = node.AddChild("End");
   WriteMatrixNode(end, EndMatrix, "Matrix");
-  for (int i = 1; i <= GradientCount; ++i) {
-    const platform::IXMLNode record = end.AddChild("Gradient");
-    record.SetAttribute("Ratio", GetEndRatio(i));
-    WriteColorAttr(record, "Color", GetEndColor(i));
-  }
+  WriteRecordsXML(end, 1, true);
 }
 
 void TSWFMorphGradientFill::ReadGradientXML(const platform::IXMLNode& node, platform::IXMLNode& start,
                                             platform::IXMLNode& end) {
-  InterpolationMode = StyleTwoBitsAttr(node, "InterpolationMode", ReadAttribute(node, "InterpolationMode", std::uint8_t{0}));
-  SpreadMode = StyleTwoBitsAttr(node, "SpreadMode", ReadAttribute(node, "SpreadMode", std::uint8_t{0}));
+  ReadModesXML(node);
   start = RequiredChild(node, "Start");
   end = RequiredChild(node, "End");
   // The first child of each is the matrix; every later one is a record, whatever its name.
@@ -207,14 +137,8 @@ void TSWFMorphGradientFill::ReadGradientXML(const platform::IXMLNode& node, plat
   ReadMatrixNode(start, StartMatrix, "Matrix");
   ReadMatrixNode(end, EndMatrix, "Matrix");
   GradientCount = static_cast<std::uint8_t>(records);
-  for (int i = 1; i <= records; ++i) {
-    const platform::IXMLNode first = startItems.Item(i);
-    SetStartRatio(i, first.AttributeAs<std::uint8_t>("Ratio"));
-    ReadColorAttr(first, "Color", GetStartColor(i));
-    const platform::IXMLNode last = endItems.Item(i);
-    SetEndRatio(i, last.AttributeAs<std::uint8_t>("Ratio"));
-    ReadColorAttr(last, "Color", GetEndColor(i));
-  }
+  ReadRecordsXML(startItems, 0, true);
+  ReadRecordsXML(endItems, 1, true);
 }
 
 void TSWFMorphGradientFill::ReadFromXML(const platform::IXMLNode& node) {
@@ -302,35 +226,11 @@ void TSWFMorphImageFill::WriteToXML(const platform::IXMLNode& node) {
 }
 
 std::unique_ptr<TSWFMorphFillStyle> CreateMorphFillStyle(std::uint8_t fillType) {
-  std::unique_ptr<TSWFMorphFillStyle> style;
-  switch (fillType) {
-    case fillSolid:
-      style = std::make_unique<TSWFMorphColorFill>();
-      break;
-    case fillLinearGradient:
-    case fillRadialGradient:
-      style = std::make_unique<TSWFMorphGradientFill>();
-      break;
-    case fillFocalGradient:
-      style = std::make_unique<TSWFMorphFocalGradientFill>();
-      break;
-    case fillTileBitmap:
-    case fillClipBitmap:
-    case fillNonSmoothTileBitmap:
-    case fillNonSmoothClipBitmap:
-      style = std::make_unique<TSWFMorphImageFill>();
-      break;
-    default:
-      throw platform::EConvertError("Morph fill style type " + TypeText(fillType) + " unknown");
-  }
-  style->FillType = fillType;
-  return style;
+  return CreateFillOfKind<TSWFMorphFillFamily>(fillType);
 }
 
 std::unique_ptr<TSWFMorphFillStyle> CopyMorphFillStyle(const TSWFMorphFillStyle& source) {
-  std::unique_ptr<TSWFMorphFillStyle> copy = CreateMorphFillStyle(source.FillType);
-  copy->Assign(source);
-  return copy;
+  return CopyFillOfKind<TSWFMorphFillFamily>(source);
 }
 
 // ---- TSWFMorphLineStyle -----------------------------------------------------------------------
@@ -375,30 +275,14 @@ void TSWFMorphLineStyle::WriteToXML(const platform::IXMLNode& node) {
 // ---- TSWFMorphLineStyle2 ----------------------------------------------------------------------
 
 TSWFMorphFillStyle* TSWFMorphLineStyle2::SetFillType(int fillType) {
-  if (fillType < 0) return FillStyle.get();
-  if (fillType > 0xFF || !IsKnownFillType(static_cast<std::uint8_t>(fillType)))
-    throw platform::EConvertError("Morph fill style type " + std::to_string(fillType) + " unknown");
-  const auto type = static_cast<std::uint8_t>(fillType);
-  if (FillStyle != nullptr && FillStyle->FillType != type) FillStyle.reset();
-  if (FillStyle == nullptr) FillStyle = CreateMorphFillStyle(type);
-  FillStyle->FillType = type;
-  return FillStyle.get();
+  return SetFillOfKind<TSWFMorphFillFamily>(FillStyle, fillType);
 }
 
 void TSWFMorphLineStyle2::Assign(const TSWFMorphLineStyle& source) {
   TSWFMorphLineStyle::Assign(source);
   const auto* other = dynamic_cast<const TSWFMorphLineStyle2*>(&source);
   if (other == nullptr) return;
-  EndCapStyle = other->EndCapStyle;
-  HasFillFlag = other->HasFillFlag;
-  JoinStyle = other->JoinStyle;
-  MiterLimitFactor = other->MiterLimitFactor;
-  NoClose = other->NoClose;
-  NoHScaleFlag = other->NoHScaleFlag;
-  NoVScaleFlag = other->NoVScaleFlag;
-  PixelHintingFlag = other->PixelHintingFlag;
-  StartCapStyle = other->StartCapStyle;
-  ReservedFlags = other->ReservedFlags;
+  AssignLineStyle2Flags(*this, *other);
   if (HasFillFlag && other->FillStyle != nullptr)
     SetFillType(other->FillStyle->FillType)->Assign(*other->FillStyle);
   else
@@ -408,18 +292,7 @@ void TSWFMorphLineStyle2::Assign(const TSWFMorphLineStyle& source) {
 void TSWFMorphLineStyle2::ReadFromStream(TBitsEngine& be) {
   StartWidth = be.ReadWord();
   EndWidth = be.ReadWord();
-  const std::uint8_t first = be.ReadByte();
-  const std::uint8_t second = be.ReadByte();
-  StartCapStyle = static_cast<std::uint8_t>(first >> 6);
-  JoinStyle = static_cast<std::uint8_t>(first >> 4 & 3);
-  HasFillFlag = (first & 0x08) != 0;
-  NoHScaleFlag = (first & 0x04) != 0;
-  NoVScaleFlag = (first & 0x02) != 0;
-  PixelHintingFlag = (first & 0x01) != 0;
-  ReservedFlags = static_cast<std::uint8_t>(second & 0xF8);
-  NoClose = (second & 0x04) != 0;
-  EndCapStyle = static_cast<std::uint8_t>(second & 3);
-  if (JoinStyle == 2) MiterLimitFactor = Fixed8ToFloat(be.ReadWord());
+  ReadLineStyle2Flags(be, *this);
   if (HasFillFlag) {
     SetFillType(be.ReadByte())->ReadFromStream(be);
   } else {
@@ -430,18 +303,10 @@ void TSWFMorphLineStyle2::ReadFromStream(TBitsEngine& be) {
 }
 
 void TSWFMorphLineStyle2::WriteToStream(TBitsEngine& be) {
-  if (HasFillFlag && FillStyle == nullptr)
-    throw platform::EConvertError("MORPHLINESTYLE2 with the fill flag has no fill style");
-  if ((ReservedFlags & 0x07) != 0) RaiseFieldRange("MORPHLINESTYLE2 reserved flags", ReservedFlags, 8);
+  CheckLineStyle2Fill(*this, "MORPHLINESTYLE2");
   be.WriteWord(StartWidth);
   be.WriteWord(EndWidth);
-  be.WriteByte(static_cast<std::uint8_t>(StyleTwoBits(StartCapStyle, "start cap style") << 6 |
-                                         StyleTwoBits(JoinStyle, "join style") << 4 | (HasFillFlag ? 0x08 : 0) |
-                                         (NoHScaleFlag ? 0x04 : 0) | (NoVScaleFlag ? 0x02 : 0) |
-                                         (PixelHintingFlag ? 0x01 : 0)));
-  be.WriteByte(static_cast<std::uint8_t>(ReservedFlags | (NoClose ? 0x04 : 0) |
-                                         StyleTwoBits(EndCapStyle, "end cap style")));
-  if (JoinStyle == 2) be.WriteWord(FloatToFixed8(MiterLimitFactor));
+  WriteLineStyle2Flags(be, *this, "MORPHLINESTYLE2");
   if (HasFillFlag) {
     FillStyle->WriteToStream(be);
   } else {
@@ -453,47 +318,19 @@ void TSWFMorphLineStyle2::WriteToStream(TBitsEngine& be) {
 void TSWFMorphLineStyle2::ReadFromXML(const platform::IXMLNode& node) {
   StartWidth = ReadStyleWidthAttr(node, "StartWidth");
   EndWidth = ReadStyleWidthAttr(node, "EndWidth");
-  HasFillFlag = ReadAttribute(node, "HasFillFlag", false);
-  StartCapStyle = StyleTwoBitsAttr(node, "StartCapStyle");
-  EndCapStyle = StyleTwoBitsAttr(node, "EndCapStyle");
-  JoinStyle = StyleTwoBitsAttr(node, "JoinStyle");
-  NoClose = node.AttributeAs<bool>("NoClose");
-  NoHScaleFlag = node.AttributeAs<bool>("NoHScaleFlag");
-  NoVScaleFlag = node.AttributeAs<bool>("NoVScaleFlag");
-  PixelHintingFlag = node.AttributeAs<bool>("PixelHintingFlag");
-  ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
-  if ((ReservedFlags & 0x07) != 0)
-    throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
-                                  std::to_string(ReservedFlags) + " overlap the defined ones");
-  if (JoinStyle == 2) MiterLimitFactor = node.AttributeAs<float>("MiterLimitFactor");
-  if (HasFillFlag) {
-    const platform::IXMLNodeList children = node.ChildNodes();
-    if (children.Count() == 0)
-      throw platform::EConvertError("Element \"" + node.NodeName() + "\": HasFillFlag without a fill element");
-    const platform::IXMLNode fill = children.Item(0);
-    SetFillType(FillNameToType(fill.NodeName()))->ReadFromXML(fill);
-  } else {
-    FillStyle.reset();
+  ReadLineStyle2FlagAttrs(node, *this, false);
+  ReadLineStyle2FillXML(node, *this);
+  if (!HasFillFlag) {
     ReadColorAttr(node, "StartColor", StartColor);
     ReadColorAttr(node, "EndColor", EndColor);
   }
 }
 
 void TSWFMorphLineStyle2::WriteToXML(const platform::IXMLNode& node) {
-  if (HasFillFlag && FillStyle == nullptr)
-    throw platform::EConvertError("MORPHLINESTYLE2 with the fill flag has no fill style");
+  CheckLineStyle2Fill(*this, "MORPHLINESTYLE2");
   node.SetAttribute("StartWidth", CoordToXML(StartWidth));
   node.SetAttribute("EndWidth", CoordToXML(EndWidth));
-  if (HasFillFlag) node.SetAttribute("HasFillFlag", true);
-  node.SetAttribute("StartCapStyle", StartCapStyle);
-  node.SetAttribute("EndCapStyle", EndCapStyle);
-  node.SetAttribute("JoinStyle", JoinStyle);
-  node.SetAttribute("NoClose", NoClose);
-  node.SetAttribute("NoHScaleFlag", NoHScaleFlag);
-  node.SetAttribute("NoVScaleFlag", NoVScaleFlag);
-  node.SetAttribute("PixelHintingFlag", PixelHintingFlag);
-  if (ReservedFlags != 0) node.SetAttribute("ReservedFlags", ReservedFlags);
-  if (JoinStyle == 2) node.SetAttribute("MiterLimitFactor", MiterLimitFactor);
+  WriteLineStyle2FlagAttrs(node, *this);
   if (HasFillFlag) {
     FillStyle->WriteToXML(node.AddChild(FillTypeToName(FillStyle->FillType, false)));
   } else {
@@ -503,44 +340,34 @@ void TSWFMorphLineStyle2::WriteToXML(const platform::IXMLNode& node) {
 }
 
 std::unique_ptr<TSWFMorphLineStyle> CopyMorphLineStyle(const TSWFMorphLineStyle& source) {
-  std::unique_ptr<TSWFMorphLineStyle> copy;
-  if (dynamic_cast<const TSWFMorphLineStyle2*>(&source) != nullptr)
-    copy = std::make_unique<TSWFMorphLineStyle2>();
-  else
-    copy = std::make_unique<TSWFMorphLineStyle>();
-  copy->Assign(source);
-  return copy;
+  return CopyLineOfClass<TSWFMorphLineStyle, TSWFMorphLineStyle2>(source);
 }
 
 // ---- Arrays -----------------------------------------------------------------------------------
 
 void ReadMorphFillStyleArray(TBitsEngine& be, TSWFMorphFillStyleList& list, bool* wideCount) {
-  const std::uint16_t count = ReadStyleCount(be, wideCount);
-  CheckStyleCount(be, count, "morph fill style array");
-  for (std::uint16_t i = 0; i < count; ++i) {
+  ReadStyleArray(be, list, MinMorphFillStyleBytes, "Morph fill styles", wideCount, [&] {
     std::unique_ptr<TSWFMorphFillStyle> style = CreateMorphFillStyle(be.ReadByte());
     style->ReadFromStream(be);
-    list.push_back(std::move(style));
-  }
+    return style;
+  });
 }
 
 void WriteMorphFillStyleArray(TBitsEngine& be, const TSWFMorphFillStyleList& list, bool wideCount) {
-  WriteStyleCount(be, list.size(), "morph fill style count", wideCount);
-  for (const auto& style : list) style->WriteToStream(be);
+  WriteStyleArray(be, list, "morph fill style count", wideCount,
+                  [&](TSWFMorphFillStyle& style) { style.WriteToStream(be); });
 }
 
 void ReadMorphLineStyleArray(TBitsEngine& be, TSWFMorphLineStyleList& list, bool lineStyle2, bool* wideCount) {
-  const std::uint16_t count = ReadStyleCount(be, wideCount);
-  CheckStyleCount(be, count, "morph line style array");
-  for (std::uint16_t i = 0; i < count; ++i) {
+  ReadStyleArray(be, list, MinMorphLineStyleBytes, "Morph line styles", wideCount, [&] {
     std::unique_ptr<TSWFMorphLineStyle> style;
     if (lineStyle2)
       style = std::make_unique<TSWFMorphLineStyle2>();
     else
       style = std::make_unique<TSWFMorphLineStyle>();
     style->ReadFromStream(be);
-    list.push_back(std::move(style));
-  }
+    return style;
+  });
 }
 
 namespace {
@@ -558,28 +385,26 @@ public:
 }  // namespace
 
 void WriteMorphLineStyleArray(TBitsEngine& be, const TSWFMorphLineStyleList& list, bool lineStyle2, bool wideCount) {
-  WriteStyleCount(be, list.size(), "morph line style count", wideCount);
-  for (const auto& style : list) {
-    const bool isStyle2 = dynamic_cast<const TSWFMorphLineStyle2*>(style.get()) != nullptr;
+  WriteStyleArray(be, list, "morph line style count", wideCount, [&](TSWFMorphLineStyle& style) {
+    const bool isStyle2 = dynamic_cast<const TSWFMorphLineStyle2*>(&style) != nullptr;
     if (lineStyle2 && !isStyle2) {
       TSWFMorphLineStyle2 converted;
-      converted.Assign(*style);
+      converted.Assign(style);
       converted.WriteToStream(be);
     } else if (!lineStyle2 && isStyle2) {
-      TMorphLineStyle1Writer::Write(be, *style);
+      TMorphLineStyle1Writer::Write(be, style);
     } else {
-      style->WriteToStream(be);
+      style.WriteToStream(be);
     }
-  }
+  });
 }
 
-// By index over the count at the start, so a list copied into itself gains one copy of itself.
 void CopyMorphFillStyles(const TSWFMorphFillStyleList& source, TSWFMorphFillStyleList& target) {
-  for (std::size_t i = 0, n = source.size(); i < n; ++i) target.push_back(CopyMorphFillStyle(*source[i]));
+  AppendStyleCopies(source, target, CopyMorphFillStyle);
 }
 
 void CopyMorphLineStyles(const TSWFMorphLineStyleList& source, TSWFMorphLineStyleList& target) {
-  for (std::size_t i = 0, n = source.size(); i < n; ++i) target.push_back(CopyMorphLineStyle(*source[i]));
+  AppendStyleCopies(source, target, CopyMorphLineStyle);
 }
 
 void WriteMorphFillStylesXML(const platform::IXMLNode& node, const TSWFMorphFillStyleList& list) {

@@ -10,7 +10,6 @@
 
 #include "platform/XMLNode.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -66,29 +65,24 @@ struct TSWFMorphGradRec {
 };
 
 // A linear (0x10) or radial (0x12) morph gradient: two matrices and up to 15 records, each with
-// a start and an end ratio and colour.
-class TSWFMorphGradientFill : public TSWFMorphFillStyle {
+// a start and an end ratio and colour. The count byte's high four bits are the modes, as the
+// shape gradients hold them: spread (bits 7-6) and interpolation (5-4), kept as read.
+class TSWFMorphGradientFill : public TSWFMorphFillStyle, public TGradientPart<TMorphGradientKind> {
 public:
   TSWFMorphGradientFill() : TSWFMorphGradientFill(fillLinearGradient) {}
 
-  // Records in use, 0 to 15 (the low four bits of the count byte).
-  std::uint8_t GradientCount = 0;
-  // The high four bits of the count byte, as the shape gradients hold them: spread (bits 7-6)
-  // and interpolation (5-4) modes; kept as read.
-  std::uint8_t InterpolationMode = 0;
-  std::uint8_t SpreadMode = 0;
   TSWFMatrix EndMatrix;
   TSWFMatrix StartMatrix;
 
   // Record index 1 to 15; ERangeError outside.
-  TSWFRGBA& GetStartColor(int index);
-  TSWFRGBA& GetEndColor(int index);
-  const TSWFRGBA& GetStartColor(int index) const;
-  const TSWFRGBA& GetEndColor(int index) const;
-  std::uint8_t GetStartRatio(int index) const;
-  std::uint8_t GetEndRatio(int index) const;
-  void SetStartRatio(int index, std::uint8_t value);
-  void SetEndRatio(int index, std::uint8_t value);
+  TSWFRGBA& GetStartColor(int index) { return RecordColor(index, 0); }
+  TSWFRGBA& GetEndColor(int index) { return RecordColor(index, 1); }
+  const TSWFRGBA& GetStartColor(int index) const { return RecordColor(index, 0); }
+  const TSWFRGBA& GetEndColor(int index) const { return RecordColor(index, 1); }
+  std::uint8_t GetStartRatio(int index) const { return RecordRatio(index, 0); }
+  std::uint8_t GetEndRatio(int index) const { return RecordRatio(index, 1); }
+  void SetStartRatio(int index, std::uint8_t value) { SetRecordRatio(index, 0, value); }
+  void SetEndRatio(int index, std::uint8_t value) { SetRecordRatio(index, 1, value); }
   TSWFMorphGradRec GetGradientRecord(int index) const;
 
   // GradientCount, the modes, both matrices and the records in use.
@@ -107,21 +101,12 @@ public:
   void WriteToXML(const platform::IXMLNode& node) override;
 
 protected:
-  // Every colour slot with alpha.
-  explicit TSWFMorphGradientFill(std::uint8_t fillType);
+  explicit TSWFMorphGradientFill(std::uint8_t fillType) : TSWFMorphFillStyle(fillType) {}
   // The type byte, both matrices and the records.
   void WriteGradientBody(TBitsEngine& be);
   // The "Start" and "End" children; the focal gradient adds its focal points to them.
   void WriteGradientXML(const platform::IXMLNode& node, platform::IXMLNode& start, platform::IXMLNode& end);
   void ReadGradientXML(const platform::IXMLNode& node, platform::IXMLNode& start, platform::IXMLNode& end);
-
-private:
-  static std::size_t Slot(int index);
-
-  std::array<TSWFRGBA, MaxGradientRecords> startColors_;
-  std::array<TSWFRGBA, MaxGradientRecords> endColors_;
-  std::array<std::uint8_t, MaxGradientRecords> startRatios_{};
-  std::array<std::uint8_t, MaxGradientRecords> endRatios_{};
 };
 
 // A focal morph gradient (0x13): the gradient and a start and an end focal point.
@@ -168,8 +153,18 @@ public:
   void WriteToXML(const platform::IXMLNode& node) override;
 };
 
+// The morph fill classes by kind, for the fill code both families share (CreateFillOfKind).
+struct TSWFMorphFillFamily {
+  using Fill = TSWFMorphFillStyle;
+  using Solid = TSWFMorphColorFill;
+  using Gradient = TSWFMorphGradientFill;
+  using FocalGradient = TSWFMorphFocalGradientFill;
+  using Bitmap = TSWFMorphImageFill;
+  static constexpr const char* Noun = "morph fill style";
+};
+
 // A new morph fill of the class of the type, with that FillType. EConvertError for a type
-// outside the table.
+// outside the table (the message of the shape fills, FillKindOf).
 std::unique_ptr<TSWFMorphFillStyle> CreateMorphFillStyle(std::uint8_t fillType);
 std::unique_ptr<TSWFMorphFillStyle> CopyMorphFillStyle(const TSWFMorphFillStyle& source);
 

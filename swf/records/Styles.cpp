@@ -1,7 +1,9 @@
 #include "swf/records/Styles.h"
 
 #include "swf/SWFConsts.h"
+#include "swf/SWFRecords.h"
 #include "swf/XMLValues.h"
+#include "swf/records/MorphStyles.h"
 
 #include "platform/Exceptions.h"
 
@@ -14,26 +16,18 @@ namespace swf {
 
 namespace {
 
-std::string Hex2(unsigned value) {
-  constexpr char digits[] = "0123456789ABCDEF";
-  return {'0', 'x', digits[value >> 4 & 0xF], digits[value & 0xF]};
-}
+std::uint16_t ReadWidthAttr(const platform::IXMLNode& node) { return ReadStyleWidthAttr(node, "Width"); }
 
-[[noreturn]] void RaiseUnknownFillType(std::uint8_t fillType) {
-  throw platform::EConvertError("Fill style type " + Hex2(fillType) + " unknown");
-}
+// The fewest bytes a style of each array takes: a gradient of no records behind a MATRIX of one
+// byte and the type byte; a LINESTYLE of an RGB colour (a LINESTYLE2 takes more).
+constexpr std::size_t MinFillStyleBytes = 3;
+constexpr std::size_t MinLineStyleBytes = 5;
 
-std::uint8_t TwoBits(std::uint8_t value, const char* what) { return StyleTwoBits(value, what); }
+}  // namespace
 
-std::uint8_t TwoBitsAttr(const platform::IXMLNode& node, std::string_view name, std::uint8_t value) {
-  return StyleTwoBitsAttr(node, name, value);
-}
+// ---- Helpers of the style families ------------------------------------------------------------
 
-std::uint8_t TwoBitsAttr(const platform::IXMLNode& node, std::string_view name) {
-  return StyleTwoBitsAttr(node, name);
-}
-
-void ReadColor(TBitsEngine& be, TSWFRGBA& color, bool hasAlpha) {
+void ReadStyleColor(TBitsEngine& be, TSWFRGBA& color, bool hasAlpha) {
   color.SetHasAlpha(hasAlpha);
   if (hasAlpha)
     color.SetRGBA(be.ReadRGBA());
@@ -41,37 +35,27 @@ void ReadColor(TBitsEngine& be, TSWFRGBA& color, bool hasAlpha) {
     color.SetRec(be.ReadRGB());
 }
 
-void WriteColor(TBitsEngine& be, const TSWFRGBA& color, bool hasAlpha) {
+void WriteStyleColor(TBitsEngine& be, const TSWFRGBA& color, bool hasAlpha) {
   if (hasAlpha)
     be.WriteRGBA(color.GetRGBA());
   else
     be.WriteRGB(color.GetRec());
 }
 
-void WriteColorAttr(const platform::IXMLNode& node, std::string_view name, const TSWFRGBA& color, bool hasAlpha) {
+void WriteStyleColorAttr(const platform::IXMLNode& node, std::string_view name, const TSWFRGBA& color,
+                         bool hasAlpha) {
   if (hasAlpha)
     WriteRGBAAttr(node, color.GetRGBA(), ColorNotationHash, name);
   else
     WriteRGBAttr(node, ColorNotationHash, name, color.GetRec());
 }
 
-void ReadColorAttr(const platform::IXMLNode& node, std::string_view name, TSWFRGBA& color, bool hasAlpha) {
+void ReadStyleColorAttr(const platform::IXMLNode& node, std::string_view name, TSWFRGBA& color, bool hasAlpha) {
   color.SetHasAlpha(hasAlpha);
   if (hasAlpha)
     color.SetRGBA(ReadRGBAAttr(node, name));
   else
     color.SetRec(ReadRGBAttr(node, name));
-}
-
-std::uint16_t ReadWidthAttr(const platform::IXMLNode& node) { return ReadStyleWidthAttr(node, "Width"); }
-
-}  // namespace
-
-// ---- Helpers of the style families ------------------------------------------------------------
-
-std::uint8_t StyleTwoBits(std::uint8_t value, const char* what) {
-  if (value > 3) RaiseFieldRange(what, value, 2);
-  return value;
 }
 
 std::uint8_t StyleTwoBitsAttr(const platform::IXMLNode& node, std::string_view name, std::uint8_t value) {
@@ -88,12 +72,6 @@ std::uint8_t StyleTwoBitsAttr(const platform::IXMLNode& node, std::string_view n
 std::uint16_t ReadStyleWidthAttr(const platform::IXMLNode& node, std::string_view name) {
   const std::string what(name);
   return CheckedCast<std::uint16_t>(CoordFromXML(node.AttributeAs<std::int32_t>(name), what.c_str()), what.c_str());
-}
-
-void CheckStyleCount(TBitsEngine& be, std::size_t count, const char* what) {
-  if (count > be.BytesLeft())
-    throw platform::EReadError(std::string(what) + ": " + std::to_string(count) + " styles announced, " +
-                               std::to_string(be.BytesLeft()) + " bytes left");
 }
 
 float FocalPointToFloat(std::int16_t stored) {
@@ -115,6 +93,8 @@ std::int16_t ReadFocalPointAttrs(const platform::IXMLNode& node) {
   return FocalPointFromFloat(node.AttributeAs<float>("FocalPoint"));
 }
 
+// ---- Fill types -------------------------------------------------------------------------------
+
 bool IsKnownFillType(std::uint8_t fillType) {
   switch (fillType) {
     case fillSolid:
@@ -131,6 +111,28 @@ bool IsKnownFillType(std::uint8_t fillType) {
   }
 }
 
+TFillKind FillKindOf(int fillType) {
+  if (fillType < 0 || fillType > 0xFF || !IsKnownFillType(static_cast<std::uint8_t>(fillType)))
+    throw platform::EConvertError("Fill style type " + HexNumber(static_cast<std::uint32_t>(fillType)) +
+                                  " unknown");
+  switch (fillType) {
+    case fillSolid:
+      return TFillKind::Solid;
+    case fillLinearGradient:
+    case fillRadialGradient:
+      return TFillKind::Gradient;
+    case fillFocalGradient:
+      return TFillKind::FocalGradient;
+    default:
+      return TFillKind::Bitmap;
+  }
+}
+
+void RaiseFillAssign(const char* noun, std::uint8_t sourceType, std::uint8_t targetType) {
+  throw platform::EConvertError(std::string("Cannot assign a ") + noun + " of type " + HexNumber(sourceType) +
+                                " to one of type " + HexNumber(targetType));
+}
+
 // ---- TSWFFillStyle ----------------------------------------------------------------------------
 
 void TSWFFillStyle::Assign(const TSWFFillStyle& source) {
@@ -142,11 +144,7 @@ namespace {
 
 template <typename T>
 const T& FillSource(const TSWFFillStyle& source, const TSWFFillStyle& target) {
-  const T* typed = dynamic_cast<const T*>(&source);
-  if (typed == nullptr || typeid(source) != typeid(target))
-    throw platform::EConvertError("Cannot assign a fill style of type " + Hex2(source.FillType) +
-                                  " to one of type " + Hex2(target.FillType));
-  return *typed;
+  return SameFillClass<T, TSWFFillFamily>(source, target);
 }
 
 }  // namespace
@@ -159,19 +157,18 @@ void TSWFColorFill::Assign(const TSWFFillStyle& source) {
   Color.Assign(other.Color);
 }
 
-void TSWFColorFill::ReadFromStream(TBitsEngine& be) {
-  ReadColor(be, Color, HasAlpha);
-  Color.SetHasAlpha(HasAlpha);
-}
+void TSWFColorFill::ReadFromStream(TBitsEngine& be) { ReadStyleColor(be, Color, HasAlpha); }
 
 void TSWFColorFill::WriteToStream(TBitsEngine& be) {
   be.WriteByte(FillType);
-  WriteColor(be, Color, HasAlpha);
+  WriteStyleColor(be, Color, HasAlpha);
 }
 
-void TSWFColorFill::ReadFromXML(const platform::IXMLNode& node) { ReadColorAttr(node, "Color", Color, HasAlpha); }
+void TSWFColorFill::ReadFromXML(const platform::IXMLNode& node) { ReadStyleColorAttr(node, "Color", Color, HasAlpha); }
 
-void TSWFColorFill::WriteToXML(const platform::IXMLNode& node) { WriteColorAttr(node, "Color", Color, HasAlpha); }
+void TSWFColorFill::WriteToXML(const platform::IXMLNode& node) {
+  WriteStyleColorAttr(node, "Color", Color, HasAlpha);
+}
 
 // ---- TSWFImageFill ----------------------------------------------------------------------------
 
@@ -203,19 +200,132 @@ void TSWFImageFill::WriteToXML(const platform::IXMLNode& node) {
   WriteMatrixNode(node, Matrix, "Matrix");
 }
 
-// ---- TSWFBaseGradientFill ---------------------------------------------------------------------
+// ---- The gradient part of both families -------------------------------------------------------
 
-std::size_t TSWFBaseGradientFill::Slot(int index) {
+template <typename Kind>
+TGradientPart<Kind>::TGradientPart() {
+  if constexpr (Kind::Alpha)
+    for (auto& end : colors_)
+      for (TSWFRGBA& color : end) color.SetHasAlpha(true);
+}
+
+template <typename Kind>
+std::size_t TGradientPart<Kind>::Slot(int index) {
   if (index < 1 || index > MaxGradientRecords)
     throw platform::ERangeError("Gradient record " + std::to_string(index) + ": a gradient holds records 1 to " +
                                 std::to_string(MaxGradientRecords));
   return static_cast<std::size_t>(index - 1);
 }
 
-TSWFRGBA& TSWFBaseGradientFill::GetGradientColor(int index) { return colors_[Slot(index)]; }
-const TSWFRGBA& TSWFBaseGradientFill::GetGradientColor(int index) const { return colors_[Slot(index)]; }
-std::uint8_t TSWFBaseGradientFill::GetRatio(int index) const { return ratios_[Slot(index)]; }
-void TSWFBaseGradientFill::SetRatio(int index, std::uint8_t value) { ratios_[Slot(index)] = value; }
+template <typename Kind>
+TSWFRGBA& TGradientPart<Kind>::RecordColor(int index, std::size_t end) {
+  return colors_.at(end)[Slot(index)];
+}
+
+template <typename Kind>
+const TSWFRGBA& TGradientPart<Kind>::RecordColor(int index, std::size_t end) const {
+  return colors_.at(end)[Slot(index)];
+}
+
+template <typename Kind>
+std::uint8_t TGradientPart<Kind>::RecordRatio(int index, std::size_t end) const {
+  return ratios_.at(end)[Slot(index)];
+}
+
+template <typename Kind>
+void TGradientPart<Kind>::SetRecordRatio(int index, std::size_t end, std::uint8_t value) {
+  ratios_.at(end)[Slot(index)] = value;
+}
+
+template <typename Kind>
+void TGradientPart<Kind>::AssignGradient(const TGradientPart& source) {
+  GradientCount = std::min<std::uint8_t>(source.GradientCount, MaxGradientRecords);
+  SpreadMode = source.SpreadMode;
+  InterpolationMode = source.InterpolationMode;
+  for (std::size_t end = 0; end < Kind::Ends; ++end)
+    for (int i = 1; i <= GradientCount; ++i) {
+      SetRecordRatio(i, end, source.RecordRatio(i, end));
+      RecordColor(i, end).Assign(source.RecordColor(i, end));
+    }
+}
+
+namespace {
+
+// "Gradient fill of type 0x10: 16 records, a gradient holds 0 to 15".
+template <typename Kind>
+std::string GradientCountText(std::uint8_t fillType, int count) {
+  return std::string(Kind::Name) + " of type " + HexNumber(fillType) + ": " + std::to_string(count) + " records, " +
+         Kind::Noun + " holds " + std::to_string(Kind::MinRecords) + " to " + std::to_string(MaxGradientRecords);
+}
+
+}  // namespace
+
+template <typename Kind>
+void TGradientPart<Kind>::ReadGradient(TBitsEngine& be, bool hasAlpha, std::uint8_t fillType) {
+  const std::uint8_t head = be.ReadByte();
+  SpreadMode = static_cast<std::uint8_t>(head >> 6);
+  InterpolationMode = static_cast<std::uint8_t>(head >> 4 & 3);
+  GradientCount = static_cast<std::uint8_t>(head & 0x0F);
+  // A morph gradient's XML form cannot hold a gradient of no records, so neither does a tag read
+  // into objects.
+  if (GradientCount < Kind::MinRecords)
+    throw platform::EConvertError(GradientCountText<Kind>(fillType, GradientCount));
+  for (int i = 1; i <= GradientCount; ++i)
+    for (std::size_t end = 0; end < Kind::Ends; ++end) {
+      SetRecordRatio(i, end, be.ReadByte());
+      ReadStyleColor(be, RecordColor(i, end), hasAlpha);
+    }
+}
+
+template <typename Kind>
+void TGradientPart<Kind>::WriteGradient(TBitsEngine& be, bool hasAlpha, std::uint8_t fillType) const {
+  if (GradientCount < Kind::MinRecords || GradientCount > MaxGradientRecords)
+    throw platform::ERangeError(GradientCountText<Kind>(fillType, GradientCount));
+  const auto spread = CheckedBits<std::uint8_t>(SpreadMode, 2, "gradient spread mode");
+  const auto interpolation = CheckedBits<std::uint8_t>(InterpolationMode, 2, "gradient interpolation mode");
+  be.WriteByte(static_cast<std::uint8_t>(spread << 6 | interpolation << 4 | GradientCount));
+  for (int i = 1; i <= GradientCount; ++i)
+    for (std::size_t end = 0; end < Kind::Ends; ++end) {
+      be.WriteByte(RecordRatio(i, end));
+      WriteStyleColor(be, RecordColor(i, end), hasAlpha);
+    }
+}
+
+template <typename Kind>
+void TGradientPart<Kind>::WriteModesXML(const platform::IXMLNode& node, bool always) const {
+  if (always || InterpolationMode != 0) node.SetAttribute("InterpolationMode", InterpolationMode);
+  if (always || SpreadMode != 0) node.SetAttribute("SpreadMode", SpreadMode);
+}
+
+template <typename Kind>
+void TGradientPart<Kind>::ReadModesXML(const platform::IXMLNode& node) {
+  InterpolationMode =
+      StyleTwoBitsAttr(node, "InterpolationMode", ReadAttribute(node, "InterpolationMode", std::uint8_t{0}));
+  SpreadMode = StyleTwoBitsAttr(node, "SpreadMode", ReadAttribute(node, "SpreadMode", std::uint8_t{0}));
+}
+
+template <typename Kind>
+void TGradientPart<Kind>::WriteRecordsXML(const platform::IXMLNode& node, std::size_t end, bool hasAlpha) const {
+  for (int i = 1; i <= GradientCount; ++i) {
+    const platform::IXMLNode record = node.AddChild("Gradient");
+    record.SetAttribute("Ratio", RecordRatio(i, end));
+    WriteStyleColorAttr(record, "Color", RecordColor(i, end), hasAlpha);
+  }
+}
+
+template <typename Kind>
+void TGradientPart<Kind>::ReadRecordsXML(const platform::IXMLNodeList& items, std::size_t end, bool hasAlpha) {
+  for (int i = 1; i <= GradientCount; ++i) {
+    const platform::IXMLNode record = items.Item(i);
+    SetRecordRatio(i, end, record.AttributeAs<std::uint8_t>("Ratio"));
+    ReadStyleColorAttr(record, "Color", RecordColor(i, end), hasAlpha);
+  }
+}
+
+template class TGradientPart<TShapeGradientKind>;
+template class TGradientPart<TMorphGradientKind>;
+
+// ---- TSWFBaseGradientFill ---------------------------------------------------------------------
 
 TSWFGradRec TSWFBaseGradientFill::GetGradientRecord(int index) const {
   return {GetGradientColor(index).GetRGBA(), GetRatio(index)};
@@ -224,55 +334,7 @@ TSWFGradRec TSWFBaseGradientFill::GetGradientRecord(int index) const {
 void TSWFBaseGradientFill::Assign(const TSWFFillStyle& source) {
   const auto& other = FillSource<TSWFBaseGradientFill>(source, *this);
   TSWFFillStyle::Assign(source);
-  GradientCount = std::min<std::uint8_t>(other.GradientCount, MaxGradientRecords);
-  SpreadMode = other.SpreadMode;
-  InterpolationMode = other.InterpolationMode;
-  for (int i = 1; i <= GradientCount; ++i) {
-    SetRatio(i, other.GetRatio(i));
-    GetGradientColor(i).Assign(other.GetGradientColor(i));
-  }
-}
-
-void TSWFBaseGradientFill::ReadGradient(TBitsEngine& be) {
-  const std::uint8_t head = be.ReadByte();
-  SpreadMode = static_cast<std::uint8_t>(head >> 6);
-  InterpolationMode = static_cast<std::uint8_t>(head >> 4 & 3);
-  GradientCount = static_cast<std::uint8_t>(head & 0x0F);
-  for (int i = 1; i <= GradientCount; ++i) {
-    SetRatio(i, be.ReadByte());
-    ReadColor(be, GetGradientColor(i), HasAlpha);
-  }
-}
-
-void TSWFBaseGradientFill::WriteGradient(TBitsEngine& be) {
-  if (GradientCount > MaxGradientRecords)
-    throw platform::ERangeError("Gradient fill of type " + Hex2(FillType) + ": " + std::to_string(GradientCount) +
-                                " records, a gradient holds 0 to " + std::to_string(MaxGradientRecords));
-  be.WriteByte(static_cast<std::uint8_t>(TwoBits(SpreadMode, "gradient spread mode") << 6 |
-                                         TwoBits(InterpolationMode, "gradient interpolation mode") << 4 |
-                                         GradientCount));
-  for (int i = 1; i <= GradientCount; ++i) {
-    be.WriteByte(GetRatio(i));
-    WriteColor(be, GetGradientColor(i), HasAlpha);
-  }
-}
-
-void TSWFBaseGradientFill::WriteModesToXML(const platform::IXMLNode& node, bool always) const {
-  if (always || InterpolationMode != 0) node.SetAttribute("InterpolationMode", InterpolationMode);
-  if (always || SpreadMode != 0) node.SetAttribute("SpreadMode", SpreadMode);
-}
-
-void TSWFBaseGradientFill::ReadModesFromXML(const platform::IXMLNode& node) {
-  InterpolationMode = TwoBitsAttr(node, "InterpolationMode", ReadAttribute(node, "InterpolationMode", std::uint8_t{0}));
-  SpreadMode = TwoBitsAttr(node, "SpreadMode", ReadAttribute(node, "SpreadMode", std::uint8_t{0}));
-}
-
-void TSWFBaseGradientFill::WriteRecordsToXML(const platform::IXMLNode& node) const {
-  for (int i = 1; i <= GradientCount; ++i) {
-    const platform::IXMLNode record = node.AddChild("Gradient");
-    record.SetAttribute("Ratio", GetRatio(i));
-    WriteColorAttr(record, "Color", GetGradientColor(i), HasAlpha);
-  }
+  AssignGradient(other);
 }
 
 void TSWFBaseGradientFill::ReadRecordsFromXML(const platform::IXMLNode& node) {
@@ -285,11 +347,7 @@ void TSWFBaseGradientFill::ReadRecordsFromXML(const platform::IXMLNode& node) {
     throw platform::EConvertError("Element \"" + node.NodeName() + "\": " + std::to_string(records) +
                                   " gradient records, a gradient holds 0 to " + std::to_string(MaxGradientRecords));
   GradientCount = static_cast<std::uint8_t>(records);
-  for (int i = 1; i <= records; ++i) {
-    const platform::IXMLNode record = children.Item(i);
-    SetRatio(i, record.AttributeAs<std::uint8_t>("Ratio"));
-    ReadColorAttr(record, "Color", GetGradientColor(i), HasAlpha);
-  }
+  ReadRecordsXML(children, 0, HasAlpha);
 }
 
 // ---- TSWFGradientFill -------------------------------------------------------------------------
@@ -302,27 +360,27 @@ void TSWFGradientFill::Assign(const TSWFFillStyle& source) {
 
 void TSWFGradientFill::ReadFromStream(TBitsEngine& be) {
   Matrix.ReadFrom(be);
-  ReadGradient(be);
+  ReadGradient(be, HasAlpha, FillType);
 }
 
 void TSWFGradientFill::WriteGradientBody(TBitsEngine& be) {
   be.WriteByte(FillType);
   Matrix.WriteTo(be);
-  WriteGradient(be);
+  WriteGradient(be, HasAlpha, FillType);
 }
 
 void TSWFGradientFill::WriteToStream(TBitsEngine& be) { WriteGradientBody(be); }
 
 void TSWFGradientFill::ReadFromXML(const platform::IXMLNode& node) {
-  ReadModesFromXML(node);
+  ReadModesXML(node);
   ReadMatrixNode(node, Matrix, "Matrix");
   ReadRecordsFromXML(node);
 }
 
 void TSWFGradientFill::WriteToXML(const platform::IXMLNode& node) {
-  WriteModesToXML(node, false);
+  WriteModesXML(node, false);
   WriteMatrixNode(node, Matrix, "Matrix");
-  WriteRecordsToXML(node);
+  WriteRecordsXML(node, 0, HasAlpha);
 }
 
 // ---- TSWFFocalGradientFill --------------------------------------------------------------------
@@ -354,43 +412,19 @@ void TSWFFocalGradientFill::ReadFromXML(const platform::IXMLNode& node) {
 
 void TSWFFocalGradientFill::WriteToXML(const platform::IXMLNode& node) {
   WriteFocalPointAttrs(node, FocalPoint);
-  WriteModesToXML(node, true);
+  WriteModesXML(node, true);
   WriteMatrixNode(node, Matrix, "Matrix");
-  WriteRecordsToXML(node);
+  WriteRecordsXML(node, 0, HasAlpha);
 }
 
 // ---- Making and copying fill styles -----------------------------------------------------------
 
 std::unique_ptr<TSWFFillStyle> CreateFillStyle(std::uint8_t fillType) {
-  std::unique_ptr<TSWFFillStyle> style;
-  switch (fillType) {
-    case fillSolid:
-      style = std::make_unique<TSWFColorFill>();
-      break;
-    case fillLinearGradient:
-    case fillRadialGradient:
-      style = std::make_unique<TSWFGradientFill>();
-      break;
-    case fillFocalGradient:
-      style = std::make_unique<TSWFFocalGradientFill>();
-      break;
-    case fillTileBitmap:
-    case fillClipBitmap:
-    case fillNonSmoothTileBitmap:
-    case fillNonSmoothClipBitmap:
-      style = std::make_unique<TSWFImageFill>();
-      break;
-    default:
-      RaiseUnknownFillType(fillType);
-  }
-  style->FillType = fillType;
-  return style;
+  return CreateFillOfKind<TSWFFillFamily>(fillType);
 }
 
 std::unique_ptr<TSWFFillStyle> CopyFillStyle(const TSWFFillStyle& source) {
-  std::unique_ptr<TSWFFillStyle> copy = CreateFillStyle(source.FillType);
-  copy->Assign(source);
-  return copy;
+  return CopyFillOfKind<TSWFFillFamily>(source);
 }
 
 // ---- TSWFLineStyle ----------------------------------------------------------------------------
@@ -402,54 +436,39 @@ void TSWFLineStyle::Assign(const TSWFLineStyle& source) {
 
 void TSWFLineStyle::ReadFromStream(TBitsEngine& be) {
   Width = be.ReadWord();
-  ReadColor(be, Color, Color.HasAlpha());
+  ReadStyleColor(be, Color, Color.HasAlpha());
 }
 
 void TSWFLineStyle::WriteLineStyle1(TBitsEngine& be, bool rgba) const {
   be.WriteWord(Width);
-  WriteColor(be, Color, rgba);
+  WriteStyleColor(be, Color, rgba);
 }
 
 void TSWFLineStyle::WriteToStream(TBitsEngine& be) { WriteLineStyle1(be, Color.HasAlpha()); }
 
 void TSWFLineStyle::ReadFromXML(const platform::IXMLNode& node) {
   Width = ReadWidthAttr(node);
-  ReadColorAttr(node, "Color", Color, Color.HasAlpha());
+  ReadStyleColorAttr(node, "Color", Color, Color.HasAlpha());
 }
 
 void TSWFLineStyle::WriteToXML(const platform::IXMLNode& node) {
   node.SetAttribute("Width", CoordToXML(Width));
-  WriteColorAttr(node, "Color", Color, Color.HasAlpha());
+  WriteStyleColorAttr(node, "Color", Color, Color.HasAlpha());
 }
 
 // ---- TSWFLineStyle2 ---------------------------------------------------------------------------
 
 TSWFFillStyle* TSWFLineStyle2::SetFillType(int fillType) {
-  if (fillType < 0) return FillStyle.get();
-  if (fillType > 0xFF || !IsKnownFillType(static_cast<std::uint8_t>(fillType)))
-    throw platform::EConvertError("Fill style type " + std::to_string(fillType) + " unknown");
-  const auto type = static_cast<std::uint8_t>(fillType);
-  if (FillStyle != nullptr && FillStyle->FillType != type) FillStyle.reset();
-  if (FillStyle == nullptr) FillStyle = CreateFillStyle(type);
-  FillStyle->HasAlpha = true;
-  FillStyle->FillType = type;
-  return FillStyle.get();
+  TSWFFillStyle* fill = SetFillOfKind<TSWFFillFamily>(FillStyle, fillType);
+  if (fill != nullptr && fillType >= 0) fill->HasAlpha = true;
+  return fill;
 }
 
 void TSWFLineStyle2::Assign(const TSWFLineStyle& source) {
   TSWFLineStyle::Assign(source);
   const auto* other = dynamic_cast<const TSWFLineStyle2*>(&source);
   if (other == nullptr) return;
-  HasFillFlag = other->HasFillFlag;
-  StartCapStyle = other->StartCapStyle;
-  JoinStyle = other->JoinStyle;
-  NoClose = other->NoClose;
-  NoHScaleFlag = other->NoHScaleFlag;
-  NoVScaleFlag = other->NoVScaleFlag;
-  PixelHintingFlag = other->PixelHintingFlag;
-  EndCapStyle = other->EndCapStyle;
-  ReservedFlags = other->ReservedFlags;
-  MiterLimitFactor = other->MiterLimitFactor;
+  AssignLineStyle2Flags(*this, *other);
   if (HasFillFlag && other->FillStyle != nullptr) {
     SetFillType(other->FillStyle->FillType)->Assign(*other->FillStyle);
     FillStyle->HasAlpha = true;
@@ -460,108 +479,163 @@ void TSWFLineStyle2::Assign(const TSWFLineStyle& source) {
 
 void TSWFLineStyle2::ReadFromStream(TBitsEngine& be) {
   Width = be.ReadWord();
-  const std::uint8_t first = be.ReadByte();
-  const std::uint8_t second = be.ReadByte();
-  StartCapStyle = static_cast<std::uint8_t>(first >> 6);
-  JoinStyle = static_cast<std::uint8_t>(first >> 4 & 3);
-  HasFillFlag = (first & 0x08) != 0;
-  NoHScaleFlag = (first & 0x04) != 0;
-  NoVScaleFlag = (first & 0x02) != 0;
-  PixelHintingFlag = (first & 0x01) != 0;
-  ReservedFlags = static_cast<std::uint8_t>(second & 0xF8);
-  NoClose = (second & 0x04) != 0;
-  EndCapStyle = static_cast<std::uint8_t>(second & 3);
-  if (JoinStyle == 2) MiterLimitFactor = Fixed8ToFloat(be.ReadWord());
+  ReadLineStyle2Flags(be, *this);
   if (HasFillFlag) {
     SetFillType(be.ReadByte())->ReadFromStream(be);
   } else {
     FillStyle.reset();
-    ReadColor(be, Color, true);
+    ReadStyleColor(be, Color, true);
   }
 }
 
 void TSWFLineStyle2::WriteToStream(TBitsEngine& be) {
-  if (HasFillFlag && FillStyle == nullptr)
-    throw platform::EConvertError("LINESTYLE2 with the fill flag has no fill style");
-  if ((ReservedFlags & 0x07) != 0) RaiseFieldRange("LINESTYLE2 reserved flags", ReservedFlags, 8);
+  CheckLineStyle2Fill(*this, "LINESTYLE2");
   be.WriteWord(Width);
-  be.WriteByte(static_cast<std::uint8_t>(TwoBits(StartCapStyle, "start cap style") << 6 |
-                                         TwoBits(JoinStyle, "join style") << 4 | (HasFillFlag ? 0x08 : 0) |
-                                         (NoHScaleFlag ? 0x04 : 0) | (NoVScaleFlag ? 0x02 : 0) |
-                                         (PixelHintingFlag ? 0x01 : 0)));
-  be.WriteByte(static_cast<std::uint8_t>(ReservedFlags | (NoClose ? 0x04 : 0) | TwoBits(EndCapStyle, "end cap style")));
-  if (JoinStyle == 2) be.WriteWord(FloatToFixed8(MiterLimitFactor));
+  WriteLineStyle2Flags(be, *this, "LINESTYLE2");
   if (HasFillFlag) {
     FillStyle->HasAlpha = true;
     FillStyle->WriteToStream(be);
   } else {
-    WriteColor(be, Color, true);
+    WriteStyleColor(be, Color, true);
   }
 }
 
 void TSWFLineStyle2::ReadFromXML(const platform::IXMLNode& node) {
   Width = ReadWidthAttr(node);
-  HasFillFlag = ReadAttribute(node, "HasFillFlag", false);
-  if (node.HasAttribute("CapStyle")) {
-    StartCapStyle = TwoBitsAttr(node, "CapStyle");
-    EndCapStyle = StartCapStyle;
-  } else {
-    StartCapStyle = TwoBitsAttr(node, "StartCapStyle");
-    EndCapStyle = TwoBitsAttr(node, "EndCapStyle");
-  }
-  JoinStyle = TwoBitsAttr(node, "JoinStyle");
-  NoClose = node.AttributeAs<bool>("NoClose");
-  NoHScaleFlag = node.AttributeAs<bool>("NoHScaleFlag");
-  NoVScaleFlag = node.AttributeAs<bool>("NoVScaleFlag");
-  PixelHintingFlag = node.AttributeAs<bool>("PixelHintingFlag");
-  ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
-  if ((ReservedFlags & 0x07) != 0)
-    throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
-                                  std::to_string(ReservedFlags) + " overlap the defined ones");
-  if (JoinStyle == 2) MiterLimitFactor = node.AttributeAs<float>("MiterLimitFactor");
-  if (HasFillFlag) {
-    const platform::IXMLNodeList children = node.ChildNodes();
-    if (children.Count() == 0)
-      throw platform::EConvertError("Element \"" + node.NodeName() + "\": HasFillFlag without a fill element");
-    const platform::IXMLNode fill = children.Item(0);
-    SetFillType(FillNameToType(fill.NodeName()))->ReadFromXML(fill);
-  } else {
-    FillStyle.reset();
-    ReadColorAttr(node, "Color", Color, true);
-  }
+  ReadLineStyle2FlagAttrs(node, *this, true);
+  ReadLineStyle2FillXML(node, *this);
+  if (!HasFillFlag) ReadStyleColorAttr(node, "Color", Color, true);
 }
 
 void TSWFLineStyle2::WriteToXML(const platform::IXMLNode& node) {
-  if (HasFillFlag && FillStyle == nullptr)
-    throw platform::EConvertError("LINESTYLE2 with the fill flag has no fill style");
+  CheckLineStyle2Fill(*this, "LINESTYLE2");
   node.SetAttribute("Width", CoordToXML(Width));
-  if (HasFillFlag) node.SetAttribute("HasFillFlag", true);
-  node.SetAttribute("StartCapStyle", StartCapStyle);
-  node.SetAttribute("EndCapStyle", EndCapStyle);
-  node.SetAttribute("JoinStyle", JoinStyle);
-  node.SetAttribute("NoClose", NoClose);
-  node.SetAttribute("NoHScaleFlag", NoHScaleFlag);
-  node.SetAttribute("NoVScaleFlag", NoVScaleFlag);
-  node.SetAttribute("PixelHintingFlag", PixelHintingFlag);
-  if (ReservedFlags != 0) node.SetAttribute("ReservedFlags", ReservedFlags);
-  if (JoinStyle == 2) node.SetAttribute("MiterLimitFactor", MiterLimitFactor);
+  WriteLineStyle2FlagAttrs(node, *this);
   if (HasFillFlag) {
     FillStyle->HasAlpha = true;
     FillStyle->WriteToXML(node.AddChild(FillTypeToName(FillStyle->FillType, false)));
   } else {
-    WriteColorAttr(node, "Color", Color, true);
+    WriteStyleColorAttr(node, "Color", Color, true);
   }
 }
 
 std::unique_ptr<TSWFLineStyle> CopyLineStyle(const TSWFLineStyle& source) {
-  std::unique_ptr<TSWFLineStyle> copy;
-  if (dynamic_cast<const TSWFLineStyle2*>(&source) != nullptr)
-    copy = std::make_unique<TSWFLineStyle2>();
-  else
-    copy = std::make_unique<TSWFLineStyle>();
-  copy->Assign(source);
-  return copy;
+  return CopyLineOfClass<TSWFLineStyle, TSWFLineStyle2>(source);
 }
+
+// ---- The LINESTYLE2 fields of both families ---------------------------------------------------
+
+template <typename Line2>
+void AssignLineStyle2Flags(Line2& target, const Line2& source) {
+  target.HasFillFlag = source.HasFillFlag;
+  target.StartCapStyle = source.StartCapStyle;
+  target.JoinStyle = source.JoinStyle;
+  target.NoClose = source.NoClose;
+  target.NoHScaleFlag = source.NoHScaleFlag;
+  target.NoVScaleFlag = source.NoVScaleFlag;
+  target.PixelHintingFlag = source.PixelHintingFlag;
+  target.EndCapStyle = source.EndCapStyle;
+  target.ReservedFlags = source.ReservedFlags;
+  target.MiterLimitFactor = source.MiterLimitFactor;
+}
+
+template <typename Line2>
+void ReadLineStyle2Flags(TBitsEngine& be, Line2& style) {
+  const std::uint8_t first = be.ReadByte();
+  const std::uint8_t second = be.ReadByte();
+  style.StartCapStyle = static_cast<std::uint8_t>(first >> 6);
+  style.JoinStyle = static_cast<std::uint8_t>(first >> 4 & 3);
+  style.HasFillFlag = (first & 0x08) != 0;
+  style.NoHScaleFlag = (first & 0x04) != 0;
+  style.NoVScaleFlag = (first & 0x02) != 0;
+  style.PixelHintingFlag = (first & 0x01) != 0;
+  style.ReservedFlags = static_cast<std::uint8_t>(second & 0xF8);
+  style.NoClose = (second & 0x04) != 0;
+  style.EndCapStyle = static_cast<std::uint8_t>(second & 3);
+  if (style.JoinStyle == 2) style.MiterLimitFactor = Fixed8ToFloat(be.ReadWord());
+}
+
+template <typename Line2>
+void WriteLineStyle2Flags(TBitsEngine& be, const Line2& style, const char* record) {
+  if ((style.ReservedFlags & 0x07) != 0)
+    RaiseFieldRange((std::string(record) + " reserved flags").c_str(), style.ReservedFlags, 8);
+  const auto startCap = CheckedBits<std::uint8_t>(style.StartCapStyle, 2, "start cap style");
+  const auto join = CheckedBits<std::uint8_t>(style.JoinStyle, 2, "join style");
+  const auto endCap = CheckedBits<std::uint8_t>(style.EndCapStyle, 2, "end cap style");
+  be.WriteByte(static_cast<std::uint8_t>(startCap << 6 | join << 4 | (style.HasFillFlag ? 0x08 : 0) |
+                                         (style.NoHScaleFlag ? 0x04 : 0) | (style.NoVScaleFlag ? 0x02 : 0) |
+                                         (style.PixelHintingFlag ? 0x01 : 0)));
+  be.WriteByte(static_cast<std::uint8_t>(style.ReservedFlags | (style.NoClose ? 0x04 : 0) | endCap));
+  if (style.JoinStyle == 2) be.WriteWord(FloatToFixed8(style.MiterLimitFactor));
+}
+
+template <typename Line2>
+void CheckLineStyle2Fill(const Line2& style, const char* record) {
+  if (style.HasFillFlag && style.FillStyle == nullptr)
+    throw platform::EConvertError(std::string(record) + " with the fill flag has no fill style");
+}
+
+template <typename Line2>
+void WriteLineStyle2FlagAttrs(const platform::IXMLNode& node, const Line2& style) {
+  if (style.HasFillFlag) node.SetAttribute("HasFillFlag", true);
+  node.SetAttribute("StartCapStyle", style.StartCapStyle);
+  node.SetAttribute("EndCapStyle", style.EndCapStyle);
+  node.SetAttribute("JoinStyle", style.JoinStyle);
+  node.SetAttribute("NoClose", style.NoClose);
+  node.SetAttribute("NoHScaleFlag", style.NoHScaleFlag);
+  node.SetAttribute("NoVScaleFlag", style.NoVScaleFlag);
+  node.SetAttribute("PixelHintingFlag", style.PixelHintingFlag);
+  if (style.ReservedFlags != 0) node.SetAttribute("ReservedFlags", style.ReservedFlags);
+  if (style.JoinStyle == 2) node.SetAttribute("MiterLimitFactor", style.MiterLimitFactor);
+}
+
+template <typename Line2>
+void ReadLineStyle2FlagAttrs(const platform::IXMLNode& node, Line2& style, bool capStyle) {
+  style.HasFillFlag = ReadAttribute(node, "HasFillFlag", false);
+  if (capStyle && node.HasAttribute("CapStyle")) {
+    style.StartCapStyle = StyleTwoBitsAttr(node, "CapStyle");
+    style.EndCapStyle = style.StartCapStyle;
+  } else {
+    style.StartCapStyle = StyleTwoBitsAttr(node, "StartCapStyle");
+    style.EndCapStyle = StyleTwoBitsAttr(node, "EndCapStyle");
+  }
+  style.JoinStyle = StyleTwoBitsAttr(node, "JoinStyle");
+  style.NoClose = node.AttributeAs<bool>("NoClose");
+  style.NoHScaleFlag = node.AttributeAs<bool>("NoHScaleFlag");
+  style.NoVScaleFlag = node.AttributeAs<bool>("NoVScaleFlag");
+  style.PixelHintingFlag = node.AttributeAs<bool>("PixelHintingFlag");
+  style.ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
+  if ((style.ReservedFlags & 0x07) != 0)
+    throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
+                                  std::to_string(style.ReservedFlags) + " overlap the defined ones");
+  if (style.JoinStyle == 2) style.MiterLimitFactor = node.AttributeAs<float>("MiterLimitFactor");
+}
+
+template <typename Line2>
+void ReadLineStyle2FillXML(const platform::IXMLNode& node, Line2& style) {
+  if (!style.HasFillFlag) {
+    style.FillStyle.reset();
+    return;
+  }
+  const platform::IXMLNodeList children = node.ChildNodes();
+  if (children.Count() == 0)
+    throw platform::EConvertError("Element \"" + node.NodeName() + "\": HasFillFlag without a fill element");
+  const platform::IXMLNode fill = children.Item(0);
+  style.SetFillType(FillNameToType(fill.NodeName()))->ReadFromXML(fill);
+}
+
+// The two classes that hold these fields.
+#define QUILLON_LINESTYLE2_FIELDS(Line2)                                                          \
+  template void AssignLineStyle2Flags<Line2>(Line2&, const Line2&);                               \
+  template void ReadLineStyle2Flags<Line2>(TBitsEngine&, Line2&);                                 \
+  template void WriteLineStyle2Flags<Line2>(TBitsEngine&, const Line2&, const char*);             \
+  template void CheckLineStyle2Fill<Line2>(const Line2&, const char*);                            \
+  template void WriteLineStyle2FlagAttrs<Line2>(const platform::IXMLNode&, const Line2&);         \
+  template void ReadLineStyle2FlagAttrs<Line2>(const platform::IXMLNode&, Line2&, bool);          \
+  template void ReadLineStyle2FillXML<Line2>(const platform::IXMLNode&, Line2&);
+QUILLON_LINESTYLE2_FIELDS(TSWFLineStyle2)
+QUILLON_LINESTYLE2_FIELDS(TSWFMorphLineStyle2)
+#undef QUILLON_LINESTYLE2_FIELDS
 
 // ---- Arrays -----------------------------------------------------------------------------------
 
@@ -582,28 +656,23 @@ void WriteStyleCount(TBitsEngine& be, std::size_t count, const char* what, bool 
 }
 
 void ReadFillStyleArray(TBitsEngine& be, TSWFFillStyleList& list, const TSWFStyleForm& form, bool* wideCount) {
-  const std::uint16_t count = ReadStyleCount(be, wideCount);
-  CheckStyleCount(be, count, "fill style array");
-  for (std::uint16_t i = 0; i < count; ++i) {
+  ReadStyleArray(be, list, MinFillStyleBytes, "Fill styles", wideCount, [&] {
     std::unique_ptr<TSWFFillStyle> style = CreateFillStyle(be.ReadByte());
     style->HasAlpha = form.HasAlpha;
     style->ReadFromStream(be);
-    list.push_back(std::move(style));
-  }
+    return style;
+  });
 }
 
 void WriteFillStyleArray(TBitsEngine& be, const TSWFFillStyleList& list, const TSWFStyleForm& form, bool wideCount) {
-  WriteStyleCount(be, list.size(), "fill style count", wideCount);
-  for (const auto& style : list) {
-    style->HasAlpha = form.HasAlpha;
-    style->WriteToStream(be);
-  }
+  WriteStyleArray(be, list, "fill style count", wideCount, [&](TSWFFillStyle& style) {
+    style.HasAlpha = form.HasAlpha;
+    style.WriteToStream(be);
+  });
 }
 
 void ReadLineStyleArray(TBitsEngine& be, TSWFLineStyleList& list, const TSWFStyleForm& form, bool* wideCount) {
-  const std::uint16_t count = ReadStyleCount(be, wideCount);
-  CheckStyleCount(be, count, "line style array");
-  for (std::uint16_t i = 0; i < count; ++i) {
+  ReadStyleArray(be, list, MinLineStyleBytes, "Line styles", wideCount, [&] {
     std::unique_ptr<TSWFLineStyle> style;
     if (form.LineStyle2) {
       style = std::make_unique<TSWFLineStyle2>();
@@ -612,8 +681,8 @@ void ReadLineStyleArray(TBitsEngine& be, TSWFLineStyleList& list, const TSWFStyl
       style->Color.SetHasAlpha(form.HasAlpha);
     }
     style->ReadFromStream(be);
-    list.push_back(std::move(style));
-  }
+    return style;
+  });
 }
 
 namespace {
@@ -638,19 +707,18 @@ public:
 }  // namespace
 
 void WriteLineStyleArray(TBitsEngine& be, const TSWFLineStyleList& list, const TSWFStyleForm& form, bool wideCount) {
-  WriteStyleCount(be, list.size(), "line style count", wideCount);
-  for (const auto& style : list) {
-    const bool isStyle2 = dynamic_cast<const TSWFLineStyle2*>(style.get()) != nullptr;
+  WriteStyleArray(be, list, "line style count", wideCount, [&](TSWFLineStyle& style) {
+    const bool isStyle2 = dynamic_cast<const TSWFLineStyle2*>(&style) != nullptr;
     if (form.LineStyle2) {
-      if (isStyle2) style->WriteToStream(be);
-      else WriteAsLineStyle2(be, *style);
+      if (isStyle2) style.WriteToStream(be);
+      else WriteAsLineStyle2(be, style);
     } else if (isStyle2) {
-      TLineStyle1Writer::Write(be, *style, form.HasAlpha);
+      TLineStyle1Writer::Write(be, style, form.HasAlpha);
     } else {
-      style->Color.SetHasAlpha(form.HasAlpha);
-      style->WriteToStream(be);
+      style.Color.SetHasAlpha(form.HasAlpha);
+      style.WriteToStream(be);
     }
-  }
+  });
 }
 
 void WriteStyleCountAttrs(const platform::IXMLNode& node, const TSWFStyleCountForm& form, std::size_t fillCount,
@@ -663,13 +731,12 @@ TSWFStyleCountForm ReadStyleCountAttrs(const platform::IXMLNode& node) {
   return {ReadAttribute(node, "WideFillCount", false), ReadAttribute(node, "WideLineCount", false)};
 }
 
-// By index over the count at the start, so a list copied into itself gains one copy of itself.
 void CopyFillStyles(const TSWFFillStyleList& source, TSWFFillStyleList& target) {
-  for (std::size_t i = 0, n = source.size(); i < n; ++i) target.push_back(CopyFillStyle(*source[i]));
+  AppendStyleCopies(source, target, CopyFillStyle);
 }
 
 void CopyLineStyles(const TSWFLineStyleList& source, TSWFLineStyleList& target) {
-  for (std::size_t i = 0, n = source.size(); i < n; ++i) target.push_back(CopyLineStyle(*source[i]));
+  AppendStyleCopies(source, target, CopyLineStyle);
 }
 
 void WriteFillStylesXML(const platform::IXMLNode& node, const TSWFFillStyleList& list, bool hasAlpha) {

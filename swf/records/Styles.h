@@ -11,14 +11,17 @@
 #pragma once
 
 #include "swf/BitsEngine.h"
+#include "swf/RecordChecks.h"
 #include "swf/SWFTypes.h"
 
 #include "platform/XMLNode.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace swf {
@@ -35,6 +38,13 @@ inline constexpr std::uint8_t fillNonSmoothClipBitmap = 0x43;
 
 // True for the fill types that have a class (the eight above).
 bool IsKnownFillType(std::uint8_t fillType);
+
+// The class a fill type takes, the same in both style families (shape and morph styles).
+enum class TFillKind : std::uint8_t { Solid, Gradient, FocalGradient, Bitmap };
+// The kind of a fill type (a byte of the file, or SetFillType's argument). EConvertError "Fill
+// style type 0x99 unknown" for a type outside the table: the one message of every reader, copy
+// and SetFillType of both families.
+TFillKind FillKindOf(int fillType);
 
 // ---- Fill styles ------------------------------------------------------------------------------
 
@@ -107,21 +117,84 @@ struct TSWFGradRec {
   std::uint8_t Ratio = 0;
 };
 
-// The gradient part of the gradient fills: up to 15 records (ratio and colour) and the spread and
-// interpolation modes. Abstract.
-class TSWFBaseGradientFill : public TSWFFillStyle {
+// The two kinds of gradient the style families hold: how many values a record has (a ratio and a
+// colour for a shape; a start and an end one for a morph shape), the fewest records a gradient
+// holds (a morph gradient's XML form cannot hold none), whether its colours are made with alpha,
+// and the name its messages give.
+struct TShapeGradientKind {
+  static constexpr std::size_t Ends = 1;
+  static constexpr int MinRecords = 0;
+  static constexpr bool Alpha = false;
+  static constexpr const char* Name = "Gradient fill";
+  static constexpr const char* Noun = "a gradient";
+};
+struct TMorphGradientKind {
+  static constexpr std::size_t Ends = 2;
+  static constexpr int MinRecords = 1;
+  static constexpr bool Alpha = true;
+  static constexpr const char* Name = "Morph gradient fill";
+  static constexpr const char* Noun = "a morph gradient";
+};
+
+// The gradient part that the gradient fills of both families share, one layout in the file: a
+// byte with SpreadMode (bits 7-6), InterpolationMode (5-4) and GradientCount (3-0), then per
+// record, for each of the kind's ends, the ratio byte and the colour.
+template <typename Kind>
+class TGradientPart {
 public:
-  // Records in use, 0 to 15.
+  // Records in use: the kind's fewest to 15.
   std::uint8_t GradientCount = 0;
   // 0 to 3 each (2 bits in the file).
   std::uint8_t InterpolationMode = 0;
   std::uint8_t SpreadMode = 0;
 
+protected:
+  // Every colour slot made with alpha for a kind with alpha, else without.
+  TGradientPart();
+
+  // Record index 1 to 15 and end (0, or 1 for the end values of a morph gradient); ERangeError
+  // for an index outside.
+  TSWFRGBA& RecordColor(int index, std::size_t end);
+  const TSWFRGBA& RecordColor(int index, std::size_t end) const;
+  std::uint8_t RecordRatio(int index, std::size_t end) const;
+  void SetRecordRatio(int index, std::size_t end, std::uint8_t value);
+
+  // GradientCount (at most 15), the modes and the records in use.
+  void AssignGradient(const TGradientPart& source);
+  // The count byte and the records, colours RGBA when hasAlpha, else RGB. EConvertError for fewer
+  // records than the kind holds.
+  void ReadGradient(TBitsEngine& be, bool hasAlpha, std::uint8_t fillType);
+  // ERangeError for a mode above 3, or for a count outside the kind's range.
+  void WriteGradient(TBitsEngine& be, bool hasAlpha, std::uint8_t fillType) const;
+  // Optional "InterpolationMode" and "SpreadMode" (written when not 0; always when `always`;
+  // read as 0 when absent, EConvertError above 3).
+  void WriteModesXML(const platform::IXMLNode& node, bool always) const;
+  void ReadModesXML(const platform::IXMLNode& node);
+  // One child "Gradient" per record in use, with the end's "Ratio" and "Color".
+  void WriteRecordsXML(const platform::IXMLNode& node, std::size_t end, bool hasAlpha) const;
+  // The end's records 1 to GradientCount from the items of those positions, whatever their names
+  // (item 0 is the matrix).
+  void ReadRecordsXML(const platform::IXMLNodeList& items, std::size_t end, bool hasAlpha);
+
+private:
+  static std::size_t Slot(int index);
+
+  std::array<std::array<TSWFRGBA, MaxGradientRecords>, Kind::Ends> colors_;
+  std::array<std::array<std::uint8_t, MaxGradientRecords>, Kind::Ends> ratios_{};
+};
+
+extern template class TGradientPart<TShapeGradientKind>;
+extern template class TGradientPart<TMorphGradientKind>;
+
+// The gradient part of the gradient fills: up to 15 records (ratio and colour) and the spread and
+// interpolation modes. Abstract.
+class TSWFBaseGradientFill : public TSWFFillStyle, public TGradientPart<TShapeGradientKind> {
+public:
   // Record index 1 to 15; ERangeError outside.
-  TSWFRGBA& GetGradientColor(int index);
-  const TSWFRGBA& GetGradientColor(int index) const;
-  std::uint8_t GetRatio(int index) const;
-  void SetRatio(int index, std::uint8_t value);
+  TSWFRGBA& GetGradientColor(int index) { return RecordColor(index, 0); }
+  const TSWFRGBA& GetGradientColor(int index) const { return RecordColor(index, 0); }
+  std::uint8_t GetRatio(int index) const { return RecordRatio(index, 0); }
+  void SetRatio(int index, std::uint8_t value) { SetRecordRatio(index, 0, value); }
   TSWFGradRec GetGradientRecord(int index) const;
 
   // GradientCount, the modes and the records 1 to GradientCount.
@@ -130,26 +203,10 @@ public:
 protected:
   explicit TSWFBaseGradientFill(std::uint8_t fillType) : TSWFFillStyle(fillType) {}
 
-  // The GRADIENT after the matrix: SpreadMode (bits 7-6), InterpolationMode (5-4) and
-  // GradientCount (3-0, 0 included) in one byte, then per record the ratio and the colour.
-  void ReadGradient(TBitsEngine& be);
-  // ERangeError for a mode above 3, or for more than 15 records.
-  void WriteGradient(TBitsEngine& be);
-  // Optional "SpreadMode" and "InterpolationMode" (written when not 0; always when `always`).
-  void WriteModesToXML(const platform::IXMLNode& node, bool always) const;
-  void ReadModesFromXML(const platform::IXMLNode& node);
-  // One child "Gradient" per record with "Ratio" and "Color".
-  void WriteRecordsToXML(const platform::IXMLNode& node) const;
   // The records from the children after the first ("Matrix"), taken by position whatever their
   // names; a lone "Matrix" is a gradient of no records. EConvertError for an element without
   // children or with more than 15 records.
   void ReadRecordsFromXML(const platform::IXMLNode& node);
-
-private:
-  static std::size_t Slot(int index);
-
-  std::array<TSWFRGBA, MaxGradientRecords> colors_;
-  std::array<std::uint8_t, MaxGradientRecords> ratios_{};
 };
 
 // A linear (0x10) or radial (0x12) gradient: the gradient matrix and the records.
@@ -204,6 +261,78 @@ public:
 std::unique_ptr<TSWFFillStyle> CreateFillStyle(std::uint8_t fillType);
 // A copy of the style: a new style of its type's class, then Assign.
 std::unique_ptr<TSWFFillStyle> CopyFillStyle(const TSWFFillStyle& source);
+
+// ---- Fill styles of either family -------------------------------------------------------------
+
+// The fill classes of the shape styles by kind; TSWFMorphFillFamily names the morph ones.
+struct TSWFFillFamily {
+  using Fill = TSWFFillStyle;
+  using Solid = TSWFColorFill;
+  using Gradient = TSWFGradientFill;
+  using FocalGradient = TSWFFocalGradientFill;
+  using Bitmap = TSWFImageFill;
+  // What the messages call a style of the family.
+  static constexpr const char* Noun = "fill style";
+};
+
+// A new fill of the family's class for the type, with that FillType; EConvertError (FillKindOf)
+// for a type outside the table.
+template <typename Family>
+std::unique_ptr<typename Family::Fill> CreateFillOfKind(std::uint8_t fillType) {
+  std::unique_ptr<typename Family::Fill> style;
+  switch (FillKindOf(fillType)) {
+    case TFillKind::Solid:
+      style = std::make_unique<typename Family::Solid>();
+      break;
+    case TFillKind::Gradient:
+      style = std::make_unique<typename Family::Gradient>();
+      break;
+    case TFillKind::FocalGradient:
+      style = std::make_unique<typename Family::FocalGradient>();
+      break;
+    case TFillKind::Bitmap:
+      style = std::make_unique<typename Family::Bitmap>();
+      break;
+  }
+  style->FillType = fillType;
+  return style;
+}
+
+// A copy of the style: a new fill of its type's class (CreateFillOfKind), then Assign.
+template <typename Family>
+std::unique_ptr<typename Family::Fill> CopyFillOfKind(const typename Family::Fill& source) {
+  std::unique_ptr<typename Family::Fill> copy = CreateFillOfKind<Family>(source.FillType);
+  copy->Assign(source);
+  return copy;
+}
+
+// The SetFillType of both LINESTYLE2 classes on their FillStyle: below 0 the current fill (or
+// none), nothing changed; otherwise the present fill when it has that type, else a new one of
+// the type's class, with that FillType.
+template <typename Family>
+typename Family::Fill* SetFillOfKind(std::unique_ptr<typename Family::Fill>& fill, int fillType) {
+  if (fillType < 0) return fill.get();
+  // A type outside the table is refused before it is cut to a byte (0x110 is not 0x10).
+  FillKindOf(fillType);
+  const auto type = static_cast<std::uint8_t>(fillType);
+  if (fill != nullptr && fill->FillType != type) fill.reset();
+  if (fill == nullptr) fill = CreateFillOfKind<Family>(type);
+  fill->FillType = type;
+  return fill.get();
+}
+
+// EConvertError "Cannot assign a <noun> of type 0x10 to one of type 0x41".
+[[noreturn]] void RaiseFillAssign(const char* noun, std::uint8_t sourceType, std::uint8_t targetType);
+
+// The source of an Assign as the class T: EConvertError (RaiseFillAssign) unless source and
+// target are both of the same class, T or derived from it.
+template <typename T, typename Family>
+const T& SameFillClass(const typename Family::Fill& source, const typename Family::Fill& target) {
+  const T* typed = dynamic_cast<const T*>(&source);
+  if (typed == nullptr || typeid(source) != typeid(target))
+    RaiseFillAssign(Family::Noun, source.FillType, target.FillType);
+  return *typed;
+}
 
 // ---- Line styles ------------------------------------------------------------------------------
 
@@ -275,6 +404,52 @@ public:
 // A copy of the style: a LINESTYLE2 for a LINESTYLE2 source, else a LINESTYLE.
 std::unique_ptr<TSWFLineStyle> CopyLineStyle(const TSWFLineStyle& source);
 
+// A copy of a line style of either family: a Line2 for a Line2 source, else a Line; then Assign.
+template <typename Line, typename Line2>
+std::unique_ptr<Line> CopyLineOfClass(const Line& source) {
+  std::unique_ptr<Line> copy;
+  if (dynamic_cast<const Line2*>(&source) != nullptr)
+    copy = std::make_unique<Line2>();
+  else
+    copy = std::make_unique<Line>();
+  copy->Assign(source);
+  return copy;
+}
+
+// ---- The LINESTYLE2 fields of both families ---------------------------------------------------
+
+// A LINESTYLE2 and a MORPHLINESTYLE2 share their flags, in fields of the same names, for
+// Line2 = TSWFLineStyle2 or TSWFMorphLineStyle2; `record` names the record in messages.
+
+// The caps, join, flags, reserved bits and miter limit of the source; not the fill.
+template <typename Line2>
+void AssignLineStyle2Flags(Line2& target, const Line2& source);
+// The two flag bytes: StartCapStyle (bits 7-6), JoinStyle (5-4), HasFillFlag 0x08, NoHScaleFlag
+// 0x04, NoVScaleFlag 0x02, PixelHintingFlag 0x01; the five reserved bits (kept in place in
+// ReservedFlags), NoClose 0x04, EndCapStyle (1-0); then with JoinStyle 2 the 8.8 MiterLimitFactor.
+template <typename Line2>
+void ReadLineStyle2Flags(TBitsEngine& be, Line2& style);
+// ERangeError for reserved flags among the defined bits, or a cap or join style above 3.
+template <typename Line2>
+void WriteLineStyle2Flags(TBitsEngine& be, const Line2& style, const char* record);
+// EConvertError "<record> with the fill flag has no fill style" when HasFillFlag is set without a
+// FillStyle.
+template <typename Line2>
+void CheckLineStyle2Fill(const Line2& style, const char* record);
+// "HasFillFlag" (only when set), "StartCapStyle", "EndCapStyle", "JoinStyle", "NoClose",
+// "NoHScaleFlag", "NoVScaleFlag", "PixelHintingFlag", "ReservedFlags" (only when not 0),
+// "MiterLimitFactor" (with JoinStyle 2).
+template <typename Line2>
+void WriteLineStyle2FlagAttrs(const platform::IXMLNode& node, const Line2& style);
+// The same attributes ("HasFillFlag" false and "ReservedFlags" 0 when absent); with capStyle a
+// "CapStyle" attribute gives both caps. EConvertError for reserved flags among the defined bits.
+template <typename Line2>
+void ReadLineStyle2FlagAttrs(const platform::IXMLNode& node, Line2& style, bool capStyle);
+// With HasFillFlag, the fill of the type the first child element names (SetFillType) read from
+// that child; EConvertError without a child. Without the flag, no fill.
+template <typename Line2>
+void ReadLineStyle2FillXML(const platform::IXMLNode& node, Line2& style);
+
 // ---- Arrays -----------------------------------------------------------------------------------
 
 using TSWFFillStyleList = std::vector<std::unique_ptr<TSWFFillStyle>>;
@@ -304,6 +479,31 @@ std::uint16_t ReadStyleCount(TBitsEngine& be, bool* wide = nullptr);
 // A count below 255 as one byte (as 0xFF and a UI16 when wide), any other as 0xFF and a UI16;
 // ERangeError above 65535.
 void WriteStyleCount(TBitsEngine& be, std::size_t count, const char* what, bool wide = false);
+
+// The style arrays of both families: the count (ReadStyleCount), checked against the bytes left
+// with each style taking at least minBytes (CheckCountFits, naming `item`), then each style from
+// readOne(), appended.
+template <typename List, typename ReadOne>
+void ReadStyleArray(TBitsEngine& be, List& list, std::size_t minBytes, std::string_view item, bool* wideCount,
+                    ReadOne readOne) {
+  const std::uint16_t count = ReadStyleCount(be, wideCount);
+  CheckCountFits(be, count, minBytes, item);
+  for (std::uint16_t i = 0; i < count; ++i) list.push_back(readOne());
+}
+
+// The count (WriteStyleCount), then writeOne(style) for each style.
+template <typename List, typename WriteOne>
+void WriteStyleArray(TBitsEngine& be, const List& list, const char* what, bool wideCount, WriteOne writeOne) {
+  WriteStyleCount(be, list.size(), what, wideCount);
+  for (const auto& style : list) writeOne(*style);
+}
+
+// copyOne(item) of each item of the source appended to the target, by index over the count at the
+// start, so that a list copied into itself gains one copy of itself.
+template <typename List, typename CopyOne>
+void AppendStyleCopies(const List& source, List& target, CopyOne copyOne) {
+  for (std::size_t i = 0, n = source.size(); i < n; ++i) target.push_back(copyOne(*source[i]));
+}
 
 // FILLSTYLEARRAY: the count, then per style the type byte (EConvertError for an unknown type)
 // and the body; the styles take the form's HasAlpha and are appended. The count form as
@@ -345,16 +545,20 @@ void ReadLineStylesXML(const platform::IXMLNode& node, TSWFLineStyleList& list, 
 
 // ---- Helpers of the style families (shape and morph styles) ----------------------------------
 
-// A 2-bit field of a style (mode, cap, join) for writing: ERangeError above 3.
-std::uint8_t StyleTwoBits(std::uint8_t value, const char* what);
+// A style colour in the file: RGBA when hasAlpha, else RGB (its alpha then 255); the colour takes
+// hasAlpha on reading.
+void ReadStyleColor(TBitsEngine& be, TSWFRGBA& color, bool hasAlpha);
+void WriteStyleColor(TBitsEngine& be, const TSWFRGBA& color, bool hasAlpha);
+// The same as an attribute in the "#" notation, with alpha first when hasAlpha.
+void ReadStyleColorAttr(const platform::IXMLNode& node, std::string_view name, TSWFRGBA& color, bool hasAlpha);
+void WriteStyleColorAttr(const platform::IXMLNode& node, std::string_view name, const TSWFRGBA& color,
+                         bool hasAlpha);
 // A 2-bit field of an attribute (the required attribute, or a value read from it): EConvertError
 // above 3.
 std::uint8_t StyleTwoBitsAttr(const platform::IXMLNode& node, std::string_view name);
 std::uint8_t StyleTwoBitsAttr(const platform::IXMLNode& node, std::string_view name, std::uint8_t value);
 // A line width attribute (required) times the coordinate factor, as the 16-bit field.
 std::uint16_t ReadStyleWidthAttr(const platform::IXMLNode& node, std::string_view name);
-// Every style takes at least one byte: EReadError when a count exceeds the bytes left.
-void CheckStyleCount(TBitsEngine& be, std::size_t count, const char* what);
 
 // A stored focal point as a number: / 255, limited to -1.0..1.0.
 float FocalPointToFloat(std::int16_t stored);

@@ -6,9 +6,12 @@
 #include "swf/abc/ABCConstantPool.h"
 #include "swf/actions/ActionBase.h"
 #include "swf/records/ClipActions.h"
+#include "swf/records/Filters.h"
 #include "swf/tags/Bitmaps.h"
 #include "swf/tags/ControlTags.h"
 #include "swf/tags/Fonts.h"
+#include "swf/tags/MorphShapes.h"
+#include "swf/tags/Shapes.h"
 #include "swf/tags/Sounds.h"
 
 #include "platform/Exceptions.h"
@@ -27,6 +30,12 @@ using testsupport::Bytes;
 using testsupport::Hex;
 
 namespace {
+
+// A filter list read from the bytes.
+void ReadFilterList(const Bytes& data) {
+  TBitsEngine be(data.data(), data.size());
+  TSWFFilterList().ReadFromStream(be);
+}
 
 // The message of the EReadError that `read` raises; empty when it raises none.
 std::string ReadErrorOf(const std::function<void()>& read) {
@@ -149,6 +158,22 @@ TEST(CountAgainstBytesLeft, EveryFamilyRaisesTheOneMessage) {
          TSWFClipActions().ReadFromStream(be, 5, true);
        },
        "Clip action record bytes: 255 of at least 1 byte each cannot stand in the 2 bytes left"},
+      // A fill count 0xFF, UI16 0xFFFF, in front of three bytes; each fill takes at least three.
+      {"shape fill styles", [] { swftest::ReadBody(tagDefineShape2, Hex("01 00 00 FF FF FF 00 00 00")); },
+       "Fill styles: 65535 of at least 3 bytes each cannot stand in the 3 bytes left"},
+      // No fills and 200 morph lines in front of eight bytes; each takes at least eleven.
+      {"morph line styles",
+       [] { swftest::ReadBody(tagDefineMorphShape, Hex("01 00 00 00 00 00 00 00 00 C8 14 00 14 00 00 00 00 00")); },
+       "Morph line styles: 200 of at least 11 bytes each cannot stand in the 8 bytes left"},
+      // One GradientGlow filter announcing 200 entries in front of its 19 fixed bytes.
+      {"gradient filter entries", [] { ReadFilterList(testsupport::Concat({Hex("01 04 C8"), Bytes(19, 0)})); },
+       "Filter GradientGlow gradient entries: 200 of at least 5 bytes each cannot stand in the 19 bytes left"},
+      // A convolution matrix of 255 by 255 values; the colour and flags follow its divisor and bias.
+      {"convolution matrix", [] { ReadFilterList(Hex("01 05 FF FF 00 00 80 3F 00 00 00 00 00 00 00 00 00")); },
+       "Filter Convolution matrix values: 65025 of at least 4 bytes each cannot stand in the 5 bytes left"},
+      // Five filters announced in front of two bytes.
+      {"filter list", [] { ReadFilterList(Hex("05 01 00")); },
+       "Filter list filters: 5 of at least 1 byte each cannot stand in the 2 bytes left"},
   };
   for (const Row& row : rows) EXPECT_EQ(ReadErrorOf(row.read), row.message) << row.name;
 }

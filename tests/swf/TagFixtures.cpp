@@ -1,7 +1,12 @@
 #include "TagFixtures.h"
 
 #include "swf/BitsEngine.h"
+#include "swf/SWFStreamReader.h"
 #include "swf/SWFTagFactory.h"
+#include "swf/tags/ControlTags.h"
+
+#include <algorithm>
+#include <filesystem>
 
 namespace swftest {
 
@@ -37,9 +42,8 @@ std::string TagXML(swf::TSWFObject& tag) {
 std::unique_ptr<swf::TSWFObject> ReadTagXML(const std::string& xml, swf::TXMLReadWriteSettings& settings,
                                             std::uint8_t version) {
   platform::TXMLDocument doc;
-  doc.LoadFromXML(xml);
   std::unique_ptr<swf::TSWFObject> tag =
-      swf::ReadTagElement(doc.DocumentElement(), settings, version, swf::TTagScope::Movie);
+      swf::ReadTagElement(ElementOf(doc, xml), settings, version, swf::TTagScope::Movie);
   if (tag == nullptr) throw platform::EConvertError("the element names no tag: " + xml);
   return tag;
 }
@@ -68,6 +72,44 @@ std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, swf::TXMLRe
 std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, std::uint8_t version, std::string* xml) {
   swf::TXMLReadWriteSettings settings;
   return TagThroughXML(tag, settings, version, xml);
+}
+
+int ForEachSampleTag(const std::string& folder, const std::vector<std::uint16_t>& codes,
+                     const std::function<void(swf::TSWFObject& tag, const testsupport::Bytes& original,
+                                              std::int64_t offset)>& check) {
+  const auto wanted = [&codes](std::uint16_t code) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+  };
+  std::vector<std::filesystem::path> files;
+  for (const auto& item : std::filesystem::directory_iterator(folder))
+    if (item.path().extension() == ".swf") files.push_back(item.path());
+  std::sort(files.begin(), files.end());
+  int checked = 0;
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    auto stream = StreamOf(testsupport::ReadFileBytes(file.string()));
+    swf::TSWFStreamReader reader(*stream);
+    if (!reader.ValidSignature) continue;
+    const Bytes body = reader.GetBodyStream().Bytes();
+    reader.ReadTags(true, true);
+    for (const auto& entry : reader.TagList) {
+      swf::TSWFObject* tag = entry->TagObject();
+      if (const auto* raw = dynamic_cast<const swf::TSWFByteCodeTag*>(tag)) {
+        EXPECT_FALSE(wanted(raw->OriginalCode)) << "kept raw: " << raw->Message;
+        continue;
+      }
+      if (tag == nullptr || !wanted(tag->TagID)) continue;
+      ++checked;
+      const auto begin = body.begin() + static_cast<std::ptrdiff_t>(entry->Offset);
+      check(*tag, Bytes(begin, begin + static_cast<std::ptrdiff_t>(entry->GetFullSize())), entry->Offset);
+    }
+  }
+  return checked;
+}
+
+platform::IXMLNode ElementOf(platform::TXMLDocument& doc, const std::string& xml) {
+  doc.LoadFromXML(xml);
+  return doc.DocumentElement();
 }
 
 }  // namespace swftest

@@ -1,9 +1,13 @@
-// A tag turned into bytes and into the text of its XML element, and read back from such a text:
-// the helpers every test of the tag classes shares.
+// A tag turned into bytes and into the text of its XML element, and read back from bytes or from
+// such a text: the helpers every test of the tag classes shares; and the same for the records
+// inside tags (styles, shape records, filters).
 #pragma once
+
+#include "MovieFixtures.h"
 
 #include "support/TestSupport.h"
 
+#include "swf/BitsEngine.h"
 #include "swf/SWFObject.h"
 #include "swf/XMLSettings.h"
 
@@ -11,8 +15,10 @@
 #include "platform/XMLNode.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace swftest {
 
@@ -34,15 +40,27 @@ std::string TagXML(swf::TSWFObject& tag);
 std::unique_ptr<swf::TSWFObject> ReadTagXML(const std::string& xml, swf::TXMLReadWriteSettings& settings,
                                             std::uint8_t version);
 
+// The tag as the class T; EConvertError naming `what` when it is of another class.
+template <typename T>
+std::unique_ptr<T> TagAs(std::unique_ptr<swf::TSWFObject> tag, const std::string& what) {
+  auto* typed = dynamic_cast<T*>(tag.get());
+  if (typed == nullptr) throw platform::EConvertError(what + " reads into another class");
+  tag.release();
+  return std::unique_ptr<T>(typed);
+}
+
+// The tag of the class of `code` read from a body as a movie's reader reads it (ReadBody), as
+// the class T; EConvertError when the code's class is another.
+template <typename T = swf::TSWFObject>
+std::unique_ptr<T> TagFromBody(std::uint16_t code, const testsupport::Bytes& body) {
+  return TagAs<T>(ReadBody(code, body), "the body of tag " + std::to_string(code));
+}
+
 // ReadTagXML as the class T; EConvertError when the element reads into another class.
 template <typename T = swf::TSWFObject>
 std::unique_ptr<T> TagFromXML(const std::string& xml, swf::TXMLReadWriteSettings& settings,
                               std::uint8_t version = 10) {
-  std::unique_ptr<swf::TSWFObject> tag = ReadTagXML(xml, settings, version);
-  auto* typed = dynamic_cast<T*>(tag.get());
-  if (typed == nullptr) throw platform::EConvertError("the element reads into another class: " + xml);
-  tag.release();
-  return std::unique_ptr<T>(typed);
+  return TagAs<T>(ReadTagXML(xml, settings, version), "the element " + xml);
 }
 
 // The same with default settings.
@@ -62,5 +80,40 @@ std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, swf::TXMLRe
 // The same with default settings.
 std::unique_ptr<swf::TSWFObject> TagThroughXML(swf::TSWFObject& tag, std::uint8_t version = 10,
                                                std::string* xml = nullptr);
+
+// ---- Sample movies ----------------------------------------------------------------------------
+
+// The tags of the codes in the movies of a folder of sample movies (in the order of their names),
+// read with objects and actions as a movie's reader reads them: check(tag, its bytes in the file
+// with its header, its offset in the movie's body) for each. A tag of the codes kept raw is a
+// failure that gives its message. The number of tags checked.
+int ForEachSampleTag(const std::string& folder, const std::vector<std::uint16_t>& codes,
+                     const std::function<void(swf::TSWFObject& tag, const testsupport::Bytes& original,
+                                              std::int64_t offset)>& check);
+
+// ---- Records ----------------------------------------------------------------------------------
+
+// The bytes a record writes (its WriteToStream into an engine of its own), a last partial byte
+// padded with zero bits.
+template <typename Record>
+testsupport::Bytes RecordBytes(Record& record) {
+  swf::TBitsEngine out;
+  record.WriteToStream(out);
+  out.FlushBits(true);
+  return out.TakeBytes();
+}
+
+// The root element of an XML text, parsed into the document.
+platform::IXMLNode ElementOf(platform::TXMLDocument& doc, const std::string& xml);
+
+// `from` written into the root element `name` of a document of its own (its WriteToXML), the
+// document saved as text and loaded again, and the element read into `into` (its ReadFromXML).
+template <typename From, typename Into>
+void RecordThroughXML(From& from, Into& into, const std::string& name = "Record") {
+  platform::TXMLDocument doc;
+  from.WriteToXML(doc.CreateDocumentElement(name));
+  platform::TXMLDocument again;
+  into.ReadFromXML(ElementOf(again, doc.SaveToXML()));
+}
 
 }  // namespace swftest

@@ -1,8 +1,13 @@
 // The test support the movie tests share: the comparison of movie bodies and whole movies (a
 // difference is reported as the first differing tag, its code, its offset and its first differing
 // byte, never as two dumps of the bodies), and the folder of the sample movies, whose absence
-// fails the tests under CI instead of skipping them.
+// fails the tests under CI instead of skipping them; and the typed reads of the tag helpers.
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
+
+#include "swf/tags/Shapes.h"
+
+#include "platform/Exceptions.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -119,4 +124,18 @@ TEST(SampleMoviesDir, AMissingFolderIsASkipAloneAndAFailureUnderCI) {
   } else {
     ::unsetenv("CI");
   }
+}
+
+// A body or an element is read only into the class asked for, or one derived from it; another
+// class is an error, never a null tag.
+TEST(TagFixtures, TypedReadsRefuseAnotherClass) {
+  // DefineShape: ID 1, an empty RECT, no styles, no index bits, the end record.
+  const Bytes body = Hex("01 00 00 00 00 00 00");
+  EXPECT_EQ(swftest::TagFromBody<swf::TSWFDefineShape>(swf::tagDefineShape, body)->ShapeId, 1);
+  EXPECT_THROW(swftest::TagFromBody<swf::TSWFDefineShape4>(swf::tagDefineShape, body), platform::EConvertError);
+  const std::string element =
+      "<DefineShape4 ID=\"2\" XMax=\"0\" YMax=\"0\" UsesNonScalingStrokes=\"false\" UsesScalingStrokes=\"false\"/>";
+  EXPECT_EQ(swftest::TagFromXML<swf::TSWFDefineShape>(element)->TagID, swf::tagDefineShape4);
+  EXPECT_THROW(swftest::TagFromXML<swf::TSWFDefineShape4>("<DefineShape ID=\"2\" XMax=\"0\" YMax=\"0\"/>"),
+               platform::EConvertError);
 }

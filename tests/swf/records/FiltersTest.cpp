@@ -2,7 +2,11 @@
 // the fields in their order and widths, the flag bits, and the same bytes written back.
 #include "swf/records/Filters.h"
 
+#include "TagFixtures.h"
+
 #include "support/TestSupport.h"
+
+#include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -146,8 +150,39 @@ TEST(Filters, BodiesWrittenByHandReadTheirFieldsAndComeBackIdentical) {
     ASSERT_EQ(filters.Count(), 1u);
     EXPECT_EQ(filters.GetFilter(0).FilterID, item.Filter[0]);
     item.Check(filters.GetFilter(0));
-    TBitsEngine out;
-    filters.WriteToStream(out);
-    EXPECT_EQ(out.TakeBytes(), list);
+    EXPECT_EQ(swftest::RecordBytes(filters), list);
+  }
+}
+
+// The passes are 5 bits in the shadow, blur and glow filters and 4 in the bevel and gradient
+// filters: a count beyond them is refused, never cut.
+TEST(Filters, PassesBeyondTheirFieldAreRefused) {
+  const struct {
+    const char* Name;
+    std::uint8_t ID;
+    std::uint8_t Passes;
+    const char* Message;
+  } cases[] = {
+      {"blur 31", filterBlur, 31, nullptr},
+      {"blur 32", filterBlur, 32, "Filter passes: value 32 does not fit in a 5-bit field"},
+      {"drop shadow 32", filterDropShadow, 32, "Filter passes: value 32 does not fit in a 5-bit field"},
+      {"bevel 15", filterBevel, 15, nullptr},
+      {"bevel 16", filterBevel, 16, "Filter passes: value 16 does not fit in a 4-bit field"},
+      {"gradient glow 16", filterGradientGlow, 16, "Filter passes: value 16 does not fit in a 4-bit field"},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.Name);
+    TSWFFilterList list;
+    dynamic_cast<TSWFBlurFilter&>(list.AddFilter(item.ID)).Passes = item.Passes;
+    if (item.Message == nullptr) {
+      EXPECT_NO_THROW(swftest::RecordBytes(list));
+      continue;
+    }
+    try {
+      swftest::RecordBytes(list);
+      ADD_FAILURE() << "written";
+    } catch (const platform::ERangeError& e) {
+      EXPECT_EQ(e.Message(), item.Message);
+    }
   }
 }

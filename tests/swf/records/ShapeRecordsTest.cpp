@@ -1,5 +1,7 @@
 // Shape records: the bit strings of edges and style changes, the reader's state across new
 // styles, the copy, and the XML form of a sequence.
+#include "TagFixtures.h"
+
 #include "support/TestSupport.h"
 
 #include "swf/XMLValues.h"
@@ -13,17 +15,12 @@
 #include <string>
 
 using namespace swf;
+using swftest::ElementOf;
+using swftest::RecordBytes;
 using testsupport::Bytes;
 using testsupport::Hex;
 
 namespace {
-
-Bytes RecordBits(TSWFShapeRecord& record) {
-  TBitsEngine out;
-  record.WriteToStream(out);
-  out.FlushBits(true);
-  return out.TakeBytes();
-}
 
 TSWFShapeRecordList ReadRecords(const Bytes& bytes, std::uint8_t fillBits = 0, std::uint8_t lineBits = 0,
                                 const TSWFStyleForm& form = {}) {
@@ -62,7 +59,7 @@ TEST(ShapeRecords, StraightEdgeBitStrings) {
   for (const auto& item : cases) {
     SCOPED_TRACE(std::to_string(item.X) + "," + std::to_string(item.Y));
     auto edge = Edge(item.X, item.Y);
-    EXPECT_EQ(RecordBits(*edge), item.Bits);
+    EXPECT_EQ(RecordBytes(*edge), item.Bits);
     TSWFShapeRecordList records;
     records.push_back(std::move(edge));
     const TSWFShapeRecordList back = ReadRecords(WriteRecords(records));
@@ -75,13 +72,13 @@ TEST(ShapeRecords, StraightEdgeBitStrings) {
 }
 
 TEST(ShapeRecords, DeltasBeyondSeventeenBitsAreRefused) {
-  EXPECT_NO_THROW(RecordBits(*Edge(65535, -65535)));
-  EXPECT_NO_THROW(RecordBits(*Edge(-65536, 0)));  // the lowest 17-bit value
-  EXPECT_THROW(RecordBits(*Edge(65536, 0)), platform::ERangeError);
-  EXPECT_THROW(RecordBits(*Edge(0, -65537)), platform::ERangeError);
+  EXPECT_NO_THROW(RecordBytes(*Edge(65535, -65535)));
+  EXPECT_NO_THROW(RecordBytes(*Edge(-65536, 0)));  // the lowest 17-bit value
+  EXPECT_THROW(RecordBytes(*Edge(65536, 0)), platform::ERangeError);
+  EXPECT_THROW(RecordBytes(*Edge(0, -65537)), platform::ERangeError);
   TSWFCurvedEdgeRecord curve;
   curve.AnchorY = 70000;
-  EXPECT_THROW(RecordBits(curve), platform::ERangeError);
+  EXPECT_THROW(RecordBytes(curve), platform::ERangeError);
 }
 
 TEST(ShapeRecords, ZeroCurveKeepsItsPlace) {
@@ -98,19 +95,19 @@ TEST(ShapeRecords, MoveToBitOnlyWhenNoFlagIsSet) {
   // Only new styles (two empty arrays): no move-to, the arrays and the new widths.
   TSWFStyleChangeRecord styles;
   styles.GetNewFillStyles();
-  EXPECT_EQ(RecordBits(styles), Hex("40 00 00 00"));
+  EXPECT_EQ(RecordBytes(styles), Hex("40 00 00 00"));
   // No flag at all: written as a move to its point, so it cannot read as the end record.
   TSWFStyleChangeRecord bare;
   bare.X = 3;
   bare.Y = -2;
-  EXPECT_EQ(RecordBits(bare), Hex("04 6F 00"));
+  EXPECT_EQ(RecordBytes(bare), Hex("04 6F 00"));
   // A move-to of 31 bits; beyond them it is refused.
   TSWFStyleChangeRecord far;
   far.StateMoveTo = true;
   far.X = -1073741824;
-  EXPECT_NO_THROW(RecordBits(far));
+  EXPECT_NO_THROW(RecordBytes(far));
   far.X = 1073741824;
-  EXPECT_THROW(RecordBits(far), platform::ERangeError);
+  EXPECT_THROW(RecordBytes(far), platform::ERangeError);
 }
 
 TEST(ShapeRecords, NewStylesSetTheWidthsOfTheRecordsAfterThem) {
@@ -128,7 +125,7 @@ TEST(ShapeRecords, NewStylesSetTheWidthsOfTheRecordsAfterThem) {
   for (int i = 0; i < 3; ++i) record.GetNewFillStyles().push_back(CreateFillStyle(fillSolid));
   record.GetNewLineStyles().push_back(std::make_unique<TSWFLineStyle>());
   record.HasAlpha = false;
-  const Bytes bits = RecordBits(record);
+  const Bytes bits = RecordBytes(record);
   EXPECT_EQ(bits.back(), 0x21);
   EXPECT_EQ(record.FillBits, 2);
   EXPECT_EQ(record.LineBits, 1);
@@ -188,10 +185,10 @@ namespace {
 
 TSWFShapeRecordList RecordsFromXML(const std::string& xml, std::uint8_t factor) {
   platform::TXMLDocument doc;
-  doc.LoadFromXML(xml);
+  const platform::IXMLNode element = ElementOf(doc, xml);
   CoordFactor = factor;
   TSWFShapeRecordList records;
-  ReadShapeRecordsXML(doc.DocumentElement(), records, {});
+  ReadShapeRecordsXML(element, records, {});
   CoordFactor = 1;
   return records;
 }
@@ -253,7 +250,7 @@ TEST(ShapeRecords, NewStyleWidthsAloneHoldEveryIndexOfTheirStyles) {
   const TSWFShapeRecordList records = ReadRecords(Hex("40 02 00 01 02 03 04 00 05 06 07 08 00 11 00"));
   auto& change = dynamic_cast<TSWFStyleChangeRecord&>(*records[0]);
   EXPECT_EQ(change.NewStylesForm.Bits, (TSWFIndexBitsForm{1, 1}));
-  EXPECT_EQ(RecordBits(change).back(), 0x21);
+  EXPECT_EQ(RecordBytes(change).back(), 0x21);
   // In its sequence the kept widths hold what the records after it need.
   TSWFShapeRecordList copy;
   CopyShapeRecords(records, copy);

@@ -1,8 +1,11 @@
 // Fill and line styles: their file form where the shape rows cannot single a field out, the
 // count escape of the style arrays, the focal point's scale, SetFillType and the XML forms.
+#include "TagFixtures.h"
+
 #include "support/TestSupport.h"
 
 #include "swf/XMLValues.h"
+#include "swf/records/MorphStyles.h"
 #include "swf/records/Styles.h"
 
 #include "platform/Exceptions.h"
@@ -11,19 +14,18 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
 
 using namespace swf;
+using swftest::ElementOf;
+using swftest::RecordBytes;
+using swftest::RecordThroughXML;
 using testsupport::Bytes;
 using testsupport::Hex;
 
 namespace {
-
-Bytes FillBytes(TSWFFillStyle& style) {
-  TBitsEngine out;
-  style.WriteToStream(out);
-  return out.TakeBytes();
-}
 
 // A fill of the type byte at the start of `bytes`, read as an array reader reads it.
 std::unique_ptr<TSWFFillStyle> ReadFill(const Bytes& bytes, bool hasAlpha, std::size_t* consumed = nullptr) {
@@ -37,20 +39,10 @@ std::unique_ptr<TSWFFillStyle> ReadFill(const Bytes& bytes, bool hasAlpha, std::
 
 // The element the style writes, read back into a fresh style of its type.
 std::unique_ptr<TSWFFillStyle> FillThroughXML(TSWFFillStyle& style) {
-  platform::TXMLDocument doc;
-  const platform::IXMLNode node = doc.CreateDocumentElement("Fill");
-  style.WriteToXML(node);
-  platform::TXMLDocument again;
-  again.LoadFromXML(doc.SaveToXML());
   std::unique_ptr<TSWFFillStyle> back = CreateFillStyle(style.FillType);
   back->HasAlpha = style.HasAlpha;
-  back->ReadFromXML(again.DocumentElement());
+  RecordThroughXML(style, *back, "Fill");
   return back;
-}
-
-platform::IXMLNode Element(platform::TXMLDocument& doc, const std::string& xml) {
-  doc.LoadFromXML(xml);
-  return doc.DocumentElement();
 }
 
 }  // namespace
@@ -63,7 +55,7 @@ TEST(FillStyles, SolidColourFormFollowsHasAlpha) {
   auto rgba = ReadFill(Hex("00 10 20 30 40"), true, &consumed);
   EXPECT_EQ(consumed, 5u);
   EXPECT_EQ(dynamic_cast<TSWFColorFill&>(*rgba).Color.GetRGBA(), PackRGBA(0x10, 0x20, 0x30, 0x40));
-  EXPECT_EQ(FillBytes(*rgba), Hex("00 10 20 30 40"));
+  EXPECT_EQ(RecordBytes(*rgba), Hex("00 10 20 30 40"));
 }
 
 TEST(FillStyles, GradientHeadByteAndModes) {
@@ -75,13 +67,13 @@ TEST(FillStyles, GradientHeadByteAndModes) {
   EXPECT_EQ(gradient.GradientCount, 3);
   EXPECT_EQ(gradient.GetGradientRecord(2).Ratio, 0x80);
   EXPECT_EQ(gradient.GetGradientRecord(3).Color, PackRGBA(7, 8, 9, 255));
-  EXPECT_EQ(FillBytes(gradient), bytes);
+  EXPECT_EQ(RecordBytes(gradient), bytes);
 
   // Assign and the XML form carry both modes (the XML form as optional attributes).
   TSWFGradientFill copy;
   copy.Assign(gradient);
-  EXPECT_EQ(FillBytes(copy), bytes);
-  EXPECT_EQ(FillBytes(*FillThroughXML(gradient)), bytes);
+  EXPECT_EQ(RecordBytes(copy), bytes);
+  EXPECT_EQ(RecordBytes(*FillThroughXML(gradient)), bytes);
   gradient.SpreadMode = 0;
   gradient.InterpolationMode = 0;
   platform::TXMLDocument doc;
@@ -90,17 +82,17 @@ TEST(FillStyles, GradientHeadByteAndModes) {
   EXPECT_FALSE(node.HasAttribute("SpreadMode") || node.HasAttribute("InterpolationMode")) << node.XML();
 
   gradient.SpreadMode = 4;
-  EXPECT_THROW(FillBytes(gradient), platform::ERangeError);
+  EXPECT_THROW(RecordBytes(gradient), platform::ERangeError);
   gradient.SpreadMode = 0;
   gradient.GradientCount = 16;
-  EXPECT_THROW(FillBytes(gradient), platform::ERangeError);
+  EXPECT_THROW(RecordBytes(gradient), platform::ERangeError);
   // No records: a gradient holds 0 to 15, in the file and through XML (the element then holds
   // its matrix alone).
   const Bytes none = Hex("10 00 40");
   auto empty = ReadFill(none, false);
   EXPECT_EQ(dynamic_cast<TSWFGradientFill&>(*empty).GradientCount, 0);
-  EXPECT_EQ(FillBytes(*empty), none);
-  EXPECT_EQ(FillBytes(*FillThroughXML(*empty)), none);
+  EXPECT_EQ(RecordBytes(*empty), none);
+  EXPECT_EQ(RecordBytes(*FillThroughXML(*empty)), none);
   EXPECT_THROW(gradient.GetGradientColor(16), platform::ERangeError);
   EXPECT_THROW(gradient.GetGradientColor(0), platform::ERangeError);
 }
@@ -134,15 +126,15 @@ TEST(FillStyles, FocalPointScaleAndCopies) {
     focal.GradientCount = 1;
     auto back = FillThroughXML(focal);
     EXPECT_EQ(dynamic_cast<TSWFFocalGradientFill&>(*back).FocalPoint, stored);
-    EXPECT_EQ(FillBytes(*back), FillBytes(focal));
+    EXPECT_EQ(RecordBytes(*back), RecordBytes(focal));
   }
 
   // A hand-written focal point beyond 1.0 is limited as SetFocalPoint limits it; the stored value
   // of a file comes in "FocalPointField".
   platform::TXMLDocument doc;
   TSWFFocalGradientFill read;
-  read.ReadFromXML(Element(doc, "<FocalGradient FocalPoint=\"-1.5\"><Matrix/><Gradient Ratio=\"0\" Color=\"#FF0000\"/>"
-                                "</FocalGradient>"));
+  read.ReadFromXML(ElementOf(doc, "<FocalGradient FocalPoint=\"-1.5\"><Matrix/><Gradient Ratio=\"0\" "
+                                  "Color=\"#FF0000\"/></FocalGradient>"));
   EXPECT_EQ(read.FocalPoint, -255);
   read.FocalPoint = 256;
   const platform::IXMLNode node = doc.CreateDocumentElement("FocalGradient");
@@ -155,7 +147,8 @@ TEST(FillStyles, UnknownTypesAndElementNames) {
   EXPECT_THROW(CreateFillStyle(0x99), platform::EConvertError);
   EXPECT_THROW(CreateFillStyle(0x11), platform::EConvertError);
   platform::TXMLDocument doc;
-  const platform::IXMLNode node = Element(doc, "<FillStyles><Plaid Color=\"#102030\"/><tilebitmap ID=\"3\"/></FillStyles>");
+  const platform::IXMLNode node =
+      ElementOf(doc, "<FillStyles><Plaid Color=\"#102030\"/><tilebitmap ID=\"3\"/></FillStyles>");
   TSWFFillStyleList list;
   ReadFillStylesXML(node, list, false);
   ASSERT_EQ(list.size(), 2u);
@@ -184,14 +177,10 @@ TEST(LineStyles, LineStyle2Layout) {
     TSWFLineStyle2 style;
     style.ReadFromStream(in);
     EXPECT_TRUE(in.AtEnd());
-    TBitsEngine out;
-    style.WriteToStream(out);
-    EXPECT_EQ(out.TakeBytes(), item.Body);
+    EXPECT_EQ(RecordBytes(style), item.Body);
     TSWFLineStyle2 copy;
     copy.Assign(style);
-    TBitsEngine copied;
-    copy.WriteToStream(copied);
-    EXPECT_EQ(copied.TakeBytes(), item.Body);
+    EXPECT_EQ(RecordBytes(copy), item.Body);
   }
   const Bytes miterBytes = Hex("14 00 60 00 80 01 01 02 03 04");
   TBitsEngine in(miterBytes);
@@ -219,17 +208,17 @@ TEST(LineStyles, SetFillType) {
 TEST(LineStyles, Style2Elements) {
   platform::TXMLDocument doc;
   TSWFLineStyle2 style;
-  style.ReadFromXML(Element(doc, "<Style2 Width=\"20\" CapStyle=\"1\" StartCapStyle=\"2\" JoinStyle=\"0\" "
-                                 "NoClose=\"1\" NoHScaleFlag=\"false\" NoVScaleFlag=\"TRUE\" PixelHintingFlag=\"0\" "
-                                 "Color=\"#80FF0000\"/>"));
+  style.ReadFromXML(ElementOf(doc, "<Style2 Width=\"20\" CapStyle=\"1\" StartCapStyle=\"2\" JoinStyle=\"0\" "
+                                   "NoClose=\"1\" NoHScaleFlag=\"false\" NoVScaleFlag=\"TRUE\" PixelHintingFlag=\"0\" "
+                                   "Color=\"#80FF0000\"/>"));
   EXPECT_EQ(style.StartCapStyle, 1);
   EXPECT_EQ(style.EndCapStyle, 1);
   EXPECT_TRUE(style.NoClose && style.NoVScaleFlag);
   EXPECT_EQ(style.Color.GetRGBA(), PackRGBA(0xFF, 0, 0, 0x80));
   // A cap style beyond its two bits.
   TSWFLineStyle2 wide;
-  EXPECT_THROW(wide.ReadFromXML(Element(doc, "<Style2 Width=\"20\" CapStyle=\"4\" JoinStyle=\"0\" NoClose=\"0\" "
-                                             "NoHScaleFlag=\"0\" NoVScaleFlag=\"0\" PixelHintingFlag=\"0\"/>")),
+  EXPECT_THROW(wide.ReadFromXML(ElementOf(doc, "<Style2 Width=\"20\" CapStyle=\"4\" JoinStyle=\"0\" NoClose=\"0\" "
+                                               "NoHScaleFlag=\"0\" NoVScaleFlag=\"0\" PixelHintingFlag=\"0\"/>")),
                platform::EConvertError);
 }
 
@@ -281,4 +270,190 @@ TEST(StyleArrays, LineStylesTakeTheArraysLayout) {
   TBitsEngine asStyle1;
   WriteLineStyleArray(asStyle1, list, {false, false});
   EXPECT_EQ(asStyle1.TakeBytes(), Hex("02 14 00 01 02 03 28 00 05 06 07"));
+}
+
+namespace {
+
+// The message of the exception of class E that `call` raises; empty when it raises none.
+template <typename E>
+std::string MessageOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const E& e) {
+    return e.Message();
+  }
+  return {};
+}
+
+// A call and the message of the exception it raises.
+struct TMessageRow {
+  const char* Name;
+  std::function<void()> Call;
+  const char* Message;
+};
+
+template <typename E>
+void ExpectMessages(const std::vector<TMessageRow>& rows) {
+  for (const TMessageRow& row : rows) EXPECT_EQ(MessageOf<E>(row.Call), row.Message) << row.Name;
+}
+
+}  // namespace
+
+// Both style families make, set and copy fills through one table of types, with one message for
+// a type outside it; SetFillType takes an int and must not cut 0x110 down to 0x10.
+TEST(FillTypes, OneMessageForAnUnknownTypeInBothFamilies) {
+  ExpectMessages<platform::EConvertError>({
+      {"CreateFillStyle", [] { CreateFillStyle(0x99); }, "Fill style type 0x99 unknown"},
+      {"CreateMorphFillStyle", [] { CreateMorphFillStyle(0x99); }, "Fill style type 0x99 unknown"},
+      {"a type between the gradients", [] { CreateMorphFillStyle(0x11); }, "Fill style type 0x11 unknown"},
+      {"LINESTYLE2 SetFillType", [] { TSWFLineStyle2().SetFillType(0x77); }, "Fill style type 0x77 unknown"},
+      {"MORPHLINESTYLE2 SetFillType", [] { TSWFMorphLineStyle2().SetFillType(0x33); }, "Fill style type 0x33 unknown"},
+      {"LINESTYLE2 SetFillType above a byte",
+       [] {
+         TSWFLineStyle2 style;
+         TSWFFillStyle* linear = style.SetFillType(fillLinearGradient);
+         try {
+           style.SetFillType(0x110);
+         } catch (...) {
+           EXPECT_EQ(style.FillStyle.get(), linear);
+           throw;
+         }
+       },
+       "Fill style type 0x110 unknown"},
+      {"MORPHLINESTYLE2 SetFillType above a byte",
+       [] {
+         TSWFMorphLineStyle2 style;
+         style.SetFillType(fillLinearGradient);
+         style.SetFillType(0x110);
+       },
+       "Fill style type 0x110 unknown"},
+      {"CopyFillStyle",
+       [] {
+         TSWFColorFill fill;
+         fill.FillType = 0x05;
+         CopyFillStyle(fill);
+       },
+       "Fill style type 0x05 unknown"},
+      {"CopyMorphFillStyle",
+       [] {
+         TSWFMorphImageFill fill;
+         fill.FillType = 0x44;
+         CopyMorphFillStyle(fill);
+       },
+       "Fill style type 0x44 unknown"},
+  });
+}
+
+// Assign takes a source of exactly its own class (a focal gradient is a gradient fill, but holds
+// a field more); the message gives both types.
+TEST(FillStyles, AssignRefusesAnotherClassInBothFamilies) {
+  ExpectMessages<platform::EConvertError>({
+      {"bitmap into solid", [] { TSWFColorFill().Assign(TSWFImageFill()); },
+       "Cannot assign a fill style of type 0x41 to one of type 0x00"},
+      {"focal into gradient", [] { TSWFGradientFill().Assign(TSWFFocalGradientFill()); },
+       "Cannot assign a fill style of type 0x13 to one of type 0x10"},
+      {"morph focal into morph gradient", [] { TSWFMorphGradientFill().Assign(TSWFMorphFocalGradientFill()); },
+       "Cannot assign a morph fill style of type 0x13 to one of type 0x10"},
+      {"morph solid into morph bitmap", [] { TSWFMorphImageFill().Assign(TSWFMorphColorFill()); },
+       "Cannot assign a morph fill style of type 0x00 to one of type 0x41"},
+  });
+}
+
+// One gradient code for both families: a shape gradient holds 0 to 15 records, a morph gradient
+// 1 to 15 (its XML form cannot hold none), both with 2-bit modes.
+TEST(GradientPart, RecordCountsAndModesOfBothFamilies) {
+  const auto morph = [](std::uint8_t count, std::uint8_t spread) {
+    TSWFMorphGradientFill fill;
+    fill.GradientCount = count;
+    fill.SpreadMode = spread;
+    RecordBytes(fill);
+  };
+  ExpectMessages<platform::ERangeError>({
+      {"shape gradient of 16",
+       [] {
+         TSWFGradientFill fill;
+         fill.FillType = fillRadialGradient;
+         fill.GradientCount = 16;
+         RecordBytes(fill);
+       },
+       "Gradient fill of type 0x12: 16 records, a gradient holds 0 to 15"},
+      {"morph gradient of none", [&] { morph(0, 0); },
+       "Morph gradient fill of type 0x10: 0 records, a morph gradient holds 1 to 15"},
+      {"morph gradient of 16", [&] { morph(16, 0); },
+       "Morph gradient fill of type 0x10: 16 records, a morph gradient holds 1 to 15"},
+      {"morph spread mode 4", [&] { morph(1, 4); }, "gradient spread mode: value 4 does not fit in a 2-bit field"},
+      {"morph record 16", [] { TSWFMorphGradientFill().GetEndColor(16); },
+       "Gradient record 16: a gradient holds records 1 to 15"},
+  });
+
+  // Read: the count byte 0x40 (spread mode 1, no records) of a morph gradient is refused, the
+  // shape gradient's 0x40 read and written back.
+  const Bytes morphNone = Hex("10 00 00 40");
+  TBitsEngine in(morphNone);
+  std::unique_ptr<TSWFMorphFillStyle> fill = CreateMorphFillStyle(in.ReadByte());
+  EXPECT_EQ(MessageOf<platform::EConvertError>([&] { fill->ReadFromStream(in); }),
+            "Morph gradient fill of type 0x10: 0 records, a morph gradient holds 1 to 15");
+  const Bytes shapeNone = Hex("10 00 40");
+  EXPECT_EQ(RecordBytes(*ReadFill(shapeNone, true)), shapeNone);
+}
+
+// Each array's count is checked against the fewest bytes its styles take: the smallest styles
+// that exactly fill the bytes are read, one more announced is refused before any is read.
+TEST(StyleArrays, CountsAgainstTheSmallestStyles) {
+  using TReader = std::function<std::size_t(TBitsEngine&)>;
+  const TReader fills = [](TBitsEngine& be) {
+    TSWFFillStyleList list;
+    ReadFillStyleArray(be, list, {false, false});
+    return list.size();
+  };
+  const TReader lines = [](TBitsEngine& be) {
+    TSWFLineStyleList list;
+    ReadLineStyleArray(be, list, {false, false});
+    return list.size();
+  };
+  const TReader morphFills = [](TBitsEngine& be) {
+    TSWFMorphFillStyleList list;
+    ReadMorphFillStyleArray(be, list);
+    return list.size();
+  };
+  const TReader morphLines = [](TBitsEngine& be) {
+    TSWFMorphLineStyleList list;
+    ReadMorphLineStyleArray(be, list, true);
+    return list.size();
+  };
+  const struct {
+    const char* Name;
+    TReader Read;
+    Bytes Array;
+    std::size_t Styles;
+    const char* Message;
+  } cases[] = {
+      // A linear gradient of no records: its type, a MATRIX of one byte and the count byte.
+      {"gradient fill", fills, Hex("01 10 00 00"), 1, ""},
+      {"two fills in three bytes", fills, Hex("02 10 00 00"), 0,
+       "Fill styles: 2 of at least 3 bytes each cannot stand in the 3 bytes left"},
+      {"escaped count", fills, Hex("FF 02 00 10 00 00 10 00 00"), 2, ""},
+      // A LINESTYLE of width 20 and an RGB colour.
+      {"RGB line", lines, Hex("01 14 00 01 02 03"), 1, ""},
+      {"two lines in five bytes", lines, Hex("02 14 00 01 02 03"), 0,
+       "Line styles: 2 of at least 5 bytes each cannot stand in the 5 bytes left"},
+      // A morph bitmap fill: its type, the bitmap ID and two MATRIXes of one byte.
+      {"morph bitmap fill", morphFills, Hex("01 40 01 00 00 00"), 1, ""},
+      {"two morph fills in five bytes", morphFills, Hex("02 40 01 00 00 00"), 0,
+       "Morph fill styles: 2 of at least 5 bytes each cannot stand in the 5 bytes left"},
+      // A MORPHLINESTYLE2 (widths 1 and 1, the fill flag) painted with that bitmap fill.
+      {"morph line painted with a bitmap", morphLines, Hex("01 01 00 01 00 08 00 40 01 00 00 00"), 1, ""},
+      {"two morph lines in eleven bytes", morphLines, Hex("02 01 00 01 00 08 00 40 01 00 00 00"), 0,
+       "Morph line styles: 2 of at least 11 bytes each cannot stand in the 11 bytes left"},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.Name);
+    TBitsEngine in(item.Array);
+    std::size_t read = 0;
+    EXPECT_EQ(MessageOf<platform::EReadError>([&] { read = item.Read(in); }), item.Message);
+    EXPECT_EQ(read, item.Styles);
+    if (item.Styles != 0) {
+      EXPECT_TRUE(in.AtEnd());
+    }
+  }
 }

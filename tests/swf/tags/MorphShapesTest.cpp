@@ -3,29 +3,28 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
-#include "swf/SWFStreamReader.h"
 #include "swf/SWFTagFactory.h"
-#include "swf/XMLSettings.h"
-#include "swf/XMLValues.h"
 #include "swf/tags/ControlTags.h"
 #include "swf/tags/MorphShapes.h"
 
 #include "platform/Exceptions.h"
-#include "platform/XMLNode.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <vector>
 
 using namespace swf;
+using swftest::BodyBytes;
+using swftest::TagBytes;
+using swftest::TagFromBody;
+using swftest::TagFromXML;
+using swftest::TagXML;
 using swftest::TTagCase;
 using testsupport::Bytes;
-using testsupport::Concat;
 using testsupport::Hex;
 
 namespace {
@@ -75,95 +74,17 @@ const TTagCase MorphShapeRows[] = {
 
 QUILLON_TAG_HARNESS(MorphShapes, MorphShapeRows);
 
-namespace {
-
-Bytes WrittenTag(TSWFObject& tag) {
-  TBitsEngine out;
-  tag.WriteToStream(out);
-  return out.TakeBytes();
-}
-
-std::string HexText(const Bytes& bytes) {
-  std::string out;
-  char buffer[4];
-  for (const std::uint8_t b : bytes) {
-    std::snprintf(buffer, sizeof buffer, "%02X ", b);
-    out += buffer;
-  }
-  return out;
-}
-
-}  // namespace
-
 // Every morph shape of the sample movies is read as its class and comes back byte for byte.
 TEST(DefineMorphShapeSamples, MorphShapesAreReadAndComeBack) {
   const std::string dir = testsupport::CorpusDir();
   if (dir.empty()) GTEST_SKIP() << "no sample movies";
-  std::vector<std::filesystem::path> files;
-  for (const auto& item : std::filesystem::directory_iterator(dir + "/swf-format-tests"))
-    if (item.path().extension() == ".swf") files.push_back(item.path());
-  std::sort(files.begin(), files.end());
-  int shapes = 0;
-  for (const auto& file : files) {
-    SCOPED_TRACE(file.filename().string());
-    const Bytes movie = testsupport::ReadFileBytes(file.string());
-    auto stream = swftest::StreamOf(movie);
-    TSWFStreamReader reader(*stream);
-    if (!reader.ValidSignature) continue;
-    const Bytes body = reader.GetBodyStream().Bytes();
-    reader.ReadTags(true, true);
-    for (const auto& entry : reader.TagList) {
-      const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(entry->TagObject());
-      if (raw != nullptr) {
-        EXPECT_TRUE(raw->OriginalCode != tagDefineMorphShape && raw->OriginalCode != tagDefineMorphShape2)
-            << "kept raw: " << raw->Message;
-        continue;
-      }
-      TSWFObject* tag = entry->TagObject();
-      if (tag == nullptr || (tag->TagID != tagDefineMorphShape && tag->TagID != tagDefineMorphShape2)) continue;
-      ++shapes;
-      const Bytes original(body.begin() + entry->Offset, body.begin() + entry->Offset + entry->GetFullSize());
-      EXPECT_EQ(HexText(WrittenTag(*tag)), HexText(original));
-    }
-  }
+  const int shapes = swftest::ForEachSampleTag(
+      dir + "/swf-format-tests", {tagDefineMorphShape, tagDefineMorphShape2},
+      [](TSWFObject& tag, const Bytes& original, std::int64_t) { EXPECT_SAME_MOVIE_BODY(original, TagBytes(tag)); });
   EXPECT_GT(shapes, 0);
 }
 
 namespace {
-
-Bytes Body(TSWFObject& tag) {
-  TBitsEngine out;
-  tag.WriteData(out);
-  return out.TakeBytes();
-}
-
-template <typename T>
-std::unique_ptr<T> ReadMorph(std::uint16_t code, const Bytes& body) {
-  std::unique_ptr<TSWFObject> tag = swftest::ReadBody(code, body);
-  auto* typed = dynamic_cast<T*>(tag.get());
-  EXPECT_NE(typed, nullptr);
-  tag.release();
-  return std::unique_ptr<T>(typed);
-}
-
-std::unique_ptr<TSWFObject> FromXML(std::uint16_t code, const std::string& xml) {
-  platform::TXMLDocument doc;
-  doc.LoadFromXML(xml);
-  TXMLReadWriteSettings settings;
-  CoordFactor = 1;
-  std::unique_ptr<TSWFObject> tag = CreateTagObject(code);
-  tag->ReadFromXML(doc.DocumentElement(), settings);
-  return tag;
-}
-
-std::string ToXML(TSWFObject& tag) {
-  platform::TXMLDocument doc;
-  TXMLReadWriteSettings settings;
-  CoordFactor = 1;
-  const platform::IXMLNode element = doc.CreateDocumentElement("Morph");
-  tag.WriteToXML(element, settings);
-  return element.XML();
-}
 
 const Bytes SolidFillOneEdge = Hex(
     "01 00 48 01 90 00 64 00 50 00 C8 00 0C 80 10 00 00 00 01 00 FF 00 00 FF 00 00 FF FF 00 10 0B B8 C8 00 00 04 "
@@ -172,7 +93,7 @@ const Bytes SolidFillOneEdge = Hex(
 }  // namespace
 
 TEST(DefineMorphShape, OffsetIsWrittenAndNotRead) {
-  auto shape = ReadMorph<TSWFDefineMorphShape>(tagDefineMorphShape, SolidFillOneEdge);
+  auto shape = TagFromBody<TSWFDefineMorphShape>(tagDefineMorphShape, SolidFillOneEdge);
   EXPECT_EQ(shape->CharacterId, 1);
   EXPECT_EQ(shape->StartBounds.GetRec(), (TSWFRectRec{0, 200, 0, 200}));
   EXPECT_EQ(shape->EndBounds.GetRec(), (TSWFRectRec{0, 400, 0, 400}));
@@ -185,14 +106,14 @@ TEST(DefineMorphShape, OffsetIsWrittenAndNotRead) {
   EXPECT_EQ(dynamic_cast<const TSWFStraightEdgeRecord&>(shape->GetStartEdge(1)).X, 200);
   EXPECT_THROW(shape->GetEndEdge(3), platform::EListError);
   // The offset field: 16 bytes from its end to the end edges' widths byte.
-  const Bytes written = Body(*shape);
+  const Bytes written = BodyBytes(*shape);
   EXPECT_EQ(Bytes(written.begin() + 14, written.begin() + 18), Hex("10 00 00 00"));
   EXPECT_EQ(written[14 + 4 + 16], 0x00);
   // A wrong offset is not used: the body reads the same and is written with the right one.
   Bytes wrongOffset = SolidFillOneEdge;
   wrongOffset[14] = 0;
-  auto again = ReadMorph<TSWFDefineMorphShape>(tagDefineMorphShape, wrongOffset);
-  EXPECT_EQ(Body(*again), SolidFillOneEdge);
+  auto again = TagFromBody<TSWFDefineMorphShape>(tagDefineMorphShape, wrongOffset);
+  EXPECT_EQ(BodyBytes(*again), SolidFillOneEdge);
 }
 
 TEST(DefineMorphShape, EdgeWidthsInTheXML) {
@@ -212,8 +133,8 @@ TEST(DefineMorphShape, EdgeWidthsInTheXML) {
     const auto* row = std::find_if(std::begin(MorphShapeRows), std::end(MorphShapeRows),
                                    [&item](const TTagCase& r) { return r.Name == item.Row; });
     ASSERT_NE(row, std::end(MorphShapeRows));
-    auto shape = ReadMorph<TSWFDefineMorphShape>(item.Code, row->Body);
-    const std::string xml = ToXML(*shape);
+    auto shape = TagFromBody<TSWFDefineMorphShape>(item.Code, row->Body);
+    const std::string xml = TagXML(*shape);
     for (const std::string& part : item.Parts) EXPECT_NE(xml.find(part), std::string::npos) << part << " in " << xml;
   }
 }
@@ -257,22 +178,22 @@ TEST(DefineMorphShape, EndEdgeWidthsOfATagMadeNew) {
   TSWFDefineMorphShape one;
   one.CharacterId = 3;
   build(one);
-  EXPECT_EQ(Body(one), Hex("03 00 00 00 2A 00 00 00 01 00 01 02 03 04 05 06 07 08 02 14 00 28 00 09 09 09 09 0A 0A 0A 0A "
-                           "14 00 28 00 09 09 09 09 0A 0A 0A 0A 12 2C AA 56 CA AA 00 00 04 CA 29 9D 4A 00"));
+  EXPECT_EQ(BodyBytes(one), Hex("03 00 00 00 2A 00 00 00 01 00 01 02 03 04 05 06 07 08 02 14 00 28 00 09 09 09 09 0A 0A "
+                                "0A 0A 14 00 28 00 09 09 09 09 0A 0A 0A 0A 12 2C AA 56 CA AA 00 00 04 CA 29 9D 4A 00"));
   TSWFDefineMorphShape2 two;
   two.CharacterId = 2;
   build(two);
-  EXPECT_EQ(Body(two), Hex("02 00 00 00 00 00 01 2E 00 00 00 01 00 01 02 03 04 05 06 07 08 02 14 00 28 00 00 00 09 09 09 "
-                           "09 0A 0A 0A 0A 14 00 28 00 00 00 09 09 09 09 0A 0A 0A 0A 12 2C AA 56 CA AA 00 12 0C CA 29 CE "
-                           "A5 00"));
+  EXPECT_EQ(BodyBytes(two), Hex("02 00 00 00 00 00 01 2E 00 00 00 01 00 01 02 03 04 05 06 07 08 02 14 00 28 00 00 00 09 "
+                                "09 09 09 0A 0A 0A 0A 14 00 28 00 00 00 09 09 09 09 0A 0A 0A 0A 12 2C AA 56 CA AA 00 12 0C "
+                                "CA 29 CE A5 00"));
   // Read from a file, the end widths are kept while the end indexes fit them; an index that does
   // not fit gives way to the canonical width of its kind.
   const auto* row = std::find_if(std::begin(MorphShapeRows), std::end(MorphShapeRows),
                                  [](const TTagCase& r) { return r.Name == std::string("EndWidthsOfOtherMakers"); });
-  auto read = ReadMorph<TSWFDefineMorphShape2>(tagDefineMorphShape2, row->Body);
-  EXPECT_EQ(Body(*read), row->Body);
+  auto read = TagFromBody<TSWFDefineMorphShape2>(tagDefineMorphShape2, row->Body);
+  EXPECT_EQ(BodyBytes(*read), row->Body);
   static_cast<TSWFStyleChangeRecord&>(read->GetEndEdge(0)).SetFill0(1);
-  const Bytes written = Body(*read);
+  const Bytes written = BodyBytes(*read);
   EXPECT_EQ(written[57], 0x10);
 }
 
@@ -287,7 +208,7 @@ TEST(DefineMorphShape, EdgeListsAreWrittenAsTheyReadBack) {
   shape.StartEdges.push_back(std::make_unique<TSWFEndShapeRecord>());
   shape.StartEdges.push_back(std::make_unique<TSWFStraightEdgeRecord>());
   shape.EndEdges.push_back(std::make_unique<TSWFCurvedEdgeRecord>());
-  auto back = ReadMorph<TSWFDefineMorphShape>(tagDefineMorphShape, Body(shape));
+  auto back = TagFromBody<TSWFDefineMorphShape>(tagDefineMorphShape, BodyBytes(shape));
   ASSERT_EQ(back->StartEdges.size(), 4u);
   EXPECT_EQ(back->StartEdges[1]->Kind, srCurvedEdge);
   EXPECT_EQ(back->StartEdges[2]->Kind, srStraightEdge);
@@ -297,7 +218,7 @@ TEST(DefineMorphShape, EdgeListsAreWrittenAsTheyReadBack) {
 }
 
 TEST(DefineMorphShape2, AssignFromADefineMorphShape) {
-  auto source = ReadMorph<TSWFDefineMorphShape>(tagDefineMorphShape, SolidFillOneEdge);
+  auto source = TagFromBody<TSWFDefineMorphShape>(tagDefineMorphShape, SolidFillOneEdge);
   auto line = std::make_unique<TSWFMorphLineStyle>();
   line->StartWidth = 20;
   line->EndWidth = 60;
@@ -316,7 +237,7 @@ TEST(DefineMorphShape2, AssignFromADefineMorphShape) {
   EXPECT_EQ(converted->EndColor.GetRGBA(), PackRGBA(5, 6, 7, 8));
   EXPECT_FALSE(converted->HasFillFlag || converted->JoinStyle != 0);
 
-  auto back = ReadMorph<TSWFDefineMorphShape2>(tagDefineMorphShape2, Body(target));
+  auto back = TagFromBody<TSWFDefineMorphShape2>(tagDefineMorphShape2, BodyBytes(target));
   EXPECT_TRUE(back->UsesScalingStrokes);
   EXPECT_FALSE(back->UsesNonScalingStrokes);
   EXPECT_EQ(back->EndEdgeBounds.GetRec(), (TSWFRectRec{0, 400, 0, 400}));
@@ -331,31 +252,31 @@ TEST(DefineMorphShape2, StrokeFlagsAreRecomputedWhenTheLineStylesChangeThem) {
   style->NoVScaleFlag = true;
   made.LineStyles.push_back(std::move(style));
   made.LineStyles.push_back(std::make_unique<TSWFMorphLineStyle2>());
-  const Bytes written = Body(made);
+  const Bytes written = BodyBytes(made);
   // ID, four empty RECTs, then the flags byte.
   EXPECT_EQ(written[6], 0x03);
 
   // Read with the flags other makers write; a changed line style makes them anew.
-  auto read = ReadMorph<TSWFDefineMorphShape2>(tagDefineMorphShape2, Body(made));
+  auto read = TagFromBody<TSWFDefineMorphShape2>(tagDefineMorphShape2, BodyBytes(made));
   read->UsesNonScalingStrokes = false;
-  EXPECT_EQ(Body(*read)[6], 0x01);
+  EXPECT_EQ(BodyBytes(*read)[6], 0x01);
   read->LineStyles.pop_back();
-  EXPECT_EQ(Body(*read)[6], 0x02);
+  EXPECT_EQ(BodyBytes(*read)[6], 0x02);
   EXPECT_TRUE(read->UsesNonScalingStrokes);
   EXPECT_FALSE(read->UsesScalingStrokes);
 
   // An element without the flags gets them from its line styles; its edge bounds are its bounds
   // when it does not give them.
-  auto fromXML = FromXML(tagDefineMorphShape2,
-                         "<DefineMorphShape2 ID=\"1\"><LineStyles><Style StartWidth=\"1\" EndWidth=\"1\" "
-                         "StartColor=\"#FF000000\" EndColor=\"#FF000000\"/></LineStyles><StartShape XMax=\"10\" "
-                         "YMax=\"20\"/><EndShape XMax=\"30\" YMax=\"40\" EndXMax=\"5\" EndYMax=\"6\"/></DefineMorphShape2>");
-  auto& typed = dynamic_cast<TSWFDefineMorphShape2&>(*fromXML);
+  auto fromXML = TagFromXML<TSWFDefineMorphShape2>(
+      "<DefineMorphShape2 ID=\"1\"><LineStyles><Style StartWidth=\"1\" EndWidth=\"1\" "
+      "StartColor=\"#FF000000\" EndColor=\"#FF000000\"/></LineStyles><StartShape XMax=\"10\" "
+      "YMax=\"20\"/><EndShape XMax=\"30\" YMax=\"40\" EndXMax=\"5\" EndYMax=\"6\"/></DefineMorphShape2>");
+  auto& typed = *fromXML;
   EXPECT_EQ(typed.StartEdgeBounds.GetRec(), (TSWFRectRec{0, 10, 0, 20}));
   EXPECT_EQ(typed.EndEdgeBounds.GetRec(), (TSWFRectRec{0, 5, 0, 6}));
   ASSERT_EQ(typed.LineStyles.size(), 1u);
   EXPECT_NE(dynamic_cast<TSWFMorphLineStyle2*>(typed.LineStyles[0].get()), nullptr);
-  Body(typed);
+  BodyBytes(typed);
   EXPECT_TRUE(typed.UsesScalingStrokes);
   EXPECT_FALSE(typed.UsesNonScalingStrokes);
 }
@@ -367,15 +288,15 @@ TEST(DefineMorphShape, LineStyleElementsTakeTheOwnersClass) {
       "JoinStyle=\"2\" MiterLimitFactor=\"1.5\" NoClose=\"false\" NoHScaleFlag=\"false\" NoVScaleFlag=\"true\" "
       "PixelHintingFlag=\"false\"><Solid StartColor=\"#FF112233\" EndColor=\"#FF445566\"/></Style2></LineStyles>"
       "<StartShape XMax=\"1\" YMax=\"1\"/><EndShape XMax=\"1\" YMax=\"1\"/>";
-  auto plain = FromXML(tagDefineMorphShape, "<DefineMorphShape ID=\"1\">" + lines + "</DefineMorphShape>");
-  auto plainBack = ReadMorph<TSWFDefineMorphShape>(tagDefineMorphShape, Body(*plain));
+  auto plain = TagFromXML("<DefineMorphShape ID=\"1\">" + lines + "</DefineMorphShape>");
+  auto plainBack = TagFromBody<TSWFDefineMorphShape>(tagDefineMorphShape, BodyBytes(*plain));
   ASSERT_EQ(plainBack->LineStyles.size(), 2u);
   for (const auto& style : plainBack->LineStyles) EXPECT_EQ(dynamic_cast<TSWFMorphLineStyle2*>(style.get()), nullptr);
   EXPECT_EQ(plainBack->LineStyles[1]->EndWidth, 30);
   EXPECT_EQ(plainBack->LineStyles[1]->EndColor.GetRGBA(), PackRGBA(0x44, 0x55, 0x66, 0xFF));
 
-  auto two = FromXML(tagDefineMorphShape2, "<DefineMorphShape2 ID=\"1\">" + lines + "</DefineMorphShape2>");
-  auto twoBack = ReadMorph<TSWFDefineMorphShape2>(tagDefineMorphShape2, Body(*two));
+  auto two = TagFromXML("<DefineMorphShape2 ID=\"1\">" + lines + "</DefineMorphShape2>");
+  auto twoBack = TagFromBody<TSWFDefineMorphShape2>(tagDefineMorphShape2, BodyBytes(*two));
   ASSERT_EQ(twoBack->LineStyles.size(), 2u);
   const auto* first = dynamic_cast<TSWFMorphLineStyle2*>(twoBack->LineStyles[0].get());
   ASSERT_NE(first, nullptr);
@@ -395,26 +316,23 @@ TEST(DefineMorphShape, MalformedElementsAreConversionErrors) {
     return xml + "</End></LinearGradient></FillStyles><StartShape XMax=\"1\" YMax=\"1\"/>"
                  "<EndShape XMax=\"1\" YMax=\"1\"/></DefineMorphShape>";
   };
-  EXPECT_NO_THROW(FromXML(tagDefineMorphShape, gradient(2, 2)));
-  EXPECT_NO_THROW(FromXML(tagDefineMorphShape, gradient(15, 15)));
-  EXPECT_THROW(FromXML(tagDefineMorphShape, gradient(0, 0)), platform::EConvertError);
-  EXPECT_THROW(FromXML(tagDefineMorphShape, gradient(16, 16)), platform::EConvertError);
-  EXPECT_THROW(FromXML(tagDefineMorphShape, gradient(20, 20)), platform::EConvertError);
-  EXPECT_THROW(FromXML(tagDefineMorphShape, gradient(3, 2)), platform::EConvertError);
-  EXPECT_THROW(FromXML(tagDefineMorphShape, "<DefineMorphShape ID=\"1\"><FillStyles><RadialGradient/></FillStyles>"
-                                            "<StartShape XMax=\"1\" YMax=\"1\"/><EndShape XMax=\"1\" YMax=\"1\"/>"
-                                            "</DefineMorphShape>"),
+  EXPECT_NO_THROW(TagFromXML(gradient(2, 2)));
+  EXPECT_NO_THROW(TagFromXML(gradient(15, 15)));
+  EXPECT_THROW(TagFromXML(gradient(0, 0)), platform::EConvertError);
+  EXPECT_THROW(TagFromXML(gradient(16, 16)), platform::EConvertError);
+  EXPECT_THROW(TagFromXML(gradient(20, 20)), platform::EConvertError);
+  EXPECT_THROW(TagFromXML(gradient(3, 2)), platform::EConvertError);
+  EXPECT_THROW(TagFromXML("<DefineMorphShape ID=\"1\"><FillStyles><RadialGradient/></FillStyles>"
+                          "<StartShape XMax=\"1\" YMax=\"1\"/><EndShape XMax=\"1\" YMax=\"1\"/></DefineMorphShape>"),
                platform::EConvertError);
   // A line painted with a fill that the element does not hold.
-  EXPECT_THROW(FromXML(tagDefineMorphShape2,
-                       "<DefineMorphShape2 ID=\"1\"><LineStyles><Style2 StartWidth=\"1\" EndWidth=\"1\" "
-                       "HasFillFlag=\"true\" StartCapStyle=\"0\" EndCapStyle=\"0\" JoinStyle=\"0\" NoClose=\"0\" "
-                       "NoHScaleFlag=\"0\" NoVScaleFlag=\"0\" PixelHintingFlag=\"0\"/></LineStyles>"
-                       "<StartShape XMax=\"1\" YMax=\"1\"/><EndShape XMax=\"1\" YMax=\"1\"/></DefineMorphShape2>"),
+  EXPECT_THROW(TagFromXML("<DefineMorphShape2 ID=\"1\"><LineStyles><Style2 StartWidth=\"1\" EndWidth=\"1\" "
+                          "HasFillFlag=\"true\" StartCapStyle=\"0\" EndCapStyle=\"0\" JoinStyle=\"0\" NoClose=\"0\" "
+                          "NoHScaleFlag=\"0\" NoVScaleFlag=\"0\" PixelHintingFlag=\"0\"/></LineStyles>"
+                          "<StartShape XMax=\"1\" YMax=\"1\"/><EndShape XMax=\"1\" YMax=\"1\"/></DefineMorphShape2>"),
                platform::EConvertError);
   // Both states are required.
-  EXPECT_THROW(FromXML(tagDefineMorphShape, "<DefineMorphShape ID=\"1\"><StartShape XMax=\"1\" YMax=\"1\"/>"
-                                            "</DefineMorphShape>"),
+  EXPECT_THROW(TagFromXML("<DefineMorphShape ID=\"1\"><StartShape XMax=\"1\" YMax=\"1\"/></DefineMorphShape>"),
                platform::EConvertError);
 }
 
@@ -426,16 +344,15 @@ TEST(DefineMorphShape, FocalPointsThroughXML) {
   focal->StartFocalPoint = 255;
   focal->EndFocalPoint = -300;
   shape.FillStyles.push_back(std::move(focal));
-  const std::string xml = ToXML(shape);
+  const std::string xml = TagXML(shape);
   EXPECT_NE(xml.find("<Start FocalPoint=\"1\">"), std::string::npos) << xml;
   EXPECT_NE(xml.find("FocalPointField=\"-300\""), std::string::npos) << xml;
-  auto read = FromXML(tagDefineMorphShape,
-                      "<DefineMorphShape ID=\"1\"><FillStyles><FocalGradient><Start FocalPoint=\"-1.5\"><Matrix/>"
-                      "<Gradient Ratio=\"0\" Color=\"#FF000000\"/></Start><End FocalPoint=\"0.5\"><Matrix/>"
-                      "<Gradient Ratio=\"0\" Color=\"#FF000000\"/></End></FocalGradient></FillStyles>"
-                      "<StartShape XMax=\"1\" YMax=\"1\"/><EndShape XMax=\"1\" YMax=\"1\"/></DefineMorphShape>");
-  const auto& fill = dynamic_cast<const TSWFMorphFocalGradientFill&>(
-      *dynamic_cast<TSWFDefineMorphShape&>(*read).FillStyles.at(0));
+  auto read = TagFromXML<TSWFDefineMorphShape>(
+      "<DefineMorphShape ID=\"1\"><FillStyles><FocalGradient><Start FocalPoint=\"-1.5\"><Matrix/>"
+      "<Gradient Ratio=\"0\" Color=\"#FF000000\"/></Start><End FocalPoint=\"0.5\"><Matrix/>"
+      "<Gradient Ratio=\"0\" Color=\"#FF000000\"/></End></FocalGradient></FillStyles>"
+      "<StartShape XMax=\"1\" YMax=\"1\"/><EndShape XMax=\"1\" YMax=\"1\"/></DefineMorphShape>");
+  const auto& fill = dynamic_cast<const TSWFMorphFocalGradientFill&>(*read->FillStyles.at(0));
   EXPECT_EQ(fill.StartFocalPoint, -255);
   EXPECT_EQ(fill.EndFocalPoint, 128);
 }
@@ -445,8 +362,8 @@ TEST(DefineMorphShape2, ALineStyle2FlaggedWithoutFillIsRefusedOnWriting) {
   auto style = std::make_unique<TSWFMorphLineStyle2>();
   style->HasFillFlag = true;
   shape.LineStyles.push_back(std::move(style));
-  EXPECT_THROW(Body(shape), platform::EConvertError);
-  EXPECT_THROW(ToXML(shape), platform::EConvertError);
+  EXPECT_THROW(BodyBytes(shape), platform::EConvertError);
+  EXPECT_THROW(TagXML(shape), platform::EConvertError);
 }
 
 TEST(DefineMorphShape, MinVersions) {
@@ -457,15 +374,20 @@ TEST(DefineMorphShape, MinVersions) {
 TEST(DefineMorphShape, MalformedBodiesStayRawAndTheNextTagIsRead) {
   swftest::ExpectHostileBodiesStayRaw({
       // A morph fill of type 0x99.
-      {"unknown fill type", tagDefineMorphShape, Hex("01 00 00 00 00 00 00 00 01 99 00 00 00 00")},
-      // A MORPHLINESTYLE2 painted with a fill of type 0x33.
+      {"unknown fill type", tagDefineMorphShape, Hex("01 00 00 00 00 00 00 00 01 99 00 00 00 00"),
+       "Fill style type 0x99 unknown"},
+      // Four empty RECTs, the flags byte, the offset, no fills and one MORPHLINESTYLE2 (widths 1
+      // and 1, the fill flag 0x08) painted with a fill of type 0x33.
       {"unknown line fill type", tagDefineMorphShape2,
-       Hex("01 00 00 00 00 00 00 00 00 00 00 00 00 00 01 01 00 01 00 08 00 33 00 00 00 00")},
+       Hex("01 00 00 00 00 00 00 00 00 00 00 00 01 01 00 01 00 08 00 33 00 00 00 00"), "Fill style type 0x33 unknown"},
       // A morph linear gradient of no records (count byte 0x00), which the XML form cannot hold.
-      {"gradient of no records", tagDefineMorphShape, Hex("01 00 00 00 00 00 00 00 01 10 00 00 00 00 00 00 00 00")},
+      {"gradient of no records", tagDefineMorphShape, Hex("01 00 00 00 00 00 00 00 01 10 00 00 00 00 00 00 00 00"),
+       "Morph gradient fill of type 0x10: 0 records, a morph gradient holds 1 to 15"},
       // 0xFFFF fill styles announced, four bytes follow.
-      {"oversized fill count", tagDefineMorphShape, Hex("01 00 00 00 00 00 00 00 FF FF FF 00 00 00 00")},
+      {"oversized fill count", tagDefineMorphShape, Hex("01 00 00 00 00 00 00 00 FF FF FF 00 00 00 00"),
+       "Morph fill styles: 65535 of at least 5 bytes each cannot stand in the 4 bytes left"},
       // The end edges never come.
-      {"end edges missing", tagDefineMorphShape, Hex("01 00 00 00 04 00 00 00 00 00 00 00")},
+      {"end edges missing", tagDefineMorphShape, Hex("01 00 00 00 04 00 00 00 00 00 00 00"),
+       "1 bytes wanted at position 14, 0 left"},
   });
 }

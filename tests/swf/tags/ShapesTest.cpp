@@ -4,28 +4,30 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagFixtures.h"
 
-#include "swf/SWFStreamReader.h"
+#include "swf/SWFConsts.h"
 #include "swf/SWFTagFactory.h"
-#include "swf/XMLSettings.h"
-#include "swf/XMLValues.h"
 #include "swf/tags/ControlTags.h"
 #include "swf/tags/Shapes.h"
 
 #include "platform/Exceptions.h"
-#include "platform/XMLNode.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <vector>
 
 using namespace swf;
+using swftest::BodyBytes;
+using swftest::TagBytes;
+using swftest::TagFromBody;
+using swftest::TagFromXML;
+using swftest::TagThroughXML;
+using swftest::TagXML;
 using swftest::TTagCase;
 using testsupport::Bytes;
-using testsupport::Concat;
 using testsupport::Hex;
 
 namespace {
@@ -138,42 +140,6 @@ QUILLON_TAG_HARNESS(Shapes, ShapeRows);
 
 namespace {
 
-Bytes Body(TSWFObject& tag) {
-  TBitsEngine out;
-  tag.WriteData(out);
-  return out.TakeBytes();
-}
-
-template <typename T>
-std::unique_ptr<T> ReadShape(std::uint16_t code, const Bytes& body) {
-  std::unique_ptr<TSWFObject> tag = swftest::ReadBody(code, body);
-  auto* typed = dynamic_cast<T*>(tag.get());
-  EXPECT_NE(typed, nullptr);
-  tag.release();
-  return std::unique_ptr<T>(typed);
-}
-
-// A tag of the class of `code` read from a hand-written element.
-std::unique_ptr<TSWFObject> FromXML(std::uint16_t code, const std::string& xml) {
-  platform::TXMLDocument doc;
-  doc.LoadFromXML(xml);
-  TXMLReadWriteSettings settings;
-  CoordFactor = 1;
-  std::unique_ptr<TSWFObject> tag = CreateTagObject(code);
-  tag->ReadFromXML(doc.DocumentElement(), settings);
-  return tag;
-}
-
-// The tag's element as XML text.
-std::string ToXML(TSWFObject& tag) {
-  platform::TXMLDocument doc;
-  TXMLReadWriteSettings settings;
-  CoordFactor = 1;
-  const platform::IXMLNode element = doc.CreateDocumentElement("Shape");
-  tag.WriteToXML(element, settings);
-  return element.XML();
-}
-
 template <typename T>
 T& RecordAt(TSWFDefineShape& shape, std::size_t index) {
   EXPECT_LT(index, shape.Edges.size());
@@ -185,7 +151,7 @@ T& RecordAt(TSWFDefineShape& shape, std::size_t index) {
 }  // namespace
 
 TEST(DefineShape, RedSquareFields) {
-  const auto shape = ReadShape<TSWFDefineShape>(
+  const auto shape = TagFromBody<TSWFDefineShape>(
       tagDefineShape, Hex("01 00 68 00 1F 40 00 07 D0 00 01 00 FF 00 00 01 14 00 00 00 00 11 35 0C 8C 9E E3 23 75 91 "
                           "B9 38 DD 9C 00"));
   EXPECT_EQ(shape->ShapeId, 1);
@@ -211,7 +177,7 @@ TEST(DefineShape, RedSquareFields) {
   }
   EXPECT_EQ(shape->Edges[5]->Kind, srEnd);
   // In twips the element carries the file's numbers.
-  const std::string xml = ToXML(*shape);
+  const std::string xml = TagXML(*shape);
   EXPECT_NE(xml.find("<MoveTo Line=\"1\" Fill1=\"1\" X=\"100\" Y=\"100\"/><Line X=\"200\" Y=\"0\"/>"), std::string::npos)
       << xml;
 }
@@ -255,17 +221,17 @@ TEST(DefineShape, KeptFormsInTheXML) {
   for (const auto& item : cases) {
     SCOPED_TRACE(item.Row);
     const Bytes& body = RowBody(item.Row);
-    auto shape = ReadShape<TSWFDefineShape>(tagDefineShape, body);
-    const std::string xml = ToXML(*shape);
+    auto shape = TagFromBody<TSWFDefineShape>(tagDefineShape, body);
+    const std::string xml = TagXML(*shape);
     for (const std::string& part : item.Parts) EXPECT_NE(xml.find(part), std::string::npos) << part << " in " << xml;
   }
   // The canonical rows carry none.
   for (const char* name : {"RedSquare", "EveryFillRGBA", "NewStylesSwitchWidths", "EdgeForms", "LineStyle2Kinds"}) {
-    auto shape = ReadShape<TSWFDefineShape>(
+    auto shape = TagFromBody<TSWFDefineShape>(
         std::find_if(std::begin(ShapeRows), std::end(ShapeRows), [name](const TTagCase& row) { return row.Name == name; })
             ->Code,
         RowBody(name));
-    const std::string xml = ToXML(*shape);
+    const std::string xml = TagXML(*shape);
     for (const char* attribute : {"Bits=", "Form=", "Wide"})
       EXPECT_EQ(xml.find(attribute), std::string::npos) << name << ": " << xml;
   }
@@ -314,23 +280,23 @@ TEST(DefineShape, ChangedThroughSettersTheCanonicalFormIsWritten) {
   };
   for (const auto& item : cases) {
     SCOPED_TRACE(item.Row);
-    auto shape = ReadShape<TSWFDefineShape>(item.Code, RowBody(item.Row));
+    auto shape = TagFromBody<TSWFDefineShape>(item.Code, RowBody(item.Row));
     item.Change(*shape);
-    EXPECT_EQ(Body(*shape), item.Written);
+    EXPECT_EQ(BodyBytes(*shape), item.Written);
     // Read again, what was written comes back.
-    auto again = ReadShape<TSWFDefineShape>(item.Code, item.Written);
-    EXPECT_EQ(Body(*again), item.Written);
+    auto again = TagFromBody<TSWFDefineShape>(item.Code, item.Written);
+    EXPECT_EQ(BodyBytes(*again), item.Written);
   }
   // Indexes the kept widths hold keep them: NumFillBits 2 for one fill style, Fill1 set again.
-  auto wide = ReadShape<TSWFDefineShape4>(tagDefineShape4, RowBody("FillBitsWiderThanStyles"));
+  auto wide = TagFromBody<TSWFDefineShape4>(tagDefineShape4, RowBody("FillBitsWiderThanStyles"));
   Records<TSWFStyleChangeRecord>(*wide, srStyleChange).at(0)->SetFill1(1);
-  EXPECT_EQ(Body(*wide), RowBody("FillBitsWiderThanStyles"));
+  EXPECT_EQ(BodyBytes(*wide), RowBody("FillBitsWiderThanStyles"));
 }
 
 TEST(DefineShape, WritesTheEndRecordItselfAndDropsAMiddleOne) {
   // No records: the widths byte and the lone end record, filled up to a byte.
   TSWFDefineShape empty;
-  EXPECT_EQ(Body(empty), Hex("00 00 00 00 00 00 00"));
+  EXPECT_EQ(BodyBytes(empty), Hex("00 00 00 00 00 00 00"));
 
   // An end record between two edges is left out; the list gets its end record at the end.
   TSWFDefineShape shape;
@@ -345,7 +311,7 @@ TEST(DefineShape, WritesTheEndRecordItselfAndDropsAMiddleOne) {
   auto second = std::make_unique<TSWFStraightEdgeRecord>();
   second->Y = 10;
   shape.Edges.push_back(std::move(second));
-  const auto back = ReadShape<TSWFDefineShape>(tagDefineShape, Body(shape));
+  const auto back = TagFromBody<TSWFDefineShape>(tagDefineShape, BodyBytes(shape));
   ASSERT_EQ(back->Edges.size(), 4u);
   EXPECT_EQ(back->Edges[1]->Kind, srStraightEdge);
   EXPECT_EQ(back->Edges[2]->Kind, srStraightEdge);
@@ -362,7 +328,7 @@ TEST(DefineShape, IndexFlagsFollowTheStyleCounts) {
   change->SetLine(0);
   TSWFStyleChangeRecord& record = *change;
   shape.Edges.push_back(std::move(change));
-  EXPECT_EQ(Body(shape), Hex("00 00 00 00 00 00 28 00"));
+  EXPECT_EQ(BodyBytes(shape), Hex("00 00 00 00 00 00 28 00"));
   EXPECT_TRUE(record.StateFillStyle0);
   EXPECT_FALSE(record.StateFillStyle1);
   EXPECT_TRUE(record.StateLineStyle);
@@ -371,7 +337,7 @@ TEST(DefineShape, IndexFlagsFollowTheStyleCounts) {
   shape.FillStyles.push_back(CreateFillStyle(fillSolid));
   shape.FillStyles.push_back(CreateFillStyle(fillSolid));
   record.SetFill0(5);
-  EXPECT_THROW(Body(shape), platform::ERangeError);
+  EXPECT_THROW(BodyBytes(shape), platform::ERangeError);
 }
 
 TEST(DefineShape4, StrokeFlagsAreRecomputedWhenTheLineStylesChangeThem) {
@@ -380,20 +346,20 @@ TEST(DefineShape4, StrokeFlagsAreRecomputedWhenTheLineStylesChangeThem) {
   TSWFDefineShape4 made;
   made.UsesNonScalingStrokes = true;
   made.LineStyles.push_back(std::make_unique<TSWFLineStyle2>());
-  EXPECT_EQ(Body(made)[4], 0x01);
+  EXPECT_EQ(BodyBytes(made)[4], 0x01);
   EXPECT_FALSE(made.UsesNonScalingStrokes);
   EXPECT_TRUE(made.UsesScalingStrokes);
 
   // Read: the file says "scaling strokes" of a shape without lines, as movies made by others do;
   // unchanged, the tag keeps the byte.
   const Bytes body = Hex("01 00 00 00 05 00 00 00 00");
-  auto shape = ReadShape<TSWFDefineShape4>(tagDefineShape4, body);
-  EXPECT_EQ(Body(*shape), body);
+  auto shape = TagFromBody<TSWFDefineShape4>(tagDefineShape4, body);
+  EXPECT_EQ(BodyBytes(*shape), body);
   // A line that does not scale horizontally changes what the styles give: the flags follow.
   auto style = std::make_unique<TSWFLineStyle2>();
   style->NoHScaleFlag = true;
   shape->LineStyles.push_back(std::move(style));
-  const Bytes written = Body(*shape);
+  const Bytes written = BodyBytes(*shape);
   EXPECT_EQ(written[4], 0x06);  // the bit 0x04 kept, non-scaling strokes only
   EXPECT_TRUE(shape->UsesNonScalingStrokes);
   EXPECT_FALSE(shape->UsesScalingStrokes);
@@ -402,11 +368,10 @@ TEST(DefineShape4, StrokeFlagsAreRecomputedWhenTheLineStylesChangeThem) {
   const std::string element =
       "<DefineShape4 ID=\"1\" XMax=\"0\" YMax=\"0\" UsesNonScalingStrokes=\"true\" UsesScalingStrokes=\"true\">"
       "<LineStyles><Style Width=\"20\" Color=\"#FF000000\"/></LineStyles></DefineShape4>";
-  auto fromXML = FromXML(tagDefineShape4, element);
-  EXPECT_EQ(Body(*fromXML)[4], 0x03);
-  auto& typed = dynamic_cast<TSWFDefineShape4&>(*fromXML);
-  typed.LineStyles.clear();
-  EXPECT_EQ(Body(*fromXML)[4], 0x00);
+  auto fromXML = TagFromXML<TSWFDefineShape4>(element);
+  EXPECT_EQ(BodyBytes(*fromXML)[4], 0x03);
+  fromXML->LineStyles.clear();
+  EXPECT_EQ(BodyBytes(*fromXML)[4], 0x00);
 }
 
 TEST(DefineShape, CopyFromAnotherShapeClassWritesTheTargetsColourForm) {
@@ -417,23 +382,24 @@ TEST(DefineShape, CopyFromAnotherShapeClassWritesTheTargetsColourForm) {
   };
   // The RGBA row holds the fills and lines of the RGB row with alpha bytes: copied into a
   // DefineShape, its colours are written as RGB, the row's bytes.
-  auto rgba = ReadShape<TSWFDefineShape3>(tagDefineShape3, row("EveryFillRGBA"));
+  auto rgba = TagFromBody<TSWFDefineShape3>(tagDefineShape3, row("EveryFillRGBA"));
   TSWFDefineShape shape;
   shape.Assign(*rgba);
   EXPECT_FALSE(shape.HasAlpha);
-  EXPECT_EQ(Body(shape), row("EveryFillRGB"));
+  EXPECT_EQ(BodyBytes(shape), row("EveryFillRGB"));
 }
 
 TEST(DefineShape4, EdgeBoundsThroughXML) {
-  auto shape = ReadShape<TSWFDefineShape4>(tagDefineShape4, Hex("01 00 68 00 1F 40 00 07 D0 00 32 8A 00 00 00 00 00 00 00"));
-  const std::string xml = ToXML(*shape);
+  auto shape =
+      TagFromBody<TSWFDefineShape4>(tagDefineShape4, Hex("01 00 68 00 1F 40 00 07 D0 00 32 8A 00 00 00 00 00 00 00"));
+  const std::string xml = TagXML(*shape);
   EXPECT_NE(xml.find("EdgeXMin=\"20\""), std::string::npos) << xml;
   EXPECT_NE(xml.find("EdgeXMax=\"20\""), std::string::npos) << xml;
   // An element without them takes the shape bounds.
-  auto plain = FromXML(tagDefineShape4,
-                       "<DefineShape4 ID=\"1\" XMin=\"-5\" XMax=\"30\" YMax=\"40\" UsesNonScalingStrokes=\"false\" "
-                       "UsesScalingStrokes=\"false\"/>");
-  EXPECT_EQ(dynamic_cast<TSWFDefineShape4&>(*plain).EdgeBounds.GetRec(), (TSWFRectRec{-5, 30, 0, 40}));
+  auto plain = TagFromXML<TSWFDefineShape4>(
+      "<DefineShape4 ID=\"1\" XMin=\"-5\" XMax=\"30\" YMax=\"40\" UsesNonScalingStrokes=\"false\" "
+      "UsesScalingStrokes=\"false\"/>");
+  EXPECT_EQ(plain->EdgeBounds.GetRec(), (TSWFRectRec{-5, 30, 0, 40}));
 }
 
 TEST(DefineShape, LineStyleElementsTakeTheOwnersClass) {
@@ -451,22 +417,22 @@ TEST(DefineShape, LineStyleElementsTakeTheOwnersClass) {
   // DefineShape holds LINESTYLEs only: width and colour of each, the solid line fill's colour.
   for (const std::uint16_t code : {tagDefineShape, tagDefineShape3}) {
     SCOPED_TRACE(code);
-    auto tag = FromXML(code, "<DefineShape" + bounds + ">" + styles + "</DefineShape>");
-    auto back = ReadShape<TSWFDefineShape>(code, Body(*tag));
+    const std::string name = TagCodeToName(code);
+    auto tag = TagFromXML("<" + name + bounds + ">" + styles + "</" + name + ">");
+    auto back = TagFromBody<TSWFDefineShape>(code, BodyBytes(*tag));
     ASSERT_EQ(back->LineStyles.size(), 3u);
     for (const auto& style : back->LineStyles) EXPECT_EQ(dynamic_cast<TSWFLineStyle2*>(style.get()), nullptr);
     EXPECT_EQ(back->LineStyles[1]->Width, 40);
     EXPECT_EQ(back->LineStyles[1]->Color.GetRec(), MakeRGBRec(0x11, 0x22, 0x33));
     EXPECT_EQ(back->LineStyles[2]->Color.GetRec(), MakeRGBRec(0x44, 0x55, 0x66));
     EXPECT_EQ(back->Edges.size(), 3u);
-    EXPECT_EQ(Body(*back), Body(*tag));
+    EXPECT_EQ(BodyBytes(*back), BodyBytes(*tag));
   }
 
   // DefineShape4 holds LINESTYLE2s only: a "Style" becomes one of its width and colour.
-  auto tag = FromXML(tagDefineShape4, "<DefineShape4" + bounds +
-                                          " UsesNonScalingStrokes=\"false\" UsesScalingStrokes=\"false\">" + styles +
-                                          "</DefineShape4>");
-  auto back = ReadShape<TSWFDefineShape4>(tagDefineShape4, Body(*tag));
+  auto tag = TagFromXML("<DefineShape4" + bounds + " UsesNonScalingStrokes=\"false\" UsesScalingStrokes=\"false\">" +
+                        styles + "</DefineShape4>");
+  auto back = TagFromBody<TSWFDefineShape4>(tagDefineShape4, BodyBytes(*tag));
   ASSERT_EQ(back->LineStyles.size(), 3u);
   const auto* first = dynamic_cast<TSWFLineStyle2*>(back->LineStyles[0].get());
   ASSERT_NE(first, nullptr);
@@ -491,23 +457,22 @@ TEST(DefineShape, MalformedElementsAreConversionErrors) {
     for (int i = 0; i < records; ++i) xml += "<Gradient Ratio=\"" + std::to_string(i) + "\" Color=\"#FF0000FF\"/>";
     return xml + "</LinearGradient></FillStyles></DefineShape3>";
   };
-  EXPECT_NO_THROW(FromXML(tagDefineShape3, gradient(1)));
-  EXPECT_NO_THROW(FromXML(tagDefineShape3, gradient(15)));
+  EXPECT_NO_THROW(TagFromXML(gradient(1)));
+  EXPECT_NO_THROW(TagFromXML(gradient(15)));
   // A lone "Matrix" is a gradient of no records.
-  const auto none = FromXML(tagDefineShape3, gradient(0));
-  EXPECT_EQ(dynamic_cast<TSWFGradientFill&>(*dynamic_cast<TSWFDefineShape&>(*none).FillStyles.at(0)).GradientCount, 0);
-  EXPECT_THROW(FromXML(tagDefineShape3, gradient(16)), platform::EConvertError);
-  EXPECT_THROW(FromXML(tagDefineShape3, gradient(19)), platform::EConvertError);
-  EXPECT_THROW(FromXML(tagDefineShape3,
-                       "<DefineShape3 ID=\"1\" XMax=\"1\" YMax=\"1\"><FillStyles><RadialGradient/></FillStyles>"
-                       "</DefineShape3>"),
+  const auto none = TagFromXML<TSWFDefineShape3>(gradient(0));
+  EXPECT_EQ(dynamic_cast<TSWFGradientFill&>(*none->FillStyles.at(0)).GradientCount, 0);
+  EXPECT_THROW(TagFromXML(gradient(16)), platform::EConvertError);
+  EXPECT_THROW(TagFromXML(gradient(19)), platform::EConvertError);
+  EXPECT_THROW(TagFromXML("<DefineShape3 ID=\"1\" XMax=\"1\" YMax=\"1\"><FillStyles><RadialGradient/></FillStyles>"
+                          "</DefineShape3>"),
                platform::EConvertError);
   // A line painted with a fill that the element does not hold.
-  EXPECT_THROW(FromXML(tagDefineShape4,
-                       "<DefineShape4 ID=\"1\" XMax=\"1\" YMax=\"1\" UsesNonScalingStrokes=\"false\" "
-                       "UsesScalingStrokes=\"false\"><LineStyles><Style2 Width=\"1\" HasFillFlag=\"true\" "
-                       "StartCapStyle=\"0\" EndCapStyle=\"0\" JoinStyle=\"0\" NoClose=\"false\" NoHScaleFlag=\"false\" "
-                       "NoVScaleFlag=\"false\" PixelHintingFlag=\"false\"/></LineStyles></DefineShape4>"),
+  EXPECT_THROW(TagFromXML("<DefineShape4 ID=\"1\" XMax=\"1\" YMax=\"1\" UsesNonScalingStrokes=\"false\" "
+                          "UsesScalingStrokes=\"false\"><LineStyles><Style2 Width=\"1\" HasFillFlag=\"true\" "
+                          "StartCapStyle=\"0\" EndCapStyle=\"0\" JoinStyle=\"0\" NoClose=\"false\" "
+                          "NoHScaleFlag=\"false\" NoVScaleFlag=\"false\" PixelHintingFlag=\"false\"/></LineStyles>"
+                          "</DefineShape4>"),
                platform::EConvertError);
 }
 
@@ -516,8 +481,8 @@ TEST(DefineShape4, ALineStyle2FlaggedWithoutFillIsRefusedOnWriting) {
   auto style = std::make_unique<TSWFLineStyle2>();
   style->HasFillFlag = true;
   shape.LineStyles.push_back(std::move(style));
-  EXPECT_THROW(Body(shape), platform::EConvertError);
-  EXPECT_THROW(ToXML(shape), platform::EConvertError);
+  EXPECT_THROW(BodyBytes(shape), platform::EConvertError);
+  EXPECT_THROW(TagXML(shape), platform::EConvertError);
 }
 
 TEST(DefineShape, MinVersions) {
@@ -532,19 +497,24 @@ TEST(DefineShape, MinVersions) {
 TEST(DefineShape, MalformedBodiesStayRawAndTheNextTagIsRead) {
   swftest::ExpectHostileBodiesStayRaw({
       // Fill count 0xFF, UI16 0xFFFF: 65535 styles announced, three bytes follow.
-      {"oversized fill count", tagDefineShape2, Hex("01 00 00 FF FF FF 00 00 00")},
+      {"oversized fill count", tagDefineShape2, Hex("01 00 00 FF FF FF 00 00 00"),
+       "Fill styles: 65535 of at least 3 bytes each cannot stand in the 3 bytes left"},
       // 200 line styles announced, four bytes follow.
-      {"oversized line count", tagDefineShape, Hex("01 00 00 00 C8 14 00 00 00")},
+      {"oversized line count", tagDefineShape, Hex("01 00 00 00 C8 14 00 00 00"),
+       "Line styles: 200 of at least 5 bytes each cannot stand in the 4 bytes left"},
       // Fill style type 0x99 is none of the table.
-      {"unknown fill type", tagDefineShape3, Hex("01 00 00 01 99 00 00 00 00 00 00")},
+      {"unknown fill type", tagDefineShape3, Hex("01 00 00 01 99 00 00 00 00 00 00"), "Fill style type 0x99 unknown"},
       // A LINESTYLE2 painted with a fill of type 0x77.
-      {"unknown line fill type", tagDefineShape4, Hex("01 00 00 00 00 00 01 14 00 08 00 77 00 00 00 00 01 00")},
+      {"unknown line fill type", tagDefineShape4, Hex("01 00 00 00 00 00 01 14 00 08 00 77 00 00 00 00 01 00"),
+       "Fill style type 0x77 unknown"},
       // A style change brings a new fill of type 0x55.
-      {"unknown new fill type", tagDefineShape, Hex("01 00 00 00 00 00 40 01 55 00 00 00")},
+      {"unknown new fill type", tagDefineShape, Hex("01 00 00 00 00 00 40 01 55 00 00 00"),
+       "Fill style type 0x55 unknown"},
       // The records never reach their end record.
-      {"records cut", tagDefineShape, Hex("01 00 00 00 00 00 FF FF")},
+      {"records cut", tagDefineShape, Hex("01 00 00 00 00 00 FF FF"), "2 bytes wanted at position 9, 1 left"},
       // A move-to of 31 bits per value with two bytes left.
-      {"move-to past the body", tagDefineShape3, Hex("01 00 00 00 00 00 07 E0 00")},
+      {"move-to past the body", tagDefineShape3, Hex("01 00 00 00 00 00 07 E0 00"),
+       "4 bytes wanted at position 10, 1 left"},
   });
 }
 
@@ -552,15 +522,7 @@ TEST(DefineShape, MalformedBodiesStayRawAndTheNextTagIsRead) {
 
 namespace {
 
-bool IsShapeCode(std::uint16_t code) {
-  return code == tagDefineShape || code == tagDefineShape2 || code == tagDefineShape3 || code == tagDefineShape4;
-}
-
-Bytes Written(TSWFObject& tag) {
-  TBitsEngine out;
-  tag.WriteToStream(out);
-  return out.TakeBytes();
-}
+const std::vector<std::uint16_t> ShapeCodes = {tagDefineShape, tagDefineShape2, tagDefineShape3, tagDefineShape4};
 
 }  // namespace
 
@@ -570,40 +532,18 @@ Bytes Written(TSWFObject& tag) {
 TEST(DefineShapeSamples, ShapesAreReadAndComeBack) {
   const std::string dir = testsupport::CorpusDir();
   if (dir.empty()) GTEST_SKIP() << "no sample movies";
-  std::vector<std::filesystem::path> files;
-  for (const auto& item : std::filesystem::directory_iterator(dir + "/swf-format-tests"))
-    if (item.path().extension() == ".swf") files.push_back(item.path());
-  std::sort(files.begin(), files.end());
-  int shapes = 0;
   int identical = 0;
-  for (const auto& file : files) {
-    SCOPED_TRACE(file.filename().string());
-    const Bytes movie = testsupport::ReadFileBytes(file.string());
-    auto stream = swftest::StreamOf(movie);
-    TSWFStreamReader reader(*stream);
-    if (!reader.ValidSignature) continue;
-    const Bytes body = reader.GetBodyStream().Bytes();
-    reader.ReadTags(true, true);
-    for (const auto& entry : reader.TagList) {
-      const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(entry->TagObject());
-      if (raw != nullptr) {
-        EXPECT_FALSE(IsShapeCode(raw->OriginalCode)) << "kept raw: " << raw->Message;
-        continue;
-      }
-      if (entry->TagObject() == nullptr || !IsShapeCode(entry->TagObject()->TagID)) continue;
-      ++shapes;
-      TSWFObject& tag = *entry->TagObject();
-      const Bytes original(body.begin() + entry->Offset, body.begin() + entry->Offset + entry->GetFullSize());
-      const Bytes written = Written(tag);
-      if (written == original) ++identical;
-      // The written tag reads back as objects that write the same bytes again.
-      const std::size_t header = written.size() - static_cast<std::size_t>(tag.BodySize);
-      const auto again = swftest::ReadBody(tag.TagID, Bytes(written.begin() + static_cast<std::ptrdiff_t>(header),
-                                                             written.end()));
-      again->HeaderForm = tag.HeaderForm;
-      EXPECT_EQ(Written(*again), written) << "shape at offset " << entry->Offset;
-    }
-  }
+  const auto comesBack = [&identical](TSWFObject& tag, const Bytes& original, std::int64_t offset) {
+    const Bytes written = TagBytes(tag);
+    if (written == original) ++identical;
+    // The written tag reads back as objects that write the same bytes again.
+    const std::size_t header = written.size() - static_cast<std::size_t>(tag.BodySize);
+    const auto again =
+        swftest::ReadBody(tag.TagID, Bytes(written.begin() + static_cast<std::ptrdiff_t>(header), written.end()));
+    again->HeaderForm = tag.HeaderForm;
+    EXPECT_EQ(TagBytes(*again), written) << "shape at offset " << offset;
+  };
+  const int shapes = swftest::ForEachSampleTag(dir + "/swf-format-tests", ShapeCodes, comesBack);
   std::cout << "[ shapes   ] " << shapes << " shape tags, " << identical << " byte-identical\n";
   EXPECT_GT(shapes, 0);
 }
@@ -663,37 +603,19 @@ void WidenShape(TSWFDefineShape& shape) {
 TEST(DefineShapeSamples, WidenedEncodingsComeBack) {
   const std::string dir = testsupport::CorpusDir();
   if (dir.empty()) GTEST_SKIP() << "no sample movies";
-  int shapes = 0;
-  for (const auto& item : std::filesystem::directory_iterator(dir + "/swf-format-tests")) {
-    if (item.path().extension() != ".swf") continue;
-    SCOPED_TRACE(item.path().filename().string());
-    auto stream = swftest::StreamOf(testsupport::ReadFileBytes(item.path().string()));
-    TSWFStreamReader reader(*stream);
-    if (!reader.ValidSignature) continue;
-    reader.ReadTags(true, false);
-    for (const auto& entry : reader.TagList) {
-      auto* shape = dynamic_cast<TSWFDefineShape*>(entry->TagObject());
-      if (shape == nullptr) continue;
-      ++shapes;
-      const Bytes canonical = Body(*shape);
-      WidenShape(*shape);
-      const Bytes widened = Body(*shape);
-      EXPECT_GT(widened.size(), canonical.size()) << "shape " << shape->ShapeId;
-      std::unique_ptr<TSWFObject> fresh;
-      ASSERT_NO_THROW(fresh = swftest::ReadBody(shape->TagID, widened)) << "shape " << shape->ShapeId;
-      EXPECT_EQ(Body(*fresh), widened) << "shape " << shape->ShapeId;
-      std::unique_ptr<TSWFObject> copy = CreateTagObject(shape->TagID);
-      copy->Assign(*fresh);
-      EXPECT_EQ(Body(*copy), widened) << "shape " << shape->ShapeId << " after Assign";
-      platform::TXMLDocument doc;
-      TXMLReadWriteSettings settings;
-      CoordFactor = 1;
-      const platform::IXMLNode element = doc.CreateDocumentElement("Shape");
-      fresh->WriteToXML(element, settings);
-      std::unique_ptr<TSWFObject> back = CreateTagObject(shape->TagID);
-      back->ReadFromXML(element, settings);
-      EXPECT_EQ(Body(*back), widened) << "shape " << shape->ShapeId << " through XML";
-    }
-  }
-  EXPECT_GT(shapes, 0);
+  const auto widenedComesBack = [](TSWFObject& tag, const Bytes&, std::int64_t) {
+    auto& shape = dynamic_cast<TSWFDefineShape&>(tag);
+    const Bytes canonical = BodyBytes(shape);
+    WidenShape(shape);
+    const Bytes widened = BodyBytes(shape);
+    EXPECT_GT(widened.size(), canonical.size()) << "shape " << shape.ShapeId;
+    std::unique_ptr<TSWFObject> fresh;
+    ASSERT_NO_THROW(fresh = swftest::ReadBody(shape.TagID, widened)) << "shape " << shape.ShapeId;
+    EXPECT_EQ(BodyBytes(*fresh), widened) << "shape " << shape.ShapeId;
+    std::unique_ptr<TSWFObject> copy = CreateTagObject(shape.TagID);
+    copy->Assign(*fresh);
+    EXPECT_EQ(BodyBytes(*copy), widened) << "shape " << shape.ShapeId << " after Assign";
+    EXPECT_EQ(BodyBytes(*TagThroughXML(*fresh)), widened) << "shape " << shape.ShapeId << " through XML";
+  };
+  EXPECT_GT(swftest::ForEachSampleTag(dir + "/swf-format-tests", ShapeCodes, widenedComesBack), 0);
 }
