@@ -105,7 +105,7 @@ void TSWFBlurFilter::WriteBlurXML(const platform::IXMLNode& node) const {
     node.SetAttribute("Passes", Passes);
 }
 
-void TSWFBlurFilter::Assign(const TSWFFilter& source) { AssignBlur(SameClass<TSWFBlurFilter>(source, *this)); }
+void TSWFBlurFilter::AssignFrom(const TSWFFilter& source) { AssignBlur(SameClass<TSWFBlurFilter>(source, *this)); }
 
 void TSWFBlurFilter::ReadFromStream(TBitsEngine& be) {
   BlurX = ReadExactFixed(be, "Blur");
@@ -131,7 +131,7 @@ void TSWFBlurFilter::WriteToXML(const platform::IXMLNode& node) const { WriteBlu
 
 TSWFGlowFilter::TSWFGlowFilter() : TSWFBlurFilter(filterGlow) {}
 
-void TSWFGlowFilter::Assign(const TSWFFilter& source) {
+void TSWFGlowFilter::AssignFrom(const TSWFFilter& source) {
   const auto& other = SameClass<TSWFGlowFilter>(source, *this);
   AssignBlur(other);
   Strength = other.Strength;
@@ -184,7 +184,7 @@ void TSWFGlowFilter::WriteToXML(const platform::IXMLNode& node) const {
 
 TSWFDropShadowFilter::TSWFDropShadowFilter() : TSWFBlurFilter(filterDropShadow) { Color.SetAlpha(255); }
 
-void TSWFDropShadowFilter::Assign(const TSWFFilter& source) {
+void TSWFDropShadowFilter::AssignFrom(const TSWFFilter& source) {
   const auto& other = SameClass<TSWFDropShadowFilter>(source, *this);
   AssignBlur(other);
   Angle = other.Angle;
@@ -247,7 +247,7 @@ void TSWFDropShadowFilter::WriteToXML(const platform::IXMLNode& node) const {
 
 TSWFBevelFilter::TSWFBevelFilter() : TSWFBlurFilter(filterBevel) {}
 
-void TSWFBevelFilter::Assign(const TSWFFilter& source) {
+void TSWFBevelFilter::AssignFrom(const TSWFFilter& source) {
   const auto& other = SameClass<TSWFBevelFilter>(source, *this);
   AssignBlur(other);
   Angle = other.Angle;
@@ -352,7 +352,7 @@ void TSWFGradientGlowFilter::SetRatio(std::size_t i, std::uint8_t ratio) {
   ratios_[i - 1] = ratio;
 }
 
-void TSWFGradientGlowFilter::Assign(const TSWFFilter& source) {
+void TSWFGradientGlowFilter::AssignFrom(const TSWFFilter& source) {
   const auto& other = SameClass<TSWFGradientGlowFilter>(source, *this);
   AssignBlur(other);
   Angle = other.Angle;
@@ -453,7 +453,7 @@ void TSWFConvolutionFilter::SetValue(std::size_t i, float value) {
   Matrix[i] = value;
 }
 
-void TSWFConvolutionFilter::Assign(const TSWFFilter& source) {
+void TSWFConvolutionFilter::AssignFrom(const TSWFFilter& source) {
   const auto& other = SameClass<TSWFConvolutionFilter>(source, *this);
   Bias = other.Bias;
   Clamp = other.Clamp;
@@ -625,7 +625,7 @@ void TSWFColorMatrixFilter::AdjustColor(std::int32_t brightness, std::int32_t co
     for (std::size_t col = 0; col < 5; ++col) Matrix[row * 5 + col] = a[row][col];
 }
 
-void TSWFColorMatrixFilter::Assign(const TSWFFilter& source) {
+void TSWFColorMatrixFilter::AssignFrom(const TSWFFilter& source) {
   Matrix = SameClass<TSWFColorMatrixFilter>(source, *this).Matrix;
 }
 

@@ -38,7 +38,11 @@ public:
   std::uint8_t FilterID;
 
   // A copy from a filter of the same class (EConvertError for another class).
-  virtual void Assign(const TSWFFilter& source) = 0;
+  // Assigned to itself, the record stays as it is (AssignFrom is never handed the record
+  // itself).
+  void Assign(const TSWFFilter& source) {
+    if (&source != this) AssignFrom(source);
+  }
   // The body after the ID byte.
   virtual void ReadFromStream(TBitsEngine& be) = 0;
   // The ID byte, then the body.
@@ -46,6 +50,10 @@ public:
   virtual void ReadFromXML(const platform::IXMLNode& node) = 0;
   // Into the filter's element, created and named by the list.
   virtual void WriteToXML(const platform::IXMLNode& node) const = 0;
+
+protected:
+  // The copy of Assign: each class copies its own fields after its base class's.
+  virtual void AssignFrom(const TSWFFilter& source) = 0;
 };
 
 // Blur: BlurX, BlurY (16.16) and the number of passes; the base of the shadow, glow and bevel
@@ -58,7 +66,6 @@ public:
   float BlurY = 0;
   std::uint8_t Passes = 0;
 
-  void Assign(const TSWFFilter& source) override;
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
   void ReadFromXML(const platform::IXMLNode& node) override;
@@ -71,6 +78,8 @@ protected:
   // when absent; any other word 0) or, for a value without a word, as a number.
   void ReadBlurXML(const platform::IXMLNode& node);
   void WriteBlurXML(const platform::IXMLNode& node) const;
+
+  void AssignFrom(const TSWFFilter& source) override;
 };
 
 // Glow: colour, blur, strength (8.8) and the flag byte.
@@ -84,11 +93,13 @@ public:
   bool Knockout = false;
   bool CompositeSource = true;
 
-  void Assign(const TSWFFilter& source) override;
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+
+protected:
+  void AssignFrom(const TSWFFilter& source) override;
 };
 
 // DropShadow: colour, blur, angle (radians) and distance (16.16), strength (8.8), flag byte.
@@ -104,11 +115,13 @@ public:
   float Strength = 0;
   TSWFRGBA Color{false};
 
-  void Assign(const TSWFFilter& source) override;
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+
+protected:
+  void AssignFrom(const TSWFFilter& source) override;
 };
 
 // Bevel: shadow and highlight colours, blur, angle, distance, strength and the flag byte.
@@ -126,11 +139,13 @@ public:
   TSWFRGBA HighlightColor{true};
   bool OnTop = false;
 
-  void Assign(const TSWFFilter& source) override;
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+
+protected:
+  void AssignFrom(const TSWFFilter& source) override;
 };
 
 // GradientGlow (and GradientBevel): a gradient of up to 255 colours and ratios, blur, angle,
@@ -156,7 +171,6 @@ public:
   std::uint8_t GetRatio(std::size_t i) const;
   void SetRatio(std::size_t i, std::uint8_t ratio);
 
-  void Assign(const TSWFFilter& source) override;
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
   void ReadFromXML(const platform::IXMLNode& node) override;
@@ -168,6 +182,9 @@ protected:
 private:
   std::vector<std::unique_ptr<TSWFRGBA>> colors_;
   std::vector<std::uint8_t> ratios_;
+
+protected:
+  void AssignFrom(const TSWFFilter& source) override;
 };
 
 class TSWFGradientBevelFilter : public TSWFGradientGlowFilter {
@@ -193,11 +210,13 @@ public:
   float GetValue(std::size_t i);
   void SetValue(std::size_t i, float value);
 
-  void Assign(const TSWFFilter& source) override;
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+
+protected:
+  void AssignFrom(const TSWFFilter& source) override;
 };
 
 // ColorMatrix: the rows R, G, B and A of a 4 x 5 colour matrix (the fifth value of a row is its
@@ -217,13 +236,15 @@ public:
   // -180..180 (each clamped), computed in single precision as the format's tools do.
   void AdjustColor(std::int32_t brightness, std::int32_t contrast, std::int32_t saturation, std::int32_t hue);
 
-  void Assign(const TSWFFilter& source) override;
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
   // The four adjustments "Brightness", "Contrast", "Saturation", "Hue" when any is present (0 when
   // absent), else the 20 values "R0" .. "A4".
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+
+protected:
+  void AssignFrom(const TSWFFilter& source) override;
 };
 
 // An owning list of at most 255 filters in file order.

@@ -48,13 +48,13 @@ platform::IXMLNode RequiredChild(const platform::IXMLNode& node, std::string_vie
 
 // ---- TSWFMorphFillStyle -----------------------------------------------------------------------
 
-void TSWFMorphFillStyle::Assign(const TSWFMorphFillStyle& source) { FillType = source.FillType; }
+void TSWFMorphFillStyle::AssignFrom(const TSWFMorphFillStyle& source) { FillType = source.FillType; }
 
 // ---- TSWFMorphColorFill -----------------------------------------------------------------------
 
-void TSWFMorphColorFill::Assign(const TSWFMorphFillStyle& source) {
+void TSWFMorphColorFill::AssignFrom(const TSWFMorphFillStyle& source) {
   const auto& other = MorphFillSource<TSWFMorphColorFill>(source, *this);
-  TSWFMorphFillStyle::Assign(source);
+  TSWFMorphFillStyle::AssignFrom(source);
   StartColor.Assign(other.StartColor);
   EndColor.Assign(other.EndColor);
 }
@@ -86,9 +86,9 @@ TSWFMorphGradRec TSWFMorphGradientFill::GetGradientRecord(int index) const {
   return {GetStartColor(index).GetRGBA(), GetEndColor(index).GetRGBA(), GetStartRatio(index), GetEndRatio(index)};
 }
 
-void TSWFMorphGradientFill::Assign(const TSWFMorphFillStyle& source) {
+void TSWFMorphGradientFill::AssignFrom(const TSWFMorphFillStyle& source) {
   const auto& other = MorphFillSource<TSWFMorphGradientFill>(source, *this);
-  TSWFMorphFillStyle::Assign(source);
+  TSWFMorphFillStyle::AssignFrom(source);
   AssignGradient(other);
   StartMatrix.Assign(other.StartMatrix);
   EndMatrix.Assign(other.EndMatrix);
@@ -155,9 +155,9 @@ void TSWFMorphGradientFill::WriteToXML(const platform::IXMLNode& node) {
 
 // ---- TSWFMorphFocalGradientFill ---------------------------------------------------------------
 
-void TSWFMorphFocalGradientFill::Assign(const TSWFMorphFillStyle& source) {
+void TSWFMorphFocalGradientFill::AssignFrom(const TSWFMorphFillStyle& source) {
   const auto& other = MorphFillSource<TSWFMorphFocalGradientFill>(source, *this);
-  TSWFMorphGradientFill::Assign(source);
+  TSWFMorphGradientFill::AssignFrom(source);
   StartFocalPoint = other.StartFocalPoint;
   EndFocalPoint = other.EndFocalPoint;
 }
@@ -192,9 +192,9 @@ void TSWFMorphFocalGradientFill::WriteToXML(const platform::IXMLNode& node) {
 
 // ---- TSWFMorphImageFill -----------------------------------------------------------------------
 
-void TSWFMorphImageFill::Assign(const TSWFMorphFillStyle& source) {
+void TSWFMorphImageFill::AssignFrom(const TSWFMorphFillStyle& source) {
   const auto& other = MorphFillSource<TSWFMorphImageFill>(source, *this);
-  TSWFMorphFillStyle::Assign(source);
+  TSWFMorphFillStyle::AssignFrom(source);
   BitmapId = other.BitmapId;
   StartMatrix.Assign(other.StartMatrix);
   EndMatrix.Assign(other.EndMatrix);
@@ -235,7 +235,7 @@ std::unique_ptr<TSWFMorphFillStyle> CopyMorphFillStyle(const TSWFMorphFillStyle&
 
 // ---- TSWFMorphLineStyle -----------------------------------------------------------------------
 
-void TSWFMorphLineStyle::Assign(const TSWFMorphLineStyle& source) {
+void TSWFMorphLineStyle::AssignFrom(const TSWFMorphLineStyle& source) {
   StartWidth = source.StartWidth;
   EndWidth = source.EndWidth;
   StartColor.Assign(source.StartColor);
@@ -278,8 +278,8 @@ TSWFMorphFillStyle* TSWFMorphLineStyle2::SetFillType(int fillType) {
   return SetFillOfKind<TSWFMorphFillFamily>(FillStyle, fillType);
 }
 
-void TSWFMorphLineStyle2::Assign(const TSWFMorphLineStyle& source) {
-  TSWFMorphLineStyle::Assign(source);
+void TSWFMorphLineStyle2::AssignFrom(const TSWFMorphLineStyle& source) {
+  TSWFMorphLineStyle::AssignFrom(source);
   const auto* other = dynamic_cast<const TSWFMorphLineStyle2*>(&source);
   if (other == nullptr) return;
   AssignLineStyle2Flags(*this, *other);

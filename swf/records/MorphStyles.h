@@ -28,7 +28,11 @@ public:
   std::uint8_t FillType = fillSolid;
 
   // Copies FillType, then the class's fields. EConvertError for a source of another class.
-  virtual void Assign(const TSWFMorphFillStyle& source);
+  // Assigned to itself, the record stays as it is (AssignFrom is never handed the record
+  // itself).
+  void Assign(const TSWFMorphFillStyle& source) {
+    if (&source != this) AssignFrom(source);
+  }
   // The body after the type byte.
   virtual void ReadFromStream(TBitsEngine& be) = 0;
   // The type byte, then the body.
@@ -38,6 +42,9 @@ public:
 
 protected:
   explicit TSWFMorphFillStyle(std::uint8_t fillType) : FillType(fillType) {}
+
+  // The copy of Assign: each class copies its own fields after its base class's.
+  virtual void AssignFrom(const TSWFMorphFillStyle& source);
 };
 
 // A solid morph fill: start and end colour.
@@ -48,12 +55,14 @@ public:
   TSWFRGBA EndColor{true};
   TSWFRGBA StartColor{true};
 
-  void Assign(const TSWFMorphFillStyle& source) override;
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) override;
   // "StartColor", "EndColor".
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  void AssignFrom(const TSWFMorphFillStyle& source) override;
 };
 
 // A morph gradient record as packed colours and ratios.
@@ -85,8 +94,6 @@ public:
   void SetEndRatio(int index, std::uint8_t value) { SetRecordRatio(index, 1, value); }
   TSWFMorphGradRec GetGradientRecord(int index) const;
 
-  // GradientCount, the modes, both matrices and the records in use.
-  void Assign(const TSWFMorphFillStyle& source) override;
   // MATRIX StartMatrix, MATRIX EndMatrix, the count byte, per record start ratio and colour and
   // end ratio and colour. EConvertError for a count of 0 (the XML form holds 1 to 15 records).
   void ReadFromStream(TBitsEngine& be) override;
@@ -107,6 +114,9 @@ protected:
   // The "Start" and "End" children; the focal gradient adds its focal points to them.
   void WriteGradientXML(const platform::IXMLNode& node, platform::IXMLNode& start, platform::IXMLNode& end);
   void ReadGradientXML(const platform::IXMLNode& node, platform::IXMLNode& start, platform::IXMLNode& end);
+
+  // GradientCount, the modes, both matrices and the records in use.
+  void AssignFrom(const TSWFMorphFillStyle& source) override;
 };
 
 // A focal morph gradient (0x13): the gradient and a start and an end focal point.
@@ -125,7 +135,6 @@ public:
   void SetStartFocalPoint(float x) { StartFocalPoint = FocalPointFromFloat(x); }
   void SetEndFocalPoint(float x) { EndFocalPoint = FocalPointFromFloat(x); }
 
-  void Assign(const TSWFMorphFillStyle& source) override;
   // As the gradient, then both focal points as 16-bit values.
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) override;
@@ -133,6 +142,9 @@ public:
   // (WriteFocalPointAttrs).
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  void AssignFrom(const TSWFMorphFillStyle& source) override;
 };
 
 // A bitmap morph fill (0x40 to 0x43): the bitmap and two matrices.
@@ -144,13 +156,15 @@ public:
   std::uint16_t BitmapId = 0;
   TSWFMatrix StartMatrix;
 
-  void Assign(const TSWFMorphFillStyle& source) override;
   // UI16 BitmapId, MATRIX StartMatrix, MATRIX EndMatrix.
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) override;
   // "ID", children "StartMatrix" and "EndMatrix".
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  void AssignFrom(const TSWFMorphFillStyle& source) override;
 };
 
 // The morph fill classes by kind, for the fill code both families share (CreateFillOfKind).
@@ -184,7 +198,11 @@ public:
   std::uint16_t StartWidth = 0;
 
   // Widths and colours; a MORPHLINESTYLE2 also takes the MORPHLINESTYLE2 fields of one.
-  virtual void Assign(const TSWFMorphLineStyle& source);
+  // Assigned to itself, the record stays as it is (AssignFrom is never handed the record
+  // itself).
+  void Assign(const TSWFMorphLineStyle& source) {
+    if (&source != this) AssignFrom(source);
+  }
   // UI16 StartWidth, UI16 EndWidth, StartColor, EndColor.
   virtual void ReadFromStream(TBitsEngine& be);
   virtual void WriteToStream(TBitsEngine& be);
@@ -195,6 +213,9 @@ public:
 protected:
   // The MORPHLINESTYLE layout, whatever the class.
   void WriteMorphLineStyle1(TBitsEngine& be) const;
+
+  // The copy of Assign: each class copies its own fields after its base class's.
+  virtual void AssignFrom(const TSWFMorphLineStyle& source);
 };
 
 // A MORPHLINESTYLE2 (DefineMorphShape2): caps, join, scaling flags and either the two colours or
@@ -220,7 +241,6 @@ public:
   // class (the present one when it has that type). EConvertError for a type outside the table.
   TSWFMorphFillStyle* SetFillType(int fillType);
 
-  void Assign(const TSWFMorphLineStyle& source) override;
   void ReadFromStream(TBitsEngine& be) override;
   // EConvertError when HasFillFlag is set without a FillStyle; ERangeError for a cap or join
   // style above 3.
@@ -231,6 +251,9 @@ public:
   // else "StartColor" and "EndColor".
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  void AssignFrom(const TSWFMorphLineStyle& source) override;
 };
 
 // A copy of the style: a MORPHLINESTYLE2 for a MORPHLINESTYLE2 source, else a MORPHLINESTYLE.

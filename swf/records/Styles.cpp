@@ -135,7 +135,7 @@ void RaiseFillAssign(const char* noun, std::uint8_t sourceType, std::uint8_t tar
 
 // ---- TSWFFillStyle ----------------------------------------------------------------------------
 
-void TSWFFillStyle::Assign(const TSWFFillStyle& source) {
+void TSWFFillStyle::AssignFrom(const TSWFFillStyle& source) {
   HasAlpha = source.HasAlpha;
   FillType = source.FillType;
 }
@@ -151,9 +151,9 @@ const T& FillSource(const TSWFFillStyle& source, const TSWFFillStyle& target) {
 
 // ---- TSWFColorFill ----------------------------------------------------------------------------
 
-void TSWFColorFill::Assign(const TSWFFillStyle& source) {
+void TSWFColorFill::AssignFrom(const TSWFFillStyle& source) {
   const auto& other = FillSource<TSWFColorFill>(source, *this);
-  TSWFFillStyle::Assign(source);
+  TSWFFillStyle::AssignFrom(source);
   Color.Assign(other.Color);
 }
 
@@ -172,9 +172,9 @@ void TSWFColorFill::WriteToXML(const platform::IXMLNode& node) {
 
 // ---- TSWFImageFill ----------------------------------------------------------------------------
 
-void TSWFImageFill::Assign(const TSWFFillStyle& source) {
+void TSWFImageFill::AssignFrom(const TSWFFillStyle& source) {
   const auto& other = FillSource<TSWFImageFill>(source, *this);
-  TSWFFillStyle::Assign(source);
+  TSWFFillStyle::AssignFrom(source);
   Matrix.Assign(other.Matrix);
   BitmapId = other.BitmapId;
 }
@@ -331,9 +331,9 @@ TSWFGradRec TSWFBaseGradientFill::GetGradientRecord(int index) const {
   return {GetGradientColor(index).GetRGBA(), GetRatio(index)};
 }
 
-void TSWFBaseGradientFill::Assign(const TSWFFillStyle& source) {
+void TSWFBaseGradientFill::AssignFrom(const TSWFFillStyle& source) {
   const auto& other = FillSource<TSWFBaseGradientFill>(source, *this);
-  TSWFFillStyle::Assign(source);
+  TSWFFillStyle::AssignFrom(source);
   AssignGradient(other);
 }
 
@@ -352,9 +352,9 @@ void TSWFBaseGradientFill::ReadRecordsFromXML(const platform::IXMLNode& node) {
 
 // ---- TSWFGradientFill -------------------------------------------------------------------------
 
-void TSWFGradientFill::Assign(const TSWFFillStyle& source) {
+void TSWFGradientFill::AssignFrom(const TSWFFillStyle& source) {
   const auto& other = FillSource<TSWFGradientFill>(source, *this);
-  TSWFBaseGradientFill::Assign(source);
+  TSWFBaseGradientFill::AssignFrom(source);
   Matrix.Assign(other.Matrix);
 }
 
@@ -389,9 +389,9 @@ float TSWFFocalGradientFill::GetFocalPoint() const { return FocalPointToFloat(Fo
 
 void TSWFFocalGradientFill::SetFocalPoint(float x) { FocalPoint = FocalPointFromFloat(x); }
 
-void TSWFFocalGradientFill::Assign(const TSWFFillStyle& source) {
+void TSWFFocalGradientFill::AssignFrom(const TSWFFillStyle& source) {
   const auto& other = FillSource<TSWFFocalGradientFill>(source, *this);
-  TSWFGradientFill::Assign(source);
+  TSWFGradientFill::AssignFrom(source);
   FocalPoint = other.FocalPoint;
 }
 
@@ -429,7 +429,7 @@ std::unique_ptr<TSWFFillStyle> CopyFillStyle(const TSWFFillStyle& source) {
 
 // ---- TSWFLineStyle ----------------------------------------------------------------------------
 
-void TSWFLineStyle::Assign(const TSWFLineStyle& source) {
+void TSWFLineStyle::AssignFrom(const TSWFLineStyle& source) {
   Width = source.Width;
   Color.Assign(source.Color);
 }
@@ -464,8 +464,8 @@ TSWFFillStyle* TSWFLineStyle2::SetFillType(int fillType) {
   return fill;
 }
 
-void TSWFLineStyle2::Assign(const TSWFLineStyle& source) {
-  TSWFLineStyle::Assign(source);
+void TSWFLineStyle2::AssignFrom(const TSWFLineStyle& source) {
+  TSWFLineStyle::AssignFrom(source);
   const auto* other = dynamic_cast<const TSWFLineStyle2*>(&source);
   if (other == nullptr) return;
   AssignLineStyle2Flags(*this, *other);

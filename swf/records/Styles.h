@@ -62,7 +62,11 @@ public:
 
   // Copies HasAlpha and FillType; each class then its own fields. EConvertError for a source of
   // another class.
-  virtual void Assign(const TSWFFillStyle& source);
+  // Assigned to itself, the record stays as it is (AssignFrom is never handed the record
+  // itself).
+  void Assign(const TSWFFillStyle& source) {
+    if (&source != this) AssignFrom(source);
+  }
   // The body after the type byte (which whoever chose the class has consumed).
   virtual void ReadFromStream(TBitsEngine& be) = 0;
   // The type byte, then the body.
@@ -73,6 +77,9 @@ public:
 
 protected:
   explicit TSWFFillStyle(std::uint8_t fillType) : FillType(fillType) {}
+
+  // The copy of Assign: each class copies its own fields after its base class's.
+  virtual void AssignFrom(const TSWFFillStyle& source);
 };
 
 // A solid fill (0x00).
@@ -82,13 +89,15 @@ public:
 
   TSWFRGBA Color;
 
-  void Assign(const TSWFFillStyle& source) override;
   // The colour; then Color takes the style's HasAlpha.
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) override;
   // "Color", with alpha when HasAlpha.
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  void AssignFrom(const TSWFFillStyle& source) override;
 };
 
 // A bitmap fill (0x40 to 0x43): the bitmap's character ID and its matrix.
@@ -99,13 +108,15 @@ public:
   std::uint16_t BitmapId = 0;
   TSWFMatrix Matrix;
 
-  void Assign(const TSWFFillStyle& source) override;
   // UI16 BitmapId, MATRIX.
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) override;
   // "ID" and the child "Matrix".
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  void AssignFrom(const TSWFFillStyle& source) override;
 };
 
 // The most gradient records a gradient holds (its count is 4 bits in the file).
@@ -197,9 +208,6 @@ public:
   void SetRatio(int index, std::uint8_t value) { SetRecordRatio(index, 0, value); }
   TSWFGradRec GetGradientRecord(int index) const;
 
-  // GradientCount, the modes and the records 1 to GradientCount.
-  void Assign(const TSWFFillStyle& source) override;
-
 protected:
   explicit TSWFBaseGradientFill(std::uint8_t fillType) : TSWFFillStyle(fillType) {}
 
@@ -207,6 +215,9 @@ protected:
   // names; a lone "Matrix" is a gradient of no records. EConvertError for an element without
   // children or with more than 15 records.
   void ReadRecordsFromXML(const platform::IXMLNode& node);
+
+  // GradientCount, the modes and the records 1 to GradientCount.
+  void AssignFrom(const TSWFFillStyle& source) override;
 };
 
 // A linear (0x10) or radial (0x12) gradient: the gradient matrix and the records.
@@ -216,8 +227,6 @@ public:
 
   TSWFMatrix Matrix;
 
-  // The gradient part and the matrix.
-  void Assign(const TSWFFillStyle& source) override;
   // MATRIX, then the GRADIENT.
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) override;
@@ -230,6 +239,9 @@ protected:
   explicit TSWFGradientFill(std::uint8_t fillType) : TSWFBaseGradientFill(fillType) {}
   // The type byte, MATRIX and GRADIENT; the focal gradient adds its focal point.
   void WriteGradientBody(TBitsEngine& be);
+
+  // The gradient part and the matrix.
+  void AssignFrom(const TSWFFillStyle& source) override;
 };
 
 // A focal radial gradient (0x13): a radial gradient with a focal point.
@@ -245,8 +257,6 @@ public:
   // x * 255 to the nearest integer (ties to even), limited to -255..255.
   void SetFocalPoint(float x);
 
-  // The gradient fill's copy and FocalPoint as it is stored.
-  void Assign(const TSWFFillStyle& source) override;
   // As the gradient fill, then FocalPoint as a 16-bit value.
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) override;
@@ -254,6 +264,10 @@ public:
   // gradient fill's content.
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  // The gradient fill's copy and FocalPoint as it is stored.
+  void AssignFrom(const TSWFFillStyle& source) override;
 };
 
 // A new fill style of the class of the type, with that FillType. EConvertError for a type
@@ -349,7 +363,11 @@ public:
   std::uint16_t Width = 0;
 
   // Width and Color; a LINESTYLE2 also takes the LINESTYLE2 fields of a LINESTYLE2 source.
-  virtual void Assign(const TSWFLineStyle& source);
+  // Assigned to itself, the record stays as it is (AssignFrom is never handed the record
+  // itself).
+  void Assign(const TSWFLineStyle& source) {
+    if (&source != this) AssignFrom(source);
+  }
   virtual void ReadFromStream(TBitsEngine& be);
   virtual void WriteToStream(TBitsEngine& be);
   // "Width" (through the coordinate factor) and "Color" (with alpha when the colour has it).
@@ -359,6 +377,9 @@ public:
 protected:
   // The LINESTYLE layout, whatever the class: Width, then the colour as RGBA or RGB.
   void WriteLineStyle1(TBitsEngine& be, bool rgba) const;
+
+  // The copy of Assign: each class copies its own fields after its base class's.
+  virtual void AssignFrom(const TSWFLineStyle& source);
 };
 
 // A LINESTYLE2 (DefineShape4): caps, join, scaling flags and either an RGBA colour or a fill.
@@ -388,7 +409,6 @@ public:
   // type outside the table.
   TSWFFillStyle* SetFillType(int fillType);
 
-  void Assign(const TSWFLineStyle& source) override;
   void ReadFromStream(TBitsEngine& be) override;
   // EConvertError when HasFillFlag is set without a FillStyle; ERangeError for a cap or join style
   // above 3.
@@ -399,6 +419,9 @@ public:
   // (EConvertError without one), else "Color" with alpha.
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) override;
+
+protected:
+  void AssignFrom(const TSWFLineStyle& source) override;
 };
 
 // A copy of the style: a LINESTYLE2 for a LINESTYLE2 source, else a LINESTYLE.

@@ -151,6 +151,10 @@ TEST(Filters, BodiesWrittenByHandReadTheirFieldsAndComeBackIdentical) {
     EXPECT_EQ(filters.GetFilter(0).FilterID, item.Filter[0]);
     item.Check(filters.GetFilter(0));
     EXPECT_EQ(swftest::RecordBytes(filters), list);
+    // Assigned to itself, a filter and a list stay as they are.
+    filters.GetFilter(0).Assign(filters.GetFilter(0));
+    filters.Assign(filters);
+    EXPECT_EQ(swftest::RecordBytes(filters), list) << "assigned to itself";
   }
 }
 

@@ -127,6 +127,8 @@ TEST(FillStyles, FocalPointScaleAndCopies) {
     auto back = FillThroughXML(focal);
     EXPECT_EQ(dynamic_cast<TSWFFocalGradientFill&>(*back).FocalPoint, stored);
     EXPECT_EQ(RecordBytes(*back), RecordBytes(focal));
+    focal.Assign(focal);
+    EXPECT_EQ(RecordBytes(focal), RecordBytes(*back)) << "assigned to itself";
   }
 
   // A hand-written focal point beyond 1.0 is limited as SetFocalPoint limits it; the stored value
@@ -181,6 +183,8 @@ TEST(LineStyles, LineStyle2Layout) {
     TSWFLineStyle2 copy;
     copy.Assign(style);
     EXPECT_EQ(RecordBytes(copy), item.Body);
+    style.Assign(style);
+    EXPECT_EQ(RecordBytes(style), item.Body) << "assigned to itself";
   }
   const Bytes miterBytes = Hex("14 00 60 00 80 01 01 02 03 04");
   TBitsEngine in(miterBytes);
