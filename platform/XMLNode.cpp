@@ -191,6 +191,15 @@ struct XMLDocumentState {
   // name whose bit is clear is certainly not on it, so that setting it needs no search.
   pugi::xml_node_struct* newest = nullptr;
   std::uint64_t newestNames = 0;
+  // Identifies the document for as long as the program runs, and counts the changes that add,
+  // remove or free attributes, so that an index of an element's attributes knows when it is stale.
+  std::uint64_t serial = NextDocumentSerial();
+  std::uint64_t attributesVersion = 1;
+
+  static std::uint64_t NextDocumentSerial() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+  }
 };
 
 }  // namespace detail
@@ -339,9 +348,82 @@ private:
   const char* text_ = nullptr;
 };
 
-pugi::xml_attribute FindStoredAttribute(pugi::xml_node n, std::string_view name) {
-  const TCachedName key(name);
-  return key.c_str() != nullptr ? n.attribute(key.c_str()) : pugi::xml_attribute();
+// True when the stored name is exactly the name (compared in place: names are short).
+bool SameName(const char* stored, std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (stored[i] != name[i] || stored[i] == '\0') return false;
+  return stored[name.size()] == '\0';
+}
+
+// True when the first `size` bytes of both are the same (names are short: compared in place).
+bool SameShort(const char* a, const char* b, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// The attributes of the element searched last in this thread, as far as searches have walked
+// them, with their names measured. Readers look up one attribute after the other of the same
+// element, mostly in the order they were written: a search first compares the names already
+// walked, then walks on from the last one, so that each attribute of the element is reached
+// through the document once. Names are compared in the element's order, so that of two
+// attributes of the same name (a parsed document may have them) the first one is found, as a
+// search from the first attribute finds it. The index belongs to one document and one state of
+// its attributes.
+class TAttributeIndex {
+public:
+  pugi::xml_attribute Find(const detail::XMLDocumentState& state, pugi::xml_node_struct* node, std::string_view name);
+
+private:
+  static constexpr std::size_t Capacity = 32;
+  struct Item {
+    const char* name;
+    std::size_t size;
+    pugi::xml_attribute_struct* attribute;
+  };
+
+  std::uint64_t serial_ = 0;
+  std::uint64_t version_ = 0;
+  pugi::xml_node_struct* node_ = nullptr;
+  // The attributes walked so far; `complete` once the last one is among them.
+  std::size_t count_ = 0;
+  bool complete_ = false;
+  std::array<Item, Capacity> items_{};
+};
+
+constinit thread_local TAttributeIndex attributeIndex;
+
+pugi::xml_attribute TAttributeIndex::Find(const detail::XMLDocumentState& state, pugi::xml_node_struct* node,
+                                          std::string_view name) {
+  if (node != node_ || state.serial != serial_ || state.attributesVersion != version_) {
+    serial_ = state.serial;
+    version_ = state.attributesVersion;
+    node_ = node;
+    count_ = 0;
+    complete_ = false;
+  }
+  const std::size_t size = name.size();
+  for (std::size_t i = 0; i < count_; ++i)
+    if (items_[i].size == size && SameShort(items_[i].name, name.data(), size))
+      return pugi::xml_attribute(items_[i].attribute);
+  if (complete_) return pugi::xml_attribute();
+  pugi::xml_attribute a = count_ == 0 ? pugi::xml_node(node).first_attribute()
+                                      : pugi::xml_attribute(items_[count_ - 1].attribute).next_attribute();
+  for (; a; a = a.next_attribute()) {
+    const char* stored = a.name();
+    std::size_t storedSize = 0;
+    while (stored[storedSize] != '\0') ++storedSize;
+    if (count_ < Capacity) items_[count_++] = Item{stored, storedSize, a.internal_object()};
+    else node_ = nullptr;  // too many to keep: the next search starts anew
+    if (storedSize == size && SameShort(stored, name.data(), size)) return a;
+  }
+  complete_ = true;
+  return pugi::xml_attribute();
+}
+
+pugi::xml_attribute FindStoredAttribute(const detail::XMLDocumentState& state, pugi::xml_node_struct* node,
+                                        std::string_view name) {
+  return attributeIndex.Find(state, node, name);
 }
 
 // A stored text, and whether it may hold characters that stand for bytes (they begin with EF):
@@ -359,13 +441,6 @@ std::string_view StoredView(const char* text, bool& mayNeedDecoding) {
   const std::string_view view(text);
   mayNeedDecoding = NeedsXMLDecoding(view);
   return view;
-}
-
-// True when the stored name is exactly the name (compared in place: names are short).
-bool SameName(const char* stored, std::string_view name) {
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (stored[i] != name[i] || stored[i] == '\0') return false;
-  return stored[name.size()] == '\0';
 }
 
 // The bit of a name in the mask of the names set on the newest element.
@@ -563,19 +638,19 @@ std::string IXMLNode::LocalName() const {
 
 bool IXMLNode::HasAttribute(std::string_view name) const {
   RequireElement();
-  return static_cast<bool>(FindStoredAttribute(pugi::xml_node(node_), name));
+  return static_cast<bool>(FindStoredAttribute(*state_, node_, name));
 }
 
 std::string IXMLNode::Attribute(std::string_view name) const {
   RequireElement();
-  const pugi::xml_attribute a = FindStoredAttribute(pugi::xml_node(node_), name);
+  const pugi::xml_attribute a = FindStoredAttribute(*state_, node_, name);
   if (!a) ThrowBadAttribute(name, "the attribute is missing");
   return DecodeXMLText(a.value());
 }
 
 bool IXMLNode::FindAttribute(std::string_view name, std::string_view& text, std::string& scratch) const {
   RequireElement();
-  const pugi::xml_attribute a = FindStoredAttribute(pugi::xml_node(node_), name);
+  const pugi::xml_attribute a = FindStoredAttribute(*state_, node_, name);
   if (!a) return false;
   bool mayNeedDecoding = false;
   const std::string_view stored = StoredView(a.value(), mayNeedDecoding);
@@ -613,6 +688,7 @@ void IXMLNode::SetAttributeValue(std::string_view name, std::string_view value, 
     state.sizeBound -= WrittenSizeBound(a.value());
   } else {
     a = n.append_attribute(key.c_str());
+    ++state.attributesVersion;
     state.sizeBound += static_cast<std::int64_t>(name.size() + 4);
   }
   const TStoredText stored = number ? TStoredText(value, TStoredText::Number{}) : TStoredText(value);
@@ -623,8 +699,9 @@ void IXMLNode::SetAttributeValue(std::string_view name, std::string_view value, 
 void IXMLNode::RemoveAttribute(std::string_view name) const {
   RequireElement();
   pugi::xml_node n(node_);
-  const pugi::xml_attribute a = FindStoredAttribute(n, name);
+  const pugi::xml_attribute a = FindStoredAttribute(*state_, node_, name);
   if (!a) return;
+  ++state_->attributesVersion;
   state_->sizeBound -= static_cast<std::int64_t>(name.size() + 4) + WrittenSizeBound(a.value());
   n.remove_attribute(a);
 }
@@ -751,6 +828,7 @@ void IXMLNodeList::Clear() const {
   pugi::xml_node parent(parent_);
   while (pugi::xml_node child = parent.first_child()) parent.remove_child(child);
   ++state_->version;
+  ++state_->attributesVersion;
   // What the removed children took is not counted back: the text is measured when it is saved.
   state_->sizeKnown = false;
   state_->newest = nullptr;
