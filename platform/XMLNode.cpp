@@ -44,8 +44,11 @@ void PrepareForWriting(char* data, std::size_t size) {
 // The memory of every document: its pages of nodes and strings and its copy of a parsed text.
 // They come from large mappings that the system may back with large pages, so that a document of
 // hundreds of megabytes takes a few hundred page faults, not a hundred thousand. A mapping is
-// released once everything allocated from it is freed; apart from the block being allocated
-// from, nothing is kept for later documents.
+// released once everything allocated from it is freed. Released mappings are kept for the next
+// documents up to KeptLimit bytes in all (the system zeroes every page it gives a process, which
+// costs as much as building a large document): the system may take their pages back whenever it
+// needs memory (MADV_FREE), and gives zeroed ones when it did. Apart from those, and the block
+// being allocated from, nothing is kept.
 class TDocumentMemory {
 public:
   static void* Allocate(size_t size) { return Instance().AllocateBytes(size); }
@@ -53,10 +56,12 @@ public:
 
 private:
   static constexpr std::size_t BlockSize = std::size_t{8} << 20;
-  // Larger allocations (a parsed text, a long string) get a mapping of their own.
+  // Larger allocations (a parsed text, a long string) get a mapping of their own, of whole large
+  // pages.
   static constexpr std::size_t SharedLimit = std::size_t{256} << 10;
   static constexpr std::size_t HeaderSize = 16;
   static constexpr std::size_t LargePage = std::size_t{2} << 20;
+  static constexpr std::size_t KeptLimit = std::size_t{1} << 30;
 
   struct Block {
     // The allocations from the block still in use, and one while it is the block allocated from.
@@ -67,6 +72,11 @@ private:
     std::size_t size;
   };
   static_assert(sizeof(Header) <= HeaderSize);
+  // A released mapping kept for later (a block when its size is BlockSize).
+  struct Kept {
+    void* mapping = nullptr;
+    std::size_t size = 0;
+  };
 
   static TDocumentMemory& Instance();
 
@@ -79,25 +89,64 @@ private:
     return mapped;
   }
 
-  static void Release(Block* block) {
+  // A kept mapping of the size (blocks), or of at least the size and at most a quarter more
+  // (mappings of their own), with its size in `size`; nullptr when none is kept. (Nothing is
+  // read from a kept mapping: the system may have taken its pages.)
+  void* TakeKept(std::size_t& size, bool exact) {
+    std::lock_guard<std::mutex> lock(keptMutex_);
+    std::size_t best = kept_.size();
+    for (std::size_t i = 0; i < keptCount_; ++i) {
+      const std::size_t have = kept_[i].size;
+      if (exact ? have != size : (have < size || have - size > size / 4)) continue;
+      if (best == kept_.size() || have < kept_[best].size) best = i;
+      if (have == size) break;
+    }
+    if (best == kept_.size()) return nullptr;
+    void* mapping = kept_[best].mapping;
+    size = kept_[best].size;
+    keptBytes_ -= size;
+    kept_[best] = kept_[--keptCount_];
+    return mapping;
+  }
+
+  // Keeps a released mapping, or unmaps it when the kept ones would exceed the limit.
+  void Keep(void* mapping, std::size_t size) {
+    {
+      std::lock_guard<std::mutex> lock(keptMutex_);
+      if (keptCount_ < kept_.size() && keptBytes_ + size <= KeptLimit) {
+#ifdef MADV_FREE
+        ::madvise(mapping, size, MADV_FREE);
+#endif
+        kept_[keptCount_++] = Kept{mapping, size};
+        keptBytes_ += size;
+        return;
+      }
+    }
+    ::munmap(mapping, size);
+  }
+
+  void Release(Block* block) {
     if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       block->~Block();
-      ::munmap(block, BlockSize);
+      Keep(block, BlockSize);
     }
   }
 
   void* AllocateBytes(std::size_t size) {
     if (size > SharedLimit) {
-      const std::size_t total = HeaderSize + size;
-      void* mapped = Map(total);
+      std::size_t mappedSize = (HeaderSize + size + LargePage - 1) & ~(LargePage - 1);
+      void* mapped = TakeKept(mappedSize, false);
+      if (mapped == nullptr) mapped = Map(mappedSize);
       if (mapped == nullptr) return nullptr;
-      *static_cast<Header*>(mapped) = Header{nullptr, total};
+      *static_cast<Header*>(mapped) = Header{nullptr, mappedSize};
       return static_cast<char*>(mapped) + HeaderSize;
     }
     const std::size_t total = HeaderSize + ((size + 15) & ~std::size_t{15});
     std::lock_guard<std::mutex> lock(mutex_);
     if (current_ == nullptr || static_cast<std::size_t>(end_ - next_) < total) {
-      void* mapped = Map(BlockSize);
+      std::size_t blockSize = BlockSize;
+      void* mapped = TakeKept(blockSize, true);
+      if (mapped == nullptr) mapped = Map(BlockSize);
       if (mapped == nullptr) return nullptr;
       if (current_ != nullptr) Release(current_);
       current_ = new (mapped) Block;
@@ -115,7 +164,7 @@ private:
     if (pointer == nullptr) return;
     const Header header = *reinterpret_cast<Header*>(static_cast<char*>(pointer) - HeaderSize);
     if (header.block == nullptr) {
-      ::munmap(static_cast<char*>(pointer) - HeaderSize, header.size);
+      Keep(static_cast<char*>(pointer) - HeaderSize, header.size);
       return;
     }
     Release(header.block);
@@ -125,6 +174,11 @@ private:
   Block* current_ = nullptr;
   char* next_ = nullptr;
   char* end_ = nullptr;
+  // Taken after mutex_ where both are held.
+  std::mutex keptMutex_;
+  std::array<Kept, 160> kept_{};
+  std::size_t keptCount_ = 0;
+  std::size_t keptBytes_ = 0;
 };
 
 // Constant-initialised, and with nothing to destroy, so that documents freed while the program
