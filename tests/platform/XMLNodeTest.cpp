@@ -509,3 +509,36 @@ TEST(XMLNode, BuiltDocumentsSaveAsTheyReadBack) {
   EXPECT_EQ(back.SaveToXML(), cleared);
   EXPECT_NE(cleared.find("<n:Numbers><W Y=\"2\"/></n:Numbers>"), std::string::npos) << cleared;
 }
+
+// The saved text, the element's text and the file written as the document is streamed out are
+// the same bytes, for every byte in attribute values, texts and CDATA sections, references in a
+// parsed text, empty texts and CDATA sections, and elements that close several at once.
+TEST(XMLNode, SavedTextsAreTheStreamedText) {
+  std::string every;
+  for (int c = 1; c < 256; ++c) every += static_cast<char>(c);
+  const std::string parsed =
+      "<r a=\"&#1;&#9;&#10;&#13;&#31;&lt;&gt;&amp;&quot;'\" b=\"\">&#1;&#9;&#10;&#13;&#31;&lt;&gt;&amp;&quot;'"
+      "<![CDATA[]]><![CDATA[x]]]]><![CDATA[>]]><e/><f><g><h/></g></f>tail</r>";
+  for (int variant = 0; variant < 2; ++variant) {
+    TXMLDocument doc;
+    if (variant == 0) {
+      const IXMLNode root = doc.CreateDocumentElement("r");
+      root.SetAttribute("a", every);
+      root.SetAttribute("b", "");
+      root.AddChild("t").SetText(every);
+      root.AddChild("c").AddCDataSection(every + "]]>" + every + "]]");
+      root.AddChild("d").AddChild("e").AddChild("f");
+      root.AddChild("g").AddCDataSection("");
+    } else {
+      doc.LoadFromXML(parsed);
+    }
+    TMemoryStream stream;
+    doc.SaveToStream(stream);
+    const std::vector<std::uint8_t> bytes = stream.Bytes();
+    const std::string streamed(bytes.begin(), bytes.end());
+    EXPECT_EQ(doc.SaveToXML(), streamed) << variant;
+    EXPECT_EQ(XMLFileText(doc.DocumentElement()), streamed) << variant;
+    EXPECT_EQ(doc.DocumentElement().XML(), streamed.substr(streamed.find('<', 1))) << variant;
+  }
+}
+
