@@ -678,6 +678,11 @@ std::string IXMLNode::NodeName() const {
   return pugi::xml_node(node_).name();
 }
 
+std::string_view IXMLNode::NameView() const {
+  RequireElement();
+  return pugi::xml_node(node_).name();
+}
+
 std::string IXMLNode::Prefix() const {
   const std::string name = NodeName();
   const auto colon = name.find(':');
