@@ -409,13 +409,6 @@ bool SameName(const char* stored, std::string_view name) {
   return stored[name.size()] == '\0';
 }
 
-// True when the first `size` bytes of both are the same (names are short: compared in place).
-bool SameShort(const char* a, const char* b, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 // The attributes of the element searched last in this thread, as far as searches have walked
 // them, with their names measured. Readers look up one attribute after the other of the same
 // element, mostly in the order they were written: a search first compares the names already
@@ -458,7 +451,7 @@ pugi::xml_attribute TAttributeIndex::Find(const detail::XMLDocumentState& state,
   }
   const std::size_t size = name.size();
   for (std::size_t i = 0; i < count_; ++i)
-    if (items_[i].size == size && SameShort(items_[i].name, name.data(), size))
+    if (items_[i].size == size && SameBytes(items_[i].name, name))
       return pugi::xml_attribute(items_[i].attribute);
   if (complete_) return pugi::xml_attribute();
   pugi::xml_attribute a = count_ == 0 ? pugi::xml_node(node).first_attribute()
@@ -469,7 +462,7 @@ pugi::xml_attribute TAttributeIndex::Find(const detail::XMLDocumentState& state,
     while (stored[storedSize] != '\0') ++storedSize;
     if (count_ < Capacity) items_[count_++] = Item{stored, storedSize, a.internal_object()};
     else node_ = nullptr;  // too many to keep: the next search starts anew
-    if (storedSize == size && SameShort(stored, name.data(), size)) return a;
+    if (storedSize == size && SameBytes(stored, name)) return a;
   }
   complete_ = true;
   return pugi::xml_attribute();
