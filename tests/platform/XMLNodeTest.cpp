@@ -93,7 +93,9 @@ TEST(XMLNode, AttributeLookupsFindWhatTheElementHolds) {
     std::string_view text;
     const bool found = l.node->FindAttribute(l.name, text, scratch);
     EXPECT_EQ(found, l.value != nullptr) << l.name;
-    if (found && l.value != nullptr) EXPECT_EQ(text, l.value) << l.name;
+    if (found && l.value != nullptr) {
+      EXPECT_EQ(text, l.value) << l.name;
+    }
   }
 
   EXPECT_EQ(a.Attribute("y"), "6");
