@@ -44,8 +44,11 @@ void PrepareForWriting(char* data, std::size_t size) {
 // The memory of every document: its pages of nodes and strings and its copy of a parsed text.
 // They come from large mappings that the system may back with large pages, so that a document of
 // hundreds of megabytes takes a few hundred page faults, not a hundred thousand. A mapping is
-// released once everything allocated from it is freed; apart from the block being allocated
-// from, nothing is kept for later documents.
+// released once everything allocated from it is freed. Released mappings are kept for the next
+// documents up to KeptLimit bytes in all (the system zeroes every page it gives a process, which
+// costs as much as building a large document): the system may take their pages back whenever it
+// needs memory (MADV_FREE), and gives zeroed ones when it did. Apart from those, and the block
+// being allocated from, nothing is kept.
 class TDocumentMemory {
 public:
   static void* Allocate(size_t size) { return Instance().AllocateBytes(size); }
@@ -53,10 +56,12 @@ public:
 
 private:
   static constexpr std::size_t BlockSize = std::size_t{8} << 20;
-  // Larger allocations (a parsed text, a long string) get a mapping of their own.
+  // Larger allocations (a parsed text, a long string) get a mapping of their own, of whole large
+  // pages.
   static constexpr std::size_t SharedLimit = std::size_t{256} << 10;
   static constexpr std::size_t HeaderSize = 16;
   static constexpr std::size_t LargePage = std::size_t{2} << 20;
+  static constexpr std::size_t KeptLimit = std::size_t{1} << 30;
 
   struct Block {
     // The allocations from the block still in use, and one while it is the block allocated from.
@@ -67,6 +72,11 @@ private:
     std::size_t size;
   };
   static_assert(sizeof(Header) <= HeaderSize);
+  // A released mapping kept for later (a block when its size is BlockSize).
+  struct Kept {
+    void* mapping = nullptr;
+    std::size_t size = 0;
+  };
 
   static TDocumentMemory& Instance();
 
@@ -79,25 +89,64 @@ private:
     return mapped;
   }
 
-  static void Release(Block* block) {
+  // A kept mapping of the size (blocks), or of at least the size and at most a quarter more
+  // (mappings of their own), with its size in `size`; nullptr when none is kept. (Nothing is
+  // read from a kept mapping: the system may have taken its pages.)
+  void* TakeKept(std::size_t& size, bool exact) {
+    std::lock_guard<std::mutex> lock(keptMutex_);
+    std::size_t best = kept_.size();
+    for (std::size_t i = 0; i < keptCount_; ++i) {
+      const std::size_t have = kept_[i].size;
+      if (exact ? have != size : (have < size || have - size > size / 4)) continue;
+      if (best == kept_.size() || have < kept_[best].size) best = i;
+      if (have == size) break;
+    }
+    if (best == kept_.size()) return nullptr;
+    void* mapping = kept_[best].mapping;
+    size = kept_[best].size;
+    keptBytes_ -= size;
+    kept_[best] = kept_[--keptCount_];
+    return mapping;
+  }
+
+  // Keeps a released mapping, or unmaps it when the kept ones would exceed the limit.
+  void Keep(void* mapping, std::size_t size) {
+    {
+      std::lock_guard<std::mutex> lock(keptMutex_);
+      if (keptCount_ < kept_.size() && keptBytes_ + size <= KeptLimit) {
+#ifdef MADV_FREE
+        ::madvise(mapping, size, MADV_FREE);
+#endif
+        kept_[keptCount_++] = Kept{mapping, size};
+        keptBytes_ += size;
+        return;
+      }
+    }
+    ::munmap(mapping, size);
+  }
+
+  void Release(Block* block) {
     if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       block->~Block();
-      ::munmap(block, BlockSize);
+      Keep(block, BlockSize);
     }
   }
 
   void* AllocateBytes(std::size_t size) {
     if (size > SharedLimit) {
-      const std::size_t total = HeaderSize + size;
-      void* mapped = Map(total);
+      std::size_t mappedSize = (HeaderSize + size + LargePage - 1) & ~(LargePage - 1);
+      void* mapped = TakeKept(mappedSize, false);
+      if (mapped == nullptr) mapped = Map(mappedSize);
       if (mapped == nullptr) return nullptr;
-      *static_cast<Header*>(mapped) = Header{nullptr, total};
+      *static_cast<Header*>(mapped) = Header{nullptr, mappedSize};
       return static_cast<char*>(mapped) + HeaderSize;
     }
     const std::size_t total = HeaderSize + ((size + 15) & ~std::size_t{15});
     std::lock_guard<std::mutex> lock(mutex_);
     if (current_ == nullptr || static_cast<std::size_t>(end_ - next_) < total) {
-      void* mapped = Map(BlockSize);
+      std::size_t blockSize = BlockSize;
+      void* mapped = TakeKept(blockSize, true);
+      if (mapped == nullptr) mapped = Map(BlockSize);
       if (mapped == nullptr) return nullptr;
       if (current_ != nullptr) Release(current_);
       current_ = new (mapped) Block;
@@ -115,7 +164,7 @@ private:
     if (pointer == nullptr) return;
     const Header header = *reinterpret_cast<Header*>(static_cast<char*>(pointer) - HeaderSize);
     if (header.block == nullptr) {
-      ::munmap(static_cast<char*>(pointer) - HeaderSize, header.size);
+      Keep(static_cast<char*>(pointer) - HeaderSize, header.size);
       return;
     }
     Release(header.block);
@@ -125,6 +174,11 @@ private:
   Block* current_ = nullptr;
   char* next_ = nullptr;
   char* end_ = nullptr;
+  // Taken after mutex_ where both are held.
+  std::mutex keptMutex_;
+  std::array<Kept, 160> kept_{};
+  std::size_t keptCount_ = 0;
+  std::size_t keptBytes_ = 0;
 };
 
 // Constant-initialised, and with nothing to destroy, so that documents freed while the program
@@ -191,6 +245,15 @@ struct XMLDocumentState {
   // name whose bit is clear is certainly not on it, so that setting it needs no search.
   pugi::xml_node_struct* newest = nullptr;
   std::uint64_t newestNames = 0;
+  // Identifies the document for as long as the program runs, and counts the changes that add,
+  // remove or free attributes, so that an index of an element's attributes knows when it is stale.
+  std::uint64_t serial = NextDocumentSerial();
+  std::uint64_t attributesVersion = 1;
+
+  static std::uint64_t NextDocumentSerial() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+  }
 };
 
 }  // namespace detail
@@ -339,9 +402,75 @@ private:
   const char* text_ = nullptr;
 };
 
-pugi::xml_attribute FindStoredAttribute(pugi::xml_node n, std::string_view name) {
-  const TCachedName key(name);
-  return key.c_str() != nullptr ? n.attribute(key.c_str()) : pugi::xml_attribute();
+// True when the stored name is exactly the name (compared in place: names are short).
+bool SameName(const char* stored, std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (stored[i] != name[i] || stored[i] == '\0') return false;
+  return stored[name.size()] == '\0';
+}
+
+// The attributes of the element searched last in this thread, as far as searches have walked
+// them, with their names measured. Readers look up one attribute after the other of the same
+// element, mostly in the order they were written: a search first compares the names already
+// walked, then walks on from the last one, so that each attribute of the element is reached
+// through the document once. Names are compared in the element's order, so that of two
+// attributes of the same name (a parsed document may have them) the first one is found, as a
+// search from the first attribute finds it. The index belongs to one document and one state of
+// its attributes.
+class TAttributeIndex {
+public:
+  pugi::xml_attribute Find(const detail::XMLDocumentState& state, pugi::xml_node_struct* node, std::string_view name);
+
+private:
+  static constexpr std::size_t Capacity = 32;
+  struct Item {
+    const char* name;
+    std::size_t size;
+    pugi::xml_attribute_struct* attribute;
+  };
+
+  std::uint64_t serial_ = 0;
+  std::uint64_t version_ = 0;
+  pugi::xml_node_struct* node_ = nullptr;
+  // The attributes walked so far; `complete` once the last one is among them.
+  std::size_t count_ = 0;
+  bool complete_ = false;
+  std::array<Item, Capacity> items_{};
+};
+
+constinit thread_local TAttributeIndex attributeIndex;
+
+pugi::xml_attribute TAttributeIndex::Find(const detail::XMLDocumentState& state, pugi::xml_node_struct* node,
+                                          std::string_view name) {
+  if (node != node_ || state.serial != serial_ || state.attributesVersion != version_) {
+    serial_ = state.serial;
+    version_ = state.attributesVersion;
+    node_ = node;
+    count_ = 0;
+    complete_ = false;
+  }
+  const std::size_t size = name.size();
+  for (std::size_t i = 0; i < count_; ++i)
+    if (items_[i].size == size && SameBytes(items_[i].name, name))
+      return pugi::xml_attribute(items_[i].attribute);
+  if (complete_) return pugi::xml_attribute();
+  pugi::xml_attribute a = count_ == 0 ? pugi::xml_node(node).first_attribute()
+                                      : pugi::xml_attribute(items_[count_ - 1].attribute).next_attribute();
+  for (; a; a = a.next_attribute()) {
+    const char* stored = a.name();
+    std::size_t storedSize = 0;
+    while (stored[storedSize] != '\0') ++storedSize;
+    if (count_ < Capacity) items_[count_++] = Item{stored, storedSize, a.internal_object()};
+    else node_ = nullptr;  // too many to keep: the next search starts anew
+    if (storedSize == size && SameBytes(stored, name)) return a;
+  }
+  complete_ = true;
+  return pugi::xml_attribute();
+}
+
+pugi::xml_attribute FindStoredAttribute(const detail::XMLDocumentState& state, pugi::xml_node_struct* node,
+                                        std::string_view name) {
+  return attributeIndex.Find(state, node, name);
 }
 
 // A stored text, and whether it may hold characters that stand for bytes (they begin with EF):
@@ -359,13 +488,6 @@ std::string_view StoredView(const char* text, bool& mayNeedDecoding) {
   const std::string_view view(text);
   mayNeedDecoding = NeedsXMLDecoding(view);
   return view;
-}
-
-// True when the stored name is exactly the name (compared in place: names are short).
-bool SameName(const char* stored, std::string_view name) {
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (stored[i] != name[i] || stored[i] == '\0') return false;
-  return stored[name.size()] == '\0';
 }
 
 // The bit of a name in the mask of the names set on the newest element.
@@ -549,6 +671,11 @@ std::string IXMLNode::NodeName() const {
   return pugi::xml_node(node_).name();
 }
 
+std::string_view IXMLNode::NameView() const {
+  RequireElement();
+  return pugi::xml_node(node_).name();
+}
+
 std::string IXMLNode::Prefix() const {
   const std::string name = NodeName();
   const auto colon = name.find(':');
@@ -563,19 +690,19 @@ std::string IXMLNode::LocalName() const {
 
 bool IXMLNode::HasAttribute(std::string_view name) const {
   RequireElement();
-  return static_cast<bool>(FindStoredAttribute(pugi::xml_node(node_), name));
+  return static_cast<bool>(FindStoredAttribute(*state_, node_, name));
 }
 
 std::string IXMLNode::Attribute(std::string_view name) const {
   RequireElement();
-  const pugi::xml_attribute a = FindStoredAttribute(pugi::xml_node(node_), name);
+  const pugi::xml_attribute a = FindStoredAttribute(*state_, node_, name);
   if (!a) ThrowBadAttribute(name, "the attribute is missing");
   return DecodeXMLText(a.value());
 }
 
 bool IXMLNode::FindAttribute(std::string_view name, std::string_view& text, std::string& scratch) const {
   RequireElement();
-  const pugi::xml_attribute a = FindStoredAttribute(pugi::xml_node(node_), name);
+  const pugi::xml_attribute a = FindStoredAttribute(*state_, node_, name);
   if (!a) return false;
   bool mayNeedDecoding = false;
   const std::string_view stored = StoredView(a.value(), mayNeedDecoding);
@@ -613,6 +740,7 @@ void IXMLNode::SetAttributeValue(std::string_view name, std::string_view value, 
     state.sizeBound -= WrittenSizeBound(a.value());
   } else {
     a = n.append_attribute(key.c_str());
+    ++state.attributesVersion;
     state.sizeBound += static_cast<std::int64_t>(name.size() + 4);
   }
   const TStoredText stored = number ? TStoredText(value, TStoredText::Number{}) : TStoredText(value);
@@ -623,8 +751,9 @@ void IXMLNode::SetAttributeValue(std::string_view name, std::string_view value, 
 void IXMLNode::RemoveAttribute(std::string_view name) const {
   RequireElement();
   pugi::xml_node n(node_);
-  const pugi::xml_attribute a = FindStoredAttribute(n, name);
+  const pugi::xml_attribute a = FindStoredAttribute(*state_, node_, name);
   if (!a) return;
+  ++state_->attributesVersion;
   state_->sizeBound -= static_cast<std::int64_t>(name.size() + 4) + WrittenSizeBound(a.value());
   n.remove_attribute(a);
 }
@@ -751,6 +880,7 @@ void IXMLNodeList::Clear() const {
   pugi::xml_node parent(parent_);
   while (pugi::xml_node child = parent.first_child()) parent.remove_child(child);
   ++state_->version;
+  ++state_->attributesVersion;
   // What the removed children took is not counted back: the text is measured when it is saved.
   state_->sizeKnown = false;
   state_->newest = nullptr;

@@ -59,6 +59,8 @@ public:
   // The element's name with its namespace prefix ("ns:Tag"), the prefix ("ns", or empty) and the
   // name without it ("Tag").
   std::string NodeName() const;
+  // The name as NodeName gives it, without a copy: valid while the element exists.
+  std::string_view NameView() const;
   std::string Prefix() const;
   std::string LocalName() const;
 

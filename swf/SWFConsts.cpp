@@ -95,11 +95,54 @@ std::vector<TCodeName> BuildTagNames() {
   return names;
 }
 
+constexpr std::size_t LongestTagName = 63;
+
+// The tag names in ASCII lower case, in the order of those texts, each with its entry: names are
+// found by a binary search instead of a comparison with every name.
+struct TFoldedName {
+  std::string folded;
+  const TCodeName* entry;
+};
+
+std::vector<TFoldedName> BuildFoldedTagNames() {
+  std::vector<TFoldedName> folded;
+  for (const TCodeName& entry : TagNames()) {
+    if (entry.Name.size() > LongestTagName) throw std::logic_error("Tag names: \"" + std::string(entry.Name) + "\" is too long");
+    std::string text(entry.Name);
+    for (char& c : text) c = FoldAscii(c);
+    folded.push_back({std::move(text), &entry});
+  }
+  std::ranges::sort(folded, {}, &TFoldedName::folded);
+  return folded;
+}
+
+const TCodeName* FindTagName(std::string_view name) {
+  static const std::vector<TFoldedName> folded = BuildFoldedTagNames();
+  if (name.empty() || name.size() > LongestTagName) return nullptr;
+  char text[LongestTagName];
+  for (std::size_t i = 0; i < name.size(); ++i) text[i] = FoldAscii(name[i]);
+  const std::string_view key(text, name.size());
+  const auto at = std::ranges::lower_bound(folded, key, {}, [](const TFoldedName& n) { return std::string_view(n.folded); });
+  return at != folded.end() && at->folded == key ? at->entry : nullptr;
+}
+
+// The entry of the code in the tag names, which are in code order.
+const TCodeName* FindTagCode(std::uint16_t code) {
+  const std::span<const TCodeName> names = TagNames();
+  const auto at = std::ranges::lower_bound(names, code, {}, &TCodeName::Code);
+  return at != names.end() && at->Code == code ? &*at : nullptr;
+}
+
 }  // namespace
 
 std::span<const TCodeName> TagNames() {
   static const std::vector<TCodeName> names = BuildTagNames();
   return names;
+}
+
+std::string_view TagCodeName(std::uint16_t code) {
+  const TCodeName* entry = FindTagCode(code);
+  return entry != nullptr ? entry->Name : std::string_view();
 }
 std::span<const TCodeName> ActionNames() { return kActionNames; }
 std::span<const std::string_view> FilterNames() { return kFilterNames; }
@@ -113,13 +156,13 @@ bool SameText(std::string_view a, std::string_view b) {
 }
 
 std::string TagCodeToName(std::uint16_t code) {
-  if (const TCodeName* entry = FindCode(TagNames(), code)) return std::string(entry->Name);
+  if (const TCodeName* entry = FindTagCode(code)) return std::string(entry->Name);
   return Unknown(code);
 }
 
 std::int32_t TagNameToCode(std::string_view text) {
   std::int32_t code = -1;
-  if (const TCodeName* entry = FindName(TagNames(), text)) {
+  if (const TCodeName* entry = FindTagName(text)) {
     code = entry->Code;
   } else if (text.starts_with("tag")) {
     // Raw tags are written to XML as "tag" and their decimal code: digits only.

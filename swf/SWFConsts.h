@@ -32,6 +32,9 @@ bool SameText(std::string_view a, std::string_view b);
 
 // The name of the first entry with the code; "Unknown " and the decimal code when none.
 std::string TagCodeToName(std::uint16_t code);
+// The name of the entry with the code, or the empty text when none has it (a view of the table,
+// valid while the program runs).
+std::string_view TagCodeName(std::uint16_t code);
 // The code of the tag named by the text (any letter case), or of "tag" (lower case exactly)
 // followed by a decimal code 0..1023; -1 for anything else and for code 240, which names no
 // readable tag.

@@ -235,7 +235,7 @@ std::unique_ptr<TSWFByteCodeTag> MakeRawTag(std::uint16_t originalCode, const st
 }
 
 std::uint16_t WrittenTagCode(const TSWFObject& tag) {
-  if (const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(&tag)) return raw->OriginalCode;
+  if (const auto* raw = AsByteCodeTag(tag)) return raw->OriginalCode;
   return tag.TagID;
 }
 
@@ -243,7 +243,7 @@ bool IsEndTag(const TSWFObject& tag) { return tag.ObjectLevel() == 0 && WrittenT
 
 void WriteHeaderFormAttr(const platform::IXMLNode& node, const TSWFObject& tag) {
   const std::uint16_t code = WrittenTagCode(tag);
-  const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(&tag);
+  const auto* raw = AsByteCodeTag(tag);
   const std::int64_t extra = static_cast<std::int64_t>(tag.ExtraBytes.size());
   const std::int64_t length = raw != nullptr ? raw->DataSize() + extra : tag.BodySize;
   if (tag.HeaderForm == THeaderForm::Long && length < LongTagLength && !AlwaysLongHeader(code))

@@ -25,6 +25,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace platform {
@@ -198,8 +199,9 @@ protected:
 };
 
 // The raw tag: every tag without a class of its own, and every tag whose reading failed. It is
-// written back under its own code with its bytes unchanged.
-class TSWFByteCodeTag : public TSWFDataObject {
+// written back under its own code with its bytes unchanged. It has no subclasses, so that
+// AsByteCodeTag can test a tag's exact type.
+class TSWFByteCodeTag final : public TSWFDataObject {
 public:
   TSWFByteCodeTag() : TSWFDataObject(tagErrorTag) {}
 
@@ -230,6 +232,12 @@ protected:
   // Message.
   void AssignFrom(const TBasedSWFObject& source) override;
 };
+
+// The tag as a raw tag, or nullptr when it is of another class: a test of its exact type, which
+// costs a comparison where a cast through the class tree walks the tag's bases.
+inline const TSWFByteCodeTag* AsByteCodeTag(const TSWFObject& tag) {
+  return typeid(tag) == typeid(TSWFByteCodeTag) ? static_cast<const TSWFByteCodeTag*>(&tag) : nullptr;
+}
 
 // A raw tag holding a copy of `length` bytes at `body`, with the header form it was read with.
 std::unique_ptr<TSWFByteCodeTag> MakeRawTag(std::uint16_t originalCode, const std::uint8_t* body,

@@ -7,7 +7,9 @@
 
 #include "platform/XMLNode.h"
 
+#include <array>
 #include <charconv>
+#include <string>
 
 namespace swf {
 
@@ -38,14 +40,33 @@ std::unique_ptr<TSWFObject> CreateTagObject(std::uint16_t code) {
 }
 
 bool IsUnknownTag(const TSWFObject& tag) {
-  const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(&tag);
+  const auto* raw = AsByteCodeTag(tag);
   return raw != nullptr && raw->Message == UnknownTagMessage;
 }
 
 std::string TagElementName(const TSWFObject& tag) {
-  if (const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(&tag)) return "tag" + std::to_string(raw->OriginalCode);
+  if (const auto* raw = AsByteCodeTag(tag)) return "tag" + std::to_string(raw->OriginalCode);
   return TagCodeToName(tag.TagID);
 }
+
+namespace {
+
+// TagElementName as a view of the name table, or of `raw` for a raw tag; without a copy where
+// the table names the tag.
+std::string_view TagElementNameView(const TSWFObject& tag, std::array<char, 16>& raw, std::string& other) {
+  if (const auto* rawTag = AsByteCodeTag(tag)) {
+    raw = {'t', 'a', 'g'};
+    const auto [end, error] = std::to_chars(raw.data() + 3, raw.data() + raw.size(), rawTag->OriginalCode);
+    (void)error;
+    return std::string_view(raw.data(), static_cast<std::size_t>(end - raw.data()));
+  }
+  const std::string_view named = TagCodeName(tag.TagID);
+  if (!named.empty()) return named;
+  other = TagCodeToName(tag.TagID);
+  return other;
+}
+
+}  // namespace
 
 std::unique_ptr<TSWFObject> CreateTagObjectForXML(std::string_view elementName) {
   if (const std::int32_t raw = RawElementCode(elementName); raw >= 0) {
@@ -63,7 +84,9 @@ std::unique_ptr<TSWFObject> CreateTagObjectForXML(std::string_view elementName) 
 
 platform::IXMLNode WriteTagElement(const platform::IXMLNode& parent, TSWFObject& tag,
                                    TXMLReadWriteSettings& settings) {
-  platform::IXMLNode node = parent.AddChild(TagElementName(tag));
+  std::array<char, 16> raw;
+  std::string other;
+  platform::IXMLNode node = parent.AddChild(TagElementNameView(tag, raw, other));
   WriteHeaderFormAttr(node, tag);
   tag.WriteToXML(node, settings);
   WriteExtraBytesAttr(node, tag);
@@ -72,7 +95,7 @@ platform::IXMLNode WriteTagElement(const platform::IXMLNode& parent, TSWFObject&
 
 std::unique_ptr<TSWFObject> ReadTagElement(const platform::IXMLNode& element, TXMLReadWriteSettings& settings,
                                            std::uint8_t version, TTagScope scope) {
-  std::unique_ptr<TSWFObject> tag = CreateTagObjectForXML(element.NodeName());
+  std::unique_ptr<TSWFObject> tag = CreateTagObjectForXML(element.NameView());
   if (!tag) return nullptr;
   if (scope == TTagScope::Sprite && tag->TagID == tagDefineSprite)
     throw platform::EConvertError("A DefineSprite inside a DefineSprite is not read (it is kept as \"tag39\")");
@@ -84,7 +107,7 @@ std::unique_ptr<TSWFObject> ReadTagElement(const platform::IXMLNode& element, TX
 }
 
 std::uint16_t TagListCode(const TSWFObject& tag) {
-  if (const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(&tag))
+  if (const auto* raw = AsByteCodeTag(tag))
     return raw->Message == UnknownTagMessage ? raw->OriginalCode : tagErrorTag;
   return tag.TagID;
 }

@@ -196,14 +196,14 @@ TRect ReadRectAttrs(const IXMLNode& node, std::string_view prefix) {
   return rect;
 }
 
-std::uint8_t ReadKeptBitsAttr(const IXMLNode& node, const std::string& name, unsigned fieldBits) {
+std::uint8_t ReadKeptBitsAttr(const IXMLNode& node, std::string_view name, unsigned fieldBits) {
   const std::optional<std::uint8_t> bits = node.OptionalAttribute<std::uint8_t>(name);
   if (!bits) return NoKeptBits;
-  if (*bits >= 1u << fieldBits) RaiseFieldRange(name.c_str(), *bits, fieldBits);
+  if (*bits >= 1u << fieldBits) RaiseFieldRange(std::string(name).c_str(), *bits, fieldBits);
   return *bits;
 }
 
-void WriteKeptBitsAttr(const IXMLNode& node, const std::string& name, unsigned written, unsigned canonical) {
+void WriteKeptBitsAttr(const IXMLNode& node, std::string_view name, unsigned written, unsigned canonical) {
   if (written != canonical) node.SetAttribute(name, written);
 }
 

@@ -70,9 +70,9 @@ TRect ReadRectAttrs(const IXMLNode& node, std::string_view prefix = {});
 
 // A kept bit count from an attribute: NoKeptBits when absent, ERangeError when the count field of
 // `fieldBits` bits cannot hold it.
-std::uint8_t ReadKeptBitsAttr(const IXMLNode& node, const std::string& name, unsigned fieldBits);
+std::uint8_t ReadKeptBitsAttr(const IXMLNode& node, std::string_view name, unsigned fieldBits);
 // The attribute with the written count, only where that is not the canonical one.
-void WriteKeptBitsAttr(const IXMLNode& node, const std::string& name, unsigned written, unsigned canonical);
+void WriteKeptBitsAttr(const IXMLNode& node, std::string_view name, unsigned written, unsigned canonical);
 
 // The rectangle's attributes, then its kept form where it gives other bytes than the canonical
 // one: bitsName (prefix + "RectBits" when empty) with the bit count, and prefix + "Reversed"

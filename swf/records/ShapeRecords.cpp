@@ -725,7 +725,7 @@ void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& re
   using platform::SameTextIgnoringAsciiCase;
   bool lastWasEnd = false;
   for (const platform::IXMLNode& child : node.ChildNodes()) {
-    const std::string name = child.NodeName();
+    const std::string_view name = child.NameView();
     if (SameTextIgnoringAsciiCase(name, "End")) {
       records.push_back(std::make_unique<TSWFEndShapeRecord>());
       records.Padding = ReadAttribute(child, "Padding", std::uint8_t{0});

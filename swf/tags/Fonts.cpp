@@ -860,7 +860,7 @@ void TSWFDefineFont2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings& s
     return;
   }
   for (const IXMLNode& child : source.Element.ChildNodes()) {
-    if (platform::SameTextIgnoringAsciiCase(child.NodeName(), "Kerning")) {
+    if (platform::SameTextIgnoringAsciiCase(child.NameView(), "Kerning")) {
       TSWFKerningRecord& pair = Kerning.emplace_back();
       pair.KerningCode1 = child.AttributeAs<std::uint16_t>("KerningCode1");
       pair.KerningCode2 = child.AttributeAs<std::uint16_t>("KerningCode2");

@@ -71,6 +71,57 @@ TEST(XMLNode, AttributesReadWrittenAndTested) {
   EXPECT_THROW((void)e.AttributeAs<std::uint8_t>("Big"), EVariantError);
 }
 
+// Lookups of one element after the other, in and out of the attributes' order, absent names,
+// attributes added and removed between lookups, an element of many attributes, an element made
+// where a cleared one was: every lookup finds what a search from the first attribute finds (of
+// two attributes of one name in a parsed text, the first).
+TEST(XMLNode, AttributeLookupsFindWhatTheElementHolds) {
+  TXMLDocument doc;
+  const IXMLNode root = Parse(doc, R"(<r p="1" q="2" s="3" p="4"><a x="5" y="6"/><b y="7" x="8"/></r>)");
+  const IXMLNode a = root.ChildNodes().Item(0), b = root.ChildNodes().Item(1);
+  const struct {
+    const IXMLNode* node;
+    const char* name;
+    const char* value;  // nullptr: absent
+  } lookups[] = {
+      {&root, "p", "1"}, {&root, "q", "2"}, {&root, "s", "3"}, {&root, "p", "1"}, {&root, "t", nullptr},
+      {&root, "q", "2"}, {&a, "y", "6"},    {&a, "x", "5"},    {&b, "x", "8"},    {&a, "x", "5"},
+      {&b, "y", "7"},    {&b, "z", nullptr}, {&b, "y", "7"},   {&root, "", nullptr}, {&a, "xy", nullptr},
+  };
+  for (const auto& l : lookups) {
+    std::string scratch;
+    std::string_view text;
+    const bool found = l.node->FindAttribute(l.name, text, scratch);
+    EXPECT_EQ(found, l.value != nullptr) << l.name;
+    if (found && l.value != nullptr) {
+      EXPECT_EQ(text, l.value) << l.name;
+    }
+  }
+
+  EXPECT_EQ(a.Attribute("y"), "6");
+  a.SetAttribute("z", 9);
+  EXPECT_EQ(a.Attribute("z"), "9");
+  a.RemoveAttribute("x");
+  EXPECT_FALSE(a.HasAttribute("x"));
+  EXPECT_EQ(a.Attribute("y"), "6");
+  a.SetAttribute("x", 10);
+  EXPECT_EQ(a.Attribute("x"), "10");
+
+  TXMLDocument built;
+  const IXMLNode many = built.CreateDocumentElement("m");
+  for (int i = 0; i < 70; ++i) many.SetAttribute("n" + std::to_string(i), i);
+  for (int i : {69, 0, 35, 36, 68, 1})
+    EXPECT_EQ(many.AttributeAs<int>("n" + std::to_string(i)), i);
+  EXPECT_FALSE(many.HasAttribute("n70"));
+  for (int round = 0; round < 3; ++round) {
+    const IXMLNode child = many.AddChild("c");
+    child.SetAttribute("k", round);
+    EXPECT_EQ(child.AttributeAs<int>("k"), round);
+    EXPECT_FALSE(child.HasAttribute("j"));
+    many.ChildNodes().Clear();
+  }
+}
+
 TEST(XMLNode, ReadAttributeWithDefaults) {
   TXMLDocument doc;
   const IXMLNode e = Parse(doc, R"(<a n="5" b="0" s="x" f="2,5" bad="q"/>)");
@@ -383,10 +434,11 @@ TEST(XMLNode, HandlesKeepTheirDocumentAlive) {
 // order: texts larger than the blocks that documents share their memory from, and many small
 // documents sharing those blocks, some of them kept by handles after their thread has ended.
 TEST(XMLNode, LargeAndConcurrentDocuments) {
-  std::string big(std::size_t{3} << 20, 'x');
-  for (std::size_t i = 0; i < big.size(); i += 4097) big[i] = static_cast<char>('a' + i % 26);
-  big[100] = '\x01';
-  {
+  // Twice, of other bytes: the second documents take the memory the first ones left.
+  for (const char fill : {'x', 'y'}) {
+    std::string big(std::size_t{3} << 20, fill);
+    for (std::size_t i = 0; i < big.size(); i += 4097) big[i] = static_cast<char>('a' + i % 26);
+    big[100] = '\x01';
     TXMLDocument doc;
     const IXMLNode root = doc.CreateDocumentElement("r");
     root.SetAttribute("a", big.substr(0, 300000));
@@ -459,3 +511,36 @@ TEST(XMLNode, BuiltDocumentsSaveAsTheyReadBack) {
   EXPECT_EQ(back.SaveToXML(), cleared);
   EXPECT_NE(cleared.find("<n:Numbers><W Y=\"2\"/></n:Numbers>"), std::string::npos) << cleared;
 }
+
+// The saved text, the element's text and the file written as the document is streamed out are
+// the same bytes, for every byte in attribute values, texts and CDATA sections, references in a
+// parsed text, empty texts and CDATA sections, and elements that close several at once.
+TEST(XMLNode, SavedTextsAreTheStreamedText) {
+  std::string every;
+  for (int c = 1; c < 256; ++c) every += static_cast<char>(c);
+  const std::string parsed =
+      "<r a=\"&#1;&#9;&#10;&#13;&#31;&lt;&gt;&amp;&quot;'\" b=\"\">&#1;&#9;&#10;&#13;&#31;&lt;&gt;&amp;&quot;'"
+      "<![CDATA[]]><![CDATA[x]]]]><![CDATA[>]]><e/><f><g><h/></g></f>tail</r>";
+  for (int variant = 0; variant < 2; ++variant) {
+    TXMLDocument doc;
+    if (variant == 0) {
+      const IXMLNode root = doc.CreateDocumentElement("r");
+      root.SetAttribute("a", every);
+      root.SetAttribute("b", "");
+      root.AddChild("t").SetText(every);
+      root.AddChild("c").AddCDataSection(every + "]]>" + every + "]]");
+      root.AddChild("d").AddChild("e").AddChild("f");
+      root.AddChild("g").AddCDataSection("");
+    } else {
+      doc.LoadFromXML(parsed);
+    }
+    TMemoryStream stream;
+    doc.SaveToStream(stream);
+    const std::vector<std::uint8_t> bytes = stream.Bytes();
+    const std::string streamed(bytes.begin(), bytes.end());
+    EXPECT_EQ(doc.SaveToXML(), streamed) << variant;
+    EXPECT_EQ(XMLFileText(doc.DocumentElement()), streamed) << variant;
+    EXPECT_EQ(doc.DocumentElement().XML(), streamed.substr(streamed.find('<', 1))) << variant;
+  }
+}
+
