@@ -214,11 +214,6 @@ std::int64_t TBitsEngine::EndPosition() {
   return origin_ + static_cast<std::int64_t>(end_);
 }
 
-std::size_t TBitsEngine::BytesLeft() {
-  PrepareRead();
-  return end_ - pos_;
-}
-
 std::span<const std::uint8_t> TBitsEngine::ViewBytes() {
   PrepareRead();
   if (end_ == begin_) return {};
@@ -252,18 +247,11 @@ void TBitsEngine::SkipToEnd() {
 
 // ---- Reading -----------------------------------------------------------------------------------
 
-std::uint32_t TBitsEngine::GetBits(unsigned n) {
-  if (n == 0) return 0;
+std::uint32_t TBitsEngine::GetBitsSlow(unsigned n) {
   RequireBitCount(n);
-  if (n <= bitCount_) {
-    bitCount_ = static_cast<std::uint8_t>(bitCount_ - n);
-    const std::uint32_t result = static_cast<std::uint32_t>(bitBuffer_ >> bitCount_);
-    bitBuffer_ = static_cast<std::uint8_t>(bitBuffer_ & ((1u << bitCount_) - 1u));
-    return result;
-  }
   // The pending bits come first, then whole bytes, then the top of one more byte.
   std::uint64_t result = bitBuffer_;
-  unsigned need = n - bitCount_;
+  const unsigned need = n - bitCount_;
   const std::size_t whole = need / 8;
   const unsigned part = need % 8;
   const std::uint8_t* p = Take(whole + (part ? 1 : 0));
@@ -277,14 +265,6 @@ std::uint32_t TBitsEngine::GetBits(unsigned n) {
     bitBuffer_ = bitCount_ = 0;
   }
   return static_cast<std::uint32_t>(result);
-}
-
-std::int32_t TBitsEngine::GetSBits(unsigned n) {
-  const std::uint32_t value = GetBits(n);
-  if (n == 0 || n >= 32) return static_cast<std::int32_t>(value);
-  const std::int64_t sign = std::int64_t{1} << (n - 1);
-  // (value xor sign) - sign sign-extends from bit n - 1.
-  return static_cast<std::int32_t>((static_cast<std::int64_t>(value) ^ sign) - sign);
 }
 
 std::uint32_t TBitsEngine::ReadEncodedU32() {

@@ -85,7 +85,11 @@ public:
   std::int64_t BeginPosition();
   std::int64_t EndPosition();
   // Bytes from the position to the view's end.
-  std::size_t BytesLeft();
+  std::size_t BytesLeft() {
+    if (mode_ != Mode::Reading) [[unlikely]]
+      PrepareRead();
+    return end_ - pos_;
+  }
   bool AtEnd() { return BytesLeft() == 0; }
   // The view's bytes, all of them, and those from the position on.
   std::span<const std::uint8_t> ViewBytes();
@@ -101,9 +105,39 @@ public:
   // ---- Reading: bits ----
 
   // The next n bits (0..32) as an unsigned value, most significant first; 0 bits give 0.
-  std::uint32_t GetBits(unsigned n);
+  // Inline for a field within the pending bits, or with four bytes left in the view: one
+  // big-endian load gives the whole field (fields of records are most of a shape's bytes).
+  std::uint32_t GetBits(unsigned n) {
+    if (n <= bitCount_) [[likely]] {
+      if (n == 0) return 0;
+      bitCount_ = static_cast<std::uint8_t>(bitCount_ - n);
+      const auto result = static_cast<std::uint32_t>(bitBuffer_ >> bitCount_);
+      bitBuffer_ = static_cast<std::uint8_t>(bitBuffer_ & ((1u << bitCount_) - 1u));
+      return result;
+    }
+    if (n > 32 || end_ - pos_ < 4) [[unlikely]]
+      return GetBitsSlow(n);
+    // 1 to 32 bits beyond the pending ones, from the next one to four bytes.
+    const unsigned need = n - bitCount_;
+    const std::uint8_t* p = data_ + pos_;
+    const std::uint32_t word = static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+                               static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+    const std::uint64_t result = static_cast<std::uint64_t>(bitBuffer_) << need | word >> (32 - need);
+    const unsigned bytes = (need + 7) / 8;
+    const unsigned left = bytes * 8 - need;
+    pos_ += bytes;
+    bitCount_ = static_cast<std::uint8_t>(left);
+    bitBuffer_ = static_cast<std::uint8_t>(p[bytes - 1] & ((1u << left) - 1u));
+    return static_cast<std::uint32_t>(result);
+  }
   // The next n bits sign-extended from bit n - 1.
-  std::int32_t GetSBits(unsigned n);
+  std::int32_t GetSBits(unsigned n) {
+    const std::uint32_t value = GetBits(n);
+    if (n == 0 || n >= 32) return static_cast<std::int32_t>(value);
+    // (value xor sign) - sign sign-extends from bit n - 1.
+    const std::uint32_t sign = std::uint32_t{1} << (n - 1);
+    return static_cast<std::int32_t>(value ^ sign) - static_cast<std::int32_t>(sign);
+  }
   // One bit: true for 1.
   bool ReadBit() { return GetBits(1) != 0; }
 
@@ -240,6 +274,8 @@ private:
     return p;
   }
   void EnsureBytes(std::size_t n);
+  // GetBits near the view's end, for a stream not viewed yet, and for counts above 32.
+  std::uint32_t GetBitsSlow(unsigned n);
   void PrepareRead();
   void PrepareWrite();
   [[noreturn]] void RaiseReadPastEnd(std::size_t n) const;
