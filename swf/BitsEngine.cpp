@@ -428,7 +428,7 @@ TSWFColorTransformRec TBitsEngine::ReadColorTransform(bool hasAlpha, TSWFColorTr
 
 // ---- Writing -----------------------------------------------------------------------------------
 
-void TBitsEngine::Emit(const std::uint8_t* bytes, std::size_t n) {
+void TBitsEngine::EmitBlock(const std::uint8_t* bytes, std::size_t n) {
   if (n == 0) return;
   if (sink_) [[likely]] {
     std::vector<std::uint8_t>& out = *sink_;
@@ -447,24 +447,9 @@ void TBitsEngine::Emit(const std::uint8_t* bytes, std::size_t n) {
   stream_->WriteBuffer(bytes, static_cast<std::int64_t>(n));
 }
 
-void TBitsEngine::EmitBitBytes(std::uint64_t bits, unsigned byteCount) {
-  std::uint8_t bytes[8];
-  for (unsigned i = 0; i < byteCount; ++i)
-    bytes[i] = static_cast<std::uint8_t>(bits >> (8 * (byteCount - 1 - i)));
-  Emit(bytes, byteCount);
-}
-
-void TBitsEngine::WriteBits(std::uint32_t value, unsigned n) {
+void TBitsEngine::RaiseBitField(std::uint32_t value, unsigned n) {
   RequireBitCount(n);
-  if (n < 32 && (value >> n) != 0) RaiseFieldRange("Bit field", value, n);
-  if (n == 0) return;
-  // At most 7 pending and 32 new bits: the concatenation fits 64 bits and gives up to 4 bytes.
-  const std::uint64_t all = (static_cast<std::uint64_t>(bitBuffer_) << n) | value;
-  const unsigned total = bitCount_ + n;
-  const unsigned rest = total % 8;
-  if (total >= 8) EmitBitBytes(all >> rest, total / 8);
-  bitBuffer_ = static_cast<std::uint8_t>(all & ((1u << rest) - 1u));
-  bitCount_ = static_cast<std::uint8_t>(rest);
+  RaiseFieldRange("Bit field", value, n);
 }
 
 void TBitsEngine::WriteSBits(std::int32_t value, unsigned n) {
@@ -479,8 +464,8 @@ void TBitsEngine::WriteSBits(std::int32_t value, unsigned n) {
   WriteBits(static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(value)) & mask), n);
 }
 
-void TBitsEngine::FlushBits(bool pad) {
-  if (bitCount_ > 0 && pad && mode_ != Mode::Reading) {
+void TBitsEngine::FlushPending(bool pad) {
+  if (pad && mode_ != Mode::Reading) {
     const auto byte = static_cast<std::uint8_t>(bitBuffer_ << (8 - bitCount_));
     bitBuffer_ = bitCount_ = 0;
     Emit(&byte, 1);
@@ -496,26 +481,6 @@ void TBitsEngine::PadBits(std::uint8_t value) {
     Emit(&byte, 1);
   }
   bitBuffer_ = bitCount_ = 0;
-}
-
-void TBitsEngine::WriteByte(std::uint8_t value) {
-  if (bitCount_ > 0)
-    WriteBits(value, 8);
-  else
-    Emit(&value, 1);
-}
-
-void TBitsEngine::WriteWord(std::uint16_t value) {
-  FlushBits(true);
-  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
-  Emit(bytes, 2);
-}
-
-void TBitsEngine::WriteDWord(std::uint32_t value) {
-  FlushBits(true);
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                 static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-  Emit(bytes, 4);
 }
 
 void TBitsEngine::WriteFixed(float value) {
@@ -704,6 +669,10 @@ void TBitsEngine::WriteColorTransform(const TSWFColorTransformRec& rec, const TS
 std::span<const std::uint8_t> TBitsEngine::Written() const {
   if (sink_ == nullptr) return {};
   return {sink_->data(), sink_->size()};
+}
+
+void TBitsEngine::Reserve(std::size_t count) {
+  if (sink_ != nullptr && count <= sink_->max_size() - writePos_) sink_->reserve(writePos_ + count);
 }
 
 std::vector<std::uint8_t> TBitsEngine::TakeBytes() {

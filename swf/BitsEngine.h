@@ -196,13 +196,28 @@ public:
 
   // Appends the low n bits (0..32) of value, most significant first. ERangeError when value does
   // not fit in n bits.
-  void WriteBits(std::uint32_t value, unsigned n);
+  void WriteBits(std::uint32_t value, unsigned n) {
+    if (n > 32 || (n < 32 && (value >> n) != 0)) [[unlikely]]
+      RaiseBitField(value, n);
+    if (n == 0) return;
+    // At most 7 pending and 32 new bits: the concatenation fits 64 bits and gives up to 4 bytes.
+    const std::uint64_t all = (static_cast<std::uint64_t>(bitBuffer_) << n) | value;
+    const unsigned total = bitCount_ + n;
+    const unsigned rest = total % 8;
+    if (total >= 8) EmitBitBytes(all >> rest, total / 8);
+    bitBuffer_ = static_cast<std::uint8_t>(all & ((1u << rest) - 1u));
+    bitCount_ = static_cast<std::uint8_t>(rest);
+  }
   // Appends value as n-bit two's complement. ERangeError when value does not fit in n bits.
   void WriteSBits(std::int32_t value, unsigned n);
   void WriteBit(bool bit) { WriteBits(bit ? 1u : 0u, 1); }
   // When bits are pending: with pad, zero bits complete the byte, which is emitted; then the
   // pending bits are cleared either way. Readers call it with pad false to skip to the next byte.
-  void FlushBits(bool pad);
+  void FlushBits(bool pad) {
+    if (bitCount_ > 0) [[unlikely]]
+      FlushPending(pad);
+    bitBuffer_ = bitCount_ = 0;
+  }
   // Reading: the bits of the current byte not read yet (the padding before the next byte), as a
   // value; 0 at a byte boundary.
   std::uint8_t PendingBits() const { return bitBuffer_; }
@@ -213,10 +228,24 @@ public:
   // ---- Writing: bytes ----
 
   // One byte; continues the bit stream when bits are pending.
-  void WriteByte(std::uint8_t value);
+  void WriteByte(std::uint8_t value) {
+    if (bitCount_ > 0)
+      WriteBits(value, 8);
+    else
+      Emit(&value, 1);
+  }
   // Little-endian UI16 and UI32, after padding pending bits.
-  void WriteWord(std::uint16_t value);
-  void WriteDWord(std::uint32_t value);
+  void WriteWord(std::uint16_t value) {
+    FlushBits(true);
+    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+    Emit(bytes, 2);
+  }
+  void WriteDWord(std::uint32_t value) {
+    FlushBits(true);
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    Emit(bytes, 4);
+  }
   // A float as 16.16 fixed (FloatToFixed), after padding.
   void WriteFixed(float value);
   // The IEEE single bits, little-endian, after padding.
@@ -259,6 +288,9 @@ public:
   std::span<const std::uint8_t> Written() const;
   // Moves the own vector out; the engine is then empty.
   std::vector<std::uint8_t> TakeBytes();
+  // Makes room for `count` more bytes in a vector writer's vector (nothing for a stream writer),
+  // so a body of a known size does not grow step by step.
+  void Reserve(std::size_t count);
 
 private:
   enum class Mode : std::uint8_t { Unset, Reading, Writing };
@@ -279,8 +311,28 @@ private:
   void PrepareRead();
   void PrepareWrite();
   [[noreturn]] void RaiseReadPastEnd(std::size_t n) const;
-  void Emit(const std::uint8_t* bytes, std::size_t n);
-  void EmitBitBytes(std::uint64_t bits, unsigned byteCount);
+  // Appends n bytes at the position. Inline for a few bytes at the end of a vector: most writes
+  // are fields of one to four bytes, which a block insert would make slow.
+  void Emit(const std::uint8_t* bytes, std::size_t n) {
+    if (sink_ != nullptr && n <= 8 && writePos_ == sink_->size()) [[likely]] {
+      for (std::size_t i = 0; i < n; ++i) sink_->push_back(bytes[i]);
+      writePos_ += n;
+      return;
+    }
+    EmitBlock(bytes, n);
+  }
+  void EmitBlock(const std::uint8_t* bytes, std::size_t n);
+  // The low byteCount bytes of bits, most significant first.
+  void EmitBitBytes(std::uint64_t bits, unsigned byteCount) {
+    std::uint8_t bytes[8];
+    for (unsigned i = 0; i < byteCount; ++i)
+      bytes[i] = static_cast<std::uint8_t>(bits >> (8 * (byteCount - 1 - i)));
+    Emit(bytes, byteCount);
+  }
+  // Writing: the pending bits out (padded with pad), for FlushBits.
+  void FlushPending(bool pad);
+  // ERangeError for a bit count above 32 or a value beyond n bits.
+  [[noreturn]] static void RaiseBitField(std::uint32_t value, unsigned n);
   void MoveFrom(TBitsEngine& other) noexcept;
 
   // Reading: data_[i] is at position origin_ + i; the view is [begin_, end_).
