@@ -184,6 +184,40 @@ TEST(ShapeRecords, CopyShapeRecords) {
   EXPECT_THROW(target[0]->Assign(*target[6]), platform::EConvertError);
 }
 
+TEST(ShapeRecords, ListKeepsRecordsReadAndGivenAndCopiesItself) {
+  // Records read (edges made in place, a style change on the heap) and records given to the list
+  // side by side; a record given keeps its address as the list grows.
+  TSWFShapeRecordList made;
+  auto move = std::make_unique<TSWFStyleChangeRecord>();
+  move->SetMoveTo(3, -4);
+  made.push_back(std::move(move));
+  made.push_back(Edge(5, 0));
+  made.push_back(std::make_unique<TSWFCurvedEdgeRecord>());
+  TSWFShapeRecordList list = ReadRecords(WriteRecords(made));
+  ASSERT_EQ(list.size(), 4u);
+  auto given = std::make_unique<TSWFCurvedEdgeRecord>();
+  given->SetDeltas(1, 2, 3, 4);
+  const TSWFShapeRecord* address = given.get();
+  list.push_back(std::move(given));
+  for (int i = 0; i < 100; ++i) list.Add<TSWFStraightEdgeRecord>().SetDelta(i, 1);
+  EXPECT_EQ(list[4].get(), address);
+  EXPECT_THROW(list.push_back(nullptr), platform::EListError);
+  EXPECT_THROW(list.at(list.size()), std::out_of_range);
+  std::vector<std::uint8_t> kinds;
+  for (const auto& record : list) kinds.push_back(record->Kind);
+  EXPECT_EQ(std::vector<std::uint8_t>(kinds.begin(), kinds.begin() + 6),
+            (std::vector<std::uint8_t>{srStyleChange, srStraightEdge, srCurvedEdge, srEnd, srCurvedEdge, srStraightEdge}));
+  EXPECT_EQ(dynamic_cast<const TSWFStraightEdgeRecord&>(*list[104]).X, 99);
+  // A list copied into itself gains one copy of itself, records in place included.
+  const std::size_t size = list.size();
+  CopyShapeRecords(list, list);
+  ASSERT_EQ(list.size(), 2 * size);
+  for (std::size_t i = 0; i < size; ++i) {
+    ASSERT_EQ(list[size + i]->Kind, list[i]->Kind) << i;
+    EXPECT_EQ(RecordBits(*list[size + i]), RecordBits(*list[i])) << i;
+  }
+}
+
 namespace {
 
 TSWFShapeRecordList RecordsFromXML(const std::string& xml, std::uint8_t factor) {
