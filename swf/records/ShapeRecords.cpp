@@ -400,6 +400,9 @@ void ReadSignedPair(TBitsEngine& be, unsigned n, std::int32_t& first, std::int32
 
 void ReadShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
                       const TSWFStyleForm& form) {
+  // Room for the records of a small sequence (a record takes two bytes or more, most of them),
+  // so a glyph's list is not moved step by step from one record up.
+  if (records.empty()) records.reserve(std::min<std::size_t>(be.BytesLeft() / 2 + 1, 24));
   for (;;) {
     // TypeFlag, then either StraightFlag and NumBits (an edge) or the five flags.
     const std::uint32_t head = be.GetBits(6);
