@@ -247,6 +247,19 @@ void TBitsEngine::SkipToEnd() {
 
 // ---- Reading -----------------------------------------------------------------------------------
 
+std::uint64_t TBitsEngine::PeekBitsNearEnd(unsigned& valid) const {
+  // Not yet viewing a stream, or writing: only the pending bits (what GetBits would give first).
+  const std::size_t left = mode_ == Mode::Reading ? end_ - pos_ : 0;
+  std::uint64_t window = bitCount_ == 0 ? 0 : static_cast<std::uint64_t>(bitBuffer_) << (64 - bitCount_);
+  unsigned shift = 64 - bitCount_;
+  for (std::size_t i = 0; i < left; ++i) {
+    shift -= 8;
+    window |= static_cast<std::uint64_t>(data_[pos_ + i]) << shift;
+  }
+  valid = bitCount_ + 8 * static_cast<unsigned>(left);
+  return window;
+}
+
 std::uint32_t TBitsEngine::GetBitsSlow(unsigned n) {
   RequireBitCount(n);
   // The pending bits come first, then whole bytes, then the top of one more byte.

@@ -7,8 +7,10 @@
 
 #include "platform/Streams.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -140,6 +142,33 @@ public:
   }
   // One bit: true for 1.
   bool ReadBit() { return GetBits(1) != 0; }
+  // For readers of many small fields in a row: the bits from the current bit on, the next one in
+  // bit 63, and in `valid` how many of the 64 the view holds (the others are 0). SkipBits then
+  // moves past n of them (n at most `valid`), as GetBits(n) would.
+  std::uint64_t PeekBits64(unsigned& valid) const {
+    if (end_ - pos_ >= 8) [[likely]] {
+      std::uint64_t word = 0;
+      std::memcpy(&word, data_ + pos_, 8);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      valid = 64;
+      if (bitCount_ == 0) return word;
+      return static_cast<std::uint64_t>(bitBuffer_) << (64 - bitCount_) | word >> bitCount_;
+    }
+    return PeekBitsNearEnd(valid);
+  }
+  void SkipBits(unsigned n) {
+    if (n <= bitCount_) {
+      bitCount_ = static_cast<std::uint8_t>(bitCount_ - n);
+      bitBuffer_ = static_cast<std::uint8_t>(bitBuffer_ & ((1u << bitCount_) - 1u));
+      return;
+    }
+    const unsigned need = n - bitCount_;
+    const unsigned bytes = (need + 7) / 8;
+    const unsigned left = bytes * 8 - need;
+    pos_ += bytes;
+    bitCount_ = static_cast<std::uint8_t>(left);
+    bitBuffer_ = static_cast<std::uint8_t>(data_[pos_ - 1] & ((1u << left) - 1u));
+  }
 
   // ---- Reading: bytes (pending bits are ignored) ----
 
@@ -308,6 +337,8 @@ private:
   void EnsureBytes(std::size_t n);
   // GetBits near the view's end, for a stream not viewed yet, and for counts above 32.
   std::uint32_t GetBitsSlow(unsigned n);
+  // PeekBits64 with fewer than eight bytes left.
+  std::uint64_t PeekBitsNearEnd(unsigned& valid) const;
   void PrepareRead();
   void PrepareWrite();
   [[noreturn]] void RaiseReadPastEnd(std::size_t n) const;

@@ -404,6 +404,48 @@ void ReadShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_
   // so a glyph's list is not moved step by step from one record up.
   if (records.empty()) records.reserve(std::min<std::size_t>(be.BytesLeft() / 2 + 1, 24));
   for (;;) {
+    // An edge whose bits lie in the next 64 is taken from them at once (edges are most records);
+    // style changes, end records, wide curves and edges at the view's end take the road below,
+    // one field at a time, which reads the same bits.
+    unsigned valid = 0;
+    const std::uint64_t window = be.PeekBits64(valid);
+    if ((window >> 63) != 0 && valid >= 6) {
+      const unsigned n = static_cast<unsigned>(window >> 58 & 0x0F) + 2;
+      // The n bits from bit `at` of the window on (counted from its top), sign-extended.
+      const auto field = [&](unsigned at) {
+        return SignExtend(static_cast<std::uint32_t>((window << at) >> (64 - n)), n);
+      };
+      if ((window >> 58 & 0x10) != 0) {
+        const bool general = (window >> 57 & 1) != 0;
+        const unsigned size = general ? 7 + 2 * n : 8 + n;
+        if (size <= valid) {
+          auto& edge = records.Add<TSWFStraightEdgeRecord>();
+          edge.Form.Bits = static_cast<std::uint8_t>(n);
+          if (general) {
+            edge.Form.Line = lineGeneral;
+            edge.X = field(7);
+            edge.Y = field(7 + n);
+          } else if ((window >> 56 & 1) != 0) {
+            edge.Form.Line = lineVertical;
+            edge.Y = field(8);
+          } else {
+            edge.Form.Line = lineHorizontal;
+            edge.X = field(8);
+          }
+          be.SkipBits(size);
+          continue;
+        }
+      } else if (6 + 4 * n <= valid) {
+        auto& curve = records.Add<TSWFCurvedEdgeRecord>();
+        curve.Form.Bits = static_cast<std::uint8_t>(n);
+        curve.ControlX = field(6);
+        curve.ControlY = field(6 + n);
+        curve.AnchorX = field(6 + 2 * n);
+        curve.AnchorY = field(6 + 3 * n);
+        be.SkipBits(6 + 4 * n);
+        continue;
+      }
+    }
     // TypeFlag, then either StraightFlag and NumBits (an edge) or the five flags.
     const std::uint32_t head = be.GetBits(6);
     if (head & 0x20) {

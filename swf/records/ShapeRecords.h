@@ -312,7 +312,7 @@ public:
   T& Add() {
     if constexpr (std::is_same_v<T, TSWFStraightEdgeRecord> || std::is_same_v<T, TSWFCurvedEdgeRecord> ||
                   std::is_same_v<T, TSWFEndShapeRecord>) {
-      return slots_.emplace_back(std::in_place_type<T>).template emplace<T>();
+      return *std::get_if<T>(&slots_.emplace_back(std::in_place_type<T>));
     } else {
       auto record = std::make_unique<T>();
       T& added = *record;

@@ -73,9 +73,9 @@ TEST(BitsEngine, BitFieldsRoundTrip) {
 }
 
 TEST(BitsEngine, FieldsMatchABitByBitReference) {
-  // Every width from every bit offset, against bits taken and given one at a time: reading from a
-  // view that ends with the field and from one with bytes behind it, writing after every number
-  // of pending bits. Round trips alone would miss a reader and a writer wrong in the same way.
+  // Every width from every bit offset, against bits taken and given one at a time: reading (field
+  // by field, and through the 64-bit window) from a view that ends with the field and from one
+  // with bytes behind it, writing after every number of pending bits. Round trips alone would miss a reader and a writer wrong in the same way.
   std::mt19937 random(99);
   Bytes bytes(12);
   for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
@@ -96,6 +96,16 @@ TEST(BitsEngine, FieldsMatchABitByBitReference) {
         EXPECT_EQ(field.GetBits(n), expected);
         EXPECT_EQ(field.PendingBits(), rest);
         EXPECT_EQ(field.Position(), static_cast<std::int64_t>(fieldBytes));
+        // The window over the same bits, and a skip past the field.
+        TBitsEngine window(bytes.data(), size);
+        window.GetBits(offset);
+        unsigned valid = 0;
+        const std::uint64_t bits = window.PeekBits64(valid);
+        EXPECT_EQ(valid, std::min<std::size_t>(64, 8 * size - offset));
+        EXPECT_EQ(bits >> (64 - n), expected);
+        window.SkipBits(n);
+        EXPECT_EQ(window.PendingBits(), rest);
+        EXPECT_EQ(window.Position(), static_cast<std::int64_t>(fieldBytes));
         TBitsEngine signedField(bytes.data(), size);
         signedField.GetBits(offset);
         const std::int64_t sign = n == 32 ? 0 : std::int64_t{1} << (n - 1);
