@@ -262,12 +262,18 @@ TEST(ShapeRecords, ListKeepsRecordsReadAndGivenAndCopiesItself) {
             (std::vector<std::uint8_t>{srStyleChange, srStraightEdge, srCurvedEdge, srEnd, srCurvedEdge, srStraightEdge}));
   EXPECT_EQ(dynamic_cast<const TSWFStraightEdgeRecord&>(*list[104]).X, 99);
   // A list copied into itself gains one copy of itself, records in place included.
+  const auto bytesOf = [](TSWFShapeRecord& record) {
+    TBitsEngine out;
+    record.WriteToStream(out);
+    out.FlushBits(true);
+    return out.TakeBytes();
+  };
   const std::size_t size = list.size();
   CopyShapeRecords(list, list);
   ASSERT_EQ(list.size(), 2 * size);
   for (std::size_t i = 0; i < size; ++i) {
     ASSERT_EQ(list[size + i]->Kind, list[i]->Kind) << i;
-    EXPECT_EQ(RecordBits(*list[size + i]), RecordBits(*list[i])) << i;
+    EXPECT_EQ(bytesOf(*list[size + i]), bytesOf(*list[i])) << i;
   }
 }
 
