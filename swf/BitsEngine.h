@@ -144,7 +144,8 @@ public:
   bool ReadBit() { return GetBits(1) != 0; }
   // For readers of many small fields in a row: the bits from the current bit on, the next one in
   // bit 63, and in `valid` how many of the 64 the view holds (the others are 0). SkipBits then
-  // moves past n of them (n at most `valid`), as GetBits(n) would.
+  // moves past n of them (n at most `valid`), as GetBits(n) would; past the view's end it raises
+  // the read error.
   std::uint64_t PeekBits64(unsigned& valid) const {
     if (end_ - pos_ >= 8) [[likely]] {
       std::uint64_t word = 0;
@@ -164,6 +165,8 @@ public:
     }
     const unsigned need = n - bitCount_;
     const unsigned bytes = (need + 7) / 8;
+    if (bytes > end_ - pos_) [[unlikely]]
+      RaiseReadPastEnd(bytes);
     const unsigned left = bytes * 8 - need;
     pos_ += bytes;
     bitCount_ = static_cast<std::uint8_t>(left);

@@ -584,6 +584,8 @@ TEST(BitsEngine, ReadsPastTheEndRaiseTheReadError) {
       {"ReadDouble on seven bytes", "01 02 03 04 05 06 07", [](TBitsEngine& e) { e.ReadDouble(); }},
       {"ReadRGBA on three bytes", "01 02 03", [](TBitsEngine& e) { e.ReadRGBA(); }},
       {"GetBits(9) on one byte", "FF", [](TBitsEngine& e) { e.GetBits(9); }},
+      {"GetBits(32) after 3 bits on four bytes", "01 02 03 04", [](TBitsEngine& e) { e.GetBits(3); e.GetBits(32); }},
+      {"SkipBits(9) on one byte", "FF", [](TBitsEngine& e) { e.SkipBits(9); }},
       {"RECT announcing 15-bit values in two bytes", "78 00", [](TBitsEngine& e) { e.ReadRect(); }},
       {"MATRIX cut in its scale", "C9 00", [](TBitsEngine& e) { e.ReadMatrix(); }},
       {"CXFORM cut in its terms", "68 80", [](TBitsEngine& e) { e.ReadColorTransform(false); }},
