@@ -214,11 +214,6 @@ std::int64_t TBitsEngine::EndPosition() {
   return origin_ + static_cast<std::int64_t>(end_);
 }
 
-std::size_t TBitsEngine::BytesLeft() {
-  PrepareRead();
-  return end_ - pos_;
-}
-
 std::span<const std::uint8_t> TBitsEngine::ViewBytes() {
   PrepareRead();
   if (end_ == begin_) return {};
@@ -252,18 +247,24 @@ void TBitsEngine::SkipToEnd() {
 
 // ---- Reading -----------------------------------------------------------------------------------
 
-std::uint32_t TBitsEngine::GetBits(unsigned n) {
-  if (n == 0) return 0;
-  RequireBitCount(n);
-  if (n <= bitCount_) {
-    bitCount_ = static_cast<std::uint8_t>(bitCount_ - n);
-    const std::uint32_t result = static_cast<std::uint32_t>(bitBuffer_ >> bitCount_);
-    bitBuffer_ = static_cast<std::uint8_t>(bitBuffer_ & ((1u << bitCount_) - 1u));
-    return result;
+std::uint64_t TBitsEngine::PeekBitsNearEnd(unsigned& valid) const {
+  // Not yet viewing a stream, or writing: only the pending bits (what GetBits would give first).
+  const std::size_t left = mode_ == Mode::Reading ? end_ - pos_ : 0;
+  std::uint64_t window = bitCount_ == 0 ? 0 : static_cast<std::uint64_t>(bitBuffer_) << (64 - bitCount_);
+  unsigned shift = 64 - bitCount_;
+  for (std::size_t i = 0; i < left; ++i) {
+    shift -= 8;
+    window |= static_cast<std::uint64_t>(data_[pos_ + i]) << shift;
   }
+  valid = bitCount_ + 8 * static_cast<unsigned>(left);
+  return window;
+}
+
+std::uint32_t TBitsEngine::GetBitsSlow(unsigned n) {
+  RequireBitCount(n);
   // The pending bits come first, then whole bytes, then the top of one more byte.
   std::uint64_t result = bitBuffer_;
-  unsigned need = n - bitCount_;
+  const unsigned need = n - bitCount_;
   const std::size_t whole = need / 8;
   const unsigned part = need % 8;
   const std::uint8_t* p = Take(whole + (part ? 1 : 0));
@@ -277,14 +278,6 @@ std::uint32_t TBitsEngine::GetBits(unsigned n) {
     bitBuffer_ = bitCount_ = 0;
   }
   return static_cast<std::uint32_t>(result);
-}
-
-std::int32_t TBitsEngine::GetSBits(unsigned n) {
-  const std::uint32_t value = GetBits(n);
-  if (n == 0 || n >= 32) return static_cast<std::int32_t>(value);
-  const std::int64_t sign = std::int64_t{1} << (n - 1);
-  // (value xor sign) - sign sign-extends from bit n - 1.
-  return static_cast<std::int32_t>((static_cast<std::int64_t>(value) ^ sign) - sign);
 }
 
 std::uint32_t TBitsEngine::ReadEncodedU32() {
@@ -448,7 +441,7 @@ TSWFColorTransformRec TBitsEngine::ReadColorTransform(bool hasAlpha, TSWFColorTr
 
 // ---- Writing -----------------------------------------------------------------------------------
 
-void TBitsEngine::Emit(const std::uint8_t* bytes, std::size_t n) {
+void TBitsEngine::EmitBlock(const std::uint8_t* bytes, std::size_t n) {
   if (n == 0) return;
   if (sink_) [[likely]] {
     std::vector<std::uint8_t>& out = *sink_;
@@ -467,24 +460,9 @@ void TBitsEngine::Emit(const std::uint8_t* bytes, std::size_t n) {
   stream_->WriteBuffer(bytes, static_cast<std::int64_t>(n));
 }
 
-void TBitsEngine::EmitBitBytes(std::uint64_t bits, unsigned byteCount) {
-  std::uint8_t bytes[8];
-  for (unsigned i = 0; i < byteCount; ++i)
-    bytes[i] = static_cast<std::uint8_t>(bits >> (8 * (byteCount - 1 - i)));
-  Emit(bytes, byteCount);
-}
-
-void TBitsEngine::WriteBits(std::uint32_t value, unsigned n) {
+void TBitsEngine::RaiseBitField(std::uint32_t value, unsigned n) {
   RequireBitCount(n);
-  if (n < 32 && (value >> n) != 0) RaiseFieldRange("Bit field", value, n);
-  if (n == 0) return;
-  // At most 7 pending and 32 new bits: the concatenation fits 64 bits and gives up to 4 bytes.
-  const std::uint64_t all = (static_cast<std::uint64_t>(bitBuffer_) << n) | value;
-  const unsigned total = bitCount_ + n;
-  const unsigned rest = total % 8;
-  if (total >= 8) EmitBitBytes(all >> rest, total / 8);
-  bitBuffer_ = static_cast<std::uint8_t>(all & ((1u << rest) - 1u));
-  bitCount_ = static_cast<std::uint8_t>(rest);
+  RaiseFieldRange("Bit field", value, n);
 }
 
 void TBitsEngine::WriteSBits(std::int32_t value, unsigned n) {
@@ -499,8 +477,8 @@ void TBitsEngine::WriteSBits(std::int32_t value, unsigned n) {
   WriteBits(static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(value)) & mask), n);
 }
 
-void TBitsEngine::FlushBits(bool pad) {
-  if (bitCount_ > 0 && pad && mode_ != Mode::Reading) {
+void TBitsEngine::FlushPending(bool pad) {
+  if (pad && mode_ != Mode::Reading) {
     const auto byte = static_cast<std::uint8_t>(bitBuffer_ << (8 - bitCount_));
     bitBuffer_ = bitCount_ = 0;
     Emit(&byte, 1);
@@ -516,26 +494,6 @@ void TBitsEngine::PadBits(std::uint8_t value) {
     Emit(&byte, 1);
   }
   bitBuffer_ = bitCount_ = 0;
-}
-
-void TBitsEngine::WriteByte(std::uint8_t value) {
-  if (bitCount_ > 0)
-    WriteBits(value, 8);
-  else
-    Emit(&value, 1);
-}
-
-void TBitsEngine::WriteWord(std::uint16_t value) {
-  FlushBits(true);
-  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
-  Emit(bytes, 2);
-}
-
-void TBitsEngine::WriteDWord(std::uint32_t value) {
-  FlushBits(true);
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                 static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-  Emit(bytes, 4);
 }
 
 void TBitsEngine::WriteFixed(float value) {
@@ -724,6 +682,10 @@ void TBitsEngine::WriteColorTransform(const TSWFColorTransformRec& rec, const TS
 std::span<const std::uint8_t> TBitsEngine::Written() const {
   if (sink_ == nullptr) return {};
   return {sink_->data(), sink_->size()};
+}
+
+void TBitsEngine::Reserve(std::size_t count) {
+  if (sink_ != nullptr && count <= sink_->max_size() - writePos_) sink_->reserve(writePos_ + count);
 }
 
 std::vector<std::uint8_t> TBitsEngine::TakeBytes() {

@@ -7,8 +7,10 @@
 
 #include "platform/Streams.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -85,7 +87,11 @@ public:
   std::int64_t BeginPosition();
   std::int64_t EndPosition();
   // Bytes from the position to the view's end.
-  std::size_t BytesLeft();
+  std::size_t BytesLeft() {
+    if (mode_ != Mode::Reading) [[unlikely]]
+      PrepareRead();
+    return end_ - pos_;
+  }
   bool AtEnd() { return BytesLeft() == 0; }
   // The view's bytes, all of them, and those from the position on.
   std::span<const std::uint8_t> ViewBytes();
@@ -101,11 +107,71 @@ public:
   // ---- Reading: bits ----
 
   // The next n bits (0..32) as an unsigned value, most significant first; 0 bits give 0.
-  std::uint32_t GetBits(unsigned n);
+  // Inline for a field within the pending bits, or with four bytes left in the view: one
+  // big-endian load gives the whole field (fields of records are most of a shape's bytes).
+  std::uint32_t GetBits(unsigned n) {
+    if (n <= bitCount_) [[likely]] {
+      if (n == 0) return 0;
+      bitCount_ = static_cast<std::uint8_t>(bitCount_ - n);
+      const auto result = static_cast<std::uint32_t>(bitBuffer_ >> bitCount_);
+      bitBuffer_ = static_cast<std::uint8_t>(bitBuffer_ & ((1u << bitCount_) - 1u));
+      return result;
+    }
+    if (n > 32 || end_ - pos_ < 4) [[unlikely]]
+      return GetBitsSlow(n);
+    // 1 to 32 bits beyond the pending ones, from the next one to four bytes.
+    const unsigned need = n - bitCount_;
+    const std::uint8_t* p = data_ + pos_;
+    const std::uint32_t word = static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+                               static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+    const std::uint64_t result = static_cast<std::uint64_t>(bitBuffer_) << need | word >> (32 - need);
+    const unsigned bytes = (need + 7) / 8;
+    const unsigned left = bytes * 8 - need;
+    pos_ += bytes;
+    bitCount_ = static_cast<std::uint8_t>(left);
+    bitBuffer_ = static_cast<std::uint8_t>(p[bytes - 1] & ((1u << left) - 1u));
+    return static_cast<std::uint32_t>(result);
+  }
   // The next n bits sign-extended from bit n - 1.
-  std::int32_t GetSBits(unsigned n);
+  std::int32_t GetSBits(unsigned n) {
+    const std::uint32_t value = GetBits(n);
+    if (n == 0 || n >= 32) return static_cast<std::int32_t>(value);
+    // (value xor sign) - sign sign-extends from bit n - 1.
+    const std::uint32_t sign = std::uint32_t{1} << (n - 1);
+    return static_cast<std::int32_t>(value ^ sign) - static_cast<std::int32_t>(sign);
+  }
   // One bit: true for 1.
   bool ReadBit() { return GetBits(1) != 0; }
+  // For readers of many small fields in a row: the bits from the current bit on, the next one in
+  // bit 63, and in `valid` how many of the 64 the view holds (the others are 0). SkipBits then
+  // moves past n of them (n at most `valid`), as GetBits(n) would; past the view's end it raises
+  // the read error.
+  std::uint64_t PeekBits64(unsigned& valid) const {
+    if (end_ - pos_ >= 8) [[likely]] {
+      std::uint64_t word = 0;
+      std::memcpy(&word, data_ + pos_, 8);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      valid = 64;
+      if (bitCount_ == 0) return word;
+      return static_cast<std::uint64_t>(bitBuffer_) << (64 - bitCount_) | word >> bitCount_;
+    }
+    return PeekBitsNearEnd(valid);
+  }
+  void SkipBits(unsigned n) {
+    if (n <= bitCount_) {
+      bitCount_ = static_cast<std::uint8_t>(bitCount_ - n);
+      bitBuffer_ = static_cast<std::uint8_t>(bitBuffer_ & ((1u << bitCount_) - 1u));
+      return;
+    }
+    const unsigned need = n - bitCount_;
+    const unsigned bytes = (need + 7) / 8;
+    if (bytes > end_ - pos_) [[unlikely]]
+      RaiseReadPastEnd(bytes);
+    const unsigned left = bytes * 8 - need;
+    pos_ += bytes;
+    bitCount_ = static_cast<std::uint8_t>(left);
+    bitBuffer_ = static_cast<std::uint8_t>(data_[pos_ - 1] & ((1u << left) - 1u));
+  }
 
   // ---- Reading: bytes (pending bits are ignored) ----
 
@@ -162,13 +228,28 @@ public:
 
   // Appends the low n bits (0..32) of value, most significant first. ERangeError when value does
   // not fit in n bits.
-  void WriteBits(std::uint32_t value, unsigned n);
+  void WriteBits(std::uint32_t value, unsigned n) {
+    if (n > 32 || (n < 32 && (value >> n) != 0)) [[unlikely]]
+      RaiseBitField(value, n);
+    if (n == 0) return;
+    // At most 7 pending and 32 new bits: the concatenation fits 64 bits and gives up to 4 bytes.
+    const std::uint64_t all = (static_cast<std::uint64_t>(bitBuffer_) << n) | value;
+    const unsigned total = bitCount_ + n;
+    const unsigned rest = total % 8;
+    if (total >= 8) EmitBitBytes(all >> rest, total / 8);
+    bitBuffer_ = static_cast<std::uint8_t>(all & ((1u << rest) - 1u));
+    bitCount_ = static_cast<std::uint8_t>(rest);
+  }
   // Appends value as n-bit two's complement. ERangeError when value does not fit in n bits.
   void WriteSBits(std::int32_t value, unsigned n);
   void WriteBit(bool bit) { WriteBits(bit ? 1u : 0u, 1); }
   // When bits are pending: with pad, zero bits complete the byte, which is emitted; then the
   // pending bits are cleared either way. Readers call it with pad false to skip to the next byte.
-  void FlushBits(bool pad);
+  void FlushBits(bool pad) {
+    if (bitCount_ > 0) [[unlikely]]
+      FlushPending(pad);
+    bitBuffer_ = bitCount_ = 0;
+  }
   // Reading: the bits of the current byte not read yet (the padding before the next byte), as a
   // value; 0 at a byte boundary.
   std::uint8_t PendingBits() const { return bitBuffer_; }
@@ -179,10 +260,24 @@ public:
   // ---- Writing: bytes ----
 
   // One byte; continues the bit stream when bits are pending.
-  void WriteByte(std::uint8_t value);
+  void WriteByte(std::uint8_t value) {
+    if (bitCount_ > 0)
+      WriteBits(value, 8);
+    else
+      Emit(&value, 1);
+  }
   // Little-endian UI16 and UI32, after padding pending bits.
-  void WriteWord(std::uint16_t value);
-  void WriteDWord(std::uint32_t value);
+  void WriteWord(std::uint16_t value) {
+    FlushBits(true);
+    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+    Emit(bytes, 2);
+  }
+  void WriteDWord(std::uint32_t value) {
+    FlushBits(true);
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    Emit(bytes, 4);
+  }
   // A float as 16.16 fixed (FloatToFixed), after padding.
   void WriteFixed(float value);
   // The IEEE single bits, little-endian, after padding.
@@ -225,6 +320,9 @@ public:
   std::span<const std::uint8_t> Written() const;
   // Moves the own vector out; the engine is then empty.
   std::vector<std::uint8_t> TakeBytes();
+  // Makes room for `count` more bytes in a vector writer's vector (nothing for a stream writer),
+  // so a body of a known size does not grow step by step.
+  void Reserve(std::size_t count);
 
 private:
   enum class Mode : std::uint8_t { Unset, Reading, Writing };
@@ -240,11 +338,35 @@ private:
     return p;
   }
   void EnsureBytes(std::size_t n);
+  // GetBits near the view's end, for a stream not viewed yet, and for counts above 32.
+  std::uint32_t GetBitsSlow(unsigned n);
+  // PeekBits64 with fewer than eight bytes left.
+  std::uint64_t PeekBitsNearEnd(unsigned& valid) const;
   void PrepareRead();
   void PrepareWrite();
   [[noreturn]] void RaiseReadPastEnd(std::size_t n) const;
-  void Emit(const std::uint8_t* bytes, std::size_t n);
-  void EmitBitBytes(std::uint64_t bits, unsigned byteCount);
+  // Appends n bytes at the position. Inline for a few bytes at the end of a vector: most writes
+  // are fields of one to four bytes, which a block insert would make slow.
+  void Emit(const std::uint8_t* bytes, std::size_t n) {
+    if (sink_ != nullptr && n <= 8 && writePos_ == sink_->size()) [[likely]] {
+      for (std::size_t i = 0; i < n; ++i) sink_->push_back(bytes[i]);
+      writePos_ += n;
+      return;
+    }
+    EmitBlock(bytes, n);
+  }
+  void EmitBlock(const std::uint8_t* bytes, std::size_t n);
+  // The low byteCount bytes of bits, most significant first.
+  void EmitBitBytes(std::uint64_t bits, unsigned byteCount) {
+    std::uint8_t bytes[8];
+    for (unsigned i = 0; i < byteCount; ++i)
+      bytes[i] = static_cast<std::uint8_t>(bits >> (8 * (byteCount - 1 - i)));
+    Emit(bytes, byteCount);
+  }
+  // Writing: the pending bits out (padded with pad), for FlushBits.
+  void FlushPending(bool pad);
+  // ERangeError for a bit count above 32 or a value beyond n bits.
+  [[noreturn]] static void RaiseBitField(std::uint32_t value, unsigned n);
   void MoveFrom(TBitsEngine& other) noexcept;
 
   // Reading: data_[i] is at position origin_ + i; the view is [begin_, end_).

@@ -9,6 +9,7 @@
 #include "platform/Exceptions.h"
 #include "platform/XMLNode.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
@@ -123,6 +124,9 @@ void TSWFObject::WriteToStream(TBitsEngine& be) {
     return;
   }
   TBitsEngine body;
+  // Room for the body as it was read (or last written), which most writes give again (up to
+  // 16 MiB: beyond, the vector grows as it is written).
+  if (BodySize > 0) body.Reserve(std::min<std::size_t>(static_cast<std::size_t>(BodySize), std::size_t{1} << 24));
   WriteData(body);
   if (!ExtraBytes.empty()) {
     // Bits WriteData left pending are dropped, as they are without extra bytes.

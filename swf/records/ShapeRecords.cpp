@@ -353,6 +353,11 @@ void TSWFCurvedEdgeRecord::WriteToStream(TBitsEngine& be) {
   bits.Flush();
 }
 
+void TSWFShapeRecordList::push_back(std::unique_ptr<TSWFShapeRecord> record) {
+  if (record == nullptr) throw platform::EListError("A shape record list holds records: nullptr cannot be added");
+  slots_.emplace_back(std::in_place_type<std::unique_ptr<TSWFShapeRecord>>, std::move(record));
+}
+
 std::unique_ptr<TSWFShapeRecord> CreateShapeRecord(std::uint8_t kind) {
   switch (kind) {
     case srEnd:
@@ -395,37 +400,91 @@ void ReadSignedPair(TBitsEngine& be, unsigned n, std::int32_t& first, std::int32
 
 void ReadShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
                       const TSWFStyleForm& form) {
+  // Room for the records of a small sequence (a record takes two bytes or more, most of them),
+  // so a glyph's list is not moved step by step from one record up.
+  if (records.empty()) records.reserve(std::min<std::size_t>(be.BytesLeft() / 2 + 1, 24));
   for (;;) {
+    // An edge whose bits lie in the next 64 is taken from them at once (edges are most records);
+    // style changes, end records, wide curves and edges at the view's end take the road below,
+    // one field at a time, which reads the same bits.
+    unsigned valid = 0;
+    const std::uint64_t window = be.PeekBits64(valid);
+    if ((window >> 63) != 0 && valid >= 6) {
+      const unsigned n = static_cast<unsigned>(window >> 58 & 0x0F) + 2;
+      // The n bits from bit `at` of the window on (counted from its top), sign-extended.
+      const auto field = [&](unsigned at) {
+        return SignExtend(static_cast<std::uint32_t>((window << at) >> (64 - n)), n);
+      };
+      if ((window >> 58 & 0x10) != 0) {
+        const bool general = (window >> 57 & 1) != 0;
+        const unsigned size = general ? 7 + 2 * n : 8 + n;
+        if (size <= valid) {
+          auto& edge = records.Add<TSWFStraightEdgeRecord>();
+          edge.Form.Bits = static_cast<std::uint8_t>(n);
+          if (general) {
+            edge.Form.Line = lineGeneral;
+            edge.X = field(7);
+            edge.Y = field(7 + n);
+          } else if ((window >> 56 & 1) != 0) {
+            edge.Form.Line = lineVertical;
+            edge.Y = field(8);
+          } else {
+            edge.Form.Line = lineHorizontal;
+            edge.X = field(8);
+          }
+          be.SkipBits(size);
+          continue;
+        }
+      } else if (6 + 4 * n <= valid) {
+        auto& curve = records.Add<TSWFCurvedEdgeRecord>();
+        curve.Form.Bits = static_cast<std::uint8_t>(n);
+        curve.ControlX = field(6);
+        curve.ControlY = field(6 + n);
+        curve.AnchorX = field(6 + 2 * n);
+        curve.AnchorY = field(6 + 3 * n);
+        be.SkipBits(6 + 4 * n);
+        continue;
+      }
+    }
     // TypeFlag, then either StraightFlag and NumBits (an edge) or the five flags.
     const std::uint32_t head = be.GetBits(6);
     if (head & 0x20) {
       const unsigned n = (head & 0x0F) + 2;
       if (head & 0x10) {
-        auto edge = std::make_unique<TSWFStraightEdgeRecord>();
-        edge->Form.Bits = static_cast<std::uint8_t>(n);
+        // Read before the record is added, so a record cut off by the end is not in the list.
+        TSWFEdgeForm edgeForm{static_cast<std::uint8_t>(n), lineGeneral};
+        std::int32_t x = 0;
+        std::int32_t y = 0;
         if (be.ReadBit()) {
-          edge->Form.Line = lineGeneral;
-          ReadSignedPair(be, n, edge->X, edge->Y);
+          ReadSignedPair(be, n, x, y);
         } else if (be.ReadBit()) {
-          edge->Form.Line = lineVertical;
-          edge->Y = be.GetSBits(n);
+          edgeForm.Line = lineVertical;
+          y = be.GetSBits(n);
         } else {
-          edge->Form.Line = lineHorizontal;
-          edge->X = be.GetSBits(n);
+          edgeForm.Line = lineHorizontal;
+          x = be.GetSBits(n);
         }
-        records.push_back(std::move(edge));
+        auto& edge = records.Add<TSWFStraightEdgeRecord>();
+        edge.Form = edgeForm;
+        edge.X = x;
+        edge.Y = y;
       } else {
-        auto curve = std::make_unique<TSWFCurvedEdgeRecord>();
-        curve->Form.Bits = static_cast<std::uint8_t>(n);
-        ReadSignedPair(be, n, curve->ControlX, curve->ControlY);
-        ReadSignedPair(be, n, curve->AnchorX, curve->AnchorY);
-        records.push_back(std::move(curve));
+        std::int32_t control[2];
+        std::int32_t anchor[2];
+        ReadSignedPair(be, n, control[0], control[1]);
+        ReadSignedPair(be, n, anchor[0], anchor[1]);
+        auto& curve = records.Add<TSWFCurvedEdgeRecord>();
+        curve.Form.Bits = static_cast<std::uint8_t>(n);
+        curve.ControlX = control[0];
+        curve.ControlY = control[1];
+        curve.AnchorX = anchor[0];
+        curve.AnchorY = anchor[1];
       }
       continue;
     }
     const std::uint32_t flags = head & 0x1F;
     if (flags == 0) {
-      records.push_back(std::make_unique<TSWFEndShapeRecord>());
+      records.Add<TSWFEndShapeRecord>();
       break;
     }
     auto change = std::make_unique<TSWFStyleChangeRecord>();
@@ -615,10 +674,26 @@ void CopyShapeRecords(const TSWFShapeRecordList& source, TSWFShapeRecordList& ta
     target.KeepFirstRecord = source.KeepFirstRecord;
   }
   // By index over the count at the start, so a list copied into itself gains one copy of itself.
-  for (std::size_t i = 0, n = source.size(); i < n; ++i) {
-    std::unique_ptr<TSWFShapeRecord> copy = CreateShapeRecord(source[i]->Kind);
-    copy->Assign(*source[i]);
-    target.push_back(std::move(copy));
+  const std::size_t n = source.size();
+  target.reserve(target.size() + n);
+  for (std::size_t i = 0; i < n; ++i) {
+    TSWFShapeRecord& from = *source[i];
+    switch (from.Kind) {
+      case srStraightEdge:
+        target.Add<TSWFStraightEdgeRecord>().Assign(from);
+        break;
+      case srCurvedEdge:
+        target.Add<TSWFCurvedEdgeRecord>().Assign(from);
+        break;
+      case srEnd:
+        target.Add<TSWFEndShapeRecord>();
+        break;
+      default: {
+        std::unique_ptr<TSWFShapeRecord> copy = CreateShapeRecord(from.Kind);
+        copy->Assign(from);
+        target.push_back(std::move(copy));
+      }
+    }
   }
 }
 
@@ -727,7 +802,7 @@ void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& re
   for (const platform::IXMLNode& child : node.ChildNodes()) {
     const std::string_view name = child.NameView();
     if (SameTextIgnoringAsciiCase(name, "End")) {
-      records.push_back(std::make_unique<TSWFEndShapeRecord>());
+      records.Add<TSWFEndShapeRecord>();
       records.Padding = ReadAttribute(child, "Padding", std::uint8_t{0});
       lastWasEnd = true;
       continue;
@@ -753,22 +828,28 @@ void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& re
         ReadFillStylesXML(fills, change->GetNewFillStyles(), form.HasAlpha);
       records.push_back(std::move(change));
     } else if (SameTextIgnoringAsciiCase(name, "Line")) {
-      auto edge = std::make_unique<TSWFStraightEdgeRecord>();
-      edge->X = CoordAttr(child, "X");
-      edge->Y = CoordAttr(child, "Y");
-      edge->Form = {EdgeBitsAttr(child), LineFormAttr(child)};
-      records.push_back(std::move(edge));
+      const std::int32_t x = CoordAttr(child, "X");
+      const std::int32_t y = CoordAttr(child, "Y");
+      const TSWFEdgeForm edgeForm{EdgeBitsAttr(child), LineFormAttr(child)};
+      auto& edge = records.Add<TSWFStraightEdgeRecord>();
+      edge.X = x;
+      edge.Y = y;
+      edge.Form = edgeForm;
     } else if (SameTextIgnoringAsciiCase(name, "Curve")) {
-      auto curve = std::make_unique<TSWFCurvedEdgeRecord>();
-      curve->ControlX = CoordAttr(child, "ControlX");
-      curve->ControlY = CoordAttr(child, "ControlY");
-      curve->AnchorX = CoordAttr(child, "AnchorX");
-      curve->AnchorY = CoordAttr(child, "AnchorY");
-      curve->Form.Bits = EdgeBitsAttr(child);
-      records.push_back(std::move(curve));
+      const std::int32_t controlX = CoordAttr(child, "ControlX");
+      const std::int32_t controlY = CoordAttr(child, "ControlY");
+      const std::int32_t anchorX = CoordAttr(child, "AnchorX");
+      const std::int32_t anchorY = CoordAttr(child, "AnchorY");
+      const std::uint8_t bits = EdgeBitsAttr(child);
+      auto& curve = records.Add<TSWFCurvedEdgeRecord>();
+      curve.ControlX = controlX;
+      curve.ControlY = controlY;
+      curve.AnchorX = anchorX;
+      curve.AnchorY = anchorY;
+      curve.Form.Bits = bits;
     }
   }
-  if (!lastWasEnd) records.push_back(std::make_unique<TSWFEndShapeRecord>());
+  if (!lastWasEnd) records.Add<TSWFEndShapeRecord>();
 }
 
 }  // namespace swf

@@ -13,8 +13,13 @@
 
 #include "platform/XMLNode.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace swf {
@@ -91,7 +96,11 @@ public:
 
 protected:
   explicit TSWFShapeRecord(std::uint8_t kind) : Kind(kind) {}
+  // For the records a list keeps in place (edges and end records), which move as it grows.
+  TSWFShapeRecord(TSWFShapeRecord&&) noexcept = default;
 };
+
+class TSWFStyleChangeRecord;
 
 // The end of a sequence: six 0 bits.
 class TSWFEndShapeRecord : public TSWFShapeRecord {
@@ -107,6 +116,9 @@ inline constexpr unsigned MaxEdgeBits = 17;
 class TSWFStraightEdgeRecord : public TSWFShapeRecord {
 public:
   TSWFStraightEdgeRecord() : TSWFShapeRecord(srStraightEdge) {}
+  TSWFStraightEdgeRecord(TSWFStraightEdgeRecord&&) noexcept = default;
+  // A style change is no straight edge to move into one.
+  TSWFStraightEdgeRecord(TSWFStyleChangeRecord&&) = delete;
 
   std::int32_t X = 0;
   std::int32_t Y = 0;
@@ -222,9 +234,92 @@ public:
 };
 
 // A record sequence: the records, and the index widths it was read with.
-class TSWFShapeRecordList : public std::vector<std::unique_ptr<TSWFShapeRecord>> {
+//
+// The list hands out its records as a list of owning pointers did (an element is used as a
+// pointer: `list[i]->Kind`, `*list[i]`, `list.at(i).get()`), while most records are not heap
+// objects of their own: the readers make edges and end records in place, in one array (a shape
+// or a font holds hundreds of thousands of them), and keep a style change (larger, and rarer) on
+// the heap. A record given to push_back stays the heap object it was, so a reference to it stays
+// valid; a record made in place (Add) moves when the list grows.
+class TSWFShapeRecordList {
+  using TSlot = std::variant<TSWFStraightEdgeRecord, TSWFCurvedEdgeRecord, TSWFEndShapeRecord,
+                             std::unique_ptr<TSWFShapeRecord>>;
+
 public:
-  using std::vector<std::unique_ptr<TSWFShapeRecord>>::vector;
+  // One element: a pointer to its record (not owning; the list owns every record).
+  class TRecordRef {
+  public:
+    explicit TRecordRef(TSWFShapeRecord* record) : record_(record) {}
+    TSWFShapeRecord* get() const { return record_; }
+    TSWFShapeRecord* operator->() const { return record_; }
+    TSWFShapeRecord& operator*() const { return *record_; }
+    explicit operator bool() const { return record_ != nullptr; }
+
+  private:
+    TSWFShapeRecord* record_;
+  };
+
+  class const_iterator {
+  public:
+    using difference_type = std::ptrdiff_t;
+    using value_type = TRecordRef;
+    const_iterator(const TSWFShapeRecordList* list, std::size_t index) : list_(list), index_(index) {}
+    TRecordRef operator*() const { return (*list_)[index_]; }
+    const_iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator old = *this;
+      ++index_;
+      return old;
+    }
+    friend bool operator==(const const_iterator&, const const_iterator&) = default;
+
+  private:
+    const TSWFShapeRecordList* list_;
+    std::size_t index_;
+  };
+  using iterator = const_iterator;
+
+  TSWFShapeRecordList() = default;
+  TSWFShapeRecordList(TSWFShapeRecordList&&) noexcept = default;
+  TSWFShapeRecordList& operator=(TSWFShapeRecordList&&) noexcept = default;
+  TSWFShapeRecordList(const TSWFShapeRecordList&) = delete;
+  TSWFShapeRecordList& operator=(const TSWFShapeRecordList&) = delete;
+
+  std::size_t size() const { return slots_.size(); }
+  bool empty() const { return slots_.empty(); }
+  void clear() { slots_.clear(); }
+  void reserve(std::size_t count) { slots_.reserve(count); }
+
+  // The record at an index (unchecked, as a vector's operator[]); at() raises std::out_of_range.
+  TRecordRef operator[](std::size_t index) const { return TRecordRef(Record(slots_[index])); }
+  TRecordRef at(std::size_t index) const {
+    if (index >= slots_.size()) throw std::out_of_range("Shape record index out of range");
+    return (*this)[index];
+  }
+  TRecordRef front() const { return (*this)[0]; }
+  TRecordRef back() const { return (*this)[slots_.size() - 1]; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, slots_.size()}; }
+
+  // Appends a record; EListError for nullptr (every element is a record).
+  void push_back(std::unique_ptr<TSWFShapeRecord> record);
+  // Appends a new record of class T (a straight or curved edge or an end record is made in place,
+  // a style change on the heap) and returns it.
+  template <typename T>
+  T& Add() {
+    if constexpr (std::is_same_v<T, TSWFStraightEdgeRecord> || std::is_same_v<T, TSWFCurvedEdgeRecord> ||
+                  std::is_same_v<T, TSWFEndShapeRecord>) {
+      return *std::get_if<T>(&slots_.emplace_back(std::in_place_type<T>));
+    } else {
+      auto record = std::make_unique<T>();
+      T& added = *record;
+      slots_.emplace_back(std::in_place_type<std::unique_ptr<TSWFShapeRecord>>, std::move(record));
+      return added;
+    }
+  }
 
   // The NumFillBits/NumLineBits byte before the sequence as read; none for a list made new.
   TSWFIndexBitsForm Form;
@@ -234,6 +329,22 @@ public:
   // A glyph's first record is written as it stands, though it names no fill style (a glyph read
   // from a file; a glyph made new is made to name fill style 1).
   bool KeepFirstRecord = false;
+
+private:
+  static TSWFShapeRecord* Record(TSlot& slot) {
+    return std::visit(
+        [](auto& held) -> TSWFShapeRecord* {
+          if constexpr (std::is_same_v<std::decay_t<decltype(held)>, std::unique_ptr<TSWFShapeRecord>>)
+            return held.get();
+          else
+            return &held;
+        },
+        slot);
+  }
+
+  // Mutable: the records of a const list are handed out for change, as the objects a const
+  // vector of owning pointers points to were.
+  mutable std::vector<TSlot> slots_;
 };
 
 // A new record of the kind; EConvertError for another number.

@@ -257,6 +257,9 @@ std::vector<std::vector<std::uint8_t>> TSWFDefineFont::WriteGlyphs(bool fixFirst
   out.reserve(Glyphs.size());
   for (TSWFShapeRecordList& glyph : Glyphs) {
     TBitsEngine be;
+    // About what a glyph's records take (an edge two to five bytes, a curve up to nine), so the
+    // bytes of most glyphs are not moved as they grow.
+    be.Reserve(4 * glyph.size() + 2);
     WriteGlyph(be, glyph, fixFirstRecord);
     out.push_back(be.TakeBytes());
   }

@@ -72,6 +72,62 @@ TEST(BitsEngine, BitFieldsRoundTrip) {
   }
 }
 
+TEST(BitsEngine, FieldsMatchABitByBitReference) {
+  // Every width from every bit offset, against bits taken and given one at a time: reading (field
+  // by field, and through the 64-bit window) from a view that ends with the field and from one
+  // with bytes behind it, writing after every number of pending bits. Round trips alone would miss a reader and a writer wrong in the same way.
+  std::mt19937 random(99);
+  Bytes bytes(12);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+  const auto bitAt = [&](std::size_t i) { return (bytes[i / 8] >> (7 - i % 8)) & 1u; };
+  for (unsigned offset = 0; offset < 8; ++offset) {
+    for (unsigned n = 1; n <= 32; ++n) {
+      SCOPED_TRACE(std::to_string(offset) + " then " + std::to_string(n) + " bits");
+      std::uint32_t expected = 0;
+      for (unsigned i = 0; i < n; ++i) expected = expected << 1 | bitAt(offset + i);
+      const std::size_t end = offset + n;
+      const std::size_t fieldBytes = (end + 7) / 8;
+      const auto pending = static_cast<unsigned>(fieldBytes * 8 - end);
+      std::uint8_t rest = 0;
+      for (std::size_t i = end; i < fieldBytes * 8; ++i) rest = static_cast<std::uint8_t>(rest << 1 | bitAt(i));
+      for (const std::size_t size : {fieldBytes, bytes.size()}) {
+        TBitsEngine field(bytes.data(), size);
+        field.GetBits(offset);
+        EXPECT_EQ(field.GetBits(n), expected);
+        EXPECT_EQ(field.PendingBits(), rest);
+        EXPECT_EQ(field.Position(), static_cast<std::int64_t>(fieldBytes));
+        // The window over the same bits, and a skip past the field.
+        TBitsEngine window(bytes.data(), size);
+        window.GetBits(offset);
+        unsigned valid = 0;
+        const std::uint64_t bits = window.PeekBits64(valid);
+        EXPECT_EQ(valid, std::min<std::size_t>(64, 8 * size - offset));
+        EXPECT_EQ(bits >> (64 - n), expected);
+        window.SkipBits(n);
+        EXPECT_EQ(window.PendingBits(), rest);
+        EXPECT_EQ(window.Position(), static_cast<std::int64_t>(fieldBytes));
+        TBitsEngine signedField(bytes.data(), size);
+        signedField.GetBits(offset);
+        const std::int64_t sign = n == 32 ? 0 : std::int64_t{1} << (n - 1);
+        const auto expectedSigned = static_cast<std::int32_t>(
+            n == 32 ? static_cast<std::int64_t>(static_cast<std::int32_t>(expected))
+                    : (static_cast<std::int64_t>(expected) ^ sign) - sign);
+        EXPECT_EQ(signedField.GetSBits(n), expectedSigned);
+      }
+      // The same bits written after `offset` pending bits, then padded.
+      TBitsEngine writer;
+      std::uint32_t head = 0;
+      for (unsigned i = 0; i < offset; ++i) head = head << 1 | bitAt(i);
+      writer.WriteBits(head, offset);
+      writer.WriteBits(expected, n);
+      writer.FlushBits(true);
+      Bytes want(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(fieldBytes));
+      want.back() = static_cast<std::uint8_t>(want.back() & ~((1u << pending) - 1u));
+      EXPECT_EQ(Bytes(writer.Written().begin(), writer.Written().end()), want);
+    }
+  }
+}
+
 TEST(BitsEngine, SignedBitFieldsRoundTrip) {
   struct Row {
     std::int32_t value;
@@ -528,6 +584,8 @@ TEST(BitsEngine, ReadsPastTheEndRaiseTheReadError) {
       {"ReadDouble on seven bytes", "01 02 03 04 05 06 07", [](TBitsEngine& e) { e.ReadDouble(); }},
       {"ReadRGBA on three bytes", "01 02 03", [](TBitsEngine& e) { e.ReadRGBA(); }},
       {"GetBits(9) on one byte", "FF", [](TBitsEngine& e) { e.GetBits(9); }},
+      {"GetBits(32) after 3 bits on four bytes", "01 02 03 04", [](TBitsEngine& e) { e.GetBits(3); e.GetBits(32); }},
+      {"SkipBits(9) on one byte", "FF", [](TBitsEngine& e) { e.SkipBits(9); }},
       {"RECT announcing 15-bit values in two bytes", "78 00", [](TBitsEngine& e) { e.ReadRect(); }},
       {"MATRIX cut in its scale", "C9 00", [](TBitsEngine& e) { e.ReadMatrix(); }},
       {"CXFORM cut in its terms", "68 80", [](TBitsEngine& e) { e.ReadColorTransform(false); }},

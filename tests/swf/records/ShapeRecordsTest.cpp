@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 
 using namespace swf;
@@ -179,6 +181,97 @@ TEST(ShapeRecords, CopyShapeRecords) {
   EXPECT_NE(dynamic_cast<TSWFLineStyle2*>(copied.NewLineStyles->at(0).get()), nullptr);
   EXPECT_EQ(target[6]->Kind, srEnd);
   EXPECT_THROW(target[0]->Assign(*target[6]), platform::EConvertError);
+}
+
+TEST(ShapeRecords, EdgesOfEveryFormAndWidthReadBack) {
+  // Edges of every line form and every bit count in one sequence, with move-tos (read field by
+  // field) between them, so edges start at every bit offset; curves too wide for one 64-bit
+  // window are read field by field too. Every record comes back with its values and its form.
+  std::mt19937 random(5);
+  TSWFShapeRecordList made;
+  for (unsigned bits = 2; bits <= MaxEdgeBits; ++bits) {
+    const std::int32_t top = (1 << (bits - 1)) - 1;
+    const auto value = [&] { return static_cast<std::int32_t>(random() % (2 * top + 2)) - top - 1; };
+    for (const std::uint8_t line : {lineGeneral, lineVertical, lineHorizontal}) {
+      auto edge = std::make_unique<TSWFStraightEdgeRecord>();
+      edge->X = line == lineVertical ? 0 : value();
+      edge->Y = line == lineHorizontal ? 0 : value();
+      edge->Form = {static_cast<std::uint8_t>(bits), line};
+      made.push_back(std::move(edge));
+    }
+    auto curve = std::make_unique<TSWFCurvedEdgeRecord>();
+    curve->SetDeltas(value(), value(), value(), -top - 1);
+    curve->Form.Bits = static_cast<std::uint8_t>(bits);
+    made.push_back(std::move(curve));
+    auto move = std::make_unique<TSWFStyleChangeRecord>();
+    move->SetMoveTo(value(), static_cast<std::int32_t>(bits));
+    made.push_back(std::move(move));
+  }
+  const auto same = [](const TSWFShapeRecord& a, const TSWFShapeRecord& b) {
+    if (a.Kind != b.Kind) return false;
+    if (a.Kind == srStyleChange) {
+      const auto& x = static_cast<const TSWFStyleChangeRecord&>(a);
+      const auto& y = static_cast<const TSWFStyleChangeRecord&>(b);
+      return x.X == y.X && x.Y == y.Y;
+    }
+    if (a.Kind == srCurvedEdge) {
+      const auto& x = static_cast<const TSWFCurvedEdgeRecord&>(a);
+      const auto& y = static_cast<const TSWFCurvedEdgeRecord&>(b);
+      return x.ControlX == y.ControlX && x.ControlY == y.ControlY && x.AnchorX == y.AnchorX &&
+             x.AnchorY == y.AnchorY && x.Form == y.Form;
+    }
+    const auto& x = static_cast<const TSWFStraightEdgeRecord&>(a);
+    const auto& y = static_cast<const TSWFStraightEdgeRecord&>(b);
+    return x.X == y.X && x.Y == y.Y && x.Form == y.Form;
+  };
+  const Bytes bytes = WriteRecords(made);
+  const TSWFShapeRecordList back = ReadRecords(bytes);
+  ASSERT_EQ(back.size(), made.size() + 1);
+  for (std::size_t i = 0; i < made.size(); ++i) EXPECT_TRUE(same(*back[i], *made[i])) << i;
+  // The records read give the bytes again.
+  TSWFShapeRecordList copy;
+  CopyShapeRecords(back, copy);
+  EXPECT_EQ(WriteRecords(copy), bytes);
+}
+
+TEST(ShapeRecords, ListKeepsRecordsReadAndGivenAndCopiesItself) {
+  // Records read (edges made in place, a style change on the heap) and records given to the list
+  // side by side; a record given keeps its address as the list grows.
+  TSWFShapeRecordList made;
+  auto move = std::make_unique<TSWFStyleChangeRecord>();
+  move->SetMoveTo(3, -4);
+  made.push_back(std::move(move));
+  made.push_back(Edge(5, 0));
+  made.push_back(std::make_unique<TSWFCurvedEdgeRecord>());
+  TSWFShapeRecordList list = ReadRecords(WriteRecords(made));
+  ASSERT_EQ(list.size(), 4u);
+  auto given = std::make_unique<TSWFCurvedEdgeRecord>();
+  given->SetDeltas(1, 2, 3, 4);
+  const TSWFShapeRecord* address = given.get();
+  list.push_back(std::move(given));
+  for (int i = 0; i < 100; ++i) list.Add<TSWFStraightEdgeRecord>().SetDelta(i, 1);
+  EXPECT_EQ(list[4].get(), address);
+  EXPECT_THROW(list.push_back(nullptr), platform::EListError);
+  EXPECT_THROW(list.at(list.size()), std::out_of_range);
+  std::vector<std::uint8_t> kinds;
+  for (const auto& record : list) kinds.push_back(record->Kind);
+  EXPECT_EQ(std::vector<std::uint8_t>(kinds.begin(), kinds.begin() + 6),
+            (std::vector<std::uint8_t>{srStyleChange, srStraightEdge, srCurvedEdge, srEnd, srCurvedEdge, srStraightEdge}));
+  EXPECT_EQ(dynamic_cast<const TSWFStraightEdgeRecord&>(*list[104]).X, 99);
+  // A list copied into itself gains one copy of itself, records in place included.
+  const auto bytesOf = [](TSWFShapeRecord& record) {
+    TBitsEngine out;
+    record.WriteToStream(out);
+    out.FlushBits(true);
+    return out.TakeBytes();
+  };
+  const std::size_t size = list.size();
+  CopyShapeRecords(list, list);
+  ASSERT_EQ(list.size(), 2 * size);
+  for (std::size_t i = 0; i < size; ++i) {
+    ASSERT_EQ(list[size + i]->Kind, list[i]->Kind) << i;
+    EXPECT_EQ(bytesOf(*list[size + i]), bytesOf(*list[i])) << i;
+  }
 }
 
 namespace {
