@@ -133,7 +133,7 @@ const T& RecordSource(const TSWFShapeRecord& source, const TSWFShapeRecord& targ
 
 // ---- Records ----------------------------------------------------------------------------------
 
-void TSWFShapeRecord::Assign(const TSWFShapeRecord& source) { RecordSource<TSWFShapeRecord>(source, *this); }
+void TSWFShapeRecord::AssignFrom(const TSWFShapeRecord& source) { RecordSource<TSWFShapeRecord>(source, *this); }
 
 void TSWFEndShapeRecord::WriteToStream(TBitsEngine& be) { be.WriteBits(0, 6); }
 
@@ -143,7 +143,7 @@ void TSWFStraightEdgeRecord::SetDelta(std::int32_t x, std::int32_t y) {
   Form = {};
 }
 
-void TSWFStraightEdgeRecord::Assign(const TSWFShapeRecord& source) {
+void TSWFStraightEdgeRecord::AssignFrom(const TSWFShapeRecord& source) {
   const auto& other = RecordSource<TSWFStraightEdgeRecord>(source, *this);
   X = other.X;
   Y = other.Y;
@@ -221,7 +221,7 @@ void TSWFStyleChangeRecord::SetMoveTo(std::int32_t x, std::int32_t y) {
   StateMoveTo = true;
 }
 
-void TSWFStyleChangeRecord::Assign(const TSWFShapeRecord& source) {
+void TSWFStyleChangeRecord::AssignFrom(const TSWFShapeRecord& source) {
   const auto& other = RecordSource<TSWFStyleChangeRecord>(source, *this);
   X = other.X;
   Y = other.Y;
@@ -316,7 +316,7 @@ void TSWFCurvedEdgeRecord::SetDeltas(std::int32_t controlX, std::int32_t control
   Form = {};
 }
 
-void TSWFCurvedEdgeRecord::Assign(const TSWFShapeRecord& source) {
+void TSWFCurvedEdgeRecord::AssignFrom(const TSWFShapeRecord& source) {
   const auto& other = RecordSource<TSWFCurvedEdgeRecord>(source, *this);
   ControlX = other.ControlX;
   ControlY = other.ControlY;

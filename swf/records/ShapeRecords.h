@@ -91,13 +91,20 @@ public:
   const std::uint8_t Kind;
 
   // Copies the values of a record of the same kind; EConvertError for another kind.
-  virtual void Assign(const TSWFShapeRecord& source);
+  // Assigned to itself, the record stays as it is (AssignFrom is never handed the record
+  // itself).
+  void Assign(const TSWFShapeRecord& source) {
+    if (&source != this) AssignFrom(source);
+  }
   virtual void WriteToStream(TBitsEngine& be) = 0;
 
 protected:
   explicit TSWFShapeRecord(std::uint8_t kind) : Kind(kind) {}
   // For the records a list keeps in place (edges and end records), which move as it grows.
   TSWFShapeRecord(TSWFShapeRecord&&) noexcept = default;
+
+  // The copy of Assign: each class copies its own fields after its base class's.
+  virtual void AssignFrom(const TSWFShapeRecord& source);
 };
 
 class TSWFStyleChangeRecord;
@@ -129,8 +136,6 @@ public:
   // The deltas; the kept form goes.
   void SetDelta(std::int32_t x, std::int32_t y);
 
-  // The deltas and the kept form.
-  void Assign(const TSWFShapeRecord& source) override;
   // Canonically a general line when both deltas are non-zero, else a vertical (X = 0, a zero
   // edge included) or horizontal line, in the fewest bits (2 at least); the kept line form and
   // bit count while they hold the deltas. ERangeError when a delta does not fit 17 bits.
@@ -141,6 +146,9 @@ public:
 
 protected:
   explicit TSWFStraightEdgeRecord(std::uint8_t kind) : TSWFShapeRecord(kind) {}
+
+  // The deltas and the kept form.
+  void AssignFrom(const TSWFShapeRecord& source) override;
 };
 
 // A style change: a move to (X, Y), new style indexes, new style arrays.
@@ -181,9 +189,6 @@ public:
   // The move-to point and StateMoveTo; the kept MoveBits go.
   void SetMoveTo(std::int32_t x, std::int32_t y);
 
-  // The move-to point, the bit widths, the indexes, the five State flags, the kept forms and
-  // copies of the new styles; HasAlpha and LineStyle2 stay the target's.
-  void Assign(const TSWFShapeRecord& source) override;
   // The flags; the MoveTo bit is forced on only when the record would carry no flag at all (new
   // styles count as one), since five zero flags read as the end record. The move-to in the kept
   // MoveBits while they hold it, else the fewest. The indexes in FillBits and LineBits bits
@@ -205,6 +210,11 @@ public:
 
 private:
   void Write(TBitsEngine& be, const TSWFIndexBits* next);
+
+protected:
+  // The move-to point, the bit widths, the indexes, the five State flags, the kept forms and
+  // copies of the new styles; HasAlpha and LineStyle2 stay the target's.
+  void AssignFrom(const TSWFShapeRecord& source) override;
 };
 
 // A curved (quadratic) edge: control and anchor deltas in twips.
@@ -222,8 +232,6 @@ public:
   // The deltas; the kept form goes.
   void SetDeltas(std::int32_t controlX, std::int32_t controlY, std::int32_t anchorX, std::int32_t anchorY);
 
-  // The deltas and the kept form.
-  void Assign(const TSWFShapeRecord& source) override;
   // Written even when all four deltas are 0 (in 2 bits each), so a sequence keeps its length; in
   // the kept bit count while it holds the deltas, else the fewest. ERangeError when a delta does
   // not fit 17 bits.
@@ -231,6 +239,10 @@ public:
   // The bit count written and the canonical one (0xFF when a delta does not fit 17 bits).
   unsigned WrittenBits() const;
   unsigned CanonicalBits() const;
+
+protected:
+  // The deltas and the kept form.
+  void AssignFrom(const TSWFShapeRecord& source) override;
 };
 
 // A record sequence: the records, and the index widths it was read with.

@@ -181,6 +181,10 @@ TEST(ShapeRecords, CopyShapeRecords) {
   EXPECT_NE(dynamic_cast<TSWFLineStyle2*>(copied.NewLineStyles->at(0).get()), nullptr);
   EXPECT_EQ(target[6]->Kind, srEnd);
   EXPECT_THROW(target[0]->Assign(*target[6]), platform::EConvertError);
+  // Assigned to itself, a style change keeps its new styles (one copy, not two, nor none).
+  target[5]->Assign(*target[5]);
+  ASSERT_EQ(copied.NewLineStyles->size(), 1u);
+  EXPECT_NE(dynamic_cast<TSWFLineStyle2*>(copied.NewLineStyles->at(0).get()), nullptr);
 }
 
 TEST(ShapeRecords, EdgesOfEveryFormAndWidthReadBack) {
