@@ -78,13 +78,12 @@ void CopyClipActionRecord(TSWFClipActionRecord& target, const TSWFClipActionReco
 }
 
 void TSWFClipActions::Assign(const TSWFClipActions& source) {
+  // Assigned to themselves, clip actions stay as they are, as every object of the model does.
+  if (&source == this) return;
   AllEventFlags = source.AllEventFlags;
-  // By index over the count at the start: clip actions assigned to themselves append one copy of
-  // their records while the list grows.
-  const std::size_t count = source.Records.size();
-  for (std::size_t i = 0; i < count; ++i) {
+  for (const auto& record : source.Records) {
     auto copy = std::make_unique<TSWFClipActionRecord>();
-    CopyClipActionRecord(*copy, *source.Records[i]);
+    CopyClipActionRecord(*copy, *record);
     Records.push_back(std::move(copy));
   }
 }

@@ -443,6 +443,10 @@ TEST(Placement, APlaceObject3AssignedToItselfKeepsItsFiltersAndClipActions) {
   EXPECT_EQ(place.Filters()->Count(), 1u);
   EXPECT_EQ(place.ClipActions()->Records.size(), 1u);
   EXPECT_EQ(swftest::BodyBytes(place), body);
+  // The clip actions and the filter list assigned to themselves on their own stay as they are.
+  place.GetClipActions().Assign(place.GetClipActions());
+  place.GetFilters().Assign(place.GetFilters());
+  EXPECT_EQ(swftest::BodyBytes(place), body);
 }
 
 TEST(Placement, APlaceObject3InsideASpriteGetsTheMoviesVersion) {
