@@ -93,6 +93,13 @@ int ForEachSampleTag(const std::string& folder, const std::vector<std::uint16_t>
 
 // ---- Records ----------------------------------------------------------------------------------
 
+// The bytes `write` gives a fresh engine: a body or record written by hand, field by field.
+inline testsupport::Bytes WrittenBy(const std::function<void(swf::TBitsEngine&)>& write) {
+  swf::TBitsEngine be;
+  write(be);
+  return be.TakeBytes();
+}
+
 // The bytes a record writes (its WriteToStream into an engine of its own), a last partial byte
 // padded with zero bits.
 template <typename Record>

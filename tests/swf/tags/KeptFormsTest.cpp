@@ -20,15 +20,10 @@ using namespace swf;
 using swftest::Bytes;
 using swftest::TagBytes;
 using swftest::TTagCase;
+using swftest::WrittenBy;
 using testsupport::Hex;
 
 namespace {
-
-Bytes Build(const std::function<void(TBitsEngine&)>& write) {
-  TBitsEngine be;
-  write(be);
-  return be.TakeBytes();
-}
 
 // A PlaceObject2 head: flags, depth 1, character 1.
 void PlaceHead(TBitsEngine& be, std::uint8_t flags) {
@@ -68,33 +63,33 @@ const std::vector<TTagCase>& KeptFormRows() {
       // A translation of (0, 0) stored with a 1-bit count, as authoring tools write it.
       {"PlaceObject2TranslateZeroInOneBit", tagPlaceObject2, 6, Hex("06 01 00 01 00 02 00"),
        {{"Matrix/TranslateBits", "1"}}},
-      {"PlaceObject2WideScale", tagPlaceObject2, 6, Build([](TBitsEngine& be) {
+      {"PlaceObject2WideScale", tagPlaceObject2, 6, WrittenBy([](TBitsEngine& be) {
          PlaceHead(be, 0x06);
          WideScaleMatrix(be);
        }),
        {{"Matrix/ScaleBits", "20"}, {"Matrix/TranslateBits", "9"}}},
       // The matrix's last byte padded with 1 bits.
       {"PlaceObject2MatrixPadding", tagPlaceObject2, 6, Hex("06 01 00 01 00 02 7F"), {{"Matrix/Padding", "127"}}},
-      {"PlaceObject2WideTransformWithPadding", tagPlaceObject2, 6, Build([](TBitsEngine& be) {
+      {"PlaceObject2WideTransformWithPadding", tagPlaceObject2, 6, WrittenBy([](TBitsEngine& be) {
          PlaceHead(be, 0x0A);
          WideTransform(be, true);
        }),
        {{"ColorTransform/Bits", "8"}, {"ColorTransform/Padding", "3"}}},
-      {"PlaceObjectWideTransform", 4, 3, Build([](TBitsEngine& be) {
+      {"PlaceObjectWideTransform", 4, 3, WrittenBy([](TBitsEngine& be) {
          be.WriteWord(1);
          be.WriteWord(1);
          be.WriteMatrix({});
          WideTransform(be, false);
        }),
        {{"ColorTransform/Bits", "8"}}},
-      {"ButtonCxformWide", tagDefineButtonCxform, 6, Build([](TBitsEngine& be) {
+      {"ButtonCxformWide", tagDefineButtonCxform, 6, WrittenBy([](TBitsEngine& be) {
          be.WriteWord(3);
          WideTransform(be, false);
          WideTransform(be, false);
        }),
        {{"ColorTransform/Bits", "8"}}},
       // Shape bounds 0..100 in 10 bits (8 would do), with the X axis stored max first.
-      {"ShapeBoundsWideAndReversed", tagDefineShape, 6, Build([](TBitsEngine& be) {
+      {"ShapeBoundsWideAndReversed", tagDefineShape, 6, WrittenBy([](TBitsEngine& be) {
          be.WriteWord(1);
          be.WriteBits(10, 5);
          be.WriteSBits(100, 10);
@@ -145,14 +140,14 @@ TEST(KeptForms, ASetterGivesTheFewestBitsAgain) {
   terms.AddG = 2;
   terms.AddB = 3;
   terms.AddA = 4;
-  EXPECT_EQ(TagBytes(*transformed), swftest::TagWithRuleHeader(tagPlaceObject2, Build([&](TBitsEngine& be) {
+  EXPECT_EQ(TagBytes(*transformed), swftest::TagWithRuleHeader(tagPlaceObject2, WrittenBy([&](TBitsEngine& be) {
                                                                  PlaceHead(be, 0x0A);
                                                                  be.WriteColorTransform(terms);
                                                                })));
 
   auto shape = ReadRow("ShapeBoundsWideAndReversed");
   dynamic_cast<TSWFDefineShape&>(*shape).ShapeBounds.SetXmax(100);
-  EXPECT_EQ(TagBytes(*shape), swftest::TagWithRuleHeader(tagDefineShape, Build([](TBitsEngine& be) {
+  EXPECT_EQ(TagBytes(*shape), swftest::TagWithRuleHeader(tagDefineShape, WrittenBy([](TBitsEngine& be) {
                                                            be.WriteWord(1);
                                                            be.WriteRect({0, 100, 0, 100});
                                                            be.WriteDWord(0);

@@ -22,20 +22,15 @@
 using namespace swf;
 using swftest::Bytes;
 using swftest::TTagCase;
+using swftest::WrittenBy;
 using testsupport::Concat;
 using testsupport::Hex;
 
 namespace {
 
-Bytes Build(const std::function<void(TBitsEngine&)>& write) {
-  TBitsEngine be;
-  write(be);
-  return be.TakeBytes();
-}
-
 // A PlaceObject3 body placing character 6 at depth 2 with the one filter written by `filter`.
 Bytes WithFilter(const std::function<void(TSWFFilterList&)>& filter) {
-  return Build([&](TBitsEngine& be) {
+  return WrittenBy([&](TBitsEngine& be) {
     be.WriteByte(0x02);  // HasCharacter
     be.WriteByte(0x01);  // HasFilterList
     be.WriteWord(2);
@@ -50,7 +45,7 @@ const std::vector<TTagCase>& PlacementRows() {
   static const std::vector<TTagCase> rows = {
       {"PlaceObjectMatrixOnly", 4, 3, Hex("05 00 01 00 00"), {{"ID", "5"}, {"Depth", "1"}}},
       {"PlaceObjectWithTransform", 4, 3,
-       Build([](TBitsEngine& be) {
+       WrittenBy([](TBitsEngine& be) {
          be.WriteWord(5);
          be.WriteWord(1);
          be.WriteMatrix(MakeMatrixRec(false, false, 0, 0, 0, 0, 20, -40));
@@ -74,7 +69,7 @@ const std::vector<TTagCase>& PlacementRows() {
       {"PlaceObject2MoveNamed", 26, 6, Hex("27 01 00 05 00 0E 52 C0 61 00"),
        {{"ID", "5"}, {"Depth", "1"}, {"Name", "a"}, {"RemoveDepth", "true"}}},
       {"PlaceObject2RatioClipDepthTransform", 26, 6,
-       Build([](TBitsEngine& be) {
+       WrittenBy([](TBitsEngine& be) {
          be.WriteByte(0x5A);  // HasClipDepth | HasRatio | HasColorTransform | HasCharacter
          be.WriteWord(3);
          be.WriteWord(9);
