@@ -19,6 +19,7 @@
 
 #include "swf/BitsEngine.h"
 #include "swf/SWFTypes.h"
+#include "swf/SmallObjects.h"
 
 #include <cstdint>
 #include <functional>
@@ -54,7 +55,7 @@ inline constexpr std::uint16_t MaxTagCode = 0x3FF;
 inline constexpr std::int32_t LongTagLength = 63;
 
 // Root of the tags, actions and records that read and write themselves.
-class TBasedSWFObject {
+class TBasedSWFObject : public TSmallObject {
 public:
   TBasedSWFObject() = default;
   TBasedSWFObject(const TBasedSWFObject&) = delete;

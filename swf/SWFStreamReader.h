@@ -9,6 +9,7 @@
 #include "swf/SWFStream.h"
 #include "swf/SWFTagRegistry.h"
 #include "swf/SWFTagWalk.h"
+#include "swf/SmallObjects.h"
 
 #include "platform/Streams.h"
 
@@ -24,7 +25,7 @@ class TSWFDefineSprite;
 
 // One entry of the tag list of a parsed movie: where the tag lies in the body (Offset, Length,
 // LongHeader, and TagCode, 240 after a failed read), its frame and its object.
-class TSWFTagInfo : public TTagPlace {
+class TSWFTagInfo : public TTagPlace, public TSmallObject {
 public:
   // An entry for a tag code, with a new object of its class when createObject is set.
   TSWFTagInfo(std::uint16_t code, bool createObject);

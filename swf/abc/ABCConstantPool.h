@@ -13,6 +13,7 @@
 
 #include "swf/BitsEngine.h"
 #include "swf/EncodedU32Forms.h"
+#include "swf/SmallObjects.h"
 
 #include "platform/XMLNode.h"
 
@@ -88,7 +89,7 @@ inline constexpr std::uint8_t mnTypeName = 0x1D;
 
 // Root of the multiname classes, and the class of the kinds without data (RTQNameL, RTQNameLA).
 // The kind byte is read and written by the pool; the objects read and write what follows it.
-class TSWFBasedMultiNameObject {
+class TSWFBasedMultiNameObject : public TSmallObject {
 public:
   explicit TSWFBasedMultiNameObject(std::uint8_t kind = mnRTQNameL) : Kind(kind) {}
   virtual ~TSWFBasedMultiNameObject() = default;

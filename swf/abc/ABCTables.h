@@ -9,6 +9,7 @@
 // the new entry, a reference that stays valid until the same list grows again.
 #pragma once
 
+#include "swf/SmallObjects.h"
 #include "swf/abc/ABCConstantPool.h"
 
 #include <cstdint>
@@ -37,7 +38,7 @@ struct TSWFAS3MetadataInfo {
 };
 
 // The metadata table.
-class TSWFAS3Metadata {
+class TSWFAS3Metadata : public TSmallObject {
 public:
   std::vector<TSWFAS3MetadataInfo> Infos;
 
@@ -72,7 +73,7 @@ inline constexpr std::uint8_t mfHasParamNames = 0x80;
 inline constexpr std::uint8_t mfReserved = 0x30;
 
 // One method signature.
-class TSWFAS3Method {
+class TSWFAS3Method : public TSmallObject {
 public:
   // Defaults follow for the last parameters (flag 0x08).
   bool HasOptional = false;
@@ -143,7 +144,7 @@ inline constexpr std::uint8_t ttFunction = 5;
 inline constexpr std::uint8_t ttConst = 6;
 
 // One trait.
-class TSWFAS3Trait {
+class TSWFAS3Trait : public TSmallObject {
 public:
   // Slot id (slot, const, class, function) or dispatch id (method, getter, setter).
   std::int32_t ID = 0;

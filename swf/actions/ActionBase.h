@@ -16,6 +16,7 @@
 #pragma once
 
 #include "swf/BitsEngine.h"
+#include "swf/SmallObjects.h"
 
 #include "platform/XMLNode.h"
 
@@ -41,7 +42,7 @@ inline constexpr std::uint8_t actWithLength = 0x80;
 
 // One AS1/AS2 action. Every action class derives from TSWFAction (the SWF 3 actions) or from one
 // of the version groups TSWFAction4 to TSWFAction7.
-class TSWFAction {
+class TSWFAction : public TSmallObject {
 public:
   TSWFAction(const TSWFAction&) = delete;
   TSWFAction& operator=(const TSWFAction&) = delete;

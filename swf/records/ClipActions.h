@@ -4,6 +4,7 @@
 #pragma once
 
 #include "swf/BitsEngine.h"
+#include "swf/SmallObjects.h"
 #include "swf/XMLSettings.h"
 #include "swf/actions/ActionBase.h"
 
@@ -36,7 +37,7 @@ public:
   void SetKeyCode(std::uint8_t code);
 };
 
-class TSWFClipActions {
+class TSWFClipActions : public TSmallObject {
 public:
   TSWFClipActions() = default;
   TSWFClipActions(const TSWFClipActions&) = delete;

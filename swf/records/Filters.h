@@ -5,6 +5,7 @@
 
 #include "swf/BitsEngine.h"
 #include "swf/SWFTypes.h"
+#include "swf/SmallObjects.h"
 
 #include "platform/XMLNode.h"
 
@@ -28,7 +29,7 @@ inline constexpr std::uint8_t filterGradientBevel = 7;
 // Reading raises when a body holds what the class cannot give back unchanged (a 16.16 value a
 // float cannot hold exactly, reserved bits that are set), so the tag that holds the filter stays
 // raw with its bytes. Writing raises ERangeError for a value beyond its field.
-class TSWFFilter {
+class TSWFFilter : public TSmallObject {
 public:
   explicit TSWFFilter(std::uint8_t id) : FilterID(id) {}
   TSWFFilter(const TSWFFilter&) = delete;

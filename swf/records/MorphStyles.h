@@ -6,6 +6,7 @@
 
 #include "swf/BitsEngine.h"
 #include "swf/SWFTypes.h"
+#include "swf/SmallObjects.h"
 #include "swf/records/Styles.h"
 
 #include "platform/XMLNode.h"
@@ -19,7 +20,7 @@ namespace swf {
 // ---- Morph fill styles ------------------------------------------------------------------------
 
 // A morph fill style: the file's type byte. Abstract.
-class TSWFMorphFillStyle {
+class TSWFMorphFillStyle : public TSmallObject {
 public:
   TSWFMorphFillStyle(const TSWFMorphFillStyle&) = delete;
   TSWFMorphFillStyle& operator=(const TSWFMorphFillStyle&) = delete;
@@ -185,7 +186,7 @@ std::unique_ptr<TSWFMorphFillStyle> CopyMorphFillStyle(const TSWFMorphFillStyle&
 // ---- Morph line styles ------------------------------------------------------------------------
 
 // A MORPHLINESTYLE: start and end width and colour.
-class TSWFMorphLineStyle {
+class TSWFMorphLineStyle : public TSmallObject {
 public:
   TSWFMorphLineStyle() = default;
   TSWFMorphLineStyle(const TSWFMorphLineStyle&) = delete;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "swf/BitsEngine.h"
+#include "swf/SmallObjects.h"
 #include "swf/records/Styles.h"
 
 #include "platform/XMLNode.h"
@@ -81,7 +82,7 @@ inline constexpr std::uint8_t srStraightEdge = 2;
 inline constexpr std::uint8_t srCurvedEdge = 3;
 
 // A shape record. Abstract.
-class TSWFShapeRecord {
+class TSWFShapeRecord : public TSmallObject {
 public:
   TSWFShapeRecord(const TSWFShapeRecord&) = delete;
   TSWFShapeRecord& operator=(const TSWFShapeRecord&) = delete;

@@ -13,6 +13,7 @@
 #include "swf/BitsEngine.h"
 #include "swf/RecordChecks.h"
 #include "swf/SWFTypes.h"
+#include "swf/SmallObjects.h"
 
 #include "platform/XMLNode.h"
 
@@ -49,7 +50,7 @@ TFillKind FillKindOf(int fillType);
 // ---- Fill styles ------------------------------------------------------------------------------
 
 // A fill style: the file's type byte and the colour form. Abstract.
-class TSWFFillStyle {
+class TSWFFillStyle : public TSmallObject {
 public:
   TSWFFillStyle(const TSWFFillStyle&) = delete;
   TSWFFillStyle& operator=(const TSWFFillStyle&) = delete;
@@ -351,7 +352,7 @@ const T& SameFillClass(const typename Family::Fill& source, const typename Famil
 // ---- Line styles ------------------------------------------------------------------------------
 
 // A LINESTYLE: width and colour (RGB or RGBA by the colour's HasAlpha).
-class TSWFLineStyle {
+class TSWFLineStyle : public TSmallObject {
 public:
   TSWFLineStyle() = default;
   TSWFLineStyle(const TSWFLineStyle&) = delete;

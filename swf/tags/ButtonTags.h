@@ -4,6 +4,7 @@
 #include "swf/SWFObject.h"
 #include "swf/SWFTagRegistry.h"
 #include "swf/SWFTypes.h"
+#include "swf/SmallObjects.h"
 #include "swf/actions/ActionBase.h"
 #include "swf/records/Filters.h"
 #include "swf/XMLValues.h"
@@ -91,7 +92,7 @@ std::string ButtonConditionsToText(TSWFButtonConditions conditions);
 
 // One BUTTONRECORD: a character placed at a depth with a matrix, shown in some of the button's
 // states; in DefineButton2 also a colour transform, and optionally filters and a blend mode.
-class TSWFButtonRecord {
+class TSWFButtonRecord : public TSmallObject {
 public:
   explicit TSWFButtonRecord(std::uint16_t characterID = 0) : CharacterID(characterID) {}
   TSWFButtonRecord(const TSWFButtonRecord&) = delete;

@@ -17,6 +17,7 @@
 #include "swf/SWFObject.h"
 #include "swf/SWFTagRegistry.h"
 #include "swf/SWFTypes.h"
+#include "swf/SmallObjects.h"
 #include "swf/records/ShapeRecords.h"
 
 #include <cstdint>
@@ -332,7 +333,7 @@ struct TSWFZoneData {
 };
 
 // One ZONERECORD: the zone data of one glyph and its masks.
-class TSWFZoneRecord {
+class TSWFZoneRecord : public TSmallObject {
 public:
   std::vector<TSWFZoneData> ZoneData;
   // The count field of the file; every write stores the number of entries of ZoneData in it.

@@ -9,6 +9,7 @@
 #include "swf/SWFObject.h"
 #include "swf/SWFTagRegistry.h"
 #include "swf/SWFTypes.h"
+#include "swf/SmallObjects.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,7 +32,7 @@ struct TSWFGlyphEntry {
 };
 
 // One TEXTRECORD: a run of glyphs and what it changes (font and height, colour, position).
-class TSWFTextRecord {
+class TSWFTextRecord : public TSmallObject {
 public:
   TSWFTextRecord() = default;
   TSWFTextRecord(const TSWFTextRecord&) = delete;
