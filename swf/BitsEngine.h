@@ -48,6 +48,14 @@ unsigned WrittenColorTransformBits(const TSWFColorTransformRec& rec, const TSWFC
 // everything built on it continue the bit stream when bits are pending; WriteRGB, WriteRGBA and
 // WriteDouble ignore pending bits (use them at a byte boundary). Byte readers ignore pending bits;
 // only the record readers align, at their end.
+// The little-endian UI16 and UI32 at p (ReadWord and ReadDWord, and tables read through
+// ReadSpan).
+inline std::uint16_t LittleWord(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+inline std::uint32_t LittleDWord(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
 class TBitsEngine {
 public:
   // A writer into the engine's own byte vector (see Written and TakeBytes).
@@ -176,20 +184,13 @@ public:
   // ---- Reading: bytes (pending bits are ignored) ----
 
   std::uint8_t ReadByte() { return *Take(1); }
-  std::uint16_t ReadWord() {
-    const std::uint8_t* p = Take(2);
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-  }
+  std::uint16_t ReadWord() { return LittleWord(Take(2)); }
   // A big-endian UI16.
   std::uint16_t ReadSwappedWord() {
     const std::uint8_t* p = Take(2);
     return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
   }
-  std::uint32_t ReadDWord() {
-    const std::uint8_t* p = Take(4);
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-  }
+  std::uint32_t ReadDWord() { return LittleDWord(Take(4)); }
   // The ABC variable-length integer: up to five bytes of seven bits each, least significant
   // group first; stops after a byte without 0x80 and always after the fifth byte.
   std::uint32_t ReadEncodedU32();
@@ -204,6 +205,10 @@ public:
   void ReadBytes(void* buffer, std::size_t count);
   // The next `count` bytes as a vector, checked against the bytes left before allocating.
   std::vector<std::uint8_t> ReadByteVector(std::size_t count);
+  // The next `count` bytes where they lie, which the engine then skips (EReadError when fewer
+  // are left): a table of fixed-size entries decoded in one pass. The bytes stay valid as long
+  // as the engine's data.
+  std::span<const std::uint8_t> ReadSpan(std::size_t count) { return {Take(count), count}; }
   // Bytes up to a 0 byte, which is consumed. EReadError when the view ends before a 0 byte.
   std::string ReadString();
   // Exactly `count` bytes; the text is those bytes up to the first 0 byte among them.

@@ -669,8 +669,9 @@ void TSWFDefineFont2::ReadLayout(TBitsEngine& be, std::size_t glyphCount) {
   Descent = be.ReadWord();
   Leading = be.ReadWord();
   CheckCountFits(be, glyphCount, 2, "DefineFont2 " + std::to_string(FontID) + " advances");
-  Advances.reserve(glyphCount);
-  for (std::size_t i = 0; i < glyphCount; ++i) Advances.push_back(SignedWord(be.ReadWord()));
+  const std::uint8_t* advance = be.ReadSpan(glyphCount * 2).data();
+  Advances.resize(glyphCount);
+  for (std::size_t i = 0; i < glyphCount; ++i, advance += 2) Advances[i] = SignedWord(LittleWord(advance));
   // A RECT takes at least one byte.
   CheckCountFits(be, glyphCount, 1, "DefineFont2 " + std::to_string(FontID) + " bounds");
   Bounds.reserve(glyphCount);
@@ -678,12 +679,21 @@ void TSWFDefineFont2::ReadLayout(TBitsEngine& be, std::size_t glyphCount) {
   KerningCount = be.ReadWord();
   const std::size_t pairSize = (WideCodes ? 4u : 2u) + 2u;
   CheckCountFits(be, KerningCount, pairSize, "DefineFont2 " + std::to_string(FontID) + " kerning pairs");
-  Kerning.reserve(KerningCount);
-  for (unsigned i = 0; i < KerningCount; ++i) {
-    TSWFKerningRecord& pair = Kerning.emplace_back();
-    pair.KerningCode1 = WideCodes ? be.ReadWord() : be.ReadByte();
-    pair.KerningCode2 = WideCodes ? be.ReadWord() : be.ReadByte();
-    pair.KerningAdjustment = SignedWord(be.ReadWord());
+  // The pairs decoded in one pass over their bytes.
+  const std::uint8_t* p = be.ReadSpan(std::size_t{KerningCount} * pairSize).data();
+  Kerning.resize(KerningCount);
+  for (TSWFKerningRecord& pair : Kerning) {
+    if (WideCodes) {
+      pair.KerningCode1 = LittleWord(p);
+      pair.KerningCode2 = LittleWord(p + 2);
+      p += 4;
+    } else {
+      pair.KerningCode1 = p[0];
+      pair.KerningCode2 = p[1];
+      p += 2;
+    }
+    pair.KerningAdjustment = SignedWord(LittleWord(p));
+    p += 2;
   }
 }
 
@@ -715,9 +725,12 @@ void TSWFDefineFont2::ReadData(TBitsEngine& be) {
     ReadEmptyOffsetTable(be, width);
   } else {
     CheckCountFits(be, std::uint64_t{count} + 1, width, "DefineFont2 " + std::to_string(FontID) + " glyph offsets");
-    std::vector<std::uint32_t> offsets;
-    offsets.reserve(std::size_t{count} + 1);
-    for (unsigned i = 0; i <= count; ++i) offsets.push_back(width == 4 ? be.ReadDWord() : be.ReadWord());
+    const std::uint8_t* entry = be.ReadSpan((std::size_t{count} + 1) * width).data();
+    std::vector<std::uint32_t> offsets(std::size_t{count} + 1);
+    for (std::uint32_t& offset : offsets) {
+      offset = width == 4 ? LittleDWord(entry) : LittleWord(entry);
+      entry += width;
+    }
     // The glyph part: from the end of the table to the code table.
     const auto tableSize = static_cast<std::uint32_t>(be.Position() - table);
     const std::uint32_t codeTable = offsets[count];
@@ -731,8 +744,9 @@ void TSWFDefineFont2::ReadData(TBitsEngine& be) {
   }
   const unsigned codeWidth = WideCodes ? 2 : 1;
   CheckCountFits(be, count, codeWidth, "DefineFont2 " + std::to_string(FontID) + " codes");
-  CodeTable.reserve(count);
-  for (unsigned i = 0; i < count; ++i) CodeTable.push_back(WideCodes ? be.ReadWord() : be.ReadByte());
+  const std::uint8_t* code = be.ReadSpan(std::size_t{count} * codeWidth).data();
+  CodeTable.resize(count);
+  for (unsigned i = 0; i < count; ++i, code += codeWidth) CodeTable[i] = WideCodes ? LittleWord(code) : code[0];
   if (HasLayout) ReadLayout(be, count);
 }
 
