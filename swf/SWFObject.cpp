@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <cxxabi.h>
 #include <optional>
 #include <string_view>
@@ -37,6 +38,40 @@ std::int32_t CheckedLength(std::int64_t size, const char* what) {
                                 " outside 0..2147483647");
   return static_cast<std::int32_t>(size);
 }
+
+// The bytes of the tags being written in this thread, one vector per level (a sprite's sub-tags
+// are written while the sprite's body is), each kept with its room for the next tag of its level:
+// a movie's tags are written without a new buffer each. A vector left with more than
+// MaxKeptBodyRoom bytes of room gives it back.
+class TBodyScratch {
+public:
+  TBodyScratch() {
+    if (levels_.size() == depth_) levels_.push_back(std::make_unique<std::vector<std::uint8_t>>());
+    bytes_ = levels_[depth_++].get();
+    bytes_->clear();
+  }
+  ~TBodyScratch() {
+    if (bytes_->capacity() > MaxKeptBodyRoom) std::vector<std::uint8_t>().swap(*bytes_);
+    --depth_;
+  }
+  TBodyScratch(const TBodyScratch&) = delete;
+  TBodyScratch& operator=(const TBodyScratch&) = delete;
+
+  std::vector<std::uint8_t>& Bytes() { return *bytes_; }
+
+private:
+  static constexpr std::size_t MaxKeptBodyRoom = std::size_t{1} << 20;
+  static thread_local std::vector<std::unique_ptr<std::vector<std::uint8_t>>> levels_;
+  static thread_local std::size_t depth_;
+  std::vector<std::uint8_t>* bytes_;
+};
+
+thread_local std::vector<std::unique_ptr<std::vector<std::uint8_t>>> TBodyScratch::levels_;
+thread_local std::size_t TBodyScratch::depth_ = 0;
+
+// The bytes of a long tag header, written in front of a body before its length is known.
+constexpr std::size_t LongHeaderSize = 6;
+constexpr std::size_t ShortHeaderSize = 2;
 
 // Attribute of a tag that keeps a header form the rule would not give it.
 constexpr std::string_view LongHeaderAttr = "LongHeader";
@@ -123,20 +158,32 @@ void TSWFObject::WriteToStream(TBitsEngine& be) {
     be.WriteBytes(ExtraBytes);
     return;
   }
-  TBitsEngine body;
-  // Room for the body as it was read (or last written), which most writes give again (up to
-  // 16 MiB: beyond, the vector grows as it is written).
-  if (BodySize > 0) body.Reserve(std::min<std::size_t>(static_cast<std::size_t>(BodySize), std::size_t{1} << 24));
-  WriteData(body);
-  if (!ExtraBytes.empty()) {
-    // Bits WriteData left pending are dropped, as they are without extra bytes.
-    body.FlushBits(false);
-    body.WriteBytes(ExtraBytes);
+  // The body goes behind room for a long header; once its length is known the header is put in
+  // front of it, and header and body go out in one piece.
+  TBodyScratch scratch;
+  std::vector<std::uint8_t>& bytes = scratch.Bytes();
+  bytes.resize(LongHeaderSize);
+  {
+    TBitsEngine body = TBitsEngine::AppendTo(bytes);
+    // Room for the body as it was read (or last written), which most writes give again (up to
+    // 16 MiB: beyond, the vector grows as it is written).
+    if (BodySize > 0) body.Reserve(std::min<std::size_t>(static_cast<std::size_t>(BodySize), std::size_t{1} << 24));
+    WriteData(body);
+    if (!ExtraBytes.empty()) {
+      // Bits WriteData left pending are dropped, as they are without extra bytes.
+      body.FlushBits(false);
+      body.WriteBytes(ExtraBytes);
+    }
   }
-  const std::span<const std::uint8_t> bytes = body.Written();
-  BodySize = CheckedLength(static_cast<std::int64_t>(bytes.size()), "Tag body");
-  WriteTagHeader(be, TagID, BodySize, UseLongHeader(TagID, BodySize));
-  be.WriteBytes(bytes);
+  BodySize = CheckedLength(static_cast<std::int64_t>(bytes.size() - LongHeaderSize), "Tag body");
+  const bool longForm = UseLongHeader(TagID, BodySize);
+  const std::size_t headerStart = longForm ? 0 : LongHeaderSize - ShortHeaderSize;
+  {
+    TBitsEngine header = TBitsEngine::AppendTo(bytes);
+    header.SetPosition(static_cast<std::int64_t>(headerStart));
+    WriteTagHeader(header, TagID, BodySize, longForm);
+  }
+  be.WriteBytes(bytes.data() + headerStart, bytes.size() - headerStart);
 }
 
 std::int32_t TSWFObject::GetFullSize() const {
