@@ -465,6 +465,11 @@ void TBitsEngine::RaiseBitField(std::uint32_t value, unsigned n) {
   RaiseFieldRange("Bit field", value, n);
 }
 
+void TBitsEngine::RaiseBitField64(std::uint64_t value, unsigned n) {
+  throw platform::ERangeError("Bit field of " + std::to_string(n) + " bits: " + std::to_string(value) +
+                              " does not fit");
+}
+
 void TBitsEngine::WriteSBits(std::int32_t value, unsigned n) {
   RequireBitCount(n);
   if (n == 0) {

@@ -245,6 +245,27 @@ public:
     bitBuffer_ = static_cast<std::uint8_t>(all & ((1u << rest) - 1u));
     bitCount_ = static_cast<std::uint8_t>(rest);
   }
+  // Appends the low n bits (0..64) of value, most significant first: a record's fields gathered
+  // into one value go out in one step (two above 57 bits). ERangeError when value does not fit
+  // in n bits.
+  void WriteBits64(std::uint64_t value, unsigned n) {
+    if (n > 57) [[unlikely]] {
+      if (n > 64) RaiseBitField64(value, n);
+      WriteBits64(value >> 32, n - 32);
+      WriteBits(static_cast<std::uint32_t>(value), 32);
+      return;
+    }
+    if ((value >> n) != 0) [[unlikely]]
+      RaiseBitField64(value, n);
+    if (n == 0) return;
+    // At most 7 pending and 57 new bits: the concatenation fits 64 bits and gives up to 8 bytes.
+    const std::uint64_t all = (static_cast<std::uint64_t>(bitBuffer_) << n) | value;
+    const unsigned total = bitCount_ + n;
+    const unsigned rest = total % 8;
+    if (total >= 8) EmitBitBytes(all >> rest, total / 8);
+    bitBuffer_ = static_cast<std::uint8_t>(all & ((1u << rest) - 1u));
+    bitCount_ = static_cast<std::uint8_t>(rest);
+  }
   // Appends value as n-bit two's complement. ERangeError when value does not fit in n bits.
   void WriteSBits(std::int32_t value, unsigned n);
   void WriteBit(bool bit) { WriteBits(bit ? 1u : 0u, 1); }
@@ -372,6 +393,8 @@ private:
   void FlushPending(bool pad);
   // ERangeError for a bit count above 32 or a value beyond n bits.
   [[noreturn]] static void RaiseBitField(std::uint32_t value, unsigned n);
+  // ERangeError for a value of WriteBits64 beyond n bits.
+  [[noreturn]] static void RaiseBitField64(std::uint64_t value, unsigned n);
   void MoveFrom(TBitsEngine& other) noexcept;
 
   // Reading: data_[i] is at position origin_ + i; the view is [begin_, end_).

@@ -104,11 +104,7 @@ public:
     Put(static_cast<std::uint32_t>(static_cast<std::uint32_t>(value) & LowBits(n)), n);
   }
   void Flush() {
-    if (count_ > 32) {
-      be_.WriteBits(static_cast<std::uint32_t>(bits_ >> 32 & LowBits(count_ - 32)), count_ - 32);
-      count_ = 32;
-    }
-    be_.WriteBits(static_cast<std::uint32_t>(bits_ & LowBits(count_)), count_);
+    be_.WriteBits64(bits_ & LowBits(count_), count_);
     bits_ = 0;
     count_ = 0;
   }

@@ -80,6 +80,20 @@ void WriteCode(TBitsEngine& be, std::uint16_t code, bool wide, const char* what)
   }
 }
 
+// A table gathered in memory and written in one piece: WriteWord and WriteCode into a buffer.
+void PutWord(std::uint8_t*& p, std::uint16_t value) {
+  p[0] = static_cast<std::uint8_t>(value);
+  p[1] = static_cast<std::uint8_t>(value >> 8);
+  p += 2;
+}
+
+void PutCode(std::uint8_t*& p, std::uint16_t code, bool wide, const char* what) {
+  if (wide)
+    PutWord(p, code);
+  else
+    *p++ = CheckedCast<std::uint8_t>(code, what);
+}
+
 // A name counted by a length byte: the text before the first 0 byte of the counted bytes, the
 // rest (from that 0 byte on) kept in the form.
 std::string ReadCountedName(TBitsEngine& be, TSWFNameForm& form) {
@@ -754,14 +768,22 @@ void TSWFDefineFont2::WriteLayout(TBitsEngine& be) const {
   be.WriteWord(Ascent);
   be.WriteWord(Descent);
   be.WriteWord(Leading);
-  for (const std::int32_t advance : Advances) be.WriteWord(CheckedWord16(advance, "DefineFont2 advance"));
+  // The advances and the kerning pairs follow a word, at a byte boundary: each table is gathered
+  // and written in one piece.
+  std::vector<std::uint8_t> table(Advances.size() * 2);
+  std::uint8_t* p = table.data();
+  for (const std::int32_t advance : Advances) PutWord(p, CheckedWord16(advance, "DefineFont2 advance"));
+  be.WriteBytes(table);
   for (const TSWFRect& bounds : Bounds) bounds.WriteTo(be);
   be.WriteWord(CheckedCast<std::uint16_t>(Kerning.size(), "DefineFont2 kerning count"));
+  table.resize(Kerning.size() * (WideCodes ? 6 : 4));
+  p = table.data();
   for (const TSWFKerningRecord& pair : Kerning) {
-    WriteCode(be, pair.KerningCode1, WideCodes, "DefineFont2 8-bit kerning code");
-    WriteCode(be, pair.KerningCode2, WideCodes, "DefineFont2 8-bit kerning code");
-    be.WriteWord(CheckedWord16(pair.KerningAdjustment, "DefineFont2 kerning adjustment"));
+    PutCode(p, pair.KerningCode1, WideCodes, "DefineFont2 8-bit kerning code");
+    PutCode(p, pair.KerningCode2, WideCodes, "DefineFont2 8-bit kerning code");
+    PutWord(p, CheckedWord16(pair.KerningAdjustment, "DefineFont2 kerning adjustment"));
   }
+  be.WriteBytes(table);
 }
 
 void TSWFDefineFont2::WriteData(TBitsEngine& be) {

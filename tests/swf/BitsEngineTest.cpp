@@ -128,6 +128,29 @@ TEST(BitsEngine, FieldsMatchABitByBitReference) {
   }
 }
 
+TEST(BitsEngine, SixtyFourBitFieldsGiveTheBitsOneByOne) {
+  // Every width up to 64 after every number of pending bits, against the same bits written one
+  // at a time.
+  std::mt19937_64 random(5);
+  for (unsigned pending = 0; pending < 8; ++pending) {
+    for (unsigned n = 0; n <= 64; ++n) {
+      SCOPED_TRACE(std::to_string(pending) + " then " + std::to_string(n) + " bits");
+      const std::uint64_t head = random() & ((1u << pending) - 1u);
+      const std::uint64_t value = n == 64 ? random() : random() & ((std::uint64_t{1} << n) - 1u);
+      TBitsEngine once;
+      once.WriteBits(static_cast<std::uint32_t>(head), pending);
+      once.WriteBits64(value, n);
+      once.FlushBits(true);
+      TBitsEngine bitByBit;
+      bitByBit.WriteBits(static_cast<std::uint32_t>(head), pending);
+      for (unsigned i = n; i-- > 0;) bitByBit.WriteBit(((value >> i) & 1u) != 0);
+      bitByBit.FlushBits(true);
+      EXPECT_EQ(Bytes(once.Written().begin(), once.Written().end()),
+                Bytes(bitByBit.Written().begin(), bitByBit.Written().end()));
+    }
+  }
+}
+
 TEST(BitsEngine, SignedBitFieldsRoundTrip) {
   struct Row {
     std::int32_t value;
@@ -169,6 +192,9 @@ TEST(BitsEngine, ValuesThatDoNotFitTheirFieldAreRefused) {
       {"-5 in 3 signed bits", [](TBitsEngine& e) { e.WriteSBits(-5, 3); }},
       {"-1 in 0 signed bits", [](TBitsEngine& e) { e.WriteSBits(-1, 0); }},
       {"a 33-bit read", [](TBitsEngine& e) { e.GetBits(33); }},
+      {"2^40 in 40 bits at once", [](TBitsEngine& e) { e.WriteBits64(std::uint64_t{1} << 40, 40); }},
+      {"2^60 in 60 bits at once", [](TBitsEngine& e) { e.WriteBits64(std::uint64_t{1} << 60, 60); }},
+      {"a 65-bit field at once", [](TBitsEngine& e) { e.WriteBits64(0, 65); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
