@@ -220,7 +220,10 @@ private:
     std::uint8_t kind = 0;
     char text[Longest + 1] = {};
   };
-  std::array<Slot, 64> slots_{};
+  // Direct-mapped by the name's address: enough slots that the names one writer uses in a loop
+  // seldom share one (a shared slot is filled again at each use).
+  static constexpr unsigned SlotBits = 8;
+  std::array<Slot, std::size_t{1} << SlotBits> slots_{};
 };
 
 constinit thread_local TNameCache nameCache;
@@ -352,7 +355,7 @@ const char* TNameCache::Find(std::string_view name, bool xmlName, bool& cacheabl
   cacheable = !name.empty() && name.size() <= Longest;
   if (!cacheable) return nullptr;
   const auto place = reinterpret_cast<std::uintptr_t>(name.data());
-  Slot& slot = slots_[((place >> 3) ^ (place >> 11) ^ name.size()) % slots_.size()];
+  Slot& slot = slots_[(((place >> 3) + name.size()) * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits)];
   if (slot.source != name.data() || slot.size != name.size() || !SameBytes(slot.text, name)) {
     std::uint8_t kind = NameCharKinds[static_cast<std::uint8_t>(name.front())] == 1 ? 2 : 1;
     for (std::size_t i = 0; i < name.size(); ++i) {
