@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <cxxabi.h>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <typeinfo>
