@@ -236,14 +236,7 @@ public:
   void WriteBits(std::uint32_t value, unsigned n) {
     if (n > 32 || (n < 32 && (value >> n) != 0)) [[unlikely]]
       RaiseBitField(value, n);
-    if (n == 0) return;
-    // At most 7 pending and 32 new bits: the concatenation fits 64 bits and gives up to 4 bytes.
-    const std::uint64_t all = (static_cast<std::uint64_t>(bitBuffer_) << n) | value;
-    const unsigned total = bitCount_ + n;
-    const unsigned rest = total % 8;
-    if (total >= 8) EmitBitBytes(all >> rest, total / 8);
-    bitBuffer_ = static_cast<std::uint8_t>(all & ((1u << rest) - 1u));
-    bitCount_ = static_cast<std::uint8_t>(rest);
+    AppendBits(value, n);
   }
   // Appends the low n bits (0..64) of value, most significant first: a record's fields gathered
   // into one value go out in one step (two above 57 bits). ERangeError when value does not fit
@@ -257,14 +250,7 @@ public:
     }
     if ((value >> n) != 0) [[unlikely]]
       RaiseBitField64(value, n);
-    if (n == 0) return;
-    // At most 7 pending and 57 new bits: the concatenation fits 64 bits and gives up to 8 bytes.
-    const std::uint64_t all = (static_cast<std::uint64_t>(bitBuffer_) << n) | value;
-    const unsigned total = bitCount_ + n;
-    const unsigned rest = total % 8;
-    if (total >= 8) EmitBitBytes(all >> rest, total / 8);
-    bitBuffer_ = static_cast<std::uint8_t>(all & ((1u << rest) - 1u));
-    bitCount_ = static_cast<std::uint8_t>(rest);
+    AppendBits(value, n);
   }
   // Appends value as n-bit two's complement. ERangeError when value does not fit in n bits.
   void WriteSBits(std::int32_t value, unsigned n);
@@ -382,6 +368,17 @@ private:
     EmitBlock(bytes, n);
   }
   void EmitBlock(const std::uint8_t* bytes, std::size_t n);
+  // Appends n bits (0..57) of a value that fits them after the pending bits: at most 7 pending
+  // and 57 new bits, so the concatenation fits 64 bits; the whole bytes go out in one emit.
+  [[gnu::always_inline]] void AppendBits(std::uint64_t value, unsigned n) {
+    if (n == 0) return;
+    const std::uint64_t all = (static_cast<std::uint64_t>(bitBuffer_) << n) | value;
+    const unsigned total = bitCount_ + n;
+    const unsigned rest = total % 8;
+    if (total >= 8) EmitBitBytes(all >> rest, total / 8);
+    bitBuffer_ = static_cast<std::uint8_t>(all & ((1u << rest) - 1u));
+    bitCount_ = static_cast<std::uint8_t>(rest);
+  }
   // The low byteCount bytes of bits, most significant first.
   void EmitBitBytes(std::uint64_t bits, unsigned byteCount) {
     std::uint8_t bytes[8];
