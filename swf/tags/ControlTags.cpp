@@ -285,8 +285,14 @@ void TSWFExportAssets::WriteAssetsToXML(const platform::IXMLNode& node) const {
 }
 
 void TSWFExportAssets::ReadAssetsFromXML(const platform::IXMLNode& node) {
-  for (const platform::IXMLNode& child : node.ChildNodes())
-    AddAsset(child.Attribute("Name"), child.AttributeAs<std::uint16_t>("ID"));
+  // Appended as the file reader appends them: a name met twice (in any letter case) is two assets
+  // in the file, and merging them here would drop one on the way through XML.
+  for (const platform::IXMLNode& child : node.ChildNodes()) {
+    TSWFAsset asset;
+    asset.Name = child.Attribute("Name");
+    asset.ID = child.AttributeAs<std::uint16_t>("ID");
+    Assets.push_back(std::move(asset));
+  }
 }
 
 // ---- TSWFImportAssets ------------------------------------------------------------------------

@@ -185,8 +185,8 @@ public:
   void WriteData(TBitsEngine& be) override;
   // One child "Object" per asset, with "ID" and "Name"; none for an empty list.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
-  // Every child element, whatever its name, is an asset: "ID" and "Name" (both required), given
-  // to AddAsset, so a name met again (in any ASCII letter case) takes the later ID.
+  // Every child element, whatever its name, is an asset: "ID" and "Name" (both required),
+  // appended in document order as the file reader appends them, duplicates included.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
   // Replaces the ID of the asset of that name (compared with ASCII case folding), or appends the

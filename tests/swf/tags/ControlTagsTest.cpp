@@ -1,6 +1,6 @@
 // The control and metadata tags: the round-trip rows of every class, then what the harness cannot
 // show: tables of tags read, written, sent through XML and written again; the protection
-// password; asset lists merged by XML; XML texts written by hand; malformed bodies kept raw; and
+// password; asset lists kept whole by XML; XML texts written by hand; malformed bodies kept raw; and
 // End and ShowFrame in the walk's frame counting and inside sprites.
 #include "TagHarness.h"
 
@@ -73,6 +73,12 @@ const TTagCase ControlTagRows[] = {
     {"ImportAssets2", tagImportAssets2, 8, Hex("61 2E 73 77 66 00 01 00 01 00 07 00 62 00"), {{"URL", "a.swf"}}},
     {"ImportAssets2ReservedKept", tagImportAssets2, 8, Hex("00 00 00 00 00"), {{"Reserved", "0"}}},
     {"SymbolClass", tagSymbolClass, 9, Hex("02 00 02 00 66 2E 54 00 00 00 4D 61 69 6E 00"), {}},
+    // Names that repeat, in any letter case, are separate assets through XML as in the file.
+    {"ExportAssetsRepeatedNames", tagExportAssets, 10, Hex("02 00 01 00 61 00 02 00 41 00"),
+     {{"Object/Name", "a"}}},
+    {"ImportAssetsRepeatedNames", tagImportAssets, 5, Hex("00 02 00 01 00 61 00 01 00 61 00"), {{"URL", ""}}},
+    {"ImportAssets2RepeatedNames", tagImportAssets2, 8, Hex("00 01 00 02 00 05 00 78 00 06 00 58 00"), {}},
+    {"SymbolClassRepeatedNames", tagSymbolClass, 9, Hex("03 00 00 00 4D 00 01 00 6D 00 00 00 4D 00"), {}},
     {"ScriptLimits", tagScriptLimits, 7, Hex("00 01 3C 00"),
      {{"MaxRecursionDepth", "256"}, {"ScriptTimeoutSeconds", "60"}}},
     {"SetTabIndex", tagSetTabIndex, 7, Hex("05 00 02 00"), {{"Depth", "5"}, {"TabIndex", "2"}}},
@@ -190,8 +196,8 @@ TEST(ControlTags, TagsReadWrittenAndSentThroughXML) {
        [](TSWFObject& t) {
          EXPECT_EQ(As<TSWFExportAssets>(t).Assets, (std::vector<TSWFAsset>{{1, "a"}, {2, "A"}}));
        },
-       // The XML form merges the names (the later ID wins); the file form keeps both.
-       Hex("06 0E 01 00 02 00 61 00")},
+       // Both stay through XML too: names that repeat are separate assets of the file.
+       {}},
       {"file attributes 19", Hex("44 11 19 00 00 00"),
        [](TSWFObject& t) {
          const auto& f = As<TSWFFileAttributes>(t);
@@ -286,17 +292,18 @@ TEST(ControlTags, AssignKeepsEveryAssetAndCopiesTheScenes) {
   EXPECT_THROW(debugger.Assign(assets), platform::EConvertError);
 }
 
-TEST(ControlTags, AddAssetReplacesTheIDOfANameInAnyLetterCase) {
+TEST(ControlTags, AddAssetReplacesTheIDOfANameInAnyLetterCaseWhileXMLKeepsEveryAsset) {
   TSWFExportAssets tag;
   tag.AddAsset("Sym", 1);
   tag.AddAsset("other", 2);
   tag.AddAsset("SYM", 9);
   EXPECT_EQ(tag.Assets, (std::vector<TSWFAsset>{{9, "Sym"}, {2, "other"}}));
-  // Every child element is an asset, whatever its name; both attributes are required.
+  // Every child element is an asset, whatever its name, appended in order as the file reader
+  // appends them (a repeated name stays); both attributes are required.
   auto read = TagFromXML(
       "<ExportAssets><Object ID=\"1\" Name=\"a\"/><Thing ID=\"2\" Name=\"A\"/>"
-      "<Object ID=\"3\" Name=\"b\"/></ExportAssets>");
-  EXPECT_EQ(As<TSWFExportAssets>(*read).Assets, (std::vector<TSWFAsset>{{2, "a"}, {3, "b"}}));
+      "<Object ID=\"3\" Name=\"b\"/><Object ID=\"4\" Name=\"a\"/></ExportAssets>");
+  EXPECT_EQ(As<TSWFExportAssets>(*read).Assets, (std::vector<TSWFAsset>{{1, "a"}, {2, "A"}, {3, "b"}, {4, "a"}}));
   EXPECT_THROW(TagFromXML("<SymbolClass><Object ID=\"1\"/></SymbolClass>"), platform::EVariantError);
   EXPECT_THROW(TagFromXML("<ImportAssets><Object ID=\"1\" Name=\"a\"/></ImportAssets>"), platform::EVariantError);
 }
