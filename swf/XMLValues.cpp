@@ -1,9 +1,12 @@
 #include "XMLValues.h"
 
+#include "swf/RecordChecks.h"
+
 #include "platform/Exceptions.h"
 #include "platform/XMLConvert.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -432,6 +435,44 @@ TSWFColorTransformRec ReadColorTransformNode(const IXMLNode& node) {
     transform.MultA = mult[3].value_or(256);
   }
   return transform;
+}
+
+// ---- Single-precision values ----
+
+namespace {
+
+constexpr std::string_view SingleBitsSuffix = "Bits";
+
+std::string SingleBitsName(std::string_view name) {
+  std::string bitsName(name);
+  bitsName += SingleBitsSuffix;
+  return bitsName;
+}
+
+}  // namespace
+
+void WriteSingleBitsAttr(const IXMLNode& node, std::string_view bitsName, float value) {
+  // The shortest text of any other value reads back exactly; a NaN's text is always "NAN".
+  if (!std::isnan(value)) return;
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  if (bits == std::bit_cast<std::uint32_t>(platform::ParseSingle(platform::FormatFloat(value)))) return;
+  node.SetAttribute(bitsName, "$" + UpperHexDigits(bits, 8));
+}
+
+std::optional<float> ReadSingleBitsAttr(const IXMLNode& node, std::string_view bitsName) {
+  const std::optional<std::uint32_t> bits = node.OptionalAttribute<std::uint32_t>(bitsName);
+  if (!bits) return std::nullopt;
+  return std::bit_cast<float>(*bits);
+}
+
+void WriteSingleAttr(const IXMLNode& node, std::string_view name, float value) {
+  node.SetAttribute(name, value);
+  WriteSingleBitsAttr(node, SingleBitsName(name), value);
+}
+
+float ReadSingleAttr(const IXMLNode& node, std::string_view name) {
+  if (const std::optional<float> value = ReadSingleBitsAttr(node, SingleBitsName(name))) return *value;
+  return node.AttributeAs<float>(name);
 }
 
 // ---- Payloads and escapes ----

@@ -120,6 +120,23 @@ void ReadColorTransformNode(const IXMLNode& node, TSWFColorTransform& transform,
 std::string FixedToXML(std::int32_t value);
 std::int32_t FixedFromXML(std::string_view text);
 
+// ---- Single-precision values -------------------------------------------------------------------
+
+// Every single-precision value of the file form goes to XML as its shortest text, which reads back
+// to the same bits for every value but a NaN: "NAN" reads as the quiet NaN 0x7FC00000, so a NaN
+// with another payload or with its sign bit set carries its bits beside the text, as "$" and
+// eight upper-case hex digits. Canonical values get no bits attribute.
+
+// The bits attribute `bitsName`, only for a value that its text cannot give back.
+void WriteSingleBitsAttr(const IXMLNode& node, std::string_view bitsName, float value);
+// The value of the bits attribute (decimal or "$" hexadecimal); nothing when it is absent.
+// EVariantError for a text that is no 32-bit number.
+std::optional<float> ReadSingleBitsAttr(const IXMLNode& node, std::string_view bitsName);
+// The attribute `name` with the value's text, and name + "Bits" where the text needs it.
+void WriteSingleAttr(const IXMLNode& node, std::string_view name, float value);
+// The value of name + "Bits" when present, else of the required attribute `name`.
+float ReadSingleAttr(const IXMLNode& node, std::string_view name);
+
 // ---- Payloads and escapes ---------------------------------------------------------------------
 
 // Two upper-case hex digits per byte; the empty text for a count of 0 or no buffer.

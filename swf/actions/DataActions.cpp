@@ -591,8 +591,10 @@ void TSWFActionPush::ReadFromXML(const IXMLNode& node) {
     info.ValueType = type;
     switch (type) {
       case ptFloat:
-        info.Value = child.HasAttribute(BitsAttr) ? std::bit_cast<float>(child.AttributeAs<std::uint32_t>(BitsAttr))
-                                                  : platform::ParseSingle(text);
+        if (const std::optional<float> bits = ReadSingleBitsAttr(child, BitsAttr))
+          info.Value = *bits;
+        else
+          info.Value = platform::ParseSingle(text);
         break;
       case ptDouble:
         info.Value = child.HasAttribute(BitsAttr) ? std::bit_cast<double>(child.AttributeAs<std::uint64_t>(BitsAttr))
@@ -653,10 +655,8 @@ void TSWFActionPush::WriteToXML(const IXMLNode& node) {
     switch (info.ValueType) {
       case ptFloat: {
         const float value = PushValueSingle(info.Value);
-        const std::string text = platform::FormatFloat(value);
-        child.SetText(text);
-        if (std::bit_cast<std::uint32_t>(platform::ParseSingle(text)) != std::bit_cast<std::uint32_t>(value))
-          child.SetAttribute(BitsAttr, HexBits(std::bit_cast<std::uint32_t>(value), 8));
+        child.SetText(platform::FormatFloat(value));
+        WriteSingleBitsAttr(child, BitsAttr, value);
         break;
       }
       case ptDouble: {

@@ -496,29 +496,29 @@ void TSWFConvolutionFilter::WriteToStream(TBitsEngine& be) const {
 }
 
 void TSWFConvolutionFilter::ReadFromXML(const platform::IXMLNode& node) {
-  Bias = node.AttributeAs<float>("Bias");
+  Bias = ReadSingleAttr(node, "Bias");
   Clamp = node.AttributeAs<bool>("Clamp");
-  Divisor = node.AttributeAs<float>("Divisor");
+  Divisor = ReadSingleAttr(node, "Divisor");
   PreserveAlpha = node.AttributeAs<bool>("PreserveAlpha");
   MatrixX = node.AttributeAs<std::uint8_t>("MatrixX");
   MatrixY = node.AttributeAs<std::uint8_t>("MatrixY");
   const std::size_t count = static_cast<std::size_t>(MatrixX) * MatrixY;
   Matrix.assign(count, 0.0f);
-  for (std::size_t i = 0; i < count; ++i) Matrix[i] = node.AttributeAs<float>("M" + std::to_string(i));
+  for (std::size_t i = 0; i < count; ++i) Matrix[i] = ReadSingleAttr(node, "M" + std::to_string(i));
   // The default colour, which the file holds too; the constructor's when absent.
   if (node.HasAttribute("Color")) Color.SetRGBA(ReadRGBAAttr(node, "Color"));
 }
 
 void TSWFConvolutionFilter::WriteToXML(const platform::IXMLNode& node) const {
-  node.SetAttribute("Bias", Bias);
+  WriteSingleAttr(node, "Bias", Bias);
   node.SetAttribute("Clamp", Clamp);
-  node.SetAttribute("Divisor", Divisor);
+  WriteSingleAttr(node, "Divisor", Divisor);
   node.SetAttribute("PreserveAlpha", PreserveAlpha);
   node.SetAttribute("MatrixX", MatrixX);
   node.SetAttribute("MatrixY", MatrixY);
   const std::size_t count = static_cast<std::size_t>(MatrixX) * MatrixY;
   for (std::size_t i = 0; i < count; ++i)
-    node.SetAttribute("M" + std::to_string(i), i < Matrix.size() ? Matrix[i] : 0.0f);
+    WriteSingleAttr(node, "M" + std::to_string(i), i < Matrix.size() ? Matrix[i] : 0.0f);
   WriteColorAttr(node, "Color", Color);
 }
 
@@ -647,13 +647,13 @@ void TSWFColorMatrixFilter::ReadFromXML(const platform::IXMLNode& node) {
   }
   for (std::size_t n = 0; n < 5; ++n)
     for (std::size_t row = 0; row < 4; ++row)
-      Matrix[row * 5 + n] = node.AttributeAs<float>(std::string(1, MatrixRows[row]) + std::to_string(n));
+      Matrix[row * 5 + n] = ReadSingleAttr(node, std::string(1, MatrixRows[row]) + std::to_string(n));
 }
 
 void TSWFColorMatrixFilter::WriteToXML(const platform::IXMLNode& node) const {
   for (std::size_t n = 0; n < 5; ++n)
     for (std::size_t row = 0; row < 4; ++row)
-      node.SetAttribute(std::string(1, MatrixRows[row]) + std::to_string(n), Matrix[row * 5 + n]);
+      WriteSingleAttr(node, std::string(1, MatrixRows[row]) + std::to_string(n), Matrix[row * 5 + n]);
 }
 
 // ---- The list --------------------------------------------------------------------------------

@@ -1064,8 +1064,8 @@ void TSWFCSMTextSettings::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings
   node.SetAttribute("ID", TextID);
   node.SetAttribute("UseFlashType", UseFlashType);
   node.SetAttribute("GridFit", GridFit);
-  node.SetAttribute("Thickness", Thickness);
-  node.SetAttribute("Sharpness", Sharpness);
+  WriteSingleAttr(node, "Thickness", Thickness);
+  WriteSingleAttr(node, "Sharpness", Sharpness);
   WriteReservedAttr(node, "FlagsReserved", FlagsReserved);
   WriteReservedAttr(node, "Reserved", Reserved);
 }
@@ -1074,8 +1074,8 @@ void TSWFCSMTextSettings::ReadFromXML(const IXMLNode& node, TXMLReadWriteSetting
   TextID = node.AttributeAs<std::uint16_t>("ID");
   UseFlashType = ReadBitsAttr(node, "UseFlashType", 2);
   GridFit = ReadBitsAttr(node, "GridFit", 3);
-  Thickness = node.AttributeAs<float>("Thickness");
-  Sharpness = node.AttributeAs<float>("Sharpness");
+  Thickness = ReadSingleAttr(node, "Thickness");
+  Sharpness = ReadSingleAttr(node, "Sharpness");
   FlagsReserved = ReadReservedAttr(node, "FlagsReserved", 3);
   Reserved = ReadAttribute(node, "Reserved", std::uint8_t{0});
 }

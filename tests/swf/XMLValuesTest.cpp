@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -247,4 +248,45 @@ TEST(XMLValues, ControlCharacterEscapes) {
   }
   EXPECT_EQ(UnescapeControlChars("%41%e9"), "A\xE9");
   for (const char* bad : {"%", "%4", "a%4", "%G0", "%%"}) EXPECT_THROW(UnescapeControlChars(bad), EConvertError) << bad;
+}
+
+TEST(XMLValues, SingleValuesCarryTheirBitsOnlyWhereTheTextCannotGiveThemBack) {
+  struct Row {
+    std::uint32_t bits;
+    const char* text;
+    // The "VBits" attribute; nullptr where it must be absent.
+    const char* bitsText;
+  };
+  const Row rows[] = {
+      {0x3FC00000, "1.5", nullptr},
+      {0x80000000, "-0", nullptr},
+      {0x00000001, "1e-45", nullptr},
+      {0xFF800000, "-INF", nullptr},
+      {0x7FC00000, "NAN", nullptr},  // the NaN that "NAN" reads as
+      {0x7FC00001, "NAN", "$7FC00001"},
+      {0xFFC00000, "NAN", "$FFC00000"},  // the sign of a NaN
+      {0x7F800001, "NAN", "$7F800001"},  // a signalling NaN
+      {0xFFFFFFFF, "NAN", "$FFFFFFFF"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    TXMLDocument doc;
+    const IXMLNode e = doc.CreateDocumentElement("E");
+    WriteSingleAttr(e, "V", std::bit_cast<float>(r.bits));
+    EXPECT_EQ(e.Attribute("V"), r.text);
+    EXPECT_EQ(e.HasAttribute("VBits") ? e.Attribute("VBits") : "", r.bitsText != nullptr ? r.bitsText : "");
+    // Through the document's text, as another reader would see it.
+    TXMLDocument back;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(ReadSingleAttr(Element(back, doc.SaveToXML()), "V")), r.bits);
+  }
+  TXMLDocument doc;
+  // The bits win over the text; without them the text is required.
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(ReadSingleAttr(Element(doc, "<E V=\"NAN\" VBits=\"2143289346\"/>"), "V")),
+            0x7FC00002u);
+  EXPECT_EQ(ReadSingleAttr(Element(doc, "<E V=\"2,5\"/>"), "V"), 2.5f);
+  EXPECT_FALSE(ReadSingleBitsAttr(Element(doc, "<E V=\"1\"/>"), "VBits").has_value());
+  // The bits alone are enough; a text that is no value, or bits beyond 32, are refused.
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(ReadSingleAttr(Element(doc, "<E VBits=\"1\"/>"), "V")), 1u);
+  for (const char* bad : {"<E/>", "<E V=\"1\" VBits=\"$100000000\"/>", "<E V=\"1\" VBits=\"x\"/>", "<E V=\"one\"/>"})
+    EXPECT_THROW(ReadSingleAttr(Element(doc, bad), "V"), EVariantError) << bad;
 }

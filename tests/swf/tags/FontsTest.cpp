@@ -133,6 +133,9 @@ const TTagCase FontRows[] = {
      {{"Thickness", "0.1"}, {"Sharpness", "-100"}}},
     {"CSMTextSettingsReserved", swf::tagCSMTextSettings, 8, Hex("02 00 07 00 00 00 00 00 00 00 00 FF"),
      {{"FlagsReserved", "7"}, {"Reserved", "255"}}},
+    // A NaN with a payload and a NaN with its sign set keep their bits through XML.
+    {"CSMTextSettingsNaNBits", swf::tagCSMTextSettings, 10, Hex("01 00 00 01 00 C0 7F FF FF FF FF 00"),
+     {{"Thickness", "NAN"}, {"ThicknessBits", "$7FC00001"}, {"Sharpness", "NAN"}, {"SharpnessBits", "$FFFFFFFF"}}},
 
     {"FontName", swf::tagDefineFontName, 9, Hex("01 00 41 72 69 61 6C 00 28 63 29 00"),
      {{"FontID", "1"}, {"Font", "Arial"}, {"Copyright", "(c)"}}},

@@ -196,6 +196,17 @@ const std::vector<TTagCase>& PlacementRows() {
          f.AdjustColor(20, 30, -40, 50);
        }),
        {}},
+      // Depth 1, one 1 x 1 convolution: divisor, bias and value NaNs with a payload, the sign set
+      // and a signalling one; each keeps its bits through XML.
+      {"FilterConvolutionNaNBits", 70, 10,
+       Hex("00 01 01 00 01 05 01 01 01 00 C0 7F FF FF FF FF 01 00 80 7F 00 00 00 00 00"), {}},
+      {"FilterColorMatrixNaNBits", 70, 8, WithFilter([](TSWFFilterList& list) {
+         auto& f = dynamic_cast<TSWFColorMatrixFilter&>(list.AddFilter(filterColorMatrix));
+         f.SetValue(0, std::bit_cast<float>(0xFFC00000u));
+         f.SetValue(7, std::bit_cast<float>(0x7FC00000u));
+         f.SetValue(19, std::bit_cast<float>(0x7F801234u));
+       }),
+       {}},
       {"FilterGradientBevel", 70, 8, WithFilter([](TSWFFilterList& list) {
          auto& f = dynamic_cast<TSWFGradientGlowFilter&>(list.AddFilter(filterGradientBevel));
          f.Angle = 1;
