@@ -194,6 +194,8 @@ public:
 };
 
 // Convolution: a MatrixX by MatrixY matrix of floats, divisor, bias, default colour and flags.
+// The floats go to XML through WriteSingleAttr ("Divisor", "Bias", "M0"...; a NaN that "NAN"
+// cannot give back also as "DivisorBits" and so on).
 class TSWFConvolutionFilter : public TSWFFilter {
 public:
   TSWFConvolutionFilter() : TSWFFilter(filterConvolution) {}
@@ -221,7 +223,8 @@ protected:
 };
 
 // ColorMatrix: the rows R, G, B and A of a 4 x 5 colour matrix (the fifth value of a row is its
-// offset).
+// offset). Each value goes to XML through WriteSingleAttr ("R0" ... "A4", with "R0Bits" and so on
+// for a NaN that "NAN" cannot give back).
 class TSWFColorMatrixFilter : public TSWFFilter {
 public:
   TSWFColorMatrixFilter() : TSWFFilter(filterColorMatrix) {}

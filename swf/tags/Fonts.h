@@ -398,6 +398,8 @@ public:
 
   // 3 bits.
   std::uint8_t GridFit = 0;
+  // Thickness and Sharpness go to XML through WriteSingleAttr: a NaN that "NAN" cannot give back
+  // also carries its bits ("SharpnessBits", "ThicknessBits").
   float Sharpness = 0;
   std::uint16_t TextID = 0;
   float Thickness = 0;
