@@ -308,22 +308,22 @@ void TSWFAS3ConstantPool::ReadFromStream(TBitsEngine& be) {
     throw platform::EConvertError("ABC major version above 255 (high byte " + std::to_string(majorHigh) +
                                   ") cannot be held parsed");
 
-  std::uint32_t n = StoredEntries(be, 1, "ABC int table", ptInt, EmptyCountOne);
+  std::uint32_t n = StoredEntries(be, 1, "ABC int table", cptInt, EmptyCountOne);
   for (std::uint32_t i = 0; i < n; ++i) IntList.Add(ReadABCIndex(be));
 
-  n = StoredEntries(be, 1, "ABC uint table", ptUInt, EmptyCountOne);
+  n = StoredEntries(be, 1, "ABC uint table", cptUInt, EmptyCountOne);
   UIntList.reserve(UIntList.size() + n);
   for (std::uint32_t i = 0; i < n; ++i) UIntList.push_back(ReadKeptU32(be, "ABC uint"));
 
-  n = StoredEntries(be, 8, "ABC double table", ptDouble, EmptyCountOne);
+  n = StoredEntries(be, 8, "ABC double table", cptDouble, EmptyCountOne);
   DoubleList.reserve(DoubleList.size() + n);
   for (std::uint32_t i = 0; i < n; ++i) DoubleList.push_back({be.ReadDouble()});
 
-  n = StoredEntries(be, 1, "ABC string table", ptStrings, EmptyCountOne);
+  n = StoredEntries(be, 1, "ABC string table", cptStrings, EmptyCountOne);
   StringList.reserve(StringList.size() + n);
   for (std::uint32_t i = 0; i < n; ++i) StringList.push_back(ReadABCString(be));
 
-  n = StoredEntries(be, 2, "ABC namespace table", ptNameSpace, EmptyCountOne);
+  n = StoredEntries(be, 2, "ABC namespace table", cptNameSpace, EmptyCountOne);
   NameSpaceList.reserve(NameSpaceList.size() + n);
   for (std::uint32_t i = 0; i < n; ++i) {
     TSWFNameSpaceObject ns;
@@ -332,11 +332,11 @@ void TSWFAS3ConstantPool::ReadFromStream(TBitsEngine& be) {
     NameSpaceList.push_back(ns);
   }
 
-  n = StoredEntries(be, 1, "ABC namespace set table", ptNameSpaceSET, EmptyCountOne);
+  n = StoredEntries(be, 1, "ABC namespace set table", cptNameSpaceSET, EmptyCountOne);
   NameSpaceSETList.reserve(NameSpaceSETList.size() + n);
   for (std::uint32_t i = 0; i < n; ++i) NameSpaceSETList.emplace_back().ReadFromStream(be, "ABC namespace set");
 
-  n = StoredEntries(be, 1, "ABC multiname table", ptMultiname, EmptyCountOne);
+  n = StoredEntries(be, 1, "ABC multiname table", cptMultiname, EmptyCountOne);
   MultinameList.reserve(MultinameList.size() + n);
   for (std::uint32_t i = 0; i < n; ++i) {
     auto multiname = CreateMultiname(be.ReadByte());
@@ -347,25 +347,25 @@ void TSWFAS3ConstantPool::ReadFromStream(TBitsEngine& be) {
 
 void TSWFAS3ConstantPool::WriteToStream(TBitsEngine& be) const {
   be.WriteByte(0);
-  WriteTableCount(be, IntList.Count(), "ABC int table count", ptInt, EmptyCountOne);
+  WriteTableCount(be, IntList.Count(), "ABC int table count", cptInt, EmptyCountOne);
   for (const std::int32_t value : IntList.Values()) WriteABCIndex(be, value);
-  WriteTableCount(be, UIntList.size(), "ABC uint table count", ptUInt, EmptyCountOne);
+  WriteTableCount(be, UIntList.size(), "ABC uint table count", cptUInt, EmptyCountOne);
   for (const std::uint32_t value : UIntList) WriteKeptU32(be, value);
-  WriteTableCount(be, DoubleList.size(), "ABC double table count", ptDouble, EmptyCountOne);
+  WriteTableCount(be, DoubleList.size(), "ABC double table count", cptDouble, EmptyCountOne);
   for (const TSWFDoubleObject& value : DoubleList) be.WriteDouble(value.Value);
-  WriteTableCount(be, StringList.size(), "ABC string table count", ptStrings, EmptyCountOne);
+  WriteTableCount(be, StringList.size(), "ABC string table count", cptStrings, EmptyCountOne);
   for (const std::string& value : StringList) {
     WriteKeptU32(be, CheckedCast<std::uint32_t>(value.size(), "ABC string length"));
     be.WriteBytes(value.data(), value.size());
   }
-  WriteTableCount(be, NameSpaceList.size(), "ABC namespace table count", ptNameSpace, EmptyCountOne);
+  WriteTableCount(be, NameSpaceList.size(), "ABC namespace table count", cptNameSpace, EmptyCountOne);
   for (const TSWFNameSpaceObject& ns : NameSpaceList) {
     be.WriteByte(ns.Kind);
     WriteABCIndex(be, ns.Name);
   }
-  WriteTableCount(be, NameSpaceSETList.size(), "ABC namespace set table count", ptNameSpaceSET, EmptyCountOne);
+  WriteTableCount(be, NameSpaceSETList.size(), "ABC namespace set table count", cptNameSpaceSET, EmptyCountOne);
   for (const TSWFIntegerList& set : NameSpaceSETList) set.WriteToStream(be);
-  WriteTableCount(be, MultinameList.size(), "ABC multiname table count", ptMultiname, EmptyCountOne);
+  WriteTableCount(be, MultinameList.size(), "ABC multiname table count", cptMultiname, EmptyCountOne);
   for (const auto& multiname : MultinameList) {
     be.WriteByte(multiname->Kind);
     multiname->WriteToStream(be);
@@ -375,7 +375,7 @@ void TSWFAS3ConstantPool::WriteToStream(TBitsEngine& be) const {
 void TSWFAS3ConstantPool::WriteToXML(const platform::IXMLNode& node) const {
   const std::size_t sizes[] = {IntCount(),       UIntCount(),         DoubleCount(),   StringsCount(),
                                NameSpaceCount(), NameSpaceSETCount(), MultinameCount()};
-  for (unsigned table = ptInt; table <= ptMultiname; ++table)
+  for (unsigned table = cptInt; table <= cptMultiname; ++table)
     if (sizes[table] == 0 && ((EmptyCountOne >> table) & 1u) != 0) node.SetAttribute(CountAttrs[table], 1);
   for (const std::int32_t value : IntList.Values()) node.AddChild("Int").SetText(platform::FormatInteger(value));
   for (const std::uint32_t value : UIntList) node.AddChild("UInt").SetText(platform::FormatInteger(value));
@@ -397,7 +397,7 @@ void TSWFAS3ConstantPool::WriteToXML(const platform::IXMLNode& node) const {
 
 void TSWFAS3ConstantPool::ReadFromXML(const platform::IXMLNode& node) {
   using platform::SameTextIgnoringAsciiCase;
-  for (unsigned table = ptInt; table <= ptMultiname; ++table) {
+  for (unsigned table = cptInt; table <= cptMultiname; ++table) {
     if (!node.HasAttribute(CountAttrs[table])) continue;
     const auto count = node.AttributeAs<std::uint32_t>(CountAttrs[table]);
     if (count > 1)

@@ -188,14 +188,15 @@ public:
 // for a byte no class knows (reading it as any class could misread the rest of the block).
 std::unique_ptr<TSWFBasedMultiNameObject> CreateMultiname(std::uint8_t kind);
 
-// The pool's tables in file order, as bit positions of TSWFAS3ConstantPool::EmptyCountOne.
-inline constexpr unsigned ptInt = 0;
-inline constexpr unsigned ptUInt = 1;
-inline constexpr unsigned ptDouble = 2;
-inline constexpr unsigned ptStrings = 3;
-inline constexpr unsigned ptNameSpace = 4;
-inline constexpr unsigned ptNameSpaceSET = 5;
-inline constexpr unsigned ptMultiname = 6;
+// The pool's tables in file order, as bit positions of TSWFAS3ConstantPool::EmptyCountOne. The
+// prefix cpt (constant-pool table) keeps them apart from the actions' push-value types (pt...).
+inline constexpr unsigned cptInt = 0;
+inline constexpr unsigned cptUInt = 1;
+inline constexpr unsigned cptDouble = 2;
+inline constexpr unsigned cptStrings = 3;
+inline constexpr unsigned cptNameSpace = 4;
+inline constexpr unsigned cptNameSpaceSET = 5;
+inline constexpr unsigned cptMultiname = 6;
 
 // The pool. Its lists are filled by the readers in file or document order; the setters take a
 // position (the ABC index minus one) or -1 to append.
@@ -215,7 +216,7 @@ public:
   std::vector<TSWFNameSpaceObject> NameSpaceList;
   std::vector<TSWFIntegerList> NameSpaceSETList;
   std::vector<std::unique_ptr<TSWFBasedMultiNameObject>> MultinameList;
-  // The tables stored with the count 1 while empty, bit 1 << table (ptInt ... ptMultiname). A
+  // The tables stored with the count 1 while empty, bit 1 << table (cptInt ... cptMultiname). A
   // table's count includes the implicit entry 0, so both 0 and 1 mean no entries; the writer
   // gives an empty table 0, and 1 while its bit is set and the table is still empty.
   std::uint8_t EmptyCountOne = 0;

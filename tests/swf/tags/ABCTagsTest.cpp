@@ -403,7 +403,7 @@ TEST(DoABC, LongFormsAreKeptWhileTheirValuesStay) {
   EXPECT_EQ(EncodedU32FormsToText(tag.EncodedForms), LongFormsText);
   EXPECT_EQ(tag.ConstantPool.Int(0), -1);
   EXPECT_EQ(tag.ConstantPool.Int(1), 0);
-  EXPECT_EQ(tag.ConstantPool.EmptyCountOne, 1 << ptUInt);
+  EXPECT_EQ(tag.ConstantPool.EmptyCountOne, 1 << cptUInt);
   TXMLReadWriteSettings settings;
   IXMLNode element;
   TagThroughXML(tag, settings, 10, &element);
@@ -441,7 +441,7 @@ TEST(DoABC, KeptChoicesReadFromHandWrittenElements) {
                                        "IntCount=\"0\"><Strings>A</Strings></ConstantPool></DoABC>",
                                    settings);
   EXPECT_EQ(EncodedU32FormsToText(tag->EncodedForms), "0:8100 4:818000");
-  EXPECT_EQ(tag->ConstantPool.EmptyCountOne, 1 << ptUInt);
+  EXPECT_EQ(tag->ConstantPool.EmptyCountOne, 1 << cptUInt);
   EXPECT_EQ(TagBytes(*tag), DoABCTag(Block("00 01 00 02 81 80 00 41 00 00 00", EmptyTables)));
 }
 
