@@ -292,7 +292,7 @@ void TSWFStyleChangeRecord::Write(TBitsEngine& be, const TSWFIndexBits* next) {
   bits.Flush();
   if (StateNewStyles) {
     const TSWFStyleForm form{HasAlpha, LineStyle2};
-    be.FlushBits(true);
+    be.PadBits(NewStylesForm.Padding);
     WriteFillStyleArray(be, GetNewFillStyles(), form, NewStylesForm.Counts.WideFillCount);
     WriteLineStyleArray(be, GetNewLineStyles(), form, NewStylesForm.Counts.WideLineCount);
     be.FlushBits(true);
@@ -499,6 +499,7 @@ void ReadShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_
     if (change->StateFillStyle1) change->Fill1 = static_cast<std::uint16_t>(be.GetBits(fillBits));
     if (change->StateLineStyle) change->Line = static_cast<std::uint16_t>(be.GetBits(lineBits));
     if (change->StateNewStyles) {
+      change->NewStylesForm.Padding = be.PendingBits();
       be.FlushBits(false);
       // Appended before its arrays are read, so a record whose styles fail stays with the others.
       TSWFStyleChangeRecord& record = *change;
@@ -730,6 +731,7 @@ void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordL
           WriteStyleCountAttrs(element, change.NewStylesForm.Counts,
                                change.NewFillStyles != nullptr ? change.NewFillStyles->size() : 0,
                                change.NewLineStyles != nullptr ? change.NewLineStyles->size() : 0);
+          if (change.NewStylesForm.Padding != 0) element.SetAttribute("Padding", change.NewStylesForm.Padding);
           WriteLineStylesXML(element.AddChild("NewLineStyles"), change.GetNewLineStyles());
           WriteFillStylesXML(element.AddChild("NewFillStyles"), change.GetNewFillStyles(), hasAlpha);
         }
@@ -817,6 +819,7 @@ void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& re
       }
       change->NewStylesForm.Bits = {ReadKeptBitsAttr(child, "FillBits", 4), ReadKeptBitsAttr(child, "LineBits", 4)};
       change->NewStylesForm.Counts = ReadStyleCountAttrs(child);
+      change->NewStylesForm.Padding = ReadAttribute(child, "Padding", std::uint8_t{0});
       const platform::IXMLNodeList parts = child.ChildNodes();
       if (const platform::IXMLNode lines = parts.FindNode("NewLineStyles"))
         ReadLineStylesXML(lines, change->GetNewLineStyles(), form);

@@ -63,11 +63,13 @@ struct TSWFIndexBitsForm {
   friend bool operator==(const TSWFIndexBitsForm&, const TSWFIndexBitsForm&) = default;
 };
 
-// The new styles of a style change as read: the count forms of their arrays and the index widths
-// after them.
+// The new styles of a style change as read: the count forms of their arrays, the index widths
+// after them, and the bits that padded the record's last byte before the arrays (0 for a record
+// made new), written back in the free bits of that byte while they fit them, as the end record's.
 struct TSWFNewStylesForm {
   TSWFStyleCountForm Counts;
   TSWFIndexBitsForm Bits;
+  std::uint8_t Padding = 0;
   friend bool operator==(const TSWFNewStylesForm&, const TSWFNewStylesForm&) = default;
 };
 
@@ -193,7 +195,8 @@ public:
   // The flags; the MoveTo bit is forced on only when the record would carry no flag at all (new
   // styles count as one), since five zero flags read as the end record. The move-to in the kept
   // MoveBits while they hold it, else the fewest. The indexes in FillBits and LineBits bits
-  // (ERangeError when one does not fit); with new styles: pad, the arrays in the record's form
+  // (ERangeError when one does not fit); with new styles: pad (with the kept padding while it
+  // fits the free bits), the arrays in the record's form
   // (and their kept count forms), pad, then the new widths in 4 bits each, also stored in
   // FillBits and LineBits: the kept ones while they hold every index the new style counts can
   // name, else those of the counts. ERangeError for a move-to that does not fit 31 bits.
@@ -421,8 +424,9 @@ void CopyShapeRecords(const TSWFShapeRecordList& source, TSWFShapeRecordList& ta
 // factor. A style change with new styles writes both "NewLineStyles" and "NewFillStyles", empty
 // or not, so its new styles come back. Kept forms that give other bytes than the canonical ones:
 // "Bits" (NumBits) on "Line" and "Curve", "Form" ("General", "Vertical", "Horizontal") on
-// "Line"; "MoveBits", "FillBits" and "LineBits" (the widths after new styles), "WideFillCount"
-// and "WideLineCount" on "MoveTo".
+// "Line"; "MoveBits", "FillBits" and "LineBits" (the widths after new styles), "WideFillCount",
+// "WideLineCount" and "Padding" (before the new styles, when not 0) on "MoveTo"; "Padding" on
+// the last "End" when not 0.
 void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordList& records, bool hasAlpha);
 // The child elements (names compared without regard to ASCII case; other names skipped) as
 // records, appended; an end record is appended unless the last element was "End". New line

@@ -70,12 +70,20 @@ void TSWFDefineMorphShape::ReadData(TBitsEngine& be) {
   StartBounds.ReadFrom(be);
   EndBounds.ReadFrom(be);
   ReadExtraData(be);
-  // The offset of the end edges; they are found by reading on.
-  be.ReadDWord();
+  const std::int64_t offsetEnd = be.Position() + 4;
+  const std::uint32_t endEdgesOffset = be.ReadDWord();
   CountForm = {};
   ReadMorphFillStyleArray(be, FillStyles, &CountForm.WideFillCount);
   ReadMorphLineStyleArray(be, LineStyles, UsesLineStyle2(), &CountForm.WideLineCount);
   ReadShapeEdges(be, StartEdges, EdgeForm);
+  // The end edges follow the start edges, where the writer points the Offset. An Offset that
+  // points anywhere else (0, inside the start edges, past them or past the body) could not be
+  // written back as read: the tag stays raw with its bytes.
+  const std::int64_t startEdgesSize = be.Position() - offsetEnd;
+  if (endEdgesOffset != startEdgesSize)
+    throw platform::EReadError(std::string(TagID == tagDefineMorphShape2 ? "DefineMorphShape2 " : "DefineMorphShape ") +
+                               std::to_string(CharacterId) + ": end edges Offset " + std::to_string(endEdgesOffset) +
+                               ", but the end edges start " + std::to_string(startEdgesSize) + " bytes after it");
   ReadShapeEdges(be, EndEdges, EdgeForm);
   CheckWrittenIndexes(StartEdges, CanonicalStartBits());
   CheckWrittenIndexes(EndEdges, CanonicalEndBits());

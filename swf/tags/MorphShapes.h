@@ -48,8 +48,9 @@ public:
   TSWFShapeRecord& GetStartEdge(std::size_t index) const;
   TSWFShapeRecord& GetEndEdge(std::size_t index) const;
 
-  // The body; the end edges are found by reading on after the start edges, whatever the Offset
-  // says. Bytes after the end edges leave the tag raw.
+  // The body; the end edges are read on after the start edges, and an Offset that does not
+  // point there raises EReadError (the tag stays raw, so its bytes are kept). Bytes after the
+  // end edges leave the tag raw.
   void ReadData(TBitsEngine& be) override;
   // The Offset is patched once the start edges are written. The arrays in their kept count
   // forms; each edge list by WriteShapeEdges, with the widths it was read with while its indexes

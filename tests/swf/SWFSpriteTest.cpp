@@ -157,10 +157,11 @@ TEST(Sprite, MalformedSubTags) {
       // A long length of 0xFFFFFFF0 (negative as signed): the same.
       {"huge long length", Concat({Hex("01 00 01 00"), swftest::LongHeader(100, 0xFFFFFFF0), Hex("AA")}), {}},
       // A morph shape whose end-edge offset its class would write otherwise, with a byte over:
-      // kept raw with all its bytes, the sprite is read.
+      // its reader refuses the offset, and so the sprite's reading fails, as for any sub-tag
+      // whose reader fails (the tag list then keeps the sprite raw whole).
       {"sub-tag that would not come back",
        Concat({Hex("01 00 01 00"), Tag(46, WrongOffsetMorph), Tag(0)}),
-       {46, 0}},
+       {}},
       // One byte where a header word should be.
       {"header word cut", Hex("01 00 01 00 40 00 40"), {}},
       // A long header whose length has two of its four bytes.

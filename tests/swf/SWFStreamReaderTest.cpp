@@ -195,9 +195,9 @@ TEST(TagListReader, EachTagEndsAtItsDeclaredLength) {
 }
 
 TEST(TagListReader, ATagWhoseClassWouldNotGiveBackWhatItReadIsKeptRaw) {
-  // A morph shape's end-edge offset is written as the writer works it out, not as read, so its
-  // class cannot give back a body with a wrong one and bytes after it: the tag stays raw with
-  // all of them.
+  // A morph shape's end-edge offset is written as the writer works it out, so its class could
+  // not give back a body with a wrong one (here 0 where its end edges start 16 bytes on, and a
+  // byte after them): its reader refuses the offset and the tag stays raw with all its bytes.
   const Bytes morph = Hex(
       "01 00 48 01 90 00 64 00 50 00 C8 00 0C 80 00 00 00 00 01 00 FF 00 00 FF 00 00 FF FF 00 10 0B B8 C8 00 00 04 "
       "1C 0C 80 00 AA");
@@ -206,7 +206,8 @@ TEST(TagListReader, ATagWhoseClassWouldNotGiveBackWhatItReadIsKeptRaw) {
   EXPECT_EQ(Codes(*reader), (std::vector<std::uint16_t>{tagErrorTag, 1, 0}));
   const TSWFByteCodeTag& raw = RawOf(*reader->TagList[0]);
   EXPECT_EQ(raw.OriginalCode, 46);
-  EXPECT_NE(raw.Message.find("1 bytes of its body are left over"), std::string::npos) << raw.Message;
+  EXPECT_NE(raw.Message.find("end edges Offset 0, but the end edges start 16 bytes after it"), std::string::npos)
+      << raw.Message;
   reader->RebuildBody();
   EXPECT_SAME_MOVIE_BODY(body, BodyOf(*reader));
 }

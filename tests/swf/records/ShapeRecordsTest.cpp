@@ -366,3 +366,42 @@ TEST(ShapeRecordsXML, KeptFormsOutsideTheirFieldsAreRefused) {
   TSWFShapeRecordList list = RecordsFromXML("<Edges><Line X=\"5\" Y=\"0\" Form=\"Vertical\" Bits=\"3\"/></Edges>", 1);
   EXPECT_EQ(WriteRecords(list), Hex("C8 50 00"));
 }
+
+TEST(ShapeRecords, PaddingBeforeNewStylesIsKept) {
+  const struct {
+    const char* Name;
+    std::uint8_t FillBits;
+    Bytes Bits;
+    std::uint8_t Padding;
+  } cases[] = {
+      {"new styles only, bits 01", 0, Hex("41 00 00 00 00"), 1},
+      {"new styles only, bits 11, end padding 11", 0, Hex("43 00 00 00 03"), 3},
+      {"Fill0 1 in 1 bit, bit 1", 1, Hex("4B 00 00 00 00"), 1},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.Name);
+    TSWFShapeRecordList records = ReadRecords(item.Bits, item.FillBits);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(dynamic_cast<const TSWFStyleChangeRecord&>(*records[0]).NewStylesForm.Padding, item.Padding);
+    EXPECT_EQ(WriteRecords(records, item.FillBits), item.Bits);
+    platform::TXMLDocument doc;
+    const platform::IXMLNode node = doc.CreateDocumentElement("Edges");
+    WriteShapeRecordsXML(node, records, true);
+    EXPECT_NE(node.XML().find("Padding=\"" + std::to_string(item.Padding) + "\">"), std::string::npos) << node.XML();
+    TSWFShapeRecordList back = RecordsFromXML(node.XML(), 1);
+    EXPECT_EQ(WriteRecords(back, item.FillBits), item.Bits) << node.XML();
+  }
+  // Once the record takes the one bit left free, the two bits 11 no longer fit: zeros there.
+  TSWFShapeRecordList records = ReadRecords(Hex("43 00 00 00 00"));
+  dynamic_cast<TSWFStyleChangeRecord&>(*records[0]).SetFill0(1);
+  EXPECT_EQ(WriteRecords(records, 1), Hex("4A 00 00 00 00"));
+  // A record made new pads with zeros and carries no attribute.
+  TSWFShapeRecordList made;
+  made.push_back(std::make_unique<TSWFStyleChangeRecord>());
+  dynamic_cast<TSWFStyleChangeRecord&>(*made[0]).GetNewFillStyles();
+  EXPECT_EQ(WriteRecords(made), Hex("40 00 00 00 00"));
+  platform::TXMLDocument doc;
+  const platform::IXMLNode node = doc.CreateDocumentElement("Edges");
+  WriteShapeRecordsXML(node, made, true);
+  EXPECT_EQ(node.XML().find("Padding"), std::string::npos) << node.XML();
+}

@@ -100,6 +100,9 @@ const TTagCase FontRows[] = {
     {"FontGlyphOfTwoFillBits", swf::tagDefineFont, 8, Hex("01 00 02 00 20 00"), {{"ID", "1"}}},
     {"Font2GlyphOfTwoFillBits", swf::tagDefineFont2, 8, Hex("01 00 00 00 01 41 01 00 04 00 0A 00 20 14 0E 82 80 00 41"),
      {{"ID", "1"}}},
+    // A glyph whose style change (new styles and Fill1 in 0 bits: 0 10100) leaves the bits 01
+    // before its empty arrays, and whose end record leaves 01 after it (GlyphPaddingAsRead).
+    {"FontGlyphPaddingBeforeNewStyles", swf::tagDefineFont, 8, Hex("01 6E 02 00 00 51 00 00 51 01"), {{"ID", "28161"}}},
 
     // Font 1, name "Abc", ANSI, three 8-bit codes.
     {"FontInfoNarrowCodes", swf::tagDefineFontInfo, 6, Hex("01 00 03 41 62 63 08 41 42 43"),
@@ -709,6 +712,13 @@ TEST(Font2, GlyphWidthsAsRead) {
   auto& typed = dynamic_cast<swf::TSWFDefineFont2&>(*font);
   typed.Glyphs.at(0).Form = {};
   EXPECT_EQ(swftest::BodyBytes(*font), Hex("01 00 00 00 01 41 01 00 04 00 09 00 10 14 1D 05 00 41"));
+}
+
+TEST(Font, GlyphPaddingAsRead) {
+  auto font = swftest::ReadBody(swf::tagDefineFont, Hex("01 6E 02 00 00 51 00 00 51 01"));
+  const std::string xml = swftest::TagXML(*font);
+  EXPECT_NE(xml.find(R"(<MoveTo Fill1="0" FillBits="5" LineBits="1" Padding="1">)"), std::string::npos) << xml;
+  EXPECT_NE(xml.find(R"(<End Padding="1"/>)"), std::string::npos) << xml;
 }
 
 TEST(FontHostile, MalformedBodiesStayRawWithTheirBytes) {

@@ -92,7 +92,7 @@ const Bytes SolidFillOneEdge = Hex(
 
 }  // namespace
 
-TEST(DefineMorphShape, OffsetIsWrittenAndNotRead) {
+TEST(DefineMorphShape, OffsetIsWrittenAndChecked) {
   auto shape = TagFromBody<TSWFDefineMorphShape>(tagDefineMorphShape, SolidFillOneEdge);
   EXPECT_EQ(shape->CharacterId, 1);
   EXPECT_EQ(shape->StartBounds.GetRec(), (TSWFRectRec{0, 200, 0, 200}));
@@ -109,11 +109,11 @@ TEST(DefineMorphShape, OffsetIsWrittenAndNotRead) {
   const Bytes written = BodyBytes(*shape);
   EXPECT_EQ(Bytes(written.begin() + 14, written.begin() + 18), Hex("10 00 00 00"));
   EXPECT_EQ(written[14 + 4 + 16], 0x00);
-  // A wrong offset is not used: the body reads the same and is written with the right one.
+  // A wrong offset could not be written back as read: the reader refuses it (the tag list then
+  // keeps the tag raw, see MalformedBodiesStayRawAndTheNextTagIsRead).
   Bytes wrongOffset = SolidFillOneEdge;
   wrongOffset[14] = 0;
-  auto again = TagFromBody<TSWFDefineMorphShape>(tagDefineMorphShape, wrongOffset);
-  EXPECT_EQ(BodyBytes(*again), SolidFillOneEdge);
+  EXPECT_THROW(TagFromBody<TSWFDefineMorphShape>(tagDefineMorphShape, wrongOffset), platform::EReadError);
 }
 
 TEST(DefineMorphShape, EdgeWidthsInTheXML) {
@@ -389,5 +389,28 @@ TEST(DefineMorphShape, MalformedBodiesStayRawAndTheNextTagIsRead) {
       // The end edges never come.
       {"end edges missing", tagDefineMorphShape, Hex("01 00 00 00 04 00 00 00 00 00 00 00"),
        "1 bytes wanted at position 14, 0 left"},
+  });
+}
+
+// The Offset says where the end edges start, counted from its end; the reader finds them after
+// the start edges, and a tag whose Offset points anywhere else is kept raw with its bytes, since
+// the writer would put the right one there.
+TEST(DefineMorphShape, EndEdgeOffsetsThatMissTheEndEdgesStayRaw) {
+  // No styles and two lone end records: the end edges start 4 bytes after the Offset (bytes 4-7).
+  const auto empty = [](const char* offset) { return Hex(std::string("01 00 00 00 ") + offset + " 00 00 00 00 00 00"); };
+  // StrokeFlagsAsRead: Offset 0x15 at bytes 7-10.
+  const auto morph2 = [](const char* offset) {
+    return Hex(std::string("04 00 00 00 00 00 01 ") + offset +
+               " 00 00 00 01 14 00 14 00 04 00 01 01 01 01 02 02 02 02 01 23 98 A0 00 00 04 1A 0A 00");
+  };
+  swftest::ExpectHostileBodiesStayRaw({
+      {"one byte past the end edges", tagDefineMorphShape, empty("05 00 00 00"),
+       "DefineMorphShape 1: end edges Offset 5, but the end edges start 4 bytes after it"},
+      {"inside the start edges", tagDefineMorphShape, empty("03 00 00 00"), "end edges Offset 3"},
+      {"offset 0", tagDefineMorphShape, empty("00 00 00 00"), "end edges Offset 0"},
+      {"past the body", tagDefineMorphShape, empty("FF FF FF FF"), "end edges Offset 4294967295"},
+      {"DefineMorphShape2 one byte short", tagDefineMorphShape2, morph2("14 00"),
+       "DefineMorphShape2 4: end edges Offset 20, but the end edges start 21 bytes after it"},
+      {"DefineMorphShape2 high byte set", tagDefineMorphShape2, morph2("15 01"), "end edges Offset 277"},
   });
 }

@@ -132,6 +132,8 @@ const TTagCase ShapeRows[] = {
     {"MoveBits", 2, 10, Hex("12 00 00 00 00 00 04 26 15 05 40 1F FC 00"), {{"ID", "18"}}},
     // One fill style and NumFillBits 3: Fill0 5 names no style, but its width holds it.
     {"IndexBeyondTheStyleCount", 2, 10, Hex("13 00 00 01 00 01 02 03 00 30 0C 88 97 1A 40 00"), {{"FillBits", "3"}}},
+    // A style change with new styles only (0 10000), then the two bits 01 before its empty arrays.
+    {"PaddingBeforeNewStyles", 22, 10, Hex("01 00 00 00 00 00 41 00 00 00 00"), {{"ID", "1"}}},
 };
 
 }  // namespace
@@ -217,6 +219,7 @@ TEST(DefineShape, KeptFormsInTheXML) {
        {"<Line X=\"0\" Y=\"20\" Form=\"General\"/>", "<Line X=\"0\" Y=\"0\" Form=\"Horizontal\"/>",
         "<Line X=\"7\" Y=\"0\" Form=\"General\"/>"}},
       {"MoveBits", {"<MoveTo X=\"0\" Y=\"0\" MoveBits=\"1\"/>", "<MoveTo X=\"3\" Y=\"-2\" MoveBits=\"10\"/>"}},
+      {"PaddingBeforeNewStyles", {"<MoveTo Padding=\"1\">"}},
   };
   for (const auto& item : cases) {
     SCOPED_TRACE(item.Row);
@@ -232,7 +235,7 @@ TEST(DefineShape, KeptFormsInTheXML) {
             ->Code,
         RowBody(name));
     const std::string xml = TagXML(*shape);
-    for (const char* attribute : {"Bits=", "Form=", "Wide"})
+    for (const char* attribute : {"Bits=", "Form=", "Wide", "Padding="})
       EXPECT_EQ(xml.find(attribute), std::string::npos) << name << ": " << xml;
   }
 }
