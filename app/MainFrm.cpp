@@ -16,6 +16,7 @@
 #include <QCursor>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMenu>
@@ -107,6 +108,39 @@ protected:
 
 private:
   QFileDialog* dialog_;
+};
+
+// The save dialog. The window gives the file the extension of the chosen type after the dialog
+// has closed, so the file written is not always the one whose name was typed ("foo.txt" is saved
+// as "foo.swf"). The question about replacing an existing file is therefore asked here, about the
+// file that will be written, in the dialog's own words; a No keeps the dialog open, as the
+// dialog's own question does.
+class TSaveFileDialog final : public QFileDialog {
+public:
+  // The file a save with the dialog's file name and chosen name filter writes.
+  using TTarget = std::function<QString(const QString& fileName, const QString& nameFilter)>;
+
+  TSaveFileDialog(QWidget* parent, TTarget target) : QFileDialog(parent), target_(std::move(target)) {
+    setOption(QFileDialog::DontConfirmOverwrite);
+  }
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    // A folder is opened by the dialog, not saved to.
+    if (!files.isEmpty() && !QFileInfo(files.constFirst()).isDir()) {
+      const QFileInfo target(target_(files.constFirst(), selectedNameFilter()));
+      if ((target.exists() || target.isSymLink()) &&
+          QMessageBox::warning(this, windowTitle(),
+                               tr("%1 already exists.\nDo you want to replace it?").arg(target.fileName()),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+
+private:
+  TTarget target_;
 };
 
 // The hourglass while a command works; the default cursor comes back when it ends.
@@ -362,7 +396,9 @@ void TMainForm::CreateControls() {
   OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
   OpenDialog->setFileMode(QFileDialog::ExistingFile);
   OpenDialog->setNameFilters(NameFilters(OpenFilter));
-  SaveDialog = new QFileDialog(this);
+  SaveDialog = new TSaveFileDialog(this, [this](const QString& fileName, const QString& nameFilter) {
+    return Q(SaveTarget(S(fileName), nameFilter));
+  });
   SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
   SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
   SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -505,6 +541,12 @@ void TMainForm::SetModified(bool value) {
   if (btnSave != nullptr) btnSave->setEnabled(value);
 }
 
+void TMainForm::ShowMovieInfo() {
+  lblVersion->setText(Q(VersionCaption(movie_.Info)));
+  lblSceneSize->setText(Q(SceneSizeCaption(movie_.Info)));
+  lblFrames->setText(Q(FramesCaption(movie_.Info)));
+}
+
 void TMainForm::ShowFileName(const std::string& location) {
   lblStatus->setText(location.empty() ? QString::fromUtf8(NoMovieText) : Q(platform::ExtractFileName(location)));
 }
@@ -538,6 +580,8 @@ void TMainForm::LoadMovie(const std::string& path) {
   // carries no movie) is refused here, before anything of the document changes.
   common::TMovieInfo info;
   if (!common::ReadMovieInfo(loaded, info)) throw common::EInvalidSWDMedia();
+  // Likewise a movie whose body cannot be read (cut short, damaged compressed data).
+  const std::int32_t background = ReadBackgroundColor(loaded);
 
   movie_.Location = path;
   lblStatus->setText(QStringLiteral("Assigning..."));
@@ -546,10 +590,8 @@ void TMainForm::LoadMovie(const std::string& path) {
   movie_.Media = media;
   lblStatus->setText(QStringLiteral("Reading properties..."));
   movie_.Info = info;
-  FlashPlayer->SetBackgroundColor(common::RGBToBGR(ReadBackgroundColor(*stream_)));
-  lblVersion->setText(Q(VersionCaption(movie_.Info)));
-  lblSceneSize->setText(Q(SceneSizeCaption(movie_.Info)));
-  lblFrames->setText(Q(FramesCaption(movie_.Info)));
+  FlashPlayer->SetBackgroundColor(common::RGBToBGR(background));
+  ShowMovieInfo();
   lblStatus->setText(QStringLiteral("Starting..."));
   FlashPlayer->LoadMovie(0, *stream_);
   FlashPlayer->Play();
@@ -563,6 +605,8 @@ void TMainForm::btnSaveClick() {
     AddRecentFile(movie_.Location);
     settings_->LastSaveFlashDir = platform::ExtractFileDir(movie_.Location);
     SetModified(false);
+    // The file now holds the header as edited: the status bar describes the file.
+    ShowMovieInfo();
     ShowFileName(movie_.Location);
   } catch (const std::exception&) {
     // A save that fails asks where to save instead.
@@ -586,7 +630,7 @@ void TMainForm::btnSaveAsClick() {
     return;
   }
   const int filter = std::max(ChosenFilter(*SaveDialog, SaveDialog->selectedNameFilter()), 1);
-  const std::string target = platform::ChangeFileExt(S(SaveDialog->selectedFiles().constFirst()), SaveExtension(filter));
+  const std::string target = SaveTarget(S(SaveDialog->selectedFiles().constFirst()), SaveDialog->selectedNameFilter());
 
   const TWaitCursor wait;
   try {
@@ -605,11 +649,17 @@ void TMainForm::btnSaveAsClick() {
     AddRecentFile(target);
     settings_->LastSaveFlashDir = platform::ExtractFileDir(target);
     SetModified(false);
+    ShowMovieInfo();
     ShowFileName(movie_.Location);
   } catch (const std::exception&) {
     ShowFileName(movie_.Location);
     ShowError(QString::fromUtf8(SaveErrorText));
   }
+}
+
+std::string TMainForm::SaveTarget(const std::string& fileName, const QString& nameFilter) const {
+  const int filter = std::max(ChosenFilter(*SaveDialog, nameFilter), 1);
+  return platform::ChangeFileExt(fileName, SaveExtension(filter));
 }
 
 void TMainForm::SaveDialogTypeChange() {

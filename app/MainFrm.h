@@ -146,6 +146,11 @@ private:
   void RebuildRecentMenu();
   void UpdateOpenDropDown();
   void ShowFileName(const std::string& location);
+  // The version, scene size and frames of the document's header in the status bar.
+  void ShowMovieInfo();
+  // The file a Save As writes for the dialog's file name and chosen name filter: the name with the
+  // extension of the chosen type.
+  std::string SaveTarget(const std::string& fileName, const QString& nameFilter) const;
   void ApplyPlacement();
   void StorePlacement();
   bool IsRestored() const;

@@ -75,7 +75,17 @@ std::string MessageOf(const std::exception& error) {
 
 std::int32_t ReadBackgroundColor(TMemoryStream& stream) {
   stream.SetPosition(0);
-  swf::TSWFStreamReader reader(stream);
+  // The reader takes in the whole body, inflated for a "CWS" movie: a movie cut short, or whose
+  // compressed data is damaged, is refused here as the movie it is not.
+  std::unique_ptr<swf::TSWFStreamReader> read;
+  try {
+    read = std::make_unique<swf::TSWFStreamReader>(stream);
+  } catch (const platform::EReadError&) {
+    throw common::EInvalidSWDMedia();
+  } catch (const platform::EZLibError&) {
+    throw common::EInvalidSWDMedia();
+  }
+  swf::TSWFStreamReader& reader = *read;
   reader.OnCreateObject = swf::TSWFStreamReader::CreateOnly({swf::tagSetBackgroundColor});
   reader.ReadTags(true, false);
   for (const auto& entry : reader.TagList) {
@@ -163,6 +173,9 @@ std::string OpenErrorMessage(const std::string& path, const std::exception& erro
   }
   if (dynamic_cast<const platform::EFOpenError*>(&error) != nullptr) {
     return prefix + "Access denied or file not found.";
+  }
+  if (dynamic_cast<const common::EMediaTooLarge*>(&error) != nullptr) {
+    return prefix + TooLargeText;
   }
   return prefix + "An unknown exception occurred (" + ClassNameOf(error) + ") with message: " +
          MessageOf(error) + ". Please report this event to software provider.";

@@ -17,7 +17,8 @@ namespace app {
 
 // The colour of the movie's first SetBackgroundColor tag of the main timeline as a Windows colour
 // value (red in the low byte), or -1 when it has none. Only the objects of SetBackgroundColor tags
-// are created: the movie's other tags are walked over, never parsed.
+// are created: the movie's other tags are walked over, never parsed. Raises EInvalidSWDMedia when
+// the movie's body cannot be read (cut short, or compressed data that does not inflate).
 std::int32_t ReadBackgroundColor(platform::TMemoryStream& stream);
 
 // Writes the movie of `source` into `target` with the frame rectangle (twips), frame rate and
@@ -56,6 +57,10 @@ std::string SceneSizeCaption(const common::TMovieInfo& info);
 // "1 frame (24 fps)", "120 frames (29.97 fps)": two decimals (the user's separator) when the
 // frame rate's fraction byte is not 0.
 std::string FramesCaption(const common::TMovieInfo& info);
+
+// What a failed open of a file of 2 GiB or more says after the prefix.
+inline constexpr const char* TooLargeText =
+    "The file is too large: files of 2 GiB or more are not supported.";
 
 // The message box text of a failed open of `path`.
 std::string OpenErrorMessage(const std::string& path, const std::exception& error);

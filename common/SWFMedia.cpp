@@ -43,8 +43,7 @@ std::int64_t MovieStart(std::int64_t size, const TProjectorTrailer& trailer) {
 }  // namespace
 
 void CheckMediaSize(TStream& stream) {
-  if (stream.Size() > MaxMediaSize)
-    throw platform::EReadError("Stream read error: files of 2 GiB or more are not supported");
+  if (stream.Size() > MaxMediaSize) throw EMediaTooLarge();
 }
 
 bool IsMovieSignature(std::string_view signature) {

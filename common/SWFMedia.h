@@ -56,7 +56,15 @@ TMediaKind ReadMovieOrProjector(platform::TStream& input, platform::TStream& out
 // The same for a named file, opened read-only while denying others write access.
 TMediaKind ReadMovieOrProjectorFile(const std::string& fileName, platform::TStream& output);
 
-// Raises EReadError for a stream of 2 GiB or more, whose positions the formats cannot hold.
+// Raised for a movie or projector of 2 GiB or more, whose positions the formats cannot hold. A
+// read error, so that whoever takes any read error takes this one too.
+class EMediaTooLarge : public platform::EReadError {
+public:
+  EMediaTooLarge() : EReadError("Stream read error: files of 2 GiB or more are not supported") {}
+  const char* ClassName() const noexcept override { return "EMediaTooLarge"; }
+};
+
+// Raises EMediaTooLarge for a stream of 2 GiB or more.
 void CheckMediaSize(platform::TStream& stream);
 
 // ---- Movie header, movie info and the document record -----------------------------------------

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12), builds, and then either runs the programs or the tests.
-#   scripts/setup.sh run [file]                   build optimised, start Quillon on a movie or projector
+#   scripts/setup.sh run [file]                   build Quillon optimised, start it on a movie or projector
 #                                                 (a sample projector without one; under xvfb-run
 #                                                 when there is no display)
-#   scripts/setup.sh tarnil [projector [movie]]   build optimised, restore a projector's movie with tarnil
+#   scripts/setup.sh tarnil [projector [movie]]   build tarnil optimised, restore a projector's movie
 #   scripts/setup.sh test                         build with the sanitizers, run every test
+# run and tarnil build only the program they start (the player Quillon plays with is built into it);
+# test builds everything.
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -43,7 +45,7 @@ case "${1:-}" in
   run)
     install_missing
     cmake --preset release >/dev/null
-    cmake --build --preset release -j "$jobs"
+    cmake --build --preset release -j "$jobs" --target quillon
     file=${2:-}
     if [ -z "$file" ]; then
       make_sample
@@ -58,7 +60,7 @@ case "${1:-}" in
   tarnil)
     install_missing
     cmake --preset release >/dev/null
-    cmake --build --preset release -j "$jobs"
+    cmake --build --preset release -j "$jobs" --target tarnil
     projector=${2:-}
     movie=${3:-}
     if [ -z "$projector" ]; then

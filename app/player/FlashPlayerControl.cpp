@@ -274,7 +274,10 @@ TFlashPlayerControl::TFlashPlayerControl(QWidget* parent)
   settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
   settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
   settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-  settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+  // Full screen is offered to the page only while it is allowed: the player's own menu offers
+  // its full-screen command whenever the page may go full screen, and a command refused by the
+  // control would do nothing.
+  settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, allowFullscreen_);
   page_->setBackgroundColor(Qt::white);
 
   view_ = std::make_unique<QWebEngineView>(this);
@@ -408,6 +411,7 @@ void TFlashPlayerControl::SetMenu(bool menu) {
 void TFlashPlayerControl::SetAllowFullscreen(bool allow) {
   if (allow == allowFullscreen_) return;
   allowFullscreen_ = allow;
+  page_->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, allow);
   ScheduleReload();
 }
 

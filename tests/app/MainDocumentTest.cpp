@@ -17,6 +17,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <csignal>
 #include <dirent.h>
 
@@ -109,6 +110,33 @@ TEST(ReadBackgroundColor, CompressedMovieAndNoMovie) {
   platform::TMemoryStream garbage;
   Fill(garbage, testsupport::ToBytes("no movie here at all, really"));
   EXPECT_EQ(app::ReadBackgroundColor(garbage), -1);
+}
+
+// A compressed movie whose body cannot be read is no movie: cut short behind its header,
+// or with bytes behind the header that do not inflate.
+TEST(ReadBackgroundColor, UnreadableCompressedBodyIsNoMovie) {
+  Bytes data;
+  for (int i = 0; i < 3000; ++i) data.push_back(static_cast<std::uint8_t>(i * 7919 >> 3));
+  platform::TMemoryStream plain;
+  Fill(plain, Movie({}, {Background(1, 2, 3), Tag(77, data), ShowFrame()}));
+  common::TMovieHeader header;
+  ASSERT_TRUE(common::ReadMovieHeader(plain, header));
+  platform::TMemoryStream packed;
+  ASSERT_TRUE(app::RewriteMovieHeader(plain, packed, header, true));
+  const Bytes whole = packed.Bytes();
+  for (const std::size_t keep : {std::size_t{24}, whole.size() / 2, whole.size() - 8}) {
+    platform::TMemoryStream cut;
+    Fill(cut, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep)));
+    EXPECT_THROW(app::ReadBackgroundColor(cut), common::EInvalidSWDMedia) << keep;
+  }
+  Bytes damaged = whole;
+  for (std::size_t i = 8; i < damaged.size(); ++i) damaged[i] = 0xFF;
+  platform::TMemoryStream bad;
+  Fill(bad, damaged);
+  EXPECT_THROW(app::ReadBackgroundColor(bad), common::EInvalidSWDMedia);
+  platform::TMemoryStream intact;
+  Fill(intact, whole);
+  EXPECT_EQ(app::ReadBackgroundColor(intact), 0x030201);
 }
 
 // ---- header rewrite ------------------------------------------------------------------------------
@@ -383,9 +411,36 @@ TEST(OpenErrorMessage, ByTheKindOfFailure) {
   EXPECT_EQ(app::OpenErrorMessage("/m/a&b.swf", platform::EReadError("Stream read error")),
             prefix + "An unknown exception occurred (EReadError) with message: Stream read error. Please report "
                      "this event to software provider.");
+  EXPECT_EQ(app::OpenErrorMessage("/m/a&b.swf", common::EMediaTooLarge()),
+            prefix + "The file is too large: files of 2 GiB or more are not supported.");
   EXPECT_EQ(app::OpenErrorMessage("/m/a&b.swf", std::bad_alloc()),
             prefix + "An unknown exception occurred (EOutOfMemory) with message: std::bad_alloc. Please report "
                      "this event to software provider.");
+}
+
+// A file of 2 GiB or more, movie or projector, is refused by its size before a byte of it is read
+// (the files are sparse: they take no room), with the message that says so.
+TEST(OpenErrorMessage, FilesOf2GiBAreTooLarge) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    const char* head;
+    std::int64_t size;
+  };
+  for (const Case& c : {Case{"movie.swf", "FWS", std::int64_t{1} << 31}, Case{"game.exe", "MZ", std::int64_t{3} << 30}}) {
+    const std::string path = dir.File(c.name);
+    WriteFileBytes(path, testsupport::ToBytes(c.head));
+    ASSERT_EQ(::truncate(path.c_str(), c.size), 0);
+    platform::TMemoryStream out;
+    try {
+      common::ReadMovieOrProjectorFile(path, out);
+      ADD_FAILURE() << c.name << " was read";
+    } catch (const std::exception& error) {
+      EXPECT_EQ(app::OpenErrorMessage(path, error), "There is a problem with opening " + path + " file. " +
+                                                       app::TooLargeText) << c.name;
+    }
+    EXPECT_EQ(out.Size(), 0) << c.name;
+  }
 }
 
 // ---- the save dialog -----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "MainWindowFixtures.h"
 
 #include "app/AboutDlg.h"
+#include "app/BMDSpinEdit.h"
 #include "app/DesktopShell.h"
 #include "app/MainFrm.h"
 #include "app/MovieDlg.h"
@@ -43,6 +44,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -124,6 +126,16 @@ void OnModal(std::function<void(T&)> act, std::function<bool(T&)> accept = {}) {
     }
   });
   timer->start(10);
+}
+
+// The movie compressed ("CWS"), as a header edit with "Yes" writes it.
+Bytes Compressed(const Bytes& movie) {
+  platform::TMemoryStream plain, packed;
+  plain.WriteBuffer(movie.data(), static_cast<std::int64_t>(movie.size()));
+  common::TMovieHeader header;
+  if (!common::ReadMovieHeader(plain, header)) return {};
+  app::RewriteMovieHeader(plain, packed, header, true);
+  return packed.Bytes();
 }
 
 // What a message box showed.
@@ -372,26 +384,35 @@ private slots:
 
   // Files that cannot be opened: the exact message in an error box titled "Quillon", and
   // nothing of the window changes.
+  // A file of 2 GiB or more, the program's own limit, is refused as too large (the file is sparse:
+  // it takes no room); a compressed movie cut short is no movie. Neither is an unknown exception.
   void openFailures_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("sparseSize");
     QTest::addColumn<QString>("reason");
+    auto raw = [](const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())); };
     const Bytes text = testsupport::ToBytes("plain text that is long enough to be tested");
-    QTest::newRow("neither movie nor projector")
-        << "notes.txt" << QByteArray(reinterpret_cast<const char*>(text.data()), qsizetype(text.size()))
-        << "Invalid SWF stream.";
-    QTest::newRow("missing file") << "" << QByteArray() << "Access denied or file not found.";
+    QTest::newRow("neither movie nor projector") << "notes.txt" << raw(text) << qint64(0) << "Invalid SWF stream.";
+    QTest::newRow("missing file") << "" << QByteArray() << qint64(0) << "Access denied or file not found.";
     Bytes cws5 = RedMovie();
     cws5[0] = 'C';
     cws5[3] = 5;
-    QTest::newRow("compressed below version 6")
-        << "old.swf" << QByteArray(reinterpret_cast<const char*>(cws5.data()), qsizetype(cws5.size()))
-        << "Invalid SWF stream.";
+    QTest::newRow("compressed below version 6") << "old.swf" << raw(cws5) << qint64(0) << "Invalid SWF stream.";
+    Bytes body;
+    for (int i = 0; i < 4000; ++i) body.push_back(std::uint8_t(i * 7919 >> 3));
+    Bytes packed = Compressed(Movie({}, {Background(1, 2, 3), Tag(77, body), ShowFrame()}));
+    packed.resize(packed.size() / 2);
+    QTest::newRow("compressed movie cut short") << "cut.swf" << raw(packed) << qint64(0) << "Invalid SWF stream.";
+    const QByteArray head("FWS\x08", 4);
+    QTest::newRow("movie of 2 GiB") << "huge.swf" << head << (qint64(1) << 31) << app::TooLargeText;
+    QTest::newRow("projector of 4 GiB") << "huge.exe" << QByteArray("MZ") << (qint64(1) << 32) << app::TooLargeText;
   }
 
   void openFailures() {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
+    QFETCH(qint64, sparseSize);
     QFETCH(QString, reason);
     auto form = NewForm();
     const std::string good = Write("good.swf", RedMovie());
@@ -399,7 +420,8 @@ private slots:
     QCOMPARE(Status(*form), QStringLiteral("good.swf"));
 
     const std::string path = name.isEmpty() ? File("gone.swf") : Write(name.toStdString(), Bytes(bytes.begin(), bytes.end()));
-    const Bytes before = platform::FileExists(path) ? ReadFileBytes(path) : Bytes{};
+    if (sparseSize > 0) QVERIFY(::truncate(path.c_str(), sparseSize) == 0);
+    const Bytes before = platform::FileExists(path) && sparseSize == 0 ? ReadFileBytes(path) : Bytes{};
     auto box = ExpectMessageBox();
     form->OpenMovie(path);
     QVERIFY(box->seen);
@@ -412,7 +434,7 @@ private slots:
     QCOMPARE(form->lblVersion->text(), QStringLiteral("8.0"));
     QCOMPARE(form->MRUList().Count(), 1);
     QCOMPARE(form->Settings().LastOpenFlashDir, files_->Path());
-    if (!name.isEmpty()) QCOMPARE(ReadFileBytes(path), before);
+    if (!name.isEmpty() && sparseSize == 0) QCOMPARE(ReadFileBytes(path), before);
   }
 
   // Three files dropped on the player: only the first opens; none is moved or deleted. A drag
@@ -769,6 +791,132 @@ private slots:
     QCOMPARE(ReadFileBytes(saveDir + "/plain.swf"), movie);
     QCOMPARE(form->Movie().Media, TMediaKind::mkSWF);
     QCOMPARE(form->Movie().Location, saveDir + "/plain.swf");
+  }
+
+  // Without a package flash.fps beside the program (the project ships none) Save As offers the
+  // movie type only: a projector's movie is saved as a movie, and the document is that movie.
+  void saveAsWithoutPackageOffersMoviesOnly() {
+    QVERIFY(!platform::FileExists(programDir_ + "/flash.fps"));
+    const std::string path = Write("game.exe", Projector(Player("own"), RedMovie()));
+    auto form = NewForm();
+    form->OpenMovie(path);
+    QStringList filters;
+    QString name;
+    OnModal<QFileDialog>([&](QFileDialog& dialog) {
+      filters = dialog.nameFilters();
+      name = FileNameBox(dialog)->text();
+      Confirm(dialog);
+    });
+    form->btnSaveAs->trigger();
+    QCOMPARE(filters, QStringList{QStringLiteral("Flash object (*.swf)")});
+    QCOMPARE(name, QStringLiteral("game.swf"));
+    QCOMPARE(ReadFileBytes(File("game.swf")), RedMovie());
+    QCOMPARE(form->Movie().Media, TMediaKind::mkSWF);
+    QCOMPARE(ReadFileBytes(path), Projector(Player("own"), RedMovie()));
+  }
+
+  // Save As gives the file the extension of the chosen type, so the question about replacing a
+  // file is asked about the file that will be written: "foo.txt" typed with the movie type, while
+  // foo.swf exists, asks about foo.swf. No keeps the dialog open and the file as it was; Yes
+  // writes foo.swf, and no foo.txt ever appears. A new file is written without a question.
+  void saveAsAsksAboutTheFileWritten() {
+    auto form = NewForm();
+    const Bytes movie = Movie({}, {Background(0, 0, 0xFF), ShowFrame()});
+    form->OpenMovie(Write("clip.swf", movie));
+    const std::string out = files_->Path() + "/out";
+    QVERIFY(platform::CreateDir(out));
+    const Bytes old = testsupport::ToBytes("the file that was there");
+    WriteFileBytes(out + "/foo.swf", old);
+
+    std::shared_ptr<SeenBox> no, yes;
+    bool keptOpen = false;
+    Bytes afterNo;
+    OnModal<QFileDialog>([&](QFileDialog& dialog) {
+      dialog.setDirectory(Q(out));
+      FileNameBox(dialog)->setText(QStringLiteral("foo.txt"));
+      no = ExpectMessageBox(QMessageBox::No, QStringLiteral("foo"));
+      Confirm(dialog);
+      keptOpen = dialog.isVisible();
+      afterNo = ReadFileBytes(out + "/foo.swf");
+      yes = ExpectMessageBox(QMessageBox::Yes, QStringLiteral("foo"));
+      Confirm(dialog);
+    });
+    form->btnSaveAs->trigger();
+    QVERIFY(no && no->seen);
+    QCOMPARE(no->text, QStringLiteral("foo.swf already exists.\nDo you want to replace it?"));
+    QCOMPARE(no->icon, QMessageBox::Warning);
+    QVERIFY(keptOpen);
+    QCOMPARE(afterNo, old);
+    QVERIFY(yes && yes->seen);
+    QCOMPARE(yes->text, QStringLiteral("foo.swf already exists.\nDo you want to replace it?"));
+    QCOMPARE(ReadFileBytes(out + "/foo.swf"), movie);
+    QVERIFY(!platform::FileExists(out + "/foo.txt"));
+    QCOMPARE(form->Movie().Location, out + "/foo.swf");
+
+    // A name whose file exists but is not the one written asks nothing. (In another folder: in
+    // this one the dialog selects foo.swf, the name it was given, once the listing arrives.)
+    const std::string other = files_->Path() + "/other";
+    QVERIFY(platform::CreateDir(other));
+    WriteFileBytes(other + "/bar.txt", old);
+    OnModal<QFileDialog>([&](QFileDialog& dialog) {
+      dialog.setDirectory(Q(other));
+      FileNameBox(dialog)->setText(QStringLiteral("bar.txt"));
+      Confirm(dialog);
+    });
+    form->btnSaveAs->trigger();
+    QCOMPARE(ReadFileBytes(other + "/bar.swf"), movie);
+    QCOMPARE(ReadFileBytes(other + "/bar.txt"), old);
+  }
+
+  // The status bar describes the header of the file as saved once a save succeeds: after a
+  // header edit it still shows the header as opened, after Save (and after Save As) the new one.
+  void statusBarShowsTheSavedHeader() {
+    auto form = NewForm();
+    const std::string path = Write("edited.swf", Movie({6, 0, 8000, 0, 8000, 60, 0, 1}, {ShowFrame()}));
+    form->OpenMovie(path);
+    QCOMPARE(form->lblVersion->text(), QStringLiteral("6.0"));
+    QCOMPARE(form->lblSceneSize->text(), QStringLiteral("400\u00D7400 px"));
+    QCOMPARE(form->lblFrames->text(), QStringLiteral("1 frame (60 fps)"));
+    auto edit = [&form](int version, int width, int height, double fps) {
+      OnModal<app::TMovieDialog>([=](app::TMovieDialog& dialog) {
+        dialog.cbVersion->setCurrentIndex(dialog.cbVersion->findData(version));
+        dialog.edtWidth->SetValue(width);
+        dialog.edtHeight->SetValue(height);
+        dialog.edtFps->SetValue(fps);
+        dialog.btnOk->click();
+      });
+      form->btnEditScene->trigger();
+    };
+    edit(8, 320, 240, 24);
+    QCOMPARE(form->lblVersion->text(), QStringLiteral("6.0"));
+    form->btnSave->trigger();
+    QVERIFY(!form->Modified());
+    common::TMovieHeader saved;
+    platform::TMemoryStream file;
+    const Bytes bytes = ReadFileBytes(path);
+    file.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    QVERIFY(common::ReadMovieHeader(file, saved));
+    QCOMPARE(int(saved.Version), 8);
+    QCOMPARE(form->lblVersion->text(), QStringLiteral("8.0"));
+    QCOMPARE(form->lblSceneSize->text(), QStringLiteral("320\u00D7240 px"));
+    QCOMPARE(form->lblFrames->text(), QStringLiteral("1 frame (24 fps)"));
+    QCOMPARE(Status(*form), QStringLiteral("edited.swf"));
+
+    edit(9, 100, 50, 12);
+    // Into a folder of its own: the dialog would select the file it was given (edited.swf) in its
+    // first folder once that folder's listing arrives, and the name typed would give way to it.
+    const std::string saveDir = files_->Path() + "/copies";
+    QVERIFY(platform::CreateDir(saveDir));
+    OnModal<QFileDialog>([&saveDir](QFileDialog& dialog) {
+      dialog.setDirectory(Q(saveDir));
+      FileNameBox(dialog)->setText(QStringLiteral("copy"));
+      Confirm(dialog);
+    });
+    form->btnSaveAs->trigger();
+    QCOMPARE(form->Movie().Location, saveDir + "/copy.swf");
+    QCOMPARE(form->lblVersion->text(), QStringLiteral("9.0"));
+    QCOMPARE(form->lblSceneSize->text(), QStringLiteral("100\u00D750 px"));
+    QCOMPARE(form->lblFrames->text(), QStringLiteral("1 frame (12 fps)"));
   }
 
   // A save that fails leaves the file that was there: a Save over a file that another program

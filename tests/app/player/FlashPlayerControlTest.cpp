@@ -17,6 +17,8 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -73,6 +75,35 @@ QString WaitForPixels(QWidget& widget, const QList<Probe>& probes, int ms = 1000
     QTest::qWait(50);
   } while (clock.elapsed() < ms);
   return mismatch;
+}
+
+// The entries of the player's own menu as a right click on the middle of the player opens it,
+// separators left out; the menu is closed again. Empty when the page has no player element.
+QStringList PlayerMenuEntries(app::TFlashPlayerControl& control) {
+  auto* view = control.findChild<QWebEngineView*>();
+  if (view == nullptr) return {};
+  static const QString script = QStringLiteral(R"JS((function () {
+    const player = document.querySelector("#stage > *");
+    if (!player || !player.shadowRoot) return [];
+    const box = player.getBoundingClientRect();
+    player.dispatchEvent(new MouseEvent("contextmenu", {bubbles: true, cancelable: true, composed: true,
+        button: 2, clientX: box.left + box.width / 2, clientY: box.top + box.height / 2}));
+    const menu = player.shadowRoot.getElementById("context-menu");
+    const entries = menu ? Array.from(menu.children).map(function (item) { return item.textContent.trim(); })
+                               .filter(function (text) { return text.length > 0; }) : [];
+    document.documentElement.click();
+    return entries;
+  })())JS");
+  bool answered = false;
+  QStringList entries;
+  view->page()->runJavaScript(script, [&](const QVariant& result) {
+    entries = result.toStringList();
+    answered = true;
+  });
+  QElapsedTimer clock;
+  clock.start();
+  while (!answered && clock.elapsed() < 10000) QTest::qWait(10);
+  return entries;
 }
 
 }  // namespace
@@ -286,6 +317,27 @@ private slots:
     QVERIFY(!server.hasPendingConnections());
     const QString mismatch = WaitForPixels(*control_, {{210, 150, 0xFF0000}, {310, 150, 0x336699}}, 100);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+  }
+
+  // The player's menu offers no command that would do nothing: while full screen is not allowed
+  // (the form's setting) it has no full-screen entry; allowed, the entry is there.
+  void menuOffersFullScreenOnlyWhenAllowed() {
+    QCOMPARE(control_->AllowFullscreen(), false);
+    QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
+    QStringList entries = PlayerMenuEntries(*control_);
+    QVERIFY2(entries.contains(QStringLiteral("Volume Controls")), qPrintable(entries.join(" | ")));
+    QVERIFY2(entries.filter(QStringLiteral("Full Screen"), Qt::CaseInsensitive).isEmpty(),
+             qPrintable(entries.join(" | ")));
+
+    control_->SetAllowFullscreen(true);
+    QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
+    entries = PlayerMenuEntries(*control_);
+    QVERIFY2(entries.contains(QStringLiteral("Enter Full Screen")), qPrintable(entries.join(" | ")));
+    control_->SetAllowFullscreen(false);
+    QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
+    entries = PlayerMenuEntries(*control_);
+    QVERIFY2(entries.filter(QStringLiteral("Full Screen"), Qt::CaseInsensitive).isEmpty(),
+             qPrintable(entries.join(" | ")));
   }
 
   // Layer 1 takes the volume movie: the volume patched at offset 135 becomes the player's.
