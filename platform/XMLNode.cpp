@@ -268,10 +268,13 @@ namespace {
 // refused. Parsing as a fragment keeps text outside the root element, so that it can be refused
 // too (the parser would drop it silently otherwise). The five predefined entity references and
 // character references are replaced by their characters; any other entity reference is left as
-// text: no entity is ever defined, expanded or fetched.
+// text: no entity is ever defined, expanded or fetched. A tab or line break written as such in an
+// attribute value becomes a space (a carriage return and line feed one space), as in every
+// conforming parser; written as a character reference it stays the character, which is how this
+// layer writes them. Line ends in text are not normalised, so that texts written before
+// carriage returns became references read as they did.
 constexpr unsigned ParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute |
                                   pugi::parse_ws_pcdata_single | pugi::parse_doctype | pugi::parse_fragment;
-constexpr unsigned WriteOptions = pugi::format_raw | pugi::format_no_declaration;
 
 // Documents are read whole into memory; the limit keeps positions within 32 bits like the movies.
 constexpr std::int64_t MaxDocumentSize = std::numeric_limits<std::int32_t>::max();
@@ -539,8 +542,16 @@ void CountFirstContent(detail::XMLDocumentState& state, pugi::xml_node element) 
   if (!element.first_child()) state.sizeBound += static_cast<std::int64_t>(std::strlen(element.name()) + 2);
 }
 
-// A CDATA section, and one more for each "]]>" the writer splits.
+// What text adds to WrittenSizeBound: a text of white space only that begins with a space writes
+// it as a reference ("&#32;").
+std::int64_t LeadingSpaceBound(std::string_view stored) { return !stored.empty() && stored.front() == ' ' ? 4 : 0; }
+
+std::int64_t TextSizeBound(std::string_view stored) { return WrittenSizeBound(stored) + LeadingSpaceBound(stored); }
+
+// A CDATA section, and one more for each "]]>" the writer splits; a text holding a carriage
+// return is written as text.
 std::int64_t CDataSizeBound(std::string_view stored) {
+  if (stored.find('\r') != std::string_view::npos) return TextSizeBound(stored);
   std::size_t splits = 0;
   for (std::size_t at = stored.find("]]>"); at != std::string_view::npos; at = stored.find("]]>", at + 1)) ++splits;
   return static_cast<std::int64_t>(12 * (splits + 1) + stored.size());
@@ -577,35 +588,214 @@ bool IsText(const pugi::xml_node& n) {
   return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
 }
 
-class StringWriter : public pugi::xml_writer {
+// ---- The XML text of a document ----
+//
+// Elements, attributes, text and CDATA sections are written without added blanks or line breaks.
+// Every conforming XML parser turns a carriage return in text into a line feed, and a tab or a
+// line break in an attribute value into a space, unless it is written as a character reference:
+// so those are written as references, and a CDATA section (which cannot hold a reference) that
+// would hold a carriage return is written as text. Text made of white space only begins with a reference, so that parsers that drop such
+// text between elements (as pugixml does by default) keep it. Any parser thus gives the same
+// characters back, and the model's own parser reads them as before.
+
+// How a byte is written in an attribute value or in text: 0 as it stands, 1 as a character
+// reference, else as the entity of its index in Entities. NUL ends the text.
+enum : std::uint8_t { ByteKept = 0, ByteReference = 1, ByteAmp = 2, ByteLt = 3, ByteGt = 4, ByteQuot = 5 };
+constexpr std::string_view Entities[] = {{}, {}, "&amp;", "&lt;", "&gt;", "&quot;"};
+
+// Attribute values, written between double quotes: every control character is a reference.
+constexpr auto AttributeBytes = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (int c = 0; c < 0x20; ++c) kinds[static_cast<std::size_t>(c)] = ByteReference;
+  kinds['&'] = ByteAmp, kinds['<'] = ByteLt, kinds['"'] = ByteQuot;
+  return kinds;
+}();
+
+// Text: tabs and line feeds stand as they are, carriage returns and other controls are references.
+constexpr auto TextBytes = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (int c = 0; c < 0x20; ++c) kinds[static_cast<std::size_t>(c)] = ByteReference;
+  kinds['\t'] = ByteKept, kinds['\n'] = ByteKept;
+  kinds['&'] = ByteAmp, kinds['<'] = ByteLt, kinds['>'] = ByteGt;
+  return kinds;
+}();
+
+constexpr bool IsXMLSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The text written into a string.
+class TStringSink {
 public:
-  explicit StringWriter(std::string& out) : out_(out) {}
-  void write(const void* data, size_t size) override { out_.append(static_cast<const char*>(data), size); }
+  explicit TStringSink(std::string& out) : out_(out) {}
+  void Put(const char* data, std::size_t size) { out_.append(data, size); }
 
 private:
   std::string& out_;
 };
 
-// Counts the bytes of a text written, so that the string it goes into is allocated once.
-class CountingWriter : public pugi::xml_writer {
+// Only the size of the text, so that the string it goes into is allocated once.
+class TCountingSink {
 public:
-  void write(const void*, size_t size) override { size_ += size; }
+  void Put(const char*, std::size_t size) { size_ += size; }
   std::size_t Size() const { return size_; }
 
 private:
   std::size_t size_ = 0;
 };
 
-class StreamWriter : public pugi::xml_writer {
+// The text written into a stream in pieces of at most about BufferSize bytes.
+class TStreamSink {
 public:
-  explicit StreamWriter(TStream& stream) : stream_(stream) {}
-  void write(const void* data, size_t size) override {
-    stream_.WriteBuffer(data, static_cast<std::int64_t>(size));
+  explicit TStreamSink(TStream& stream) : stream_(stream) { buffer_.reserve(BufferSize); }
+  TStreamSink(const TStreamSink&) = delete;
+  TStreamSink& operator=(const TStreamSink&) = delete;
+  void Put(const char* data, std::size_t size) {
+    if (buffer_.size() + size > BufferSize) {
+      Flush();
+      if (size >= BufferSize) {
+        stream_.WriteBuffer(data, static_cast<std::int64_t>(size));
+        return;
+      }
+    }
+    buffer_.append(data, size);
+  }
+  void Flush() {
+    if (buffer_.empty()) return;
+    stream_.WriteBuffer(buffer_.data(), static_cast<std::int64_t>(buffer_.size()));
+    buffer_.clear();
   }
 
 private:
+  static constexpr std::size_t BufferSize = std::size_t{64} << 10;
   TStream& stream_;
+  std::string buffer_;
 };
+
+template <class Sink>
+class TXMLPrinter {
+public:
+  explicit TXMLPrinter(Sink& sink) : sink_(sink) {}
+
+  // The element with everything below it, walked without recursion (documents may nest deeply).
+  void Print(pugi::xml_node root) {
+    pugi::xml_node node = root;
+    do {
+      bool descend = false;
+      switch (node.type()) {
+        case pugi::node_element:
+          descend = StartElement(node);
+          break;
+        case pugi::node_pcdata:
+          Text(node.value());
+          break;
+        case pugi::node_cdata:
+          CData(node.value());
+          break;
+        default:  // documents hold no other nodes: the parser drops or refuses them
+          break;
+      }
+      if (descend) {
+        node = node.first_child();
+        continue;
+      }
+      while (node != root) {
+        if (const pugi::xml_node next = node.next_sibling()) {
+          node = next;
+          break;
+        }
+        node = node.parent();
+        EndElement(node);
+      }
+    } while (node != root);
+  }
+
+private:
+  void Put(std::string_view text) { sink_.Put(text.data(), text.size()); }
+  void Put(const char* data, std::size_t size) { sink_.Put(data, size); }
+
+  // `<name attributes` then `/>` without children (false), or `>` (true).
+  bool StartElement(pugi::xml_node element) {
+    Put("<");
+    Put(element.name());
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+      Put(" ");
+      Put(a.name());
+      Put("=\"");
+      Escaped(a.value(), AttributeBytes);
+      Put("\"");
+    }
+    if (!element.first_child()) {
+      Put("/>");
+      return false;
+    }
+    Put(">");
+    return true;
+  }
+
+  void EndElement(pugi::xml_node element) {
+    Put("</");
+    Put(element.name());
+    Put(">");
+  }
+
+  // "&#13;": a control character (two digits) or a space.
+  void Reference(std::uint8_t c) {
+    const char text[] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
+    Put(text, sizeof text);
+  }
+
+  void Escaped(const char* s, const std::array<std::uint8_t, 256>& kinds) {
+    for (;;) {
+      const char* run = s;
+      while (kinds[static_cast<std::uint8_t>(*s)] == ByteKept && *s != '\0') ++s;
+      if (s != run) Put(run, static_cast<std::size_t>(s - run));
+      if (*s == '\0') return;
+      const std::uint8_t kind = kinds[static_cast<std::uint8_t>(*s)];
+      if (kind == ByteReference) Reference(static_cast<std::uint8_t>(*s));
+      else Put(Entities[kind]);
+      ++s;
+    }
+  }
+
+  void Text(const char* s) {
+    if (IsXMLSpace(*s)) {
+      const char* p = s;
+      while (IsXMLSpace(*p)) ++p;
+      if (*p == '\0') {
+        // White space only: its first character as a reference.
+        Reference(static_cast<std::uint8_t>(*s));
+        ++s;
+      }
+    }
+    Escaped(s, TextBytes);
+  }
+
+  // A CDATA section; a "]]>" inside is split over two sections ("]]" ends one, ">" begins the
+  // next). A text holding a carriage return is written as text instead, with the return as a
+  // reference: sections split around a reference would leave, once another tool has saved the
+  // return as it stands, a text of white space only between them, which parsers drop beside
+  // other content (this layer's own, and pugixml's by default).
+  void CData(const char* s) {
+    if (std::strchr(s, '\r') != nullptr) {
+      Text(s);
+      return;
+    }
+    do {
+      Put("<![CDATA[");
+      const char* from = s;
+      while (*s != '\0' && !(s[0] == ']' && s[1] == ']' && s[2] == '>')) ++s;
+      if (*s != '\0') s += 2;
+      Put(from, static_cast<std::size_t>(s - from));
+      Put("]]>");
+    } while (*s != '\0');
+  }
+
+  Sink& sink_;
+};
+
+template <class Sink>
+void PrintElement(pugi::xml_node element, Sink& sink) {
+  TXMLPrinter<Sink>(sink).Print(element);
+}
 
 // The element as XML text after `head`, in one string allocated once: at the size the document
 // has kept for its root, else at the size measured by printing it once without keeping the text.
@@ -615,16 +805,16 @@ std::string PrintedText(const detail::XMLDocumentState& state, pugi::xml_node el
   if (bound) {
     size = static_cast<std::size_t>(state.sizeBound);
   } else {
-    CountingWriter counter;
-    element.print(counter, "", WriteOptions, pugi::encoding_utf8);
+    TCountingSink counter;
+    PrintElement(element, counter);
     size = counter.Size();
   }
   std::string out;
   out.reserve(head.size() + size);
   PrepareForWriting(out.data(), out.capacity());
   out.append(head);
-  StringWriter writer(out);
-  element.print(writer, "", WriteOptions, pugi::encoding_utf8);
+  TStringSink sink(out);
+  PrintElement(element, sink);
   // The kept size is an upper bound: the text never outgrows it.
   assert(!bound || out.size() <= head.size() + size);
   return out;
@@ -823,7 +1013,7 @@ void IXMLNode::SetText(std::string_view text) const {
   for (pugi::xml_node child = n.first_child(); child;) {
     const pugi::xml_node next = child.next_sibling();
     if (IsText(child)) {
-      state_->sizeBound -= child.type() == pugi::node_cdata ? CDataSizeBound(child.value()) : WrittenSizeBound(child.value());
+      state_->sizeBound -= child.type() == pugi::node_cdata ? CDataSizeBound(child.value()) : TextSizeBound(child.value());
       n.remove_child(child);
     }
     child = next;
@@ -832,7 +1022,7 @@ void IXMLNode::SetText(std::string_view text) const {
   const TStoredText stored(text);
   CountFirstContent(*state_, n);
   n.append_child(pugi::node_pcdata).set_value(stored.View().data(), stored.View().size());
-  state_->sizeBound += stored.WrittenBound();
+  state_->sizeBound += stored.WrittenBound() + LeadingSpaceBound(stored.View());
 }
 
 void IXMLNode::AddCDataSection(std::string_view text) const {
@@ -953,8 +1143,9 @@ void TXMLDocument::SaveToStream(TStream& stream) const {
   stream.WriteBuffer(FileHead.data(), static_cast<std::int64_t>(FileHead.size()));
   const pugi::xml_node root = state_->document.document_element();
   if (!root) return;
-  StreamWriter writer(stream);
-  root.print(writer, "", WriteOptions, pugi::encoding_utf8);
+  TStreamSink sink(stream);
+  PrintElement(root, sink);
+  sink.Flush();
 }
 
 void TXMLDocument::SaveToFile(const std::string& fileName) const {

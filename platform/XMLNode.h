@@ -7,7 +7,11 @@
 // Every text that passes this interface (attribute values, element text, CDATA sections) is a
 // string of the programs: any bytes. It is stored in the document through EncodeXMLText and read
 // back through DecodeXMLText, so every string comes back byte for byte and every document written
-// is well-formed UTF-8. Element and attribute names must be ASCII XML names.
+// is well-formed UTF-8. Element and attribute names must be ASCII XML names. The text written
+// gives the same characters back through any conforming XML parser: carriage returns, and tabs
+// and line feeds in attribute values, are written as character references (a CDATA section
+// that would hold a carriage return is written as text), and text of white space only begins
+// with one.
 //
 // The child list of an element holds its element children only: text, CDATA sections, comments
 // and processing instructions are never children. The text of an element is the text of its text
@@ -135,7 +139,7 @@ public:
   // Replaces the element's text and CDATA children by one text child (none for an empty text).
   void SetText(std::string_view text) const;
   // Appends a CDATA section holding the text (a text holding "]]>" is split over two sections,
-  // which read back as one text).
+  // which read back as one text; a text holding a carriage return is written as text).
   void AddCDataSection(std::string_view text) const;
 
   // The element written as XML: UTF-8, no declaration, no added blanks or line breaks.

@@ -6,8 +6,10 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <cstdint>
+#include <sstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -178,6 +180,8 @@ TEST(XMLNode, TextOfLeafElementsIsKeptExactly) {
       {"blanks only", "<v>   </v>", "   ", true},
       {"blanks around", "<v>  a b  </v>", "  a b  ", true},
       {"line ends as written", "<v>a\r\nb\rc\n</v>", "a\r\nb\rc\n", true},
+      {"line ends as references", "<v>a&#13;&#10;b&#13;c&#9;&#10;</v>", "a\r\nb\rc\t\n", true},
+      {"CDATA around a reference", "<v><![CDATA[a]]>&#13;<![CDATA[\nb]]></v>", "a\r\nb", true},
       {"escapes", "<v>&lt;&amp;&gt;&quot;&apos;&#65;&#x42;</v>", "<&>\"'AB", true},
       {"CDATA", "<v><![CDATA[ <x>&amp; ]]></v>", " <x>&amp; ", true},
       {"CDATA between blanks", "<v>\n  <![CDATA[abc]]>\n</v>", "abc", true},
@@ -204,7 +208,8 @@ TEST(XMLNode, TextAndCDataWriteAndReadBack) {
   c.AddCDataSection("x]]>y\r\n");
   root.AddChild("e").AddCDataSection("");
   EXPECT_TRUE(t.HasChildNodes());
-  EXPECT_EQ(t.XML(), "<t>a\r\n &lt;b&gt; &amp; \"c\"\t</t>");
+  EXPECT_EQ(t.XML(), "<t>a&#13;\n &lt;b&gt; &amp; \"c\"\t</t>");
+  EXPECT_EQ(c.XML(), "<c>x]]&gt;y&#13;\n</c>");
 
   TXMLDocument back;
   back.LoadFromXML(doc.SaveToXML());
@@ -213,6 +218,81 @@ TEST(XMLNode, TextAndCDataWriteAndReadBack) {
   EXPECT_EQ(children.Item(1).Text(), "x]]>y\r\n");
   EXPECT_TRUE(children.Item(2).IsTextElement());
   EXPECT_EQ(children.Item(2).Text(), "");
+}
+
+// The text of an element as another program sees it through pugixml: its text and CDATA
+// children joined.
+std::string ForeignText(const pugi::xml_node& element) {
+  std::string text;
+  for (const pugi::xml_node& n : element.children())
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) text += n.value();
+  return text;
+}
+
+// Another XML tool reads what this layer writes with a conforming parser's defaults (pugixml's:
+// line ends normalised, blanks in attribute values turned into spaces, text of white space only
+// between elements dropped), sees the same characters, and saves the document with its own
+// default output (indented); this layer reads that back to the same strings.
+TEST(XMLNode, AnotherXMLToolSeesAndKeepsTheSameCharacters) {
+  struct Row {
+    const char* what;
+    std::string value;
+  };
+  const Row rows[] = {
+      {"carriage return", "a\rb"},
+      {"carriage return and line feed", "a\r\nb"},
+      {"line feed", "a\nb"},
+      {"tab", "a\tb"},
+      {"every line end and tab", "\r\n\r\t\n x \r\n\n\r"},
+      {"a carriage return alone", "\r"},
+      {"a line feed alone", "\n"},
+      {"a space alone", " "},
+      {"white space only", " \t\r\n "},
+      {"carriage returns beside the end of a CDATA section", "]]>\r]]\r>\r]"},
+      {"bytes that stand for characters", std::string("\xC3\xA4\r\x01\xFF\n", 6)},
+      {"empty", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TXMLDocument doc;
+    const IXMLNode root = doc.CreateDocumentElement("r");
+    root.SetAttribute("a", row.value);
+    root.AddChild("t").SetText(row.value);
+    root.AddChild("c").AddCDataSection(row.value);
+    const std::string written = doc.SaveToXML();
+    // Past the first line, no carriage return stands as it is.
+    EXPECT_EQ(written.find('\r', XMLDeclaration.size() + 1), std::string::npos) << written;
+
+    pugi::xml_document foreign;
+    ASSERT_TRUE(foreign.load_buffer(written.data(), written.size())) << written;
+    const pugi::xml_node r = foreign.child("r");
+    const std::string stored = EncodeXMLText(row.value);
+    EXPECT_EQ(std::string(r.attribute("a").value()), stored);
+    EXPECT_EQ(ForeignText(r.child("t")), stored) << written;
+    EXPECT_EQ(ForeignText(r.child("c")), stored) << written;
+
+    std::ostringstream saved;
+    foreign.save(saved);
+    for (const std::string& text : {written, saved.str()}) {
+      TXMLDocument back;
+      back.LoadFromXML(text);
+      const IXMLNode b = back.DocumentElement();
+      EXPECT_EQ(b.Attribute("a"), row.value) << text;
+      EXPECT_EQ(b.ChildNodes().FindNode("t").Text(), row.value) << text;
+      EXPECT_EQ(b.ChildNodes().FindNode("c").Text(), row.value) << text;
+    }
+  }
+}
+
+// Attribute values: a tab or line break written as such reads as a space (a carriage return and
+// line feed as one), as every conforming parser reads it; written as a reference it is the
+// character.
+TEST(XMLNode, BlanksInAttributeValuesAsWrittenAndAsReferences) {
+  TXMLDocument doc;
+  const IXMLNode v = Parse(doc, "<v raw=\"a\tb\nc\r\nd\re\" ref=\"a&#9;b&#10;c&#13;&#10;d&#13;e\"/>");
+  EXPECT_EQ(v.Attribute("raw"), "a b c d e");
+  EXPECT_EQ(v.Attribute("ref"), "a\tb\nc\r\nd\re");
+  EXPECT_EQ(v.XML(), "<v raw=\"a b c d e\" ref=\"a&#09;b&#10;c&#13;&#10;d&#13;e\"/>");
 }
 
 TEST(XMLNode, AnyBytesGoThroughXMLAndBack) {
