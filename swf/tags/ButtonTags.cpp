@@ -406,8 +406,10 @@ void TSWFButtonRecord::WriteToXML(const platform::IXMLNode& node) {
   if (HasBlendMode) node.SetAttribute("BlendMode", BlendMode);
   if (ReservedFlags != 0) node.SetAttribute(ReservedAttr, ReservedFlags);
   WriteMatrixNode(node, GetMatrix(), "Matrix");
-  // A transform without terms is left out.
-  if (HasColorTransform && colorTransform_ && (colorTransform_->HasAdd() || colorTransform_->HasMult()))
+  // A transform without terms is left out, unless the byte it was read from carries padding bits:
+  // the file form gives them back, so the element must hold them too.
+  if (HasColorTransform && colorTransform_ &&
+      (colorTransform_->HasAdd() || colorTransform_->HasMult() || colorTransform_->Form().Padding != 0))
     WriteColorTransformNode(node, *colorTransform_);
   // An empty list is written too: its count byte is part of the record.
   if (HasFilterList) GetFilterList().WriteToXML(node.AddChild("Filters"));

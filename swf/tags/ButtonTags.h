@@ -129,8 +129,8 @@ public:
   // the end of the record list.
   void WriteToStream(TBitsEngine& be, bool extended);
   // "ID", "Depth", "State", "BlendMode" with HasBlendMode, "Reserved" when not 0; the child
-  // "Matrix"; "ColorTransform" when the record has one with add or multiply terms; "Filters"
-  // with HasFilterList.
+  // "Matrix"; "ColorTransform" when the record has one with add or multiply terms, or one read
+  // with padding bits set; "Filters" with HasFilterList.
   void WriteToXML(const platform::IXMLNode& node);
   // "ID" when present, "Depth" and "State" (required), "BlendMode" when present; the matrix of
   // "Matrix"; a "ColorTransform" child sets the transform; a "Filters" child the filters.

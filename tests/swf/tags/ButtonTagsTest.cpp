@@ -24,6 +24,12 @@ using testsupport::Hex;
 
 namespace {
 
+// A DefineButton2 of one record whose CXFORMWITHALPHA is the single byte `transform`: no terms,
+// whatever its other bits hold.
+TTagCase Button2TransformByteRow(const char* name, std::uint8_t transform) {
+  return {name, tagDefineButton2, 10, Concat({Hex("01 00 00 00 00 01 01 00 01 00 00"), {transform}, Hex("00")}), {}};
+}
+
 const TTagCase ButtonTagRows[] = {
     {"ButtonCxformMultiply", tagDefineButtonCxform, 10, Hex("03 00 68 80 40 00 00"), {{"ID", "3"}}},
     {"ButtonCxformEmpty", tagDefineButtonCxform, 10, Hex("03 00 00"), {{"ID", "3"}}},
@@ -57,6 +63,16 @@ const TTagCase ButtonTagRows[] = {
      Hex("04 00 00 00 00 32 04 00 01 00 00 00 01 01 00 00 05 00 00 00 05 00 08 03 00"), {{"ID", "4"}}},
     {"Button2EmptyFilterList", tagDefineButton2, 10, Hex("04 00 00 00 00 12 04 00 01 00 00 00 00 00"), {}},
     {"Button2ColorTransform", tagDefineButton2, 10, Hex("04 00 00 00 00 02 06 00 01 00 00 69 00 40 10 02 00 00"), {}},
+    // A real movie's button: every record's CXFORMWITHALPHA has no terms and the padding bits 000100.
+    {"Button2RecordTransformsPaddedWithoutTerms", tagDefineButton2, 10,
+     Hex("04 00 00 00 00 01 01 00 01 00 02 00 04 0F 03 00 02 00 12 A0 3E 80 04 0E 01 00 01 00 02 00 04 00"),
+     {{"ID", "4"}}},
+    // The same record byte with other padding bits, as fuzzing found them.
+    Button2TransformByteRow("Button2RecordTransformByte01", 0x01),
+    Button2TransformByteRow("Button2RecordTransformByte02", 0x02),
+    Button2TransformByteRow("Button2RecordTransformByte04", 0x04),
+    Button2TransformByteRow("Button2RecordTransformByte23", 0x23),
+    Button2TransformByteRow("Button2RecordTransformByte2C", 0x2C),
     {"Button2ReservedBits", tagDefineButton2, 10, Hex("05 00 81 00 00 C2 01 00 01 00 00 00 00"),
      {{"Reserved", "128"}, {"TrackAsMenu", "true"}}},
     // A byte after the last block is the tag's extra byte, with the actions parsed or kept raw.
@@ -314,6 +330,31 @@ TEST(DefineButtonRecords, XMLReadsStatesTransformAndFilters) {
   missing.LoadFromXML("<ButtonRecord ID=\"7\" Depth=\"2\"/>");
   TSWFButtonRecord noState;
   EXPECT_THROW(noState.ReadFromXML(missing.DocumentElement()), platform::EVariantError);
+}
+
+TEST(DefineButtonRecords, ATransformWithoutTermsGoesToXMLOnlyWithItsPadding) {
+  struct Case {
+    std::uint8_t transform;
+    const char* padding;  // nullptr: no ColorTransform child
+  };
+  for (const Case& c : {Case{0x00, nullptr}, Case{0x04, "4"}, Case{0x2C, "44"}}) {
+    TSWFDefineButton2 button;
+    ReadBody(button, Concat({Hex("01 00 00 00 00 01 01 00 01 00 00"), {c.transform}, Hex("00")}));
+    TXMLReadWriteSettings settings;
+    platform::TXMLDocument doc;
+    const platform::IXMLNode element = doc.CreateDocumentElement("DefineButton2");
+    button.WriteToXML(element, settings);
+    const platform::IXMLNode transform =
+        element.ChildNodes().FindNode("ButtonRecord").ChildNodes().FindNode("ColorTransform");
+    SCOPED_TRACE(element.XML());
+    if (c.padding == nullptr) {
+      EXPECT_TRUE(transform.IsNull());
+      continue;
+    }
+    ASSERT_FALSE(transform.IsNull());
+    EXPECT_EQ(transform.Attribute("Padding"), c.padding);
+    EXPECT_FALSE(transform.HasAttribute("AddR") || transform.HasAttribute("MultR") || transform.HasAttribute("Bits"));
+  }
 }
 
 TEST(DefineButtonRecords, ACopyHoldsFiltersOfItsOwn) {

@@ -1,7 +1,8 @@
 // Mutated bodies of the sample movies' tags. Of the control, action and byte-code tags, whatever a
 // class reads from a changed body it must give back byte for byte, written alone, after Assign and
 // through its XML text; a body it cannot give back stays raw. Of every tag, what a class reads it
-// can write, and that reads back the same. The mutations are seeded, so a failure repeats.
+// can write, and that reads back the same; and what its file form gives back byte for byte, its
+// XML form gives back too. The mutations are seeded, so a failure repeats.
 #include "MovieFixtures.h"
 #include "TagFixtures.h"
 #include "TagHarness.h"
@@ -162,6 +163,24 @@ TEST(MutatedBodies, WhatAnyClassReadsCanBeSavedAndReadsBackTheSame) {
                        if (TagBytes(*again->TagList.at(0)->TagObject()) != once) return "not stable";
                        return {};
                      });
+}
+
+// Every class of the sample movies' tags, mutated bodies: a body the file form gives back byte for
+// byte comes back through the XML form too. Whatever encoding choice the file form keeps (a wider
+// count, padding bits, a count form) the XML form must carry, even where the value it belongs to
+// is at its default and its element would otherwise be left out.
+TEST(MutatedBodies, WhatTheFileFormGivesBackTheXMLFormGivesBackToo) {
+  QUILLON_SAMPLE_MOVIES_OR_SKIP(corpus);
+  testsupport::TempDir folder;
+  CheckMutatedBodies(SampleBodies(corpus + "/swf-format-tests", true), 20261218, [&folder](swf::TSWFObject& tag, const Bytes& tagBytes) -> std::string {
+    if (TagBytes(tag) != tagBytes) return {};
+    swf::TXMLReadWriteSettings settings;
+    settings.SetXMLFileName(folder.File("movie.xml"));
+    settings.StartWrite();
+    std::string xml;
+    if (TagBytes(*swftest::TagThroughXML(tag, settings, 10, &xml)) != tagBytes) return "through XML: " + xml;
+    return {};
+  });
 }
 
 }  // namespace
