@@ -24,10 +24,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QDir>
 #include <QPointer>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -164,7 +166,21 @@ std::shared_ptr<SeenBox> ExpectMessageBox(QMessageBox::StandardButton answer = Q
 // The dialog's own OK: the file name box is taken as it stands.
 void Confirm(QFileDialog& dialog) { static_cast<QDialog&>(dialog).accept(); }
 
-QLineEdit* FileNameBox(QFileDialog& dialog) { return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+// The dialog's file name box. When the file the dialog was given stands in the dialog's folder,
+// the box is handed out once the folder's listing has come in: the dialog selects that file when
+// the listing arrives (from a thread of its own, slow on a busy machine), which would replace a
+// name typed before it.
+QLineEdit* FileNameBox(QFileDialog& dialog) {
+  auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  const QString folder = dialog.directory().absolutePath();
+  if (box != nullptr && model != nullptr && !box->text().isEmpty() && QDir(folder).exists(box->text())) {
+    if (!QTest::qWaitFor([&] { return model->rowCount(model->index(folder)) > 0; }, 20000))
+      qWarning("the listing of %s did not come in", qPrintable(folder));
+    QTest::qWait(50);
+  }
+  return box;
+}
 QComboBox* FileTypeBox(QFileDialog& dialog) { return dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")); }
 
 // The texts of a menu's entries as they are shown.
