@@ -83,7 +83,7 @@ case "${1:-}" in
   fuzz)
     seconds=${2:-60}
     case "$seconds" in ''|*[!0-9]*) echo "fuzz: seconds must be a number" >&2; exit 2 ;; esac
-    packages=(cmake make clang libclang-rt-14-dev pkg-config libgtest-dev zlib1g-dev libdeflate-dev
+    packages=(cmake make clang libclang-rt-14-dev pkg-config libgtest-dev libgmock-dev zlib1g-dev libdeflate-dev
               libpugixml-dev libcrypt-dev)
     install_missing
     fuzz="$top/build/fuzz"
