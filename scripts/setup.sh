@@ -5,6 +5,9 @@
 #                                                 when there is no display)
 #   scripts/setup.sh tarnil [projector [movie]]   build tarnil optimised, restore a projector's movie
 #   scripts/setup.sh test                         build with the sanitizers, run every test
+#   scripts/setup.sh fuzz [seconds]               build the fuzz targets with clang (build/fuzz), run
+#                                                 each for the seconds (60 without), findings in
+#                                                 build/fuzz/findings
 # run and tarnil build only the program they start (the player Quillon plays with is built into it);
 # test builds everything.
 set -euo pipefail
@@ -77,8 +80,51 @@ case "${1:-}" in
     cmake --build --preset sanitize -j "$jobs"
     ctest --preset sanitize -j "$jobs"
     ;;
+  fuzz)
+    seconds=${2:-60}
+    case "$seconds" in ''|*[!0-9]*) echo "fuzz: seconds must be a number" >&2; exit 2 ;; esac
+    packages=(cmake make clang libclang-rt-14-dev pkg-config libgtest-dev libgmock-dev zlib1g-dev libdeflate-dev
+              libpugixml-dev libcrypt-dev)
+    install_missing
+    fuzz="$top/build/fuzz"
+    cmake -S . -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DQUILLON_SANITIZE=ON -DQUILLON_FUZZ=ON -DQUILLON_BUILD_APP=OFF -DQUILLON_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$fuzz" -j "$jobs" --target swf_fuzz swf_xml_fuzz swf_tag_fuzz swfcheck
+    seeds="$top/tests/fuzz"
+    samples="$top/../shared/corpus"
+    mkdir -p "$fuzz/corpus/movie" "$fuzz/corpus/xml" "$fuzz/corpus/tag" "$fuzz/findings"
+    movieSeeds=("$seeds/seeds" "$seeds/crashes")
+    tagSeeds=("$seeds/tag-seeds")
+    # The sample movies, where they are, seed the movie target and, as their tags, the tag target.
+    if [ -d "$samples" ]; then
+      mapfile -t sampleMovies < <(find "$samples" -name '*.swf' -type f)
+      mkdir -p "$fuzz/sample-tag-seeds"
+      [ ${#sampleMovies[@]} -eq 0 ] ||
+        "$fuzz/tests/swfcheck/swfcheck" --tag-seeds="$fuzz/sample-tag-seeds" "${sampleMovies[@]}" >/dev/null
+      movieSeeds+=("$samples")
+      tagSeeds+=("$fuzz/sample-tag-seeds")
+    fi
+    failed=()
+    run_fuzzer() {
+      local name=$1 corpus=$2 folder
+      shift 2
+      # libFuzzer refuses a seed folder that does not exist (a crash folder with nothing in it yet).
+      local found=()
+      for folder in "$@"; do [ -d "$folder" ] && found+=("$folder"); done
+      echo "== $name for $seconds seconds"
+      "$fuzz/tests/fuzz/$name" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=30 \
+        -print_final_stats=1 -artifact_prefix="$fuzz/findings/$name-" "$corpus" "${found[@]}" || failed+=("$name")
+    }
+    run_fuzzer swf_fuzz "$fuzz/corpus/movie" "${movieSeeds[@]}"
+    run_fuzzer swf_xml_fuzz "$fuzz/corpus/xml" "$seeds/xml-seeds" "$seeds/xml-crashes"
+    run_fuzzer swf_tag_fuzz "$fuzz/corpus/tag" "${tagSeeds[@]}" "$seeds/tag-crashes"
+    if [ ${#failed[@]} -ne 0 ]; then
+      echo "Findings of ${failed[*]} are in $fuzz/findings" >&2
+      exit 1
+    fi
+    ;;
   *)
-    echo "usage: scripts/setup.sh run [file] | tarnil [projector [movie]] | test" >&2
+    echo "usage: scripts/setup.sh run [file] | tarnil [projector [movie]] | test | fuzz [seconds]" >&2
     exit 2
     ;;
 esac

@@ -12,6 +12,7 @@
 
 #include "platform/XMLNode.h"
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +60,18 @@ Bytes WrittenThroughXML(swf::TSWFObject& tag, std::uint8_t version, std::string*
   return TagBytes(*back);
 }
 
+// With QUILLON_TAG_FUZZ_SEEDS set to a folder, each row of up to 4 KiB whose actions are parsed
+// is written there as an input of the tag fuzz target (tests/fuzz/TagFuzz.cpp): the code, the
+// header form of the rule, the version and the body, named "<code>-<row>".
+void WriteFuzzSeed(const TTagCase& row) {
+  const char* folder = std::getenv("QUILLON_TAG_FUZZ_SEEDS");
+  if (folder == nullptr || *folder == 0 || !row.ParseActions || row.Body.size() > 4096) return;
+  const Bytes seed = Concat({Bytes{static_cast<std::uint8_t>(row.Code), static_cast<std::uint8_t>(row.Code >> 8),
+                                   row.Version},
+                             row.Body});
+  testsupport::WriteFileBytes(std::string(folder) + "/" + std::to_string(row.Code) + "-" + row.Name, seed);
+}
+
 }  // namespace
 
 Bytes TagWithRuleHeader(std::uint16_t code, const Bytes& body) {
@@ -68,6 +81,7 @@ Bytes TagWithRuleHeader(std::uint16_t code, const Bytes& body) {
 std::string TagCaseName(const testing::TestParamInfo<TTagCase>& info) { return info.param.Name; }
 
 void CheckTagCase(const TTagCase& row) {
+  WriteFuzzSeed(row);
   const Bytes tagBytes = TagWithRuleHeader(row.Code, row.Body);
   const Bytes movieBody = Concat({tagBytes, Tag(swf::tagEnd)});
 

@@ -24,6 +24,11 @@
 // DIR/<movie name>.xml with the payloads of raw tags in external files beside it (named after
 // the movie), and read back from that file; with --xml-inline as well, every payload stays inside
 // the document (the form the XML fuzz target's seeds take).
+//
+// --tag-seeds=DIR writes every tag of each movie (sprite sub-tags too) with a body of less than
+// 64 KiB to DIR as an input of the tag fuzz target (tests/fuzz/TagFuzz.cpp): the code and header
+// form, the movie's version and the body, named "<code>-<hash of the input>" (equal tags give one
+// file).
 #include "swf/SWFStreamReader.h"
 #include "swf/SWFTagFactory.h"
 #include "swf/XMLValues.h"
@@ -61,6 +66,8 @@ struct TOptions {
   std::string xmlFolder;
   // Payloads stay inside the saved document.
   bool xmlInline = false;
+  // Where the tags go as inputs of the tag fuzz target; empty: nowhere.
+  std::string tagSeeds;
 };
 
 std::string Quote(const std::string& text) {
@@ -195,6 +202,32 @@ std::string CheckXML(TPass& pass, const Bytes& input, const TOptions& options, c
   return fields;
 }
 
+void WriteTagSeeds(const std::vector<std::unique_ptr<swf::TSWFTagInfo>>& list, const Bytes& body,
+                   std::uint8_t version, const std::string& folder) {
+  for (const auto& entry : list) {
+    WriteTagSeeds(entry->SubTags, body, version, folder);
+    const std::int64_t start = static_cast<std::int64_t>(entry->Offset) + (entry->LongHeader ? 6 : 2);
+    if (entry->Length >= 65536 - 3 || start + entry->Length > static_cast<std::int64_t>(body.size())) continue;
+    const swf::TSWFObject* tag = entry->TagObject();
+    const std::uint16_t code = tag != nullptr ? swf::WrittenTagCode(*tag) : entry->TagCode;
+    // The header form as the target's word gives it: 1 long, 2 short, 0 the rule's.
+    unsigned form = 0;
+    if (entry->LongHeader && entry->Length < 63 && !swf::AlwaysLongHeader(code)) form = 1;
+    if (!entry->LongHeader && swf::AlwaysLongHeader(code)) form = 2;
+    const unsigned word = code | form << 14;
+    Bytes seed = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8), version};
+    seed.insert(seed.end(), body.begin() + start, body.begin() + start + entry->Length);
+    // FNV-1a of the input names it.
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (std::uint8_t byte : seed) hash = (hash ^ byte) * 0x100000001B3ull;
+    char name[40];
+    std::snprintf(name, sizeof name, "%u-%016llx", static_cast<unsigned>(code), static_cast<unsigned long long>(hash));
+    platform::TMemoryStream out;
+    out.WriteBuffer(seed.data(), static_cast<std::int64_t>(seed.size()));
+    out.SaveToFile(platform::IncludeTrailingPathDelimiter(folder) + name);
+  }
+}
+
 std::string CheckFile(const std::string& fileName, const TOptions& options) {
   const auto start = std::chrono::steady_clock::now();
   std::string line = "{\"file\":" + Quote(fileName);
@@ -202,6 +235,12 @@ std::string CheckFile(const std::string& fileName, const TOptions& options) {
     platform::TMemoryStream movie;
     if (common::ReadMovieOrProjectorFile(fileName, movie) == common::TMediaKind::mkNone)
       throw platform::EReadError("neither a movie nor a projector");
+    if (!options.tagSeeds.empty()) {
+      swf::TSWFStreamReader tags(movie);
+      const Bytes body = tags.GetBodyStream().Bytes();
+      tags.ReadTags(true, true);
+      WriteTagSeeds(tags.TagList, body, tags.Version(), options.tagSeeds);
+    }
     TPass pass = ReadRebuildSave(movie, options.compress);
     const Bytes& saved = pass.saved;
 
@@ -264,6 +303,8 @@ int main(int argc, char** argv) {
       options.compress = true;
     } else if (arg.starts_with("--save-folder=")) {
       options.saveFolder = std::string(arg.substr(14));
+    } else if (arg.starts_with("--tag-seeds=")) {
+      options.tagSeeds = std::string(arg.substr(12));
     } else if (arg.starts_with("--xml-folder=")) {
       options.xml = true;
       options.xmlFolder = std::string(arg.substr(13));
