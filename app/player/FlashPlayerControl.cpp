@@ -509,7 +509,6 @@ void TFlashPlayerControl::PageMessage(const QString& json) {
 }
 
 void TFlashPlayerControl::RefuseRequest(const QUrl& url) {
-  ++refusedRequests_;
   emit RequestRefused(url);
 }
 
