@@ -106,7 +106,6 @@ public:
   double GaugeAroundCenter() const { return gaugeAroundCenter_; }
   void SetGaugeAroundCenter(double value);
   double IncrementGauge() const { return incrementGauge_; }
-  void SetIncrementGauge(double value) { incrementGauge_ = value; }
   TColor GuageBeginColor() const { return gaugeBeginColor_; }
   void SetGuageBeginColor(TColor value);
   TColor GuageEndColor() const { return gaugeEndColor_; }

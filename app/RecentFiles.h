@@ -23,7 +23,6 @@ class TMRUList {
 public:
   static constexpr int DefaultMaxItems = 15;
 
-  int MaxItems() const { return maxItems_; }
   // Sets the maximum; extra entries are dropped from the bottom.
   void SetMaxItems(int maxItems);
 

@@ -16,6 +16,8 @@
 #include "app/player/FlashPlayerControl.h"
 #include "common/Cmdln.h"
 
+#include "support/TestSupport.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -33,34 +35,16 @@ namespace {
 
 constexpr const char* ChildSwitch = "--child";
 
-using Bytes = std::vector<unsigned char>;
+using testsupport::BitWriter;
+using testsupport::Bytes;
 
 void Put16(Bytes& out, unsigned value) {
   out.push_back(static_cast<unsigned char>(value));
   out.push_back(static_cast<unsigned char>(value >> 8));
 }
 
-// Bit fields, most significant bit first, padded with zero bits to whole bytes.
-class BitWriter {
-public:
-  void Put(long value, int count) {
-    for (int i = count - 1; i >= 0; --i) bits_.push_back(static_cast<int>((value >> i) & 1));
-  }
-  void FlushTo(Bytes& out) {
-    while (bits_.size() % 8 != 0) bits_.push_back(0);
-    for (std::size_t i = 0; i < bits_.size(); i += 8) {
-      unsigned char byte = 0;
-      for (std::size_t b = 0; b < 8; ++b) byte = static_cast<unsigned char>((byte << 1) | bits_[i + b]);
-      out.push_back(byte);
-    }
-    bits_.clear();
-  }
-
-private:
-  std::vector<int> bits_;
-};
-
-Bytes TagBytes(unsigned code, const Bytes& body) {
+// A tag of the code with the body, its header short or long as the body needs.
+Bytes Tag(unsigned code, const Bytes& body) {
   Bytes out;
   if (body.size() < 63) {
     Put16(out, (code << 6) | static_cast<unsigned>(body.size()));
@@ -79,7 +63,7 @@ void PutRect(Bytes& out, int xmin, int xmax, int ymin, int ymax) {
   BitWriter bits;
   bits.Put(16, 5);
   for (int v : {xmin, xmax, ymin, ymax}) bits.Put(v & 0xFFFF, 16);
-  bits.FlushTo(out);
+  bits.AppendTo(out);
 }
 
 // A DefineShape of a solid rectangle from (0, 0) to (w, h) twips: one fill, no line, four edges.
@@ -109,8 +93,8 @@ Bytes Rectangle(unsigned id, int w, int h, unsigned rgb) {
   edge(false, -w);
   edge(true, -h);
   bits.Put(0, 6);  // the end of the shape
-  bits.FlushTo(body);
-  return TagBytes(2, body);
+  bits.AppendTo(body);
+  return Tag(2, body);
 }
 
 // PlaceObject2 of a character at a depth, moved by (x, y) twips.
@@ -123,8 +107,8 @@ Bytes Place(unsigned depth, unsigned id, int x, int y) {
   bits.Put(16, 5);
   bits.Put(x & 0xFFFF, 16);
   bits.Put(y & 0xFFFF, 16);
-  bits.FlushTo(body);
-  return TagBytes(26, body);
+  bits.AppendTo(body);
+  return Tag(26, body);
 }
 
 // 550 x 400 pixels, a blue background, three rectangles, one frame.
@@ -133,10 +117,10 @@ Bytes SampleMovie() {
   PutRect(body, 0, 11000, 0, 8000);
   Put16(body, 24 << 8);  // 24 fps
   Put16(body, 1);
-  for (const Bytes& tag : {TagBytes(9, {0x33, 0x66, 0x99}), Rectangle(1, 4000, 3000, 0xE08A1E),
+  for (const Bytes& tag : {Tag(9, {0x33, 0x66, 0x99}), Rectangle(1, 4000, 3000, 0xE08A1E),
                            Rectangle(2, 3000, 3000, 0xFAFAF5), Rectangle(3, 6000, 1000, 0xC62828),
                            Place(1, 1, 1000, 1000), Place(2, 2, 6500, 2500), Place(3, 3, 2000, 6000),
-                           TagBytes(1, {}), TagBytes(0, {})}) {
+                           Tag(1, {}), Tag(0, {})}) {
     body.insert(body.end(), tag.begin(), tag.end());
   }
   Bytes movie = {'F', 'W', 'S', 10};

@@ -52,8 +52,6 @@ public:
   // or without a lock file in it); only a registry folder that cannot be created is skipped.
   void Save() override;
 
-  const TWorkArea& WorkArea() const { return workArea_; }
-
   std::int32_t WindowHeight = 480;
   std::int32_t WindowWidth = 640;
   std::int32_t WindowLeft = 0;

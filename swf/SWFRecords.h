@@ -79,10 +79,6 @@ constexpr unsigned KeptBits(std::uint8_t kept, unsigned needed, unsigned canonic
   return kept != NoKeptBits && kept >= needed ? kept : canonical;
 }
 constexpr unsigned KeptBits(std::uint8_t kept, unsigned needed) { return KeptBits(kept, needed, needed); }
-// True when a kept count gives other bytes than the canonical one: what the XML form must carry.
-constexpr bool KeptBitsDiffer(std::uint8_t kept, unsigned needed, unsigned canonical) {
-  return KeptBits(kept, needed, canonical) != canonical;
-}
 
 // The encoding of a RECT as read: its bit count, the axes whose minimum the file stored above the
 // maximum (the value classes hold their bounds in order), and the bits that padded its last byte.

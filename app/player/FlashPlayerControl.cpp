@@ -513,7 +513,6 @@ void TFlashPlayerControl::PageMessage(const QString& json) {
 }
 
 void TFlashPlayerControl::RefuseRequest(const QUrl& url) {
-  ++refusedRequests_;
   emit RequestRefused(url);
 }
 

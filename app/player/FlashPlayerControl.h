@@ -153,8 +153,6 @@ public:
   QString PlayerVersionText() const { return playerVersionText_; }
   // The movie of layer 0 has drawn its first frame.
   bool FirstFrameShown() const { return firstFrameShown_; }
-  // Requests of other schemes refused so far.
-  int RefusedRequests() const { return refusedRequests_; }
 
 signals:
   void Ready();
@@ -198,7 +196,6 @@ private:
   bool firstFrameShown_ = false;
   std::int32_t movieBackground_ = -1;
   int playerVolume_ = -1;
-  int refusedRequests_ = 0;
   QString playerVersionText_;
 
   bool playing_ = false;

@@ -116,7 +116,6 @@ public:
   // The filter list, created when absent (which sets HasFilterList).
   TSWFFilterList& GetFilterList();
   bool HasMatrixObject() const { return matrix_ != nullptr; }
-  bool HasColorTransformObject() const { return colorTransform_ != nullptr; }
 
   // Copies the flags, states, character, depth, blend mode, the matrix, the colour transform
   // when the source has one and the filters when the source has a list.

@@ -3,6 +3,7 @@
 // byte by byte.
 #pragma once
 
+#include "support/MovieSupport.h"
 #include "support/TestSupport.h"
 
 #include "platform/Streams.h"
@@ -20,12 +21,7 @@
 namespace mainwintest {
 
 using testsupport::Bytes;
-
-inline Bytes TagBytes(swf::TSWFObject& tag) {
-  swf::TBitsEngine be;
-  tag.WriteToStream(be);
-  return be.TakeBytes();
-}
+using testsupport::TagBytes;
 
 // A tag of any code with the given body, as the object model writes a raw tag.
 inline Bytes Tag(unsigned code, const Bytes& body) {

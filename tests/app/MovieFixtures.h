@@ -21,23 +21,6 @@ struct MovieLayout {
   std::uint32_t length = 100;
 };
 
-// Appends bits most significant first.
-class BitWriter {
-public:
-  void Put(std::uint32_t value, int count) {
-    for (int i = count - 1; i >= 0; --i) {
-      if (used_ == 0) bytes_.push_back(0);
-      if ((value >> i) & 1) bytes_.back() |= static_cast<std::uint8_t>(0x80 >> used_);
-      used_ = (used_ + 1) % 8;
-    }
-  }
-  const Bytes& bytes() const { return bytes_; }
-
-private:
-  Bytes bytes_;
-  int used_ = 0;
-};
-
 // The bits a signed field needs for the value.
 inline int SignedBits(std::int32_t value) {
   std::int64_t v = value < 0 ? -static_cast<std::int64_t>(value) - 1 : value;
@@ -53,13 +36,13 @@ inline int SignedBits(std::int32_t value) {
 inline Bytes Movie(const MovieLayout& layout) {
   int nbits = 1;
   for (std::int32_t v : {layout.xmin, layout.xmax, layout.ymin, layout.ymax}) nbits = std::max(nbits, SignedBits(v));
-  BitWriter rect;
+  testsupport::BitWriter rect;
   rect.Put(static_cast<std::uint32_t>(nbits), 5);
   for (std::int32_t v : {layout.xmin, layout.xmax, layout.ymin, layout.ymax}) {
     rect.Put(static_cast<std::uint32_t>(v) & ((1u << nbits) - 1), nbits);
   }
   Bytes movie = testsupport::Concat({testsupport::ToBytes("FWS"), {layout.version},
-                                     testsupport::LE32(layout.length), rect.bytes(),
+                                     testsupport::LE32(layout.length), rect.Written(),
                                      {layout.rateFrac, layout.rateInt},
                                      {static_cast<std::uint8_t>(layout.frames),
                                       static_cast<std::uint8_t>(layout.frames >> 8)}});

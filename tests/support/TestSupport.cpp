@@ -77,6 +77,14 @@ Bytes LE32(std::uint32_t value) {
           static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
 }
 
+void BitWriter::Put(std::uint32_t value, int count) {
+  for (int i = count - 1; i >= 0; --i) {
+    if (used_ == 0) bytes_.push_back(0);
+    if ((value >> i) & 1) bytes_.back() |= static_cast<std::uint8_t>(0x80 >> used_);
+    used_ = (used_ + 1) % 8;
+  }
+}
+
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& workDir) {
   int outPipe[2];

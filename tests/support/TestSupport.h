@@ -49,6 +49,21 @@ Bytes Hex(const std::string& text);
 // Four little-endian bytes.
 Bytes LE32(std::uint32_t value);
 
+// Bit fields written by hand, most significant bit first; a last partial byte is padded with
+// zero bits.
+class BitWriter {
+public:
+  // The low `count` bits of the value.
+  void Put(std::uint32_t value, int count);
+  const Bytes& Written() const { return bytes_; }
+  // Appends the bytes written so far to `out`.
+  void AppendTo(Bytes& out) const { out.insert(out.end(), bytes_.begin(), bytes_.end()); }
+
+private:
+  Bytes bytes_;
+  int used_ = 0;  // bits used of the last byte
+};
+
 // What a finished child process left.
 struct RunResult {
   int exitCode = -1;

@@ -51,6 +51,11 @@ inline Bytes Movie(const Bytes& body, std::uint8_t version = 8, const Bytes& fra
   return testsupport::Concat({Bytes{'F', 'W', 'S', version}, testsupport::LE32(length), framePart, body});
 }
 
+// An uncompressed movie of the version whose body is the tags and an End.
+inline Bytes MovieOfTags(const Bytes& tags, std::uint8_t version) {
+  return Movie(testsupport::Concat({tags, Tag(swf::tagEnd)}), version);
+}
+
 // zlib data of the bytes.
 inline Bytes Deflate(const Bytes& bytes) {
   platform::TMemoryStream out;

@@ -10,6 +10,9 @@
 
 #include "MovieFixtures.h"
 
+#include "support/MovieSupport.h"
+#include "support/MovieXMLWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -63,28 +66,6 @@ Bytes Saved(TBasedSWFStream& movie) {
   platform::TMemoryStream out;
   movie.SaveToStream(out);
   return out.Bytes();
-}
-
-std::unique_ptr<TSWFStreamReader> ReadMovie(const Bytes& movie) {
-  auto stream = swftest::StreamOf(movie);
-  auto reader = std::make_unique<TSWFStreamReader>(*stream);
-  reader->ReadTags(true, true);
-  return reader;
-}
-
-// The XML form of a movie read into its tags, in twips: the root's attributes, then each tag.
-void WriteMovieXML(TSWFStreamReader& movie, TXMLDocument& doc) {
-  CoordFactor = 1;
-  const IXMLNode root = doc.CreateDocumentElement("SWF");
-  root.SetAttribute("SystemCoord", "Twips");
-  WriteRectAttrs(root, movie.MovieRect);
-  root.SetAttribute("FPS", Fixed8ToFloat(movie.FrameRate()));
-  root.SetAttribute("Version", movie.Version());
-  root.SetAttribute("Compressed", movie.Compressed());
-  std::uint32_t frames = 0;
-  for (const auto& entry : movie.TagList) frames += entry->TagCode == tagShowFrame ? 1 : 0;
-  if (frames != movie.FrameCount) root.SetAttribute("FrameCount", movie.FrameCount);
-  for (const auto& entry : movie.TagList) WriteTagElement(root, *entry->TagObject(), movie.Settings);
 }
 
 // A movie with every kind of tag this layer knows, each once: a colour, binary data, a sprite
@@ -177,7 +158,7 @@ TEST(MovieXML, HeaderAttributes) {
 }
 
 TEST(MovieXML, TheHeaderReplacesThatOfACompressedMovie) {
-  auto reader = ReadMovie(swftest::Compress(Movie(Tag(0), 8)));
+  auto reader = testsupport::ReadMovie(swftest::Compress(Movie(Tag(0), 8)));
   ASSERT_TRUE(reader->Compressed());
   TXMLDocument doc;
   doc.LoadFromXML(R"(<SWF SystemCoord="Twips" XMax="1" YMax="1" FPS="1" Version="5"/>)");
@@ -346,12 +327,12 @@ TEST(MovieXML, ProgressOfTheElements) {
 TEST(MovieXML, EveryKindOfTagGoesToXMLAndBackToTheSameBytes) {
   CoordFactorScope factor;
   const Bytes movie = EveryKindOfTag();
-  auto reader = ReadMovie(movie);
+  auto reader = testsupport::ReadMovie(movie);
   reader->RebuildBody();
   ASSERT_SAME_MOVIE(movie, Saved(*reader));
 
   TXMLDocument doc;
-  WriteMovieXML(*reader, doc);
+  swftest::WriteMovieXML(*reader, doc);
   TXMLDocument parsed;
   parsed.LoadFromXML(doc.SaveToXML());
   TRecordingReader back;
@@ -380,13 +361,13 @@ TEST(MovieXML, ExternalPayloadsAreFoundFromAnyWorkingFolder) {
     const std::string xmlFile = dir.File("movies/m.xml");
     std::filesystem::create_directories(dir.File("movies"));
     {
-      auto reader = ReadMovie(movie);
+      auto reader = testsupport::ReadMovie(movie);
       reader->Settings.ExternalKinds.Include(dkNotIdent);
       reader->Settings.CommonFolder = row.commonFolder;
       reader->Settings.SetXMLFileName(xmlFile);
       reader->Settings.StartWrite();
       TXMLDocument doc;
-      WriteMovieXML(*reader, doc);
+      swftest::WriteMovieXML(*reader, doc);
       EXPECT_EQ(doc.DocumentElement().ChildNodes().FindNode("DefineBinaryData").Attribute("File"), row.firstFile);
       doc.SaveToFile(xmlFile);
     }

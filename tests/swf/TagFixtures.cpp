@@ -12,12 +12,6 @@ namespace swftest {
 
 using testsupport::Bytes;
 
-Bytes TagBytes(swf::TSWFObject& tag) {
-  swf::TBitsEngine out;
-  tag.WriteToStream(out);
-  return out.TakeBytes();
-}
-
 Bytes BodyBytes(swf::TSWFObject& tag) {
   swf::TBitsEngine out;
   tag.WriteData(out);

@@ -5,6 +5,7 @@
 
 #include "MovieFixtures.h"
 
+#include "support/MovieSupport.h"
 #include "support/TestSupport.h"
 
 #include "swf/BitsEngine.h"
@@ -23,7 +24,7 @@
 namespace swftest {
 
 // The whole tag as WriteToStream writes it: its header, then its body.
-testsupport::Bytes TagBytes(swf::TSWFObject& tag);
+using testsupport::TagBytes;
 // The body as WriteData writes it (no header; bytes kept as ExtraBytes are not among them).
 testsupport::Bytes BodyBytes(swf::TSWFObject& tag);
 

@@ -26,10 +26,7 @@ namespace {
 
 // A movie of the row's version whose body is the tag and an End.
 std::unique_ptr<swf::TSWFStreamReader> ReadInMovie(const TTagCase& row, const Bytes& tag) {
-  auto stream = StreamOf(Movie(Concat({tag, Tag(swf::tagEnd)}), row.Version));
-  auto reader = std::make_unique<swf::TSWFStreamReader>(*stream);
-  reader->ReadTags(true, row.ParseActions);
-  return reader;
+  return testsupport::ReadMovie(MovieOfTags(tag, row.Version), row.ParseActions);
 }
 
 Bytes Rebuilt(swf::TSWFStreamReader& reader) {

@@ -1,7 +1,8 @@
 // The test support the movie tests share: the comparison of movie bodies and whole movies (a
 // difference is reported as the first differing tag, its code, its offset and its first differing
 // byte, never as two dumps of the bodies), and the folder of the sample movies, whose absence
-// fails the tests under CI instead of skipping them; and the typed reads of the tag helpers.
+// fails the tests under CI instead of skipping them; the typed reads of the tag helpers; and the
+// bit writer of the hand-made movies.
 #include "MovieFixtures.h"
 #include "TagFixtures.h"
 
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using swftest::Bytes;
 using swftest::Movie;
@@ -138,4 +141,35 @@ TEST(TagFixtures, TypedReadsRefuseAnotherClass) {
   EXPECT_EQ(swftest::TagFromXML<swf::TSWFDefineShape>(element)->TagID, swf::tagDefineShape4);
   EXPECT_THROW(swftest::TagFromXML<swf::TSWFDefineShape4>("<DefineShape ID=\"2\" XMax=\"0\" YMax=\"0\"/>"),
                platform::EConvertError);
+}
+
+// The bit writer of the hand-made movies packs fields most significant bit first, across byte
+// boundaries, and pads the last byte with zero bits: as the object model's own engine does.
+TEST(BitWriter, PacksFieldsAsTheEngineDoes) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<std::uint32_t, int>> fields;
+    const char* bytes;
+  };
+  const Row rows[] = {
+      {"one bit", {{1, 1}}, "80"},
+      {"a field across a byte boundary, padded", {{0b101, 3}, {0xFF, 8}}, "BF E0"},
+      {"only the low bits of a value", {{0xFFFFFF0F, 4}, {0, 4}}, "F0"},
+      {"a RECT of 16-bit fields", {{16, 5}, {0, 16}, {11000, 16}, {0, 16}, {8000, 16}}, "80 00 01 57 C0 00 00 FA 00"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    testsupport::BitWriter bits;
+    swf::TBitsEngine engine;
+    for (const auto& [value, count] : row.fields) {
+      bits.Put(value, count);
+      engine.WriteBits(value & static_cast<std::uint32_t>((std::uint64_t{1} << count) - 1), static_cast<unsigned>(count));
+    }
+    engine.FlushBits(true);
+    EXPECT_EQ(bits.Written(), Hex(row.bytes));
+    EXPECT_EQ(bits.Written(), engine.TakeBytes());
+    Bytes appended = Hex("AA");
+    bits.AppendTo(appended);
+    EXPECT_EQ(appended, Concat({Hex("AA"), Hex(row.bytes)}));
+  }
 }

@@ -1,5 +1,7 @@
 #include "TestMovies.h"
 
+#include "support/MovieSupport.h"
+
 #include "swf/BitsEngine.h"
 #include "swf/SWFObject.h"
 #include "swf/tags/ControlTags.h"
@@ -16,14 +18,9 @@ namespace playertest {
 namespace {
 
 using swf::TBitsEngine;
+using testsupport::TagBytes;
 
 void Append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
-
-Bytes TagBytes(swf::TSWFObject& tag) {
-  TBitsEngine be;
-  tag.WriteToStream(be);
-  return be.TakeBytes();
-}
 
 Bytes SaveMovie(swf::TBasedSWFStream& movie) {
   platform::TMemoryStream out;

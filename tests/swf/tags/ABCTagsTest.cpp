@@ -197,10 +197,7 @@ Bytes DoABCTag(const Bytes& body) { return swftest::TagWithRuleHeader(tagDoABC, 
 
 // A movie of version 10 holding the tag and an End, read with or without parsing.
 std::unique_ptr<TSWFStreamReader> ReadInMovie(const Bytes& body, bool parse) {
-  auto stream = swftest::StreamOf(swftest::Movie(Concat({DoABCTag(body), swftest::Tag(tagEnd)}), 10));
-  auto reader = std::make_unique<TSWFStreamReader>(*stream);
-  reader->ReadTags(true, parse);
-  return reader;
+  return testsupport::ReadMovie(swftest::MovieOfTags(DoABCTag(body), 10), parse);
 }
 
 TSWFDoABC& DoABCOf(TSWFStreamReader& reader) {

@@ -62,22 +62,12 @@ QUILLON_TAG_HARNESS(ActionTags, ActionTagRows);
 
 namespace {
 
-// A movie of one tag read with or without parsing actions.
-std::unique_ptr<TSWFStreamReader> ReadMovie(const Bytes& tags, bool parseActions,
-                                            std::unique_ptr<platform::TMemoryStream>& stream) {
-  stream = swftest::StreamOf(swftest::Movie(Concat({tags, swftest::Tag(tagEnd)}), 8));
-  auto reader = std::make_unique<TSWFStreamReader>(*stream);
-  reader->ReadTags(true, parseActions);
-  return reader;
-}
-
 TEST(DoAction, ABodyAbove64KiBIsReadAndWrittenWhole) {
   const Bytes body = Repeated(70000, 0x07, Hex("00"));
   const Bytes tag = Concat({swftest::LongHeader(tagDoAction, static_cast<std::uint32_t>(body.size())), body});
   for (const bool parse : {true, false}) {
     SCOPED_TRACE(parse);
-    std::unique_ptr<platform::TMemoryStream> stream;
-    auto reader = ReadMovie(tag, parse, stream);
+    auto reader = testsupport::ReadMovie(swftest::MovieOfTags(tag, 8), parse);
     auto& doAction = dynamic_cast<TSWFDoAction&>(*reader->TagList[0]->TagObject());
     EXPECT_EQ(doAction.Actions().Count(), parse ? 70000u : 1u);
     EXPECT_EQ(TagBytes(doAction), tag);
@@ -87,8 +77,7 @@ TEST(DoAction, ABodyAbove64KiBIsReadAndWrittenWhole) {
 TEST(DoAction, ParsedOrRawTheTagWritesBackUnchanged) {
   for (const bool parse : {true, false}) {
     SCOPED_TRACE(parse);
-    std::unique_ptr<platform::TMemoryStream> stream;
-    auto reader = ReadMovie(Hex("02 03 07 00"), parse, stream);
+    auto reader = testsupport::ReadMovie(swftest::MovieOfTags(Hex("02 03 07 00"), 8), parse);
     auto& tag = dynamic_cast<TSWFDoAction&>(*reader->TagList[0]->TagObject());
     ASSERT_EQ(tag.Actions().Count(), 1u);
     if (parse) {
@@ -98,8 +87,7 @@ TEST(DoAction, ParsedOrRawTheTagWritesBackUnchanged) {
     }
     EXPECT_EQ(TagBytes(tag), Hex("02 03 07 00"));
   }
-  std::unique_ptr<platform::TMemoryStream> stream;
-  auto reader = ReadMovie(Hex("C4 0E 05 00 07 00"), true, stream);
+  auto reader = testsupport::ReadMovie(swftest::MovieOfTags(Hex("C4 0E 05 00 07 00"), 8));
   auto& init = dynamic_cast<TSWFDoInitAction&>(*reader->TagList[0]->TagObject());
   EXPECT_EQ(init.SpriteID, 5);
   EXPECT_EQ(init.MinVersion(), 6);
@@ -134,8 +122,7 @@ TEST(DoAction, LabelsOfHandWrittenElements) {
 
 // Writes the tags of a movie body into XML with actions in external files of the form.
 std::string MovieXML(const Bytes& tags, TXMLReadWriteSettings& settings, platform::TXMLDocument& doc) {
-  std::unique_ptr<platform::TMemoryStream> stream;
-  auto reader = ReadMovie(tags, true, stream);
+  auto reader = testsupport::ReadMovie(swftest::MovieOfTags(tags, 8));
   const platform::IXMLNode root = doc.CreateDocumentElement("SWF");
   for (const auto& entry : reader->TagList) WriteTagElement(root, *entry->TagObject(), settings);
   return root.XML();

@@ -138,14 +138,6 @@ QUILLON_TAG_HARNESS(ControlTags, ControlTagRows);
 
 namespace {
 
-// A movie of version 10 whose body is the tags and an End, read with objects.
-std::unique_ptr<TSWFStreamReader> ReadMovie(const Bytes& tags, std::uint8_t version = 10) {
-  auto stream = swftest::StreamOf(swftest::Movie(Concat({tags, Tag(tagEnd)}), version));
-  auto reader = std::make_unique<TSWFStreamReader>(*stream);
-  reader->ReadTags(true, true);
-  return reader;
-}
-
 Bytes Rebuilt(TSWFStreamReader& reader) {
   reader.RebuildBody();
   return reader.GetBodyStream().Bytes();
@@ -251,7 +243,7 @@ TEST(ControlTags, TagsReadWrittenAndSentThroughXML) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    auto reader = ReadMovie(row.tag);
+    auto reader = testsupport::ReadMovie(swftest::MovieOfTags(row.tag, 10));
     ASSERT_EQ(reader->TagList.size(), 2u);
     TSWFObject& tag = *reader->TagList[0]->TagObject();
     ASSERT_EQ(dynamic_cast<TSWFByteCodeTag*>(&tag), nullptr);
@@ -596,7 +588,7 @@ TEST(ControlTags, ASpriteHoldingALabelAShowFrameAndAnEndStaysAligned) {
   const Bytes label = Tag(tagFrameLabel, Hex("66 31 00 01"));
   const Bytes spriteBody = Concat({Hex("05 00 01 00"), label, Tag(tagShowFrame), Tag(tagEnd)});
   const Bytes tags = Concat({Tag(tagDefineSprite, spriteBody), Tag(tagShowFrame)});
-  auto reader = ReadMovie(tags, 8);
+  auto reader = testsupport::ReadMovie(swftest::MovieOfTags(tags, 8));
   ASSERT_EQ(reader->TagList.size(), 3u);
   const TSWFTagInfo& entry = *reader->TagList[0];
   const auto* sprite = dynamic_cast<const TSWFDefineSprite*>(entry.TagObject());

@@ -145,15 +145,6 @@ const TTagCase FontRows[] = {
     {"FontNameEmptyTexts", swf::tagDefineFontName, 9, Hex("02 00 00 00"), {{"Font", ""}, {"Copyright", ""}}},
 };
 
-// The tags of a movie of the version made of the tags given, read with ParseActions on.
-std::unique_ptr<swf::TSWFStreamReader> ReadMovie(const Bytes& tags, std::uint8_t version,
-                                                 std::unique_ptr<platform::TMemoryStream>& stream) {
-  stream = swftest::StreamOf(swftest::Movie(Concat({tags, swftest::Tag(swf::tagEnd)}), version));
-  auto reader = std::make_unique<swf::TSWFStreamReader>(*stream);
-  reader->ReadTags(true, true);
-  return reader;
-}
-
 }  // namespace
 
 QUILLON_TAG_HARNESS(Fonts, FontRows);
@@ -344,8 +335,7 @@ TEST(Font, GlyphCountLeftForTheFontInformation) {
   // A DefineFont of 3 glyphs, then its DefineFontInfo with 3 codes.
   const Bytes tags = Concat({swftest::Tag(swf::tagDefineFont, Hex("01 00 06 00 08 00 0A 00 10 00 10 00 10 00")),
                              swftest::Tag(swf::tagDefineFontInfo, Hex("01 00 01 41 08 61 62 63"))});
-  std::unique_ptr<platform::TMemoryStream> stream;
-  auto reader = ReadMovie(tags, 6, stream);
+  auto reader = testsupport::ReadMovie(swftest::MovieOfTags(tags, 6));
   ASSERT_EQ(reader->TagList.size(), 3u);
   EXPECT_EQ(swf::LastFontGlyphCount, 3);
   const auto* info = dynamic_cast<const swf::TSWFDefineFontInfo*>(reader->TagList[1]->TagObject());

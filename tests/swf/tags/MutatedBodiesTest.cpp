@@ -94,10 +94,7 @@ void Mutate(Bytes& body, std::minstd_rand& random) {
 
 // The tag as the only one of a version-10 movie, read with objects, actions and byte code.
 std::unique_ptr<swf::TSWFStreamReader> ReadAlone(const Bytes& tagBytes) {
-  auto stream = swftest::StreamOf(swftest::Movie(Concat({tagBytes, swftest::Tag(swf::tagEnd)}), 10));
-  auto reader = std::make_unique<swf::TSWFStreamReader>(*stream);
-  reader->ReadTags(true, true);
-  return reader;
+  return testsupport::ReadMovie(swftest::MovieOfTags(tagBytes, 10));
 }
 
 // Rounds of seeded mutations of every body: each one its class reads (it is not kept raw) goes to

@@ -219,13 +219,6 @@ const std::vector<TTagCase>& PlacementRows() {
   return rows;
 }
 
-std::unique_ptr<TSWFStreamReader> ReadMovie(const Bytes& body, std::uint8_t version, bool parseActions = true) {
-  auto stream = swftest::StreamOf(swftest::Movie(body, version));
-  auto reader = std::make_unique<TSWFStreamReader>(*stream);
-  reader->ReadTags(true, parseActions);
-  return reader;
-}
-
 std::array<std::uint32_t, 20> Bits(const TSWFColorMatrixFilter& filter) {
   std::array<std::uint32_t, 20> bits{};
   for (std::size_t i = 0; i < 20; ++i) bits[i] = std::bit_cast<std::uint32_t>(filter.Matrix[i]);
@@ -384,7 +377,7 @@ TEST(Placement, ARecordWithKeyPressAndKeyCodeZeroKeepsBoth) {
   const Bytes tag = swftest::TagWithRuleHeader(tagPlaceObject2, body);
   for (const bool parse : {true, false}) {
     SCOPED_TRACE(parse ? "parsed" : "raw actions");
-    auto reader = ReadMovie(Concat({tag, swftest::Tag(tagEnd)}), 6, parse);
+    auto reader = testsupport::ReadMovie(swftest::MovieOfTags(tag, 6), parse);
     auto* place = dynamic_cast<TSWFPlaceObject2*>(reader->TagList[0]->TagObject());
     ASSERT_NE(place, nullptr);
     ASSERT_TRUE(place->HasClipActionRecords());
@@ -459,7 +452,7 @@ TEST(Placement, APlaceObject3InsideASpriteGetsTheMoviesVersion) {
   // A version 10 movie; inside the sprite a PlaceObject3 with class name "A".
   const Bytes place = swftest::Tag(70, Hex("02 08 02 00 41 00 06 00"));
   const Bytes sprite = swftest::Tag(39, Concat({Hex("01 00 01 00"), place, swftest::Tag(1), swftest::Tag(0)}));
-  auto reader = ReadMovie(Concat({sprite, swftest::Tag(0)}), 10);
+  auto reader = testsupport::ReadMovie(swftest::MovieOfTags(sprite, 10));
   if (const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(reader->TagList[0]->TagObject())) FAIL() << raw->Message;
   const auto& spriteTag = dynamic_cast<const TSWFDefineSprite&>(*reader->TagList[0]->TagObject());
   const auto& inner = dynamic_cast<const TSWFPlaceObject3&>(spriteTag.GetSubTag(0));
@@ -467,7 +460,7 @@ TEST(Placement, APlaceObject3InsideASpriteGetsTheMoviesVersion) {
   EXPECT_EQ(inner.CharacterId, 6);
   // In a version 8 movie the bit announces no class name: the name's bytes are read as the
   // character, and the two bytes left over stay with the tag.
-  auto old = ReadMovie(Concat({place, swftest::Tag(0)}), 8);
+  auto old = testsupport::ReadMovie(swftest::MovieOfTags(place, 8));
   ASSERT_EQ(old->TagList[0]->TagCode, 70);
   const auto& early = dynamic_cast<const TSWFPlaceObject3&>(*old->TagList[0]->TagObject());
   EXPECT_EQ(early.CharacterId, 0x41);

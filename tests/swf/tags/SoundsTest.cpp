@@ -78,16 +78,6 @@ std::unique_ptr<T> ReadBody(std::uint16_t code, const Bytes& body, std::uint8_t 
   return std::unique_ptr<T>(typed);
 }
 
-std::unique_ptr<TSWFStreamReader> ReadMovie(const Bytes& body, platform::TMemoryStream& stream) {
-  stream.SetSize(0);
-  const Bytes movie = swftest::Movie(body, 10);
-  stream.WriteBuffer(movie.data(), static_cast<std::int64_t>(movie.size()));
-  stream.SetPosition(0);
-  auto reader = std::make_unique<TSWFStreamReader>(stream);
-  reader->ReadTags(true, true);
-  return reader;
-}
-
 }  // namespace
 
 QUILLON_TAG_HARNESS(Sounds, SoundRows);
@@ -276,8 +266,7 @@ TEST(SoundStreamBlock, TakesTheCompressionOfTheLastHeadAtTheTopAndInsideSprites)
   const Bytes body = Concat({Tag(tagSoundStreamHead, Hex("0E 2F 80 04 00 00")), Tag(tagSoundStreamBlock, mp3Block, true),
                              Tag(tagDefineSprite, sprite), Tag(tagDefineSprite, headless),
                              Tag(tagSoundStreamBlock, mp3Block, true), Tag(tagEnd)});
-  platform::TMemoryStream stream;
-  auto reader = ReadMovie(body, stream);
+  auto reader = testsupport::ReadMovie(swftest::Movie(body, 10));
   ASSERT_EQ(reader->TagList.size(), 6u);
   auto block = [](TSWFObject* tag) -> TSWFSoundStreamBlock& {
     auto* typed = dynamic_cast<TSWFSoundStreamBlock*>(tag);
@@ -306,8 +295,7 @@ TEST(SoundStreamBlock, AnMP3BlockShorterThanItsFieldsStaysRaw) {
   using swftest::Tag;
   const Bytes cut = Tag(tagSoundStreamBlock, Hex("01 00 02"), true);
   const Bytes body = Concat({Tag(tagSoundStreamHead, Hex("0E 2F 80 04 00 00")), cut, Tag(tagShowFrame), Tag(tagEnd)});
-  platform::TMemoryStream stream;
-  auto reader = ReadMovie(body, stream);
+  auto reader = testsupport::ReadMovie(swftest::Movie(body, 10));
   ASSERT_EQ(reader->TagList.size(), 4u);
   EXPECT_NE(dynamic_cast<TSWFByteCodeTag*>(reader->TagList[1]->TagObject()), nullptr);
   EXPECT_EQ(reader->TagList[2]->TagCode, tagShowFrame);

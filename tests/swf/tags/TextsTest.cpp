@@ -234,14 +234,10 @@ TEST(TextKeptForms, ChangedEntriesAreWrittenInTheWritersForm) {
 // ---- Sample texts in wider bit counts ------------------------------------------------------------
 
 // The first DefineText or DefineText2 of a sample movie; null when there is none.
-std::unique_ptr<swf::TSWFStreamReader> SampleMovie(const std::string& movie,
-                                                   std::unique_ptr<platform::TMemoryStream>& stream) {
+std::unique_ptr<swf::TSWFStreamReader> SampleMovie(const std::string& movie) {
   const std::string dir = testsupport::CorpusDir();
   if (dir.empty()) return nullptr;
-  stream = swftest::StreamOf(testsupport::ReadFileBytes(dir + "/swf-format-tests/" + movie));
-  auto reader = std::make_unique<swf::TSWFStreamReader>(*stream);
-  reader->ReadTags(true, true);
-  return reader;
+  return testsupport::ReadMovie(testsupport::ReadFileBytes(dir + "/swf-format-tests/" + movie));
 }
 
 // The text's body as other tools write it: the glyph counts wider by `more` bits each, every
@@ -289,8 +285,7 @@ Bytes Widened(const swf::TSWFDefineText& text, unsigned more) {
 TEST(TextKeptForms, SampleTextsInWiderBitCountsComeBackIdentical) {
   int texts = 0;
   for (const char* movie : {"DefineFont-MX.swf", "DefineText2-MX.swf"}) {
-    std::unique_ptr<platform::TMemoryStream> stream;
-    auto reader = SampleMovie(movie, stream);
+    auto reader = SampleMovie(movie);
     if (!reader) continue;
     for (const auto& entry : reader->TagList) {
       const auto* text = dynamic_cast<const swf::TSWFDefineText*>(entry->TagObject());
