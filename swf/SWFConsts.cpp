@@ -1,21 +1,19 @@
 #include "swf/SWFConsts.h"
 
-#include "swf/SWFTagRegistry.h"
+#include "swf/SWFObject.h"
+#include "swf/SWFTagFacts.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
-#include <stdexcept>
 #include <vector>
 
 namespace swf {
 
 namespace {
-
-// The names of the codes the format names that have no class; every code with a class is named by
-// its registration row. NameCharacter tags are kept raw, and 240 is the internal code of a raw tag.
-constexpr TCodeName kTagNamesWithoutClass[] = {{40, "NameCharacter"}, {tagErrorTag, "Error Tag"}};
 
 constexpr TCodeName kActionNames[] = {
     {0x06, "Play"}, {0x07, "Stop"}, {0x04, "NextFrame"}, {0x05, "PreviousFrame"},
@@ -55,10 +53,6 @@ constexpr TCodeName kFillNames[] = {
 
 constexpr std::uint16_t kOffsetMarkerCode = 0xFF;
 
-constexpr char FoldAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 const TCodeName* FindCode(std::span<const TCodeName> table, std::uint16_t code) {
   for (const TCodeName& entry : table)
     if (entry.Code == code) return &entry;
@@ -67,7 +61,7 @@ const TCodeName* FindCode(std::span<const TCodeName> table, std::uint16_t code) 
 
 const TCodeName* FindName(std::span<const TCodeName> table, std::string_view name) {
   for (const TCodeName& entry : table)
-    if (SameText(entry.Name, name)) return &entry;
+    if (platform::SameTextIgnoringAsciiCase(entry.Name, name)) return &entry;
   return nullptr;
 }
 
@@ -75,27 +69,12 @@ std::string Unknown(unsigned code) {
   return "Unknown " + std::to_string(code);
 }
 
-// The tag names in code order: the rows' names and those of the codes without a class. A code or
-// name given twice is a fault of the tables, reported on first use (the name tests meet it).
-std::vector<TCodeName> BuildTagNames() {
-  std::vector<TCodeName> names;
-  for (const TTagRegistration* entry : TagClassRegistrations()) names.push_back({entry->Code, entry->Class->Name});
-  for (const TCodeName& entry : kTagNamesWithoutClass) {
-    if (TagRegistration(entry.Code).Class != nullptr)
-      throw std::logic_error("Tag names: code " + std::to_string(entry.Code) + " has a class and is named without one");
-    names.push_back(entry);
-  }
-  std::ranges::sort(names, {}, &TCodeName::Code);
-  for (auto entry = names.begin(); entry != names.end(); ++entry)
-    for (auto later = entry + 1; later != names.end(); ++later)
-      if (entry->Code == later->Code || SameText(entry->Name, later->Name))
-        throw std::logic_error("Tag names: \"" + std::string(entry->Name) + "\" (" + std::to_string(entry->Code) +
-                               ") and \"" + std::string(later->Name) + "\" (" + std::to_string(later->Code) +
-                               ") collide");
+// The tag names in code order: the codes and names of the tag facts.
+constexpr auto kTagNames = [] {
+  std::array<TCodeName, TagFactsTable().size()> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = {TagFactsTable()[i].Code, TagFactsTable()[i].Name};
   return names;
-}
-
-constexpr std::size_t LongestTagName = 63;
+}();
 
 // The tag names in ASCII lower case, in the order of those texts, each with its entry: names are
 // found by a binary search instead of a comparison with every name.
@@ -107,9 +86,8 @@ struct TFoldedName {
 std::vector<TFoldedName> BuildFoldedTagNames() {
   std::vector<TFoldedName> folded;
   for (const TCodeName& entry : TagNames()) {
-    if (entry.Name.size() > LongestTagName) throw std::logic_error("Tag names: \"" + std::string(entry.Name) + "\" is too long");
     std::string text(entry.Name);
-    for (char& c : text) c = FoldAscii(c);
+    for (char& c : text) c = platform::AsciiLower(c);
     folded.push_back({std::move(text), &entry});
   }
   std::ranges::sort(folded, {}, &TFoldedName::folded);
@@ -120,7 +98,7 @@ const TCodeName* FindTagName(std::string_view name) {
   static const std::vector<TFoldedName> folded = BuildFoldedTagNames();
   if (name.empty() || name.size() > LongestTagName) return nullptr;
   char text[LongestTagName];
-  for (std::size_t i = 0; i < name.size(); ++i) text[i] = FoldAscii(name[i]);
+  for (std::size_t i = 0; i < name.size(); ++i) text[i] = platform::AsciiLower(name[i]);
   const std::string_view key(text, name.size());
   const auto at = std::ranges::lower_bound(folded, key, {}, [](const TFoldedName& n) { return std::string_view(n.folded); });
   return at != folded.end() && at->folded == key ? at->entry : nullptr;
@@ -135,10 +113,7 @@ const TCodeName* FindTagCode(std::uint16_t code) {
 
 }  // namespace
 
-std::span<const TCodeName> TagNames() {
-  static const std::vector<TCodeName> names = BuildTagNames();
-  return names;
-}
+std::span<const TCodeName> TagNames() { return kTagNames; }
 
 std::string_view TagCodeName(std::uint16_t code) {
   const TCodeName* entry = FindTagCode(code);
@@ -147,13 +122,6 @@ std::string_view TagCodeName(std::uint16_t code) {
 std::span<const TCodeName> ActionNames() { return kActionNames; }
 std::span<const std::string_view> FilterNames() { return kFilterNames; }
 std::span<const TCodeName> FillNames() { return kFillNames; }
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
 
 std::string TagCodeToName(std::uint16_t code) {
   if (const TCodeName* entry = FindTagCode(code)) return std::string(entry->Name);
@@ -184,7 +152,7 @@ std::string ActionCodeToName(std::uint8_t code, bool withPrefix) {
 }
 
 std::int32_t ActionNameToCode(std::string_view text) {
-  if (SameText(text, "Offset")) return kOffsetMarkerCode;
+  if (platform::SameTextIgnoringAsciiCase(text, "Offset")) return kOffsetMarkerCode;
   if (const TCodeName* entry = FindName(kActionNames, text)) return entry->Code;
   return -1;
 }
@@ -214,13 +182,13 @@ std::string_view StrFromArray(std::size_t index, std::span<const std::string_vie
 
 std::int32_t IndexOfStr(std::string_view text, std::span<const std::string_view> texts) {
   for (std::size_t i = 0; i < texts.size(); ++i)
-    if (SameText(texts[i], text)) return static_cast<std::int32_t>(i);
+    if (platform::SameTextIgnoringAsciiCase(texts[i], text)) return static_cast<std::int32_t>(i);
   return -1;
 }
 
 std::int32_t IndexOfPChar(std::string_view text, std::span<const char* const> texts) {
   for (std::size_t i = 0; i < texts.size(); ++i)
-    if (texts[i] != nullptr && SameText(texts[i], text)) return static_cast<std::int32_t>(i);
+    if (texts[i] != nullptr && platform::SameTextIgnoringAsciiCase(texts[i], text)) return static_cast<std::int32_t>(i);
   return -1;
 }
 

@@ -2,6 +2,8 @@
 // between codes and names. Names are compared with ASCII case folding, never the locale's.
 #pragma once
 
+#include "platform/AsciiCase.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -27,8 +29,8 @@ std::span<const std::string_view> FilterNames();
 // The fill-style names by fill type.
 std::span<const TCodeName> FillNames();
 
-// True when the two texts are equal ignoring ASCII letter case.
-bool SameText(std::string_view a, std::string_view b);
+// True when the two texts are equal ignoring ASCII letter case (the platform's comparison).
+constexpr bool SameText(std::string_view a, std::string_view b) { return platform::SameTextIgnoringAsciiCase(a, b); }
 
 // The name of the first entry with the code; "Unknown " and the decimal code when none.
 std::string TagCodeToName(std::uint16_t code);
