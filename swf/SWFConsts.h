@@ -17,12 +17,12 @@ struct TCodeName {
   std::string_view Name;
 };
 
-// The tag names in code order: the name of every code with a class (from its registration row),
-// and of the codes named without one (40 NameCharacter, kept raw; 240 "Error Tag", the internal
-// code of a raw tag).
+// The tag names in code order, from the tag facts (SWFTagFacts.h): the name of every code with a
+// class, and of the codes named without one (40 NameCharacter, kept raw; 240 "Error Tag", the
+// internal code of a raw tag).
 std::span<const TCodeName> TagNames();
-// The action names in search order (102 entries; 0xFE raw action bytes and 0xFF the offset
-// marker are internal to the model).
+// The action names in code order, from the action table (swf/actions/ActionTable.h): 102
+// entries; 0xFE raw action bytes and 0xFF the offset marker are internal to the model.
 std::span<const TCodeName> ActionNames();
 // The filter names, indexed by filter ID 0..7.
 std::span<const std::string_view> FilterNames();

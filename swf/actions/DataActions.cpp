@@ -147,26 +147,7 @@ bool ReplaceFirst(std::string& text, std::string_view what, std::string_view wit
   return true;
 }
 
-template <typename T>
-std::unique_ptr<TSWFAction> MakeData() {
-  return std::make_unique<T>();
-}
-
-constexpr TDataActionRow Rows[] = {
-    {0x81, &MakeData<TSWFActionGotoFrame>},     {0x83, &MakeData<TSWFActionGetUrl>},
-    {0x8A, &MakeData<TSWFActionWaitForFrame>},  {0x8B, &MakeData<TSWFActionSetTarget>},
-    {0x8C, &MakeData<TSWFActionGoToLabel>},     {0x87, &MakeData<TSWFActionStoreRegister>},
-    {0x9A, &MakeData<TSWFActionGetURL2>},       {0x9F, &MakeData<TSWFActionGotoFrame2>},
-    {0x8D, &MakeData<TSWFActionWaitForFrame2>}, {0x96, &MakeData<TSWFActionPush>},
-    {0x88, &MakeData<TSWFActionConstantPool>},  {0x99, &MakeData<TSWFActionJump>},
-    {0x9D, &MakeData<TSWFActionIf>},            {0x94, &MakeData<TSWFActionWith>},
-    {0x9B, &MakeData<TSWFActionDefineFunction>}, {0x8E, &MakeData<TSWFActionDefineFunction2>},
-    {0x8F, &MakeData<TSWFActionTry>},
-};
-
 }  // namespace
-
-std::span<const TDataActionRow> DataActionRows() { return Rows; }
 
 // ---- GotoFrame -------------------------------------------------------------------------------
 

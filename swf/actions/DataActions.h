@@ -30,10 +30,10 @@
 
 namespace swf {
 
-// GotoFrame (0x81): UI16 Frame.
+// GotoFrame: UI16 Frame.
 class TSWFActionGotoFrame : public TSWFAction {
 public:
-  TSWFActionGotoFrame() : TSWFAction(0x81) {}
+  TSWFActionGotoFrame() : TSWFAction(actGotoFrame) {}
   std::uint16_t Frame = 0;
 
   void ReadData(TBitsEngine& be) override;
@@ -46,10 +46,10 @@ protected:
   void AssignFrom(const TSWFAction& source) override;
 };
 
-// GetURL (0x83): the URL string, then the Target string, both kept as read.
+// GetURL: the URL string, then the Target string, both kept as read.
 class TSWFActionGetUrl : public TSWFAction {
 public:
-  TSWFActionGetUrl() : TSWFAction(0x83) {}
+  TSWFActionGetUrl() : TSWFAction(actGetURL) {}
   std::string Target;
   std::string URL;
 
@@ -63,10 +63,10 @@ protected:
   void AssignFrom(const TSWFAction& source) override;
 };
 
-// WaitForFrame (0x8A): UI16 Frame, UI8 SkipCount.
+// WaitForFrame: UI16 Frame, UI8 SkipCount.
 class TSWFActionWaitForFrame : public TSWFAction {
 public:
-  TSWFActionWaitForFrame() : TSWFAction(0x8A) {}
+  TSWFActionWaitForFrame() : TSWFAction(actWaitForFrame) {}
   std::uint16_t Frame = 0;
   std::uint8_t SkipCount = 0;
 
@@ -80,10 +80,10 @@ protected:
   void AssignFrom(const TSWFAction& source) override;
 };
 
-// SetTarget (0x8B): the TargetName string.
+// SetTarget: the TargetName string.
 class TSWFActionSetTarget : public TSWFAction {
 public:
-  TSWFActionSetTarget() : TSWFAction(0x8B) {}
+  TSWFActionSetTarget() : TSWFAction(actSetTarget) {}
   std::string TargetName;
 
   void ReadData(TBitsEngine& be) override;
@@ -96,10 +96,10 @@ protected:
   void AssignFrom(const TSWFAction& source) override;
 };
 
-// GoToLabel (0x8C): the Label string.
+// GoToLabel: the Label string.
 class TSWFActionGoToLabel : public TSWFAction {
 public:
-  TSWFActionGoToLabel() : TSWFAction(0x8C) {}
+  TSWFActionGoToLabel() : TSWFAction(actGoToLabel) {}
   std::string Label;
 
   void ReadData(TBitsEngine& be) override;
@@ -112,10 +112,10 @@ protected:
   void AssignFrom(const TSWFAction& source) override;
 };
 
-// StoreRegister (0x87): UI8 RegisterNumber.
+// StoreRegister: UI8 RegisterNumber.
 class TSWFActionStoreRegister : public TSWFAction5 {
 public:
-  TSWFActionStoreRegister() : TSWFAction5(0x87) {}
+  TSWFActionStoreRegister() : TSWFAction5(actStoreRegister) {}
   std::uint8_t RegisterNumber = 0;
 
   void ReadData(TBitsEngine& be) override;
@@ -128,11 +128,11 @@ protected:
   void AssignFrom(const TSWFAction& source) override;
 };
 
-// GetURL2 (0x9A): one byte: bit 7 LoadVariablesFlag, bit 6 LoadTargetFlag, bits 5..2 reserved,
+// GetURL2: one byte: bit 7 LoadVariablesFlag, bit 6 LoadTargetFlag, bits 5..2 reserved,
 // bits 1..0 Method (0 none, 1 GET, 2 POST).
 class TSWFActionGetURL2 : public TSWFAction4 {
 public:
-  TSWFActionGetURL2() : TSWFAction4(0x9A) {}
+  TSWFActionGetURL2() : TSWFAction4(actGetURL2) {}
   bool LoadTargetFlag = false;
   bool LoadVariablesFlag = false;
   std::uint8_t Method = 0;
@@ -152,11 +152,11 @@ protected:
   void AssignFrom(const TSWFAction& source) override;
 };
 
-// GotoFrame2 (0x9F): one byte: bits 7..2 reserved, bit 1 SceneBiasFlag, bit 0 PlayFlag; then a
+// GotoFrame2: one byte: bits 7..2 reserved, bit 1 SceneBiasFlag, bit 0 PlayFlag; then a
 // UI16 SceneBias when SceneBiasFlag.
 class TSWFActionGotoFrame2 : public TSWFAction4 {
 public:
-  TSWFActionGotoFrame2() : TSWFAction4(0x9F) {}
+  TSWFActionGotoFrame2() : TSWFAction4(actGotoFrame2) {}
   bool PlayFlag = false;
   std::uint16_t SceneBias = 0;
   bool SceneBiasFlag = false;
@@ -174,10 +174,10 @@ protected:
   void AssignFrom(const TSWFAction& source) override;
 };
 
-// WaitForFrame2 (0x8D): UI8 SkipCount (the frame comes from the stack).
+// WaitForFrame2: UI8 SkipCount (the frame comes from the stack).
 class TSWFActionWaitForFrame2 : public TSWFAction4 {
 public:
-  TSWFActionWaitForFrame2() : TSWFAction4(0x8D) {}
+  TSWFActionWaitForFrame2() : TSWFAction4(actWaitForFrame2) {}
   std::uint8_t SkipCount = 0;
 
   void ReadData(TBitsEngine& be) override;
@@ -227,10 +227,10 @@ struct TPushValueInfo {
   void SetValueType(std::uint8_t type);
 };
 
-// Push (0x96): values, each a type byte and the data of its type.
+// Push: values, each a type byte and the data of its type.
 class TSWFActionPush : public TSWFAction {
 public:
-  TSWFActionPush() : TSWFAction(0x96) {}
+  TSWFActionPush() : TSWFAction(actPush) {}
   std::vector<TPushValueInfo> Values;
 
   // Appends a value (SetValue) and returns its index.
@@ -260,10 +260,10 @@ protected:
 
 // ---- ConstantPool ----------------------------------------------------------------------------
 
-// ConstantPool (0x88): UI16 count, then that many strings.
+// ConstantPool: UI16 count, then that many strings.
 class TSWFActionConstantPool : public TSWFAction5 {
 public:
-  TSWFActionConstantPool() : TSWFAction5(0x88) {}
+  TSWFActionConstantPool() : TSWFAction5(actConstantPool) {}
   std::vector<std::string> Pool;
 
   void ReadData(TBitsEngine& be) override;
@@ -284,11 +284,11 @@ protected:
 // Their fields and markers follow one rule (BranchField.h); each class names its stored value,
 // its raw flag and the value's XML attribute.
 
-// Jump (0x99): SI16 BranchOffset, from the end of the action to its target. XML: "Label";
+// Jump: SI16 BranchOffset, from the end of the action to its target. XML: "Label";
 // "BranchOffset" (see TSWFBranchAction).
 class TSWFActionJump : public TSWFBranchAction<TSWFAction4> {
 public:
-  TSWFActionJump() : TSWFActionJump(0x99) {}
+  TSWFActionJump() : TSWFActionJump(actJump) {}
 
   std::int16_t BranchOffset = 0;
   // The stored offset is written, not the marker's.
@@ -306,16 +306,16 @@ private:
   void SetStored(std::int64_t value, bool raw) override;
 };
 
-// If (0x9D): a Jump taken when the value on the stack is true.
+// If: a Jump taken when the value on the stack is true.
 class TSWFActionIf : public TSWFActionJump {
 public:
-  TSWFActionIf() : TSWFActionJump(0x9D) {}
+  TSWFActionIf() : TSWFActionJump(actIf) {}
 };
 
-// With (0x94): UI16 Size of the with block that follows. XML: "Label"; "Size".
+// With: UI16 Size of the with block that follows. XML: "Label"; "Size".
 class TSWFActionWith : public TSWFBranchAction<TSWFAction5> {
 public:
-  TSWFActionWith() : TSWFBranchAction(0x94, TBranchFieldKind::BlockSize, "Size") {}
+  TSWFActionWith() : TSWFBranchAction(actWith, TBranchFieldKind::BlockSize, "Size") {}
 
   std::uint16_t Size = 0;
   bool RawSize = false;
@@ -359,11 +359,11 @@ private:
   }
 };
 
-// DefineFunction (0x9B): Name, UI16 parameter count, the parameter names, UI16 CodeSize of the
+// DefineFunction: Name, UI16 parameter count, the parameter names, UI16 CodeSize of the
 // body that follows.
 class TSWFActionDefineFunction : public TSWFFunctionAction<TSWFAction5> {
 public:
-  TSWFActionDefineFunction() : TSWFFunctionAction(0x9B) {}
+  TSWFActionDefineFunction() : TSWFFunctionAction(actDefineFunction) {}
 
   std::vector<std::string> Params;
 
@@ -387,13 +387,13 @@ struct TFunctionParam {
   friend bool operator==(const TFunctionParam&, const TFunctionParam&) = default;
 };
 
-// DefineFunction2 (0x8E): Name, UI16 parameter count, UI8 RegisterCount, a byte of flags
+// DefineFunction2: Name, UI16 parameter count, UI8 RegisterCount, a byte of flags
 // (PreloadParent, PreloadRoot, SuppressSuper, PreloadSuper, SuppressArguments, PreloadArguments,
 // SuppressThis, PreloadThis, most significant first), a byte of seven reserved bits and
 // PreloadGlobal, the parameters (UI8 register, name), UI16 CodeSize.
 class TSWFActionDefineFunction2 : public TSWFFunctionAction<TSWFAction7> {
 public:
-  TSWFActionDefineFunction2() : TSWFFunctionAction(0x8E) {}
+  TSWFActionDefineFunction2() : TSWFFunctionAction(actDefineFunction2) {}
 
   std::vector<TFunctionParam> Params;
   bool PreloadArguments = false;
@@ -428,14 +428,14 @@ protected:
   void AssignFrom(const TSWFAction& source) override;
 };
 
-// Try (0x8F): a byte of five reserved bits, CatchInRegister (bit 2), HasFinally (bit 1),
+// Try: a byte of five reserved bits, CatchInRegister (bit 2), HasFinally (bit 1),
 // HasCatch (bit 0); UI16 TrySize, CatchSize, FinallySize; CatchRegister (UI8) when
 // CatchInRegister, else CatchName. The try, catch and finally blocks follow the action one after
 // another: TrySize counts from the end of the action to the try marker, CatchSize from there to
 // the catch marker, FinallySize from the end of the block before it to the finally marker.
 class TSWFActionTry : public TSWFAction7 {
 public:
-  TSWFActionTry() : TSWFAction7(0x8F) {}
+  TSWFActionTry() : TSWFAction7(actTry) {}
 
   bool CatchInRegister = false;
   std::string CatchName;
@@ -490,13 +490,5 @@ protected:
   // Length, the flags, Reserved, the catch name and register, the three sizes and RawSize.
   void AssignFrom(const TSWFAction& source) override;
 };
-
-// One row of the data classes: code and maker.
-struct TDataActionRow {
-  std::uint8_t Code;
-  TActionMaker Make;
-};
-// The data classes, one row per code.
-std::span<const TDataActionRow> DataActionRows();
 
 }  // namespace swf

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -71,7 +72,7 @@ TEST(ActionFactory, EveryActionCodeMakesItsClassAndNoOtherCodeMakesAny) {
 TEST(ActionFactory, TheClassesWithoutDataComeFromOneTable) {
   const auto rows = PlainActionRows();
   EXPECT_EQ(rows.size(), 83u);
-  EXPECT_EQ(DataActionRows().size(), 17u);
+  EXPECT_EQ(ActionClassRows().size(), 102u);
   std::set<std::uint8_t> codes;
   for (const TPlainActionRow& row : rows) {
     SCOPED_TRACE(std::string(row.Name));
@@ -83,8 +84,16 @@ TEST(ActionFactory, TheClassesWithoutDataComeFromOneTable) {
     EXPECT_EQ(ActionBytes(*action), expected);
     EXPECT_EQ(ElementXML(*action), "<" + std::string(row.Name) + "/>");
   }
-  for (const TDataActionRow& row : DataActionRows()) EXPECT_TRUE(codes.insert(row.Code).second);
-  EXPECT_EQ(codes.size(), 100u);
+  // The action table holds every code once: those without data, the 17 classes with data, the raw
+  // action bytes and the offset marker; each row's name is the code's name.
+  std::set<std::uint8_t> all;
+  for (const TActionClassRow& row : ActionClassRows()) {
+    EXPECT_TRUE(all.insert(row.Code).second) << int(row.Code);
+    EXPECT_EQ(ActionCodeToName(row.Code, false), row.Name);
+  }
+  EXPECT_TRUE(std::ranges::includes(all, codes));
+  EXPECT_EQ(all.count(actByteCode) + all.count(actOffsetMarker), 2u);
+  EXPECT_EQ(all.size() - codes.size() - 2, 17u);
   EXPECT_EQ(TSWFActionStop().ActionCode, 0x07);
   EXPECT_EQ(TSWFActionExtends().MinVersion(), 7);
   EXPECT_NE(dynamic_cast<TSWFAction6*>(CreateActionObject(0x54).get()), nullptr);
