@@ -25,107 +25,136 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
 namespace swf {
 
-// GotoFrame: UI16 Frame.
-class TSWFActionGotoFrame : public TSWFAction {
-public:
-  TSWFActionGotoFrame() : TSWFAction(actGotoFrame) {}
-  std::uint16_t Frame = 0;
+// ---- Actions whose data is a row of fields -------------------------------------------------
 
-  void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  // "Frame" (required).
-  void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
-
-protected:
-  void AssignFrom(const TSWFAction& source) override;
+// One field of such an action: its member and its XML attribute. A UI8, a UI16 or a string (kept
+// as read, 0-terminated in the file form).
+template <class Action, class Value>
+struct TActionField {
+  Value Action::*Member;
+  std::string_view Attr;
 };
 
-// GetURL: the URL string, then the Target string, both kept as read.
-class TSWFActionGetUrl : public TSWFAction {
-public:
-  TSWFActionGetUrl() : TSWFAction(actGetURL) {}
-  std::string Target;
-  std::string URL;
+// Writes a string field; EConvertError naming the action and the attribute ("SetTarget
+// TargetName") for a text that holds a 0 byte.
+void WriteActionStringField(TBitsEngine& be, const std::string& text, const TSWFAction& action, std::string_view attr);
 
-  void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  // "URL", "Target" (required).
-  void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
+// An action whose data is its fields one after another: the class (Self) declares its members and
+// lists them in Self::Fields, a tuple of TActionField in the order of the file form; the rest
+// comes from the list. The file form holds the fields in that order; the XML element has one
+// attribute per field, in the same order, each required on reading; Assign copies Length,
+// ExtraBytes and the fields.
+template <class Self, class Group, std::uint8_t Code>
+class TSWFFieldAction : public Group {
+public:
+  void ReadData(TBitsEngine& be) override {
+    ForEachField([&be](auto& value, std::string_view) { ReadField(be, value); });
+  }
+  void WriteData(TBitsEngine& be) override {
+    ForEachField([&](const auto& value, std::string_view attr) { WriteField(be, value, attr); });
+  }
+  void ReadFromXML(const platform::IXMLNode& node) override {
+    ForEachField([&node](auto& value, std::string_view attr) {
+      if constexpr (std::is_same_v<std::remove_reference_t<decltype(value)>, std::string>)
+        value = node.Attribute(attr);
+      else
+        value = node.AttributeAs<std::remove_reference_t<decltype(value)>>(attr);
+    });
+    TSWFAction::ReadFromXML(node);
+  }
+  void WriteToXML(const platform::IXMLNode& node) override {
+    ForEachField([&node](const auto& value, std::string_view attr) { node.SetAttribute(attr, value); });
+    TSWFAction::WriteToXML(node);
+  }
 
 protected:
-  void AssignFrom(const TSWFAction& source) override;
+  TSWFFieldAction() : Group(Code) {}
+
+  void AssignFrom(const TSWFAction& source) override {
+    TSWFAction::AssignFrom(source);
+    const Self& other = ActionAssignSource<Self>(source, self());
+    std::apply([&](const auto&... field) { ((self().*field.Member = other.*field.Member), ...); }, Self::Fields);
+  }
+
+private:
+  Self& self() { return static_cast<Self&>(*this); }
+
+  // Calls f(member, attribute) for each field, in the list's order.
+  template <class F>
+  void ForEachField(F&& f) {
+    std::apply([&](const auto&... field) { (f(self().*field.Member, field.Attr), ...); }, Self::Fields);
+  }
+
+  static void ReadField(TBitsEngine& be, std::uint8_t& value) { value = be.ReadByte(); }
+  static void ReadField(TBitsEngine& be, std::uint16_t& value) { value = be.ReadWord(); }
+  static void ReadField(TBitsEngine& be, std::string& value) { value = be.ReadString(); }
+  void WriteField(TBitsEngine& be, std::uint8_t value, std::string_view) { be.WriteByte(value); }
+  void WriteField(TBitsEngine& be, std::uint16_t value, std::string_view) { be.WriteWord(value); }
+  void WriteField(TBitsEngine& be, const std::string& value, std::string_view attr) {
+    WriteActionStringField(be, value, *this, attr);
+  }
+};
+
+// GotoFrame: UI16 Frame.
+class TSWFActionGotoFrame : public TSWFFieldAction<TSWFActionGotoFrame, TSWFAction, actGotoFrame> {
+public:
+  std::uint16_t Frame = 0;
+  static constexpr std::tuple Fields{TActionField{&TSWFActionGotoFrame::Frame, "Frame"}};
+};
+
+// GetURL: the URL string, then the Target string. Their bytes go out as they were read: texts are
+// UTF-8 already, so a rewrite never grows them.
+class TSWFActionGetUrl : public TSWFFieldAction<TSWFActionGetUrl, TSWFAction, actGetURL> {
+public:
+  std::string Target;
+  std::string URL;
+  static constexpr std::tuple Fields{TActionField{&TSWFActionGetUrl::URL, "URL"},
+                                     TActionField{&TSWFActionGetUrl::Target, "Target"}};
 };
 
 // WaitForFrame: UI16 Frame, UI8 SkipCount.
-class TSWFActionWaitForFrame : public TSWFAction {
+class TSWFActionWaitForFrame : public TSWFFieldAction<TSWFActionWaitForFrame, TSWFAction, actWaitForFrame> {
 public:
-  TSWFActionWaitForFrame() : TSWFAction(actWaitForFrame) {}
   std::uint16_t Frame = 0;
   std::uint8_t SkipCount = 0;
-
-  void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  // "Frame", "SkipCount" (required).
-  void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
-
-protected:
-  void AssignFrom(const TSWFAction& source) override;
+  static constexpr std::tuple Fields{TActionField{&TSWFActionWaitForFrame::Frame, "Frame"},
+                                     TActionField{&TSWFActionWaitForFrame::SkipCount, "SkipCount"}};
 };
 
 // SetTarget: the TargetName string.
-class TSWFActionSetTarget : public TSWFAction {
+class TSWFActionSetTarget : public TSWFFieldAction<TSWFActionSetTarget, TSWFAction, actSetTarget> {
 public:
-  TSWFActionSetTarget() : TSWFAction(actSetTarget) {}
   std::string TargetName;
-
-  void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  // "TargetName" (required).
-  void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
-
-protected:
-  void AssignFrom(const TSWFAction& source) override;
+  static constexpr std::tuple Fields{TActionField{&TSWFActionSetTarget::TargetName, "TargetName"}};
 };
 
 // GoToLabel: the Label string.
-class TSWFActionGoToLabel : public TSWFAction {
+class TSWFActionGoToLabel : public TSWFFieldAction<TSWFActionGoToLabel, TSWFAction, actGoToLabel> {
 public:
-  TSWFActionGoToLabel() : TSWFAction(actGoToLabel) {}
   std::string Label;
-
-  void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  // "Label" (required).
-  void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
-
-protected:
-  void AssignFrom(const TSWFAction& source) override;
+  static constexpr std::tuple Fields{TActionField{&TSWFActionGoToLabel::Label, "Label"}};
 };
 
 // StoreRegister: UI8 RegisterNumber.
-class TSWFActionStoreRegister : public TSWFAction5 {
+class TSWFActionStoreRegister : public TSWFFieldAction<TSWFActionStoreRegister, TSWFAction5, actStoreRegister> {
 public:
-  TSWFActionStoreRegister() : TSWFAction5(actStoreRegister) {}
   std::uint8_t RegisterNumber = 0;
+  static constexpr std::tuple Fields{TActionField{&TSWFActionStoreRegister::RegisterNumber, "RegisterNumber"}};
+};
 
-  void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  // "RegisterNumber" (required).
-  void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
-
-protected:
-  void AssignFrom(const TSWFAction& source) override;
+// WaitForFrame2: UI8 SkipCount (the frame comes from the stack).
+class TSWFActionWaitForFrame2 : public TSWFFieldAction<TSWFActionWaitForFrame2, TSWFAction4, actWaitForFrame2> {
+public:
+  std::uint8_t SkipCount = 0;
+  static constexpr std::tuple Fields{TActionField{&TSWFActionWaitForFrame2::SkipCount, "SkipCount"}};
 };
 
 // GetURL2: one byte: bit 7 LoadVariablesFlag, bit 6 LoadTargetFlag, bits 5..2 reserved,
@@ -171,22 +200,6 @@ public:
 
 protected:
   // Length, the flags and Reserved, and SceneBias only when the source's SceneBiasFlag is set.
-  void AssignFrom(const TSWFAction& source) override;
-};
-
-// WaitForFrame2: UI8 SkipCount (the frame comes from the stack).
-class TSWFActionWaitForFrame2 : public TSWFAction4 {
-public:
-  TSWFActionWaitForFrame2() : TSWFAction4(actWaitForFrame2) {}
-  std::uint8_t SkipCount = 0;
-
-  void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  // "SkipCount" (required).
-  void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
-
-protected:
   void AssignFrom(const TSWFAction& source) override;
 };
 
