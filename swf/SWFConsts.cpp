@@ -1,49 +1,42 @@
 #include "swf/SWFConsts.h"
 
-#include "swf/SWFTagRegistry.h"
+#include "swf/SWFObject.h"
+#include "swf/SWFTagFacts.h"
+#include "swf/actions/ActionTable.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
-#include <stdexcept>
 #include <vector>
 
 namespace swf {
 
 namespace {
 
-// The names of the codes the format names that have no class; every code with a class is named by
-// its registration row. NameCharacter tags are kept raw, and 240 is the internal code of a raw tag.
-constexpr TCodeName kTagNamesWithoutClass[] = {{40, "NameCharacter"}, {tagErrorTag, "Error Tag"}};
+// The action names in code order, from the action table's rows.
+constexpr auto kActionNames = [] {
+#define QUILLON_PLAIN_ACTION_NAME(code, name, group) TCodeName{code, #name},
+#define QUILLON_CLASS_ACTION_NAME(code, constant, name, cls) TCodeName{code, name},
+  std::array names = {QUILLON_PLAIN_ACTIONS(QUILLON_PLAIN_ACTION_NAME) QUILLON_CLASS_ACTIONS(QUILLON_CLASS_ACTION_NAME)};
+#undef QUILLON_PLAIN_ACTION_NAME
+#undef QUILLON_CLASS_ACTION_NAME
+  std::ranges::sort(names, {}, &TCodeName::Code);
+  return names;
+}();
 
-constexpr TCodeName kActionNames[] = {
-    {0x06, "Play"}, {0x07, "Stop"}, {0x04, "NextFrame"}, {0x05, "PreviousFrame"},
-    {0x81, "GotoFrame"}, {0x8C, "GoToLabel"}, {0x8A, "WaitForFrame"}, {0x83, "GetURL"},
-    {0x09, "StopSounds"}, {0x08, "ToggleQuality"}, {0x8B, "SetTarget"}, {0x0A, "Add"},
-    {0x0D, "Divide"}, {0x0C, "Multiply"}, {0x0B, "Subtract"}, {0x0E, "Equals"}, {0x0F, "Less"},
-    {0x10, "And"}, {0x12, "Not"}, {0x11, "Or"}, {0x21, "StringAdd"}, {0x13, "StringEquals"},
-    {0x15, "StringExtract"}, {0x14, "StringLength"}, {0x35, "MBStringExtract"},
-    {0x31, "MBStringLength"}, {0x29, "StringLess"}, {0x17, "Pop"}, {0x96, "Push"},
-    {0x33, "AsciiToChar"}, {0x32, "CharToAscii"}, {0x18, "ToInteger"}, {0x37, "MBAsciiToChar"},
-    {0x36, "MBCharToAscii"}, {0x9E, "Call"}, {0x9D, "If"}, {0x99, "Jump"}, {0x1C, "GetVariable"},
-    {0x1D, "SetVariable"}, {0x9A, "GetURL2"}, {0x22, "GetProperty"}, {0x9F, "GotoFrame2"},
-    {0x25, "RemoveSprite"}, {0x23, "SetProperty"}, {0x20, "SetTarget2"}, {0x27, "StartDrag"},
-    {0x8D, "WaitForFrame2"}, {0x24, "CloneSprite"}, {0x28, "EndDrag"}, {0x34, "GetTime"},
-    {0x30, "RandomNumber"}, {0x26, "Trace"}, {0x2D, "FSCommand2"}, {0x3D, "CallFunction"},
-    {0x52, "CallMethod"}, {0x88, "ConstantPool"}, {0x9B, "DefineFunction"}, {0x3C, "DefineLocal"},
-    {0x41, "DefineLocal2"}, {0x3A, "Delete"}, {0x3B, "Delete2"}, {0x46, "Enumerate"},
-    {0x49, "Equals2"}, {0x4E, "GetMember"}, {0x42, "InitArray"}, {0x43, "InitObject"},
-    {0x53, "NewMethod"}, {0x40, "NewObject"}, {0x4F, "SetMember"}, {0x45, "TargetPath"},
-    {0x94, "With"}, {0x4A, "ToNumber"}, {0x4B, "ToString"}, {0x44, "TypeOf"}, {0x47, "Add2"},
-    {0x48, "Less2"}, {0x3F, "Modulo"}, {0x60, "BitAnd"}, {0x63, "BitLShift"}, {0x61, "BitOr"},
-    {0x64, "BitRShift"}, {0x65, "BitURShift"}, {0x62, "BitXor"}, {0x51, "Decrement"},
-    {0x50, "Increment"}, {0x4C, "PushDuplicate"}, {0x3E, "Return"}, {0x4D, "StackSwap"},
-    {0x87, "StoreRegister"}, {0x54, "InstanceOf"}, {0x55, "Enumerate2"}, {0x66, "StrictEquals"},
-    {0x67, "Greater"}, {0x68, "StringGreater"}, {0x8E, "DefineFunction2"}, {0x69, "Extends"},
-    {0x2B, "CastOp"}, {0x2C, "ImplementsOp"}, {0x8F, "Try"}, {0x2A, "Throw"}, {0xFE, "ByteCode"},
-    {0xFF, "Offset marker (only for work)"},
-};
+// No code of the action table is given twice, and no two names are equal ignoring ASCII case.
+constexpr bool UniqueCodesAndNames(std::span<const TCodeName> table) {
+  for (std::size_t i = 1; i < table.size(); ++i)
+    if (table[i - 1].Code == table[i].Code) return false;
+  for (std::size_t i = 0; i < table.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (platform::SameTextIgnoringAsciiCase(table[i].Name, table[j].Name)) return false;
+  return true;
+}
+static_assert(UniqueCodesAndNames(kActionNames), "every action code and name stands once in the action table");
 
 constexpr std::string_view kFilterNames[] = {"DropShadow",  "Blur",        "Glow",        "Bevel",
                                              "GradientGlow", "Convolution", "ColorMatrix", "GradientBevel"};
@@ -53,12 +46,6 @@ constexpr TCodeName kFillNames[] = {
     {0x40, "TileBitmap"}, {0x41, "ClipBitmap"},     {0x42, "NonSmoothTileBitmap"}, {0x43, "NonSmoothClipBitmap"},
 };
 
-constexpr std::uint16_t kOffsetMarkerCode = 0xFF;
-
-constexpr char FoldAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 const TCodeName* FindCode(std::span<const TCodeName> table, std::uint16_t code) {
   for (const TCodeName& entry : table)
     if (entry.Code == code) return &entry;
@@ -67,7 +54,7 @@ const TCodeName* FindCode(std::span<const TCodeName> table, std::uint16_t code) 
 
 const TCodeName* FindName(std::span<const TCodeName> table, std::string_view name) {
   for (const TCodeName& entry : table)
-    if (SameText(entry.Name, name)) return &entry;
+    if (platform::SameTextIgnoringAsciiCase(entry.Name, name)) return &entry;
   return nullptr;
 }
 
@@ -75,27 +62,12 @@ std::string Unknown(unsigned code) {
   return "Unknown " + std::to_string(code);
 }
 
-// The tag names in code order: the rows' names and those of the codes without a class. A code or
-// name given twice is a fault of the tables, reported on first use (the name tests meet it).
-std::vector<TCodeName> BuildTagNames() {
-  std::vector<TCodeName> names;
-  for (const TTagRegistration* entry : TagClassRegistrations()) names.push_back({entry->Code, entry->Class->Name});
-  for (const TCodeName& entry : kTagNamesWithoutClass) {
-    if (TagRegistration(entry.Code).Class != nullptr)
-      throw std::logic_error("Tag names: code " + std::to_string(entry.Code) + " has a class and is named without one");
-    names.push_back(entry);
-  }
-  std::ranges::sort(names, {}, &TCodeName::Code);
-  for (auto entry = names.begin(); entry != names.end(); ++entry)
-    for (auto later = entry + 1; later != names.end(); ++later)
-      if (entry->Code == later->Code || SameText(entry->Name, later->Name))
-        throw std::logic_error("Tag names: \"" + std::string(entry->Name) + "\" (" + std::to_string(entry->Code) +
-                               ") and \"" + std::string(later->Name) + "\" (" + std::to_string(later->Code) +
-                               ") collide");
+// The tag names in code order: the codes and names of the tag facts.
+constexpr auto kTagNames = [] {
+  std::array<TCodeName, TagFactsTable().size()> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = {TagFactsTable()[i].Code, TagFactsTable()[i].Name};
   return names;
-}
-
-constexpr std::size_t LongestTagName = 63;
+}();
 
 // The tag names in ASCII lower case, in the order of those texts, each with its entry: names are
 // found by a binary search instead of a comparison with every name.
@@ -107,9 +79,8 @@ struct TFoldedName {
 std::vector<TFoldedName> BuildFoldedTagNames() {
   std::vector<TFoldedName> folded;
   for (const TCodeName& entry : TagNames()) {
-    if (entry.Name.size() > LongestTagName) throw std::logic_error("Tag names: \"" + std::string(entry.Name) + "\" is too long");
     std::string text(entry.Name);
-    for (char& c : text) c = FoldAscii(c);
+    for (char& c : text) c = platform::AsciiLower(c);
     folded.push_back({std::move(text), &entry});
   }
   std::ranges::sort(folded, {}, &TFoldedName::folded);
@@ -120,7 +91,7 @@ const TCodeName* FindTagName(std::string_view name) {
   static const std::vector<TFoldedName> folded = BuildFoldedTagNames();
   if (name.empty() || name.size() > LongestTagName) return nullptr;
   char text[LongestTagName];
-  for (std::size_t i = 0; i < name.size(); ++i) text[i] = FoldAscii(name[i]);
+  for (std::size_t i = 0; i < name.size(); ++i) text[i] = platform::AsciiLower(name[i]);
   const std::string_view key(text, name.size());
   const auto at = std::ranges::lower_bound(folded, key, {}, [](const TFoldedName& n) { return std::string_view(n.folded); });
   return at != folded.end() && at->folded == key ? at->entry : nullptr;
@@ -135,10 +106,7 @@ const TCodeName* FindTagCode(std::uint16_t code) {
 
 }  // namespace
 
-std::span<const TCodeName> TagNames() {
-  static const std::vector<TCodeName> names = BuildTagNames();
-  return names;
-}
+std::span<const TCodeName> TagNames() { return kTagNames; }
 
 std::string_view TagCodeName(std::uint16_t code) {
   const TCodeName* entry = FindTagCode(code);
@@ -147,13 +115,6 @@ std::string_view TagCodeName(std::uint16_t code) {
 std::span<const TCodeName> ActionNames() { return kActionNames; }
 std::span<const std::string_view> FilterNames() { return kFilterNames; }
 std::span<const TCodeName> FillNames() { return kFillNames; }
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
 
 std::string TagCodeToName(std::uint16_t code) {
   if (const TCodeName* entry = FindTagCode(code)) return std::string(entry->Name);
@@ -179,12 +140,12 @@ std::int32_t TagNameToCode(std::string_view text) {
 std::string ActionCodeToName(std::uint8_t code, bool withPrefix) {
   const TCodeName* entry = FindCode(kActionNames, code);
   if (entry == nullptr) return Unknown(code);
-  if (withPrefix && code != kOffsetMarkerCode) return "Action" + std::string(entry->Name);
+  if (withPrefix && code != actOffsetMarker) return "Action" + std::string(entry->Name);
   return std::string(entry->Name);
 }
 
 std::int32_t ActionNameToCode(std::string_view text) {
-  if (SameText(text, "Offset")) return kOffsetMarkerCode;
+  if (platform::SameTextIgnoringAsciiCase(text, "Offset")) return actOffsetMarker;
   if (const TCodeName* entry = FindName(kActionNames, text)) return entry->Code;
   return -1;
 }
@@ -214,13 +175,13 @@ std::string_view StrFromArray(std::size_t index, std::span<const std::string_vie
 
 std::int32_t IndexOfStr(std::string_view text, std::span<const std::string_view> texts) {
   for (std::size_t i = 0; i < texts.size(); ++i)
-    if (SameText(texts[i], text)) return static_cast<std::int32_t>(i);
+    if (platform::SameTextIgnoringAsciiCase(texts[i], text)) return static_cast<std::int32_t>(i);
   return -1;
 }
 
 std::int32_t IndexOfPChar(std::string_view text, std::span<const char* const> texts) {
   for (std::size_t i = 0; i < texts.size(); ++i)
-    if (texts[i] != nullptr && SameText(texts[i], text)) return static_cast<std::int32_t>(i);
+    if (texts[i] != nullptr && platform::SameTextIgnoringAsciiCase(texts[i], text)) return static_cast<std::int32_t>(i);
   return -1;
 }
 

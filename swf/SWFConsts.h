@@ -2,6 +2,8 @@
 // between codes and names. Names are compared with ASCII case folding, never the locale's.
 #pragma once
 
+#include "platform/AsciiCase.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,20 +17,20 @@ struct TCodeName {
   std::string_view Name;
 };
 
-// The tag names in code order: the name of every code with a class (from its registration row),
-// and of the codes named without one (40 NameCharacter, kept raw; 240 "Error Tag", the internal
-// code of a raw tag).
+// The tag names in code order, from the tag facts (SWFTagFacts.h): the name of every code with a
+// class, and of the codes named without one (40 NameCharacter, kept raw; 240 "Error Tag", the
+// internal code of a raw tag).
 std::span<const TCodeName> TagNames();
-// The action names in search order (102 entries; 0xFE raw action bytes and 0xFF the offset
-// marker are internal to the model).
+// The action names in code order, from the action table (swf/actions/ActionTable.h): 102
+// entries; 0xFE raw action bytes and 0xFF the offset marker are internal to the model.
 std::span<const TCodeName> ActionNames();
 // The filter names, indexed by filter ID 0..7.
 std::span<const std::string_view> FilterNames();
 // The fill-style names by fill type.
 std::span<const TCodeName> FillNames();
 
-// True when the two texts are equal ignoring ASCII letter case.
-bool SameText(std::string_view a, std::string_view b);
+// True when the two texts are equal ignoring ASCII letter case (the platform's comparison).
+constexpr bool SameText(std::string_view a, std::string_view b) { return platform::SameTextIgnoringAsciiCase(a, b); }
 
 // The name of the first entry with the code; "Unknown " and the decimal code when none.
 std::string TagCodeToName(std::uint16_t code);

@@ -1,7 +1,7 @@
 #include "swf/SWFObject.h"
 
 #include "swf/RecordChecks.h"
-#include "swf/SWFTagRegistry.h"
+#include "swf/SWFTagFacts.h"
 #include "swf/XMLPayload.h"
 #include "swf/XMLSettings.h"
 #include "swf/XMLValues.h"
@@ -96,7 +96,10 @@ void RaiseAssignError(const TBasedSWFObject& source, const TBasedSWFObject& targ
 
 // ---- Tag header ------------------------------------------------------------------------------
 
-bool AlwaysLongHeader(std::uint16_t code) { return TagRegistration(code).AlwaysLong; }
+bool AlwaysLongHeader(std::uint16_t code) {
+  const TTagFacts* facts = FindTagFacts(code);
+  return facts != nullptr && facts->AlwaysLong;
+}
 
 void WriteTagHeader(TBitsEngine& be, std::uint16_t code, std::int32_t length, bool longForm) {
   if (code > MaxTagCode) RaiseFieldRange("Tag code", code, 10);

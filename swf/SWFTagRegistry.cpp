@@ -1,5 +1,6 @@
 #include "swf/SWFTagRegistry.h"
 
+#include "swf/SWFTagFacts.h"
 #include "swf/tags/ABCTags.h"
 #include "swf/tags/ActionTags.h"
 #include "swf/tags/BinaryData.h"
@@ -32,6 +33,16 @@ constexpr TFamily Families[] = {
     TextClasses,       ButtonTagClasses,  SoundClasses,    VideoClasses,
 };
 
+// The tag names and the header writer read the tag facts, not the rows: a row must say what the
+// facts say of its code.
+void CheckAgainstFacts(const TTagClassRow& row) {
+  const TTagFacts* facts = FindTagFacts(row.Code);
+  const std::string what = "Tag registration: the row \"" + std::string(row.Name) + "\" (" + std::to_string(row.Code) + ")";
+  if (facts == nullptr || !facts->Class) throw std::logic_error(what + " has no class in the tag facts");
+  if (facts->Name != row.Name) throw std::logic_error(what + " is named \"" + std::string(facts->Name) + "\" in the tag facts");
+  if (facts->AlwaysLong != row.Rules.AlwaysLong) throw std::logic_error(what + " and the tag facts differ in AlwaysLong");
+}
+
 struct TRegistry {
   std::array<TTagRegistration, MaxTagCode + 1> byCode{};
   std::vector<const TTagRegistration*> classes;
@@ -45,12 +56,17 @@ struct TRegistry {
           throw std::logic_error("Tag registration: a row for code " + std::to_string(row.Code) + " is invalid");
         if (byCode[row.Code].Class != nullptr)
           throw std::logic_error("Tag registration: code " + std::to_string(row.Code) + " has two classes");
+        CheckAgainstFacts(row);
         TTagRegistration& entry = byCode[row.Code];
         entry.Class = &row;
         entry.AlwaysLong = row.Rules.AlwaysLong;
         entry.Resource = row.Rules.Resource;
       }
     }
+    for (const TTagFacts& facts : TagFactsTable())
+      if (facts.Class && byCode[facts.Code].Class == nullptr)
+        throw std::logic_error("Tag registration: \"" + std::string(facts.Name) + "\" (" + std::to_string(facts.Code) +
+                               ") has a class in the tag facts and no row");
     for (const TTagRegistration& entry : byCode)
       if (entry.Class != nullptr) classes.push_back(&entry);
   }

@@ -3,14 +3,17 @@
 // element), the context the class gets before it reads (at the top level of a movie, inside a
 // sprite, from XML), what it leaves for later tags, and two facts of the code itself (always
 // written with the long header, a resource definition that MoveResourceTags moves). The factory,
-// the tag walk, the sprite reader, LoadFromXML, MoveResourceTags and the tag names all read this
-// one table.
+// the tag walk, the sprite reader, LoadFromXML and MoveResourceTags read this one table. The tag
+// names and the header writer, which the families themselves use, read the tag facts
+// (SWFTagFacts.h) instead, which name no class; the table checks on its first use that every row
+// agrees with them (a logic_error otherwise, which every test that makes a tag meets).
 //
 // Adding a class: its family's files (swf/tags/...) hold its code constant, the class and its row,
 //   TagClass<TSWFDefineFont2>(tagDefineFont2, "DefineFont2",
 //                             {.Movie = cfVersion, .XMLMovie = cfVersion, .Resource = true})
-// in the family's Classes() list, and the family's harness rows test it. A row whose rules give a
-// context field its class does not have fails to compile (TagClass is evaluated at compile time).
+// in the family's Classes() list, its code and name go into the tag facts, and the family's
+// harness rows test it. A row whose rules give a context field its class does not have fails to
+// compile (TagClass is evaluated at compile time).
 #pragma once
 
 #include "swf/SWFObject.h"

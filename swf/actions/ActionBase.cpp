@@ -387,14 +387,32 @@ std::uint8_t TSWFActionList::MinVersion() const {
 
 // ---- The factory -----------------------------------------------------------------------------
 
+namespace {
+
+template <typename T>
+std::unique_ptr<TSWFAction> MakeAction() {
+  return std::make_unique<T>();
+}
+
+// The rows of the table in code order.
+constexpr auto ClassRows = [] {
+#define QUILLON_PLAIN_ACTION_ROW(code, name, group) TActionClassRow{code, #name, &MakeAction<TSWFAction##name>},
+#define QUILLON_CLASS_ACTION_ROW(code, constant, name, cls) TActionClassRow{code, name, &MakeAction<cls>},
+  std::array rows = {QUILLON_PLAIN_ACTIONS(QUILLON_PLAIN_ACTION_ROW) QUILLON_CLASS_ACTIONS(QUILLON_CLASS_ACTION_ROW)};
+#undef QUILLON_PLAIN_ACTION_ROW
+#undef QUILLON_CLASS_ACTION_ROW
+  std::ranges::sort(rows, {}, &TActionClassRow::Code);
+  return rows;
+}();
+
+}  // namespace
+
+std::span<const TActionClassRow> ActionClassRows() { return ClassRows; }
+
 std::unique_ptr<TSWFAction> CreateActionObject(std::uint16_t code) {
-  using TMaker = std::unique_ptr<TSWFAction> (*)();
-  static const std::array<TMaker, 256> makers = [] {
-    std::array<TMaker, 256> table{};
-    for (const TPlainActionRow& row : PlainActionRows()) table[row.Code] = row.Make;
-    for (const TDataActionRow& row : DataActionRows()) table[row.Code] = row.Make;
-    table[actByteCode] = [] { return std::unique_ptr<TSWFAction>(std::make_unique<TSWFActionByteCode>()); };
-    table[actOffsetMarker] = [] { return std::unique_ptr<TSWFAction>(std::make_unique<TSWFOffsetMarker>()); };
+  static constexpr std::array<TActionMaker, 256> makers = [] {
+    std::array<TActionMaker, 256> table{};
+    for (const TActionClassRow& row : ClassRows) table[row.Code] = row.Make;
     return table;
   }();
   if (code >= makers.size() || makers[code] == nullptr) return nullptr;

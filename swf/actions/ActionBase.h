@@ -17,13 +17,16 @@
 
 #include "swf/BitsEngine.h"
 #include "swf/SmallObjects.h"
+#include "swf/actions/ActionTable.h"
 
 #include "platform/XMLNode.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace swf {
@@ -32,13 +35,6 @@ class TSWFActionList;
 class TSWFOffsetMarker;
 class TMarkerPlacer;
 class TMarkerRef;
-
-// Codes that the model gives meaning to beyond the action table.
-inline constexpr std::uint8_t actEnd = 0x00;
-inline constexpr std::uint8_t actByteCode = 0xFE;
-inline constexpr std::uint8_t actOffsetMarker = 0xFF;
-// Actions of this code and above carry a UI16 length and that many bytes of data.
-inline constexpr std::uint8_t actWithLength = 0x80;
 
 // One AS1/AS2 action. Every action class derives from TSWFAction (the SWF 3 actions) or from one
 // of the version groups TSWFAction4 to TSWFAction7.
@@ -372,8 +368,17 @@ private:
   std::vector<std::unique_ptr<TSWFAction>> items_;
 };
 
-// A new object of the class of an action code: the action table's classes, TSWFActionByteCode
-// for 254, TSWFOffsetMarker for 255; nullptr for any other code, 0 included.
+// One row of the action table (ActionTable.h): a code, its name and the maker of its class.
+struct TActionClassRow {
+  std::uint8_t Code;
+  std::string_view Name;
+  TActionMaker Make;
+};
+// Every row of the action table, in code order.
+std::span<const TActionClassRow> ActionClassRows();
+
+// A new object of the class of an action code, by the action table: TSWFActionByteCode for 254,
+// TSWFOffsetMarker for 255; nullptr for any other code, 0 included.
 std::unique_ptr<TSWFAction> CreateActionObject(std::uint16_t code);
 
 // Appends the actions at the engine's position to the list, up to and including the end code 0

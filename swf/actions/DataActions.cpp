@@ -20,7 +20,6 @@ namespace {
 
 using platform::IXMLNode;
 
-constexpr std::string_view LabelAttr = "Label";
 constexpr std::string_view ReservedAttr = "Reserved";
 constexpr std::string_view VariableNode = "Variable";
 
@@ -147,176 +146,15 @@ bool ReplaceFirst(std::string& text, std::string_view what, std::string_view wit
   return true;
 }
 
-template <typename T>
-std::unique_ptr<TSWFAction> MakeData() {
-  return std::make_unique<T>();
-}
-
-constexpr TDataActionRow Rows[] = {
-    {0x81, &MakeData<TSWFActionGotoFrame>},     {0x83, &MakeData<TSWFActionGetUrl>},
-    {0x8A, &MakeData<TSWFActionWaitForFrame>},  {0x8B, &MakeData<TSWFActionSetTarget>},
-    {0x8C, &MakeData<TSWFActionGoToLabel>},     {0x87, &MakeData<TSWFActionStoreRegister>},
-    {0x9A, &MakeData<TSWFActionGetURL2>},       {0x9F, &MakeData<TSWFActionGotoFrame2>},
-    {0x8D, &MakeData<TSWFActionWaitForFrame2>}, {0x96, &MakeData<TSWFActionPush>},
-    {0x88, &MakeData<TSWFActionConstantPool>},  {0x99, &MakeData<TSWFActionJump>},
-    {0x9D, &MakeData<TSWFActionIf>},            {0x94, &MakeData<TSWFActionWith>},
-    {0x9B, &MakeData<TSWFActionDefineFunction>}, {0x8E, &MakeData<TSWFActionDefineFunction2>},
-    {0x8F, &MakeData<TSWFActionTry>},
-};
-
 }  // namespace
 
-std::span<const TDataActionRow> DataActionRows() { return Rows; }
+// ---- Actions whose data is a row of fields --------------------------------------------------
 
-// ---- GotoFrame -------------------------------------------------------------------------------
-
-void TSWFActionGotoFrame::AssignFrom(const TSWFAction& source) {
-  TSWFAction::AssignFrom(source);
-  Frame = ActionAssignSource<TSWFActionGotoFrame>(source, *this).Frame;
-}
-
-void TSWFActionGotoFrame::ReadData(TBitsEngine& be) { Frame = be.ReadWord(); }
-
-void TSWFActionGotoFrame::WriteData(TBitsEngine& be) { be.WriteWord(Frame); }
-
-void TSWFActionGotoFrame::ReadFromXML(const IXMLNode& node) {
-  Frame = node.AttributeAs<std::uint16_t>("Frame");
-  TSWFAction::ReadFromXML(node);
-}
-
-void TSWFActionGotoFrame::WriteToXML(const IXMLNode& node) {
-  node.SetAttribute("Frame", Frame);
-  TSWFAction::WriteToXML(node);
-}
-
-// ---- GetUrl ----------------------------------------------------------------------------------
-
-void TSWFActionGetUrl::AssignFrom(const TSWFAction& source) {
-  TSWFAction::AssignFrom(source);
-  const auto& other = ActionAssignSource<TSWFActionGetUrl>(source, *this);
-  Target = other.Target;
-  URL = other.URL;
-}
-
-void TSWFActionGetUrl::ReadData(TBitsEngine& be) {
-  URL = be.ReadString();
-  Target = be.ReadString();
-}
-
-void TSWFActionGetUrl::WriteData(TBitsEngine& be) {
-  // The URL's bytes go out as they are: texts are UTF-8 already, so a rewrite never grows it.
-  WriteZeroTerminatedString(be, URL, "GetURL URL");
-  WriteZeroTerminatedString(be, Target, "GetURL Target");
-}
-
-void TSWFActionGetUrl::ReadFromXML(const IXMLNode& node) {
-  URL = node.Attribute("URL");
-  Target = node.Attribute("Target");
-  TSWFAction::ReadFromXML(node);
-}
-
-void TSWFActionGetUrl::WriteToXML(const IXMLNode& node) {
-  node.SetAttribute("URL", URL);
-  node.SetAttribute("Target", Target);
-  TSWFAction::WriteToXML(node);
-}
-
-// ---- WaitForFrame ----------------------------------------------------------------------------
-
-void TSWFActionWaitForFrame::AssignFrom(const TSWFAction& source) {
-  TSWFAction::AssignFrom(source);
-  const auto& other = ActionAssignSource<TSWFActionWaitForFrame>(source, *this);
-  Frame = other.Frame;
-  SkipCount = other.SkipCount;
-}
-
-void TSWFActionWaitForFrame::ReadData(TBitsEngine& be) {
-  Frame = be.ReadWord();
-  SkipCount = be.ReadByte();
-}
-
-void TSWFActionWaitForFrame::WriteData(TBitsEngine& be) {
-  be.WriteWord(Frame);
-  be.WriteByte(SkipCount);
-}
-
-void TSWFActionWaitForFrame::ReadFromXML(const IXMLNode& node) {
-  Frame = node.AttributeAs<std::uint16_t>("Frame");
-  SkipCount = node.AttributeAs<std::uint8_t>("SkipCount");
-  TSWFAction::ReadFromXML(node);
-}
-
-void TSWFActionWaitForFrame::WriteToXML(const IXMLNode& node) {
-  node.SetAttribute("Frame", Frame);
-  node.SetAttribute("SkipCount", SkipCount);
-  TSWFAction::WriteToXML(node);
-}
-
-// ---- SetTarget -------------------------------------------------------------------------------
-
-void TSWFActionSetTarget::AssignFrom(const TSWFAction& source) {
-  TSWFAction::AssignFrom(source);
-  TargetName = ActionAssignSource<TSWFActionSetTarget>(source, *this).TargetName;
-}
-
-void TSWFActionSetTarget::ReadData(TBitsEngine& be) { TargetName = be.ReadString(); }
-
-void TSWFActionSetTarget::WriteData(TBitsEngine& be) {
-  WriteZeroTerminatedString(be, TargetName, "SetTarget TargetName");
-}
-
-void TSWFActionSetTarget::ReadFromXML(const IXMLNode& node) {
-  TargetName = node.Attribute("TargetName");
-  TSWFAction::ReadFromXML(node);
-}
-
-void TSWFActionSetTarget::WriteToXML(const IXMLNode& node) {
-  node.SetAttribute("TargetName", TargetName);
-  TSWFAction::WriteToXML(node);
-}
-
-// ---- GoToLabel -------------------------------------------------------------------------------
-
-void TSWFActionGoToLabel::AssignFrom(const TSWFAction& source) {
-  TSWFAction::AssignFrom(source);
-  Label = ActionAssignSource<TSWFActionGoToLabel>(source, *this).Label;
-}
-
-void TSWFActionGoToLabel::ReadData(TBitsEngine& be) { Label = be.ReadString(); }
-
-void TSWFActionGoToLabel::WriteData(TBitsEngine& be) {
-  WriteZeroTerminatedString(be, Label, "GoToLabel Label");
-}
-
-void TSWFActionGoToLabel::ReadFromXML(const IXMLNode& node) {
-  Label = node.Attribute(LabelAttr);
-  TSWFAction::ReadFromXML(node);
-}
-
-void TSWFActionGoToLabel::WriteToXML(const IXMLNode& node) {
-  node.SetAttribute(LabelAttr, Label);
-  TSWFAction::WriteToXML(node);
-}
-
-// ---- StoreRegister ---------------------------------------------------------------------------
-
-void TSWFActionStoreRegister::AssignFrom(const TSWFAction& source) {
-  TSWFAction::AssignFrom(source);
-  RegisterNumber = ActionAssignSource<TSWFActionStoreRegister>(source, *this).RegisterNumber;
-}
-
-void TSWFActionStoreRegister::ReadData(TBitsEngine& be) { RegisterNumber = be.ReadByte(); }
-
-void TSWFActionStoreRegister::WriteData(TBitsEngine& be) { be.WriteByte(RegisterNumber); }
-
-void TSWFActionStoreRegister::ReadFromXML(const IXMLNode& node) {
-  RegisterNumber = node.AttributeAs<std::uint8_t>("RegisterNumber");
-  TSWFAction::ReadFromXML(node);
-}
-
-void TSWFActionStoreRegister::WriteToXML(const IXMLNode& node) {
-  node.SetAttribute("RegisterNumber", RegisterNumber);
-  TSWFAction::WriteToXML(node);
+void WriteActionStringField(TBitsEngine& be, const std::string& text, const TSWFAction& action, std::string_view attr) {
+  // The field's name is only needed for the error of a text that cannot be written.
+  const std::string field =
+      text.find('\0') == std::string::npos ? std::string() : ActionCodeToName(action.ActionCode, false) + " " + std::string(attr);
+  WriteZeroTerminatedString(be, text, field);
 }
 
 // ---- GetURL2 ---------------------------------------------------------------------------------
@@ -417,27 +255,6 @@ void TSWFActionGotoFrame2::WriteToXML(const IXMLNode& node) {
   node.SetAttribute("PlayFlag", PlayFlag);
   if (SceneBiasFlag) node.SetAttribute("SceneBias", SceneBias);
   if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
-  TSWFAction::WriteToXML(node);
-}
-
-// ---- WaitForFrame2 ---------------------------------------------------------------------------
-
-void TSWFActionWaitForFrame2::AssignFrom(const TSWFAction& source) {
-  TSWFAction::AssignFrom(source);
-  SkipCount = ActionAssignSource<TSWFActionWaitForFrame2>(source, *this).SkipCount;
-}
-
-void TSWFActionWaitForFrame2::ReadData(TBitsEngine& be) { SkipCount = be.ReadByte(); }
-
-void TSWFActionWaitForFrame2::WriteData(TBitsEngine& be) { be.WriteByte(SkipCount); }
-
-void TSWFActionWaitForFrame2::ReadFromXML(const IXMLNode& node) {
-  SkipCount = node.AttributeAs<std::uint8_t>("SkipCount");
-  TSWFAction::ReadFromXML(node);
-}
-
-void TSWFActionWaitForFrame2::WriteToXML(const IXMLNode& node) {
-  node.SetAttribute("SkipCount", SkipCount);
   TSWFAction::WriteToXML(node);
 }
 

@@ -25,114 +25,143 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
 namespace swf {
 
-// GotoFrame (0x81): UI16 Frame.
-class TSWFActionGotoFrame : public TSWFAction {
-public:
-  TSWFActionGotoFrame() : TSWFAction(0x81) {}
-  std::uint16_t Frame = 0;
+// ---- Actions whose data is a row of fields -------------------------------------------------
 
-  void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  // "Frame" (required).
-  void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
-
-protected:
-  void AssignFrom(const TSWFAction& source) override;
+// One field of such an action: its member and its XML attribute. A UI8, a UI16 or a string (kept
+// as read, 0-terminated in the file form).
+template <class Action, class Value>
+struct TActionField {
+  Value Action::*Member;
+  std::string_view Attr;
 };
 
-// GetURL (0x83): the URL string, then the Target string, both kept as read.
-class TSWFActionGetUrl : public TSWFAction {
+// Writes a string field; EConvertError naming the action and the attribute ("SetTarget
+// TargetName") for a text that holds a 0 byte.
+void WriteActionStringField(TBitsEngine& be, const std::string& text, const TSWFAction& action, std::string_view attr);
+
+// An action whose data is its fields one after another: the class (Self) declares its members and
+// lists them in Self::Fields, a tuple of TActionField in the order of the file form; the rest
+// comes from the list. The file form holds the fields in that order; the XML element has one
+// attribute per field, in the same order, each required on reading; Assign copies Length,
+// ExtraBytes and the fields.
+template <class Self, class Group, std::uint8_t Code>
+class TSWFFieldAction : public Group {
 public:
-  TSWFActionGetUrl() : TSWFAction(0x83) {}
+  void ReadData(TBitsEngine& be) override {
+    ForEachField([&be](auto& value, std::string_view) { ReadField(be, value); });
+  }
+  void WriteData(TBitsEngine& be) override {
+    ForEachField([&](const auto& value, std::string_view attr) { WriteField(be, value, attr); });
+  }
+  void ReadFromXML(const platform::IXMLNode& node) override {
+    ForEachField([&node](auto& value, std::string_view attr) {
+      if constexpr (std::is_same_v<std::remove_reference_t<decltype(value)>, std::string>)
+        value = node.Attribute(attr);
+      else
+        value = node.AttributeAs<std::remove_reference_t<decltype(value)>>(attr);
+    });
+    TSWFAction::ReadFromXML(node);
+  }
+  void WriteToXML(const platform::IXMLNode& node) override {
+    ForEachField([&node](const auto& value, std::string_view attr) { node.SetAttribute(attr, value); });
+    TSWFAction::WriteToXML(node);
+  }
+
+protected:
+  TSWFFieldAction() : Group(Code) {}
+
+  void AssignFrom(const TSWFAction& source) override {
+    TSWFAction::AssignFrom(source);
+    const Self& other = ActionAssignSource<Self>(source, self());
+    std::apply([&](const auto&... field) { ((self().*field.Member = other.*field.Member), ...); }, Self::Fields);
+  }
+
+private:
+  Self& self() { return static_cast<Self&>(*this); }
+
+  // Calls f(member, attribute) for each field, in the list's order.
+  template <class F>
+  void ForEachField(F&& f) {
+    std::apply([&](const auto&... field) { (f(self().*field.Member, field.Attr), ...); }, Self::Fields);
+  }
+
+  static void ReadField(TBitsEngine& be, std::uint8_t& value) { value = be.ReadByte(); }
+  static void ReadField(TBitsEngine& be, std::uint16_t& value) { value = be.ReadWord(); }
+  static void ReadField(TBitsEngine& be, std::string& value) { value = be.ReadString(); }
+  void WriteField(TBitsEngine& be, std::uint8_t value, std::string_view) { be.WriteByte(value); }
+  void WriteField(TBitsEngine& be, std::uint16_t value, std::string_view) { be.WriteWord(value); }
+  void WriteField(TBitsEngine& be, const std::string& value, std::string_view attr) {
+    WriteActionStringField(be, value, *this, attr);
+  }
+};
+
+// GotoFrame: UI16 Frame.
+class TSWFActionGotoFrame : public TSWFFieldAction<TSWFActionGotoFrame, TSWFAction, actGotoFrame> {
+public:
+  std::uint16_t Frame = 0;
+  static constexpr std::tuple Fields{TActionField{&TSWFActionGotoFrame::Frame, "Frame"}};
+};
+
+// GetURL: the URL string, then the Target string. Their bytes go out as they were read: texts are
+// UTF-8 already, so a rewrite never grows them.
+class TSWFActionGetUrl : public TSWFFieldAction<TSWFActionGetUrl, TSWFAction, actGetURL> {
+public:
   std::string Target;
   std::string URL;
-
-  void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  // "URL", "Target" (required).
-  void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
-
-protected:
-  void AssignFrom(const TSWFAction& source) override;
+  static constexpr std::tuple Fields{TActionField{&TSWFActionGetUrl::URL, "URL"},
+                                     TActionField{&TSWFActionGetUrl::Target, "Target"}};
 };
 
-// WaitForFrame (0x8A): UI16 Frame, UI8 SkipCount.
-class TSWFActionWaitForFrame : public TSWFAction {
+// WaitForFrame: UI16 Frame, UI8 SkipCount.
+class TSWFActionWaitForFrame : public TSWFFieldAction<TSWFActionWaitForFrame, TSWFAction, actWaitForFrame> {
 public:
-  TSWFActionWaitForFrame() : TSWFAction(0x8A) {}
   std::uint16_t Frame = 0;
   std::uint8_t SkipCount = 0;
-
-  void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  // "Frame", "SkipCount" (required).
-  void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
-
-protected:
-  void AssignFrom(const TSWFAction& source) override;
+  static constexpr std::tuple Fields{TActionField{&TSWFActionWaitForFrame::Frame, "Frame"},
+                                     TActionField{&TSWFActionWaitForFrame::SkipCount, "SkipCount"}};
 };
 
-// SetTarget (0x8B): the TargetName string.
-class TSWFActionSetTarget : public TSWFAction {
+// SetTarget: the TargetName string.
+class TSWFActionSetTarget : public TSWFFieldAction<TSWFActionSetTarget, TSWFAction, actSetTarget> {
 public:
-  TSWFActionSetTarget() : TSWFAction(0x8B) {}
   std::string TargetName;
-
-  void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  // "TargetName" (required).
-  void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
-
-protected:
-  void AssignFrom(const TSWFAction& source) override;
+  static constexpr std::tuple Fields{TActionField{&TSWFActionSetTarget::TargetName, "TargetName"}};
 };
 
-// GoToLabel (0x8C): the Label string.
-class TSWFActionGoToLabel : public TSWFAction {
+// GoToLabel: the Label string.
+class TSWFActionGoToLabel : public TSWFFieldAction<TSWFActionGoToLabel, TSWFAction, actGoToLabel> {
 public:
-  TSWFActionGoToLabel() : TSWFAction(0x8C) {}
   std::string Label;
-
-  void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  // "Label" (required).
-  void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
-
-protected:
-  void AssignFrom(const TSWFAction& source) override;
+  static constexpr std::tuple Fields{TActionField{&TSWFActionGoToLabel::Label, "Label"}};
 };
 
-// StoreRegister (0x87): UI8 RegisterNumber.
-class TSWFActionStoreRegister : public TSWFAction5 {
+// StoreRegister: UI8 RegisterNumber.
+class TSWFActionStoreRegister : public TSWFFieldAction<TSWFActionStoreRegister, TSWFAction5, actStoreRegister> {
 public:
-  TSWFActionStoreRegister() : TSWFAction5(0x87) {}
   std::uint8_t RegisterNumber = 0;
-
-  void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  // "RegisterNumber" (required).
-  void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
-
-protected:
-  void AssignFrom(const TSWFAction& source) override;
+  static constexpr std::tuple Fields{TActionField{&TSWFActionStoreRegister::RegisterNumber, "RegisterNumber"}};
 };
 
-// GetURL2 (0x9A): one byte: bit 7 LoadVariablesFlag, bit 6 LoadTargetFlag, bits 5..2 reserved,
+// WaitForFrame2: UI8 SkipCount (the frame comes from the stack).
+class TSWFActionWaitForFrame2 : public TSWFFieldAction<TSWFActionWaitForFrame2, TSWFAction4, actWaitForFrame2> {
+public:
+  std::uint8_t SkipCount = 0;
+  static constexpr std::tuple Fields{TActionField{&TSWFActionWaitForFrame2::SkipCount, "SkipCount"}};
+};
+
+// GetURL2: one byte: bit 7 LoadVariablesFlag, bit 6 LoadTargetFlag, bits 5..2 reserved,
 // bits 1..0 Method (0 none, 1 GET, 2 POST).
 class TSWFActionGetURL2 : public TSWFAction4 {
 public:
-  TSWFActionGetURL2() : TSWFAction4(0x9A) {}
+  TSWFActionGetURL2() : TSWFAction4(actGetURL2) {}
   bool LoadTargetFlag = false;
   bool LoadVariablesFlag = false;
   std::uint8_t Method = 0;
@@ -152,11 +181,11 @@ protected:
   void AssignFrom(const TSWFAction& source) override;
 };
 
-// GotoFrame2 (0x9F): one byte: bits 7..2 reserved, bit 1 SceneBiasFlag, bit 0 PlayFlag; then a
+// GotoFrame2: one byte: bits 7..2 reserved, bit 1 SceneBiasFlag, bit 0 PlayFlag; then a
 // UI16 SceneBias when SceneBiasFlag.
 class TSWFActionGotoFrame2 : public TSWFAction4 {
 public:
-  TSWFActionGotoFrame2() : TSWFAction4(0x9F) {}
+  TSWFActionGotoFrame2() : TSWFAction4(actGotoFrame2) {}
   bool PlayFlag = false;
   std::uint16_t SceneBias = 0;
   bool SceneBiasFlag = false;
@@ -171,22 +200,6 @@ public:
 
 protected:
   // Length, the flags and Reserved, and SceneBias only when the source's SceneBiasFlag is set.
-  void AssignFrom(const TSWFAction& source) override;
-};
-
-// WaitForFrame2 (0x8D): UI8 SkipCount (the frame comes from the stack).
-class TSWFActionWaitForFrame2 : public TSWFAction4 {
-public:
-  TSWFActionWaitForFrame2() : TSWFAction4(0x8D) {}
-  std::uint8_t SkipCount = 0;
-
-  void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  // "SkipCount" (required).
-  void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
-
-protected:
   void AssignFrom(const TSWFAction& source) override;
 };
 
@@ -227,10 +240,10 @@ struct TPushValueInfo {
   void SetValueType(std::uint8_t type);
 };
 
-// Push (0x96): values, each a type byte and the data of its type.
+// Push: values, each a type byte and the data of its type.
 class TSWFActionPush : public TSWFAction {
 public:
-  TSWFActionPush() : TSWFAction(0x96) {}
+  TSWFActionPush() : TSWFAction(actPush) {}
   std::vector<TPushValueInfo> Values;
 
   // Appends a value (SetValue) and returns its index.
@@ -260,10 +273,10 @@ protected:
 
 // ---- ConstantPool ----------------------------------------------------------------------------
 
-// ConstantPool (0x88): UI16 count, then that many strings.
+// ConstantPool: UI16 count, then that many strings.
 class TSWFActionConstantPool : public TSWFAction5 {
 public:
-  TSWFActionConstantPool() : TSWFAction5(0x88) {}
+  TSWFActionConstantPool() : TSWFAction5(actConstantPool) {}
   std::vector<std::string> Pool;
 
   void ReadData(TBitsEngine& be) override;
@@ -284,11 +297,11 @@ protected:
 // Their fields and markers follow one rule (BranchField.h); each class names its stored value,
 // its raw flag and the value's XML attribute.
 
-// Jump (0x99): SI16 BranchOffset, from the end of the action to its target. XML: "Label";
+// Jump: SI16 BranchOffset, from the end of the action to its target. XML: "Label";
 // "BranchOffset" (see TSWFBranchAction).
 class TSWFActionJump : public TSWFBranchAction<TSWFAction4> {
 public:
-  TSWFActionJump() : TSWFActionJump(0x99) {}
+  TSWFActionJump() : TSWFActionJump(actJump) {}
 
   std::int16_t BranchOffset = 0;
   // The stored offset is written, not the marker's.
@@ -306,16 +319,16 @@ private:
   void SetStored(std::int64_t value, bool raw) override;
 };
 
-// If (0x9D): a Jump taken when the value on the stack is true.
+// If: a Jump taken when the value on the stack is true.
 class TSWFActionIf : public TSWFActionJump {
 public:
-  TSWFActionIf() : TSWFActionJump(0x9D) {}
+  TSWFActionIf() : TSWFActionJump(actIf) {}
 };
 
-// With (0x94): UI16 Size of the with block that follows. XML: "Label"; "Size".
+// With: UI16 Size of the with block that follows. XML: "Label"; "Size".
 class TSWFActionWith : public TSWFBranchAction<TSWFAction5> {
 public:
-  TSWFActionWith() : TSWFBranchAction(0x94, TBranchFieldKind::BlockSize, "Size") {}
+  TSWFActionWith() : TSWFBranchAction(actWith, TBranchFieldKind::BlockSize, "Size") {}
 
   std::uint16_t Size = 0;
   bool RawSize = false;
@@ -359,11 +372,11 @@ private:
   }
 };
 
-// DefineFunction (0x9B): Name, UI16 parameter count, the parameter names, UI16 CodeSize of the
+// DefineFunction: Name, UI16 parameter count, the parameter names, UI16 CodeSize of the
 // body that follows.
 class TSWFActionDefineFunction : public TSWFFunctionAction<TSWFAction5> {
 public:
-  TSWFActionDefineFunction() : TSWFFunctionAction(0x9B) {}
+  TSWFActionDefineFunction() : TSWFFunctionAction(actDefineFunction) {}
 
   std::vector<std::string> Params;
 
@@ -387,13 +400,13 @@ struct TFunctionParam {
   friend bool operator==(const TFunctionParam&, const TFunctionParam&) = default;
 };
 
-// DefineFunction2 (0x8E): Name, UI16 parameter count, UI8 RegisterCount, a byte of flags
+// DefineFunction2: Name, UI16 parameter count, UI8 RegisterCount, a byte of flags
 // (PreloadParent, PreloadRoot, SuppressSuper, PreloadSuper, SuppressArguments, PreloadArguments,
 // SuppressThis, PreloadThis, most significant first), a byte of seven reserved bits and
 // PreloadGlobal, the parameters (UI8 register, name), UI16 CodeSize.
 class TSWFActionDefineFunction2 : public TSWFFunctionAction<TSWFAction7> {
 public:
-  TSWFActionDefineFunction2() : TSWFFunctionAction(0x8E) {}
+  TSWFActionDefineFunction2() : TSWFFunctionAction(actDefineFunction2) {}
 
   std::vector<TFunctionParam> Params;
   bool PreloadArguments = false;
@@ -428,14 +441,14 @@ protected:
   void AssignFrom(const TSWFAction& source) override;
 };
 
-// Try (0x8F): a byte of five reserved bits, CatchInRegister (bit 2), HasFinally (bit 1),
+// Try: a byte of five reserved bits, CatchInRegister (bit 2), HasFinally (bit 1),
 // HasCatch (bit 0); UI16 TrySize, CatchSize, FinallySize; CatchRegister (UI8) when
 // CatchInRegister, else CatchName. The try, catch and finally blocks follow the action one after
 // another: TrySize counts from the end of the action to the try marker, CatchSize from there to
 // the catch marker, FinallySize from the end of the block before it to the finally marker.
 class TSWFActionTry : public TSWFAction7 {
 public:
-  TSWFActionTry() : TSWFAction7(0x8F) {}
+  TSWFActionTry() : TSWFAction7(actTry) {}
 
   bool CatchInRegister = false;
   std::string CatchName;
@@ -490,13 +503,5 @@ protected:
   // Length, the flags, Reserved, the catch name and register, the three sizes and RawSize.
   void AssignFrom(const TSWFAction& source) override;
 };
-
-// One row of the data classes: code and maker.
-struct TDataActionRow {
-  std::uint8_t Code;
-  TActionMaker Make;
-};
-// The data classes, one row per code.
-std::span<const TDataActionRow> DataActionRows();
 
 }  // namespace swf

@@ -78,6 +78,45 @@ TEST(ActionNames, EveryActionRoundTrips) {
   }
 }
 
+// The names are the actions' XML elements: every code keeps its name, in any order of the table.
+TEST(ActionNames, EveryCodeKeepsItsName) {
+  const TCodeName expected[] = {
+      {0x06, "Play"}, {0x07, "Stop"}, {0x04, "NextFrame"}, {0x05, "PreviousFrame"},
+      {0x81, "GotoFrame"}, {0x8C, "GoToLabel"}, {0x8A, "WaitForFrame"}, {0x83, "GetURL"},
+      {0x09, "StopSounds"}, {0x08, "ToggleQuality"}, {0x8B, "SetTarget"}, {0x0A, "Add"},
+      {0x0D, "Divide"}, {0x0C, "Multiply"}, {0x0B, "Subtract"}, {0x0E, "Equals"}, {0x0F, "Less"},
+      {0x10, "And"}, {0x12, "Not"}, {0x11, "Or"}, {0x21, "StringAdd"}, {0x13, "StringEquals"},
+      {0x15, "StringExtract"}, {0x14, "StringLength"}, {0x35, "MBStringExtract"},
+      {0x31, "MBStringLength"}, {0x29, "StringLess"}, {0x17, "Pop"}, {0x96, "Push"},
+      {0x33, "AsciiToChar"}, {0x32, "CharToAscii"}, {0x18, "ToInteger"}, {0x37, "MBAsciiToChar"},
+      {0x36, "MBCharToAscii"}, {0x9E, "Call"}, {0x9D, "If"}, {0x99, "Jump"}, {0x1C, "GetVariable"},
+      {0x1D, "SetVariable"}, {0x9A, "GetURL2"}, {0x22, "GetProperty"}, {0x9F, "GotoFrame2"},
+      {0x25, "RemoveSprite"}, {0x23, "SetProperty"}, {0x20, "SetTarget2"}, {0x27, "StartDrag"},
+      {0x8D, "WaitForFrame2"}, {0x24, "CloneSprite"}, {0x28, "EndDrag"}, {0x34, "GetTime"},
+      {0x30, "RandomNumber"}, {0x26, "Trace"}, {0x2D, "FSCommand2"}, {0x3D, "CallFunction"},
+      {0x52, "CallMethod"}, {0x88, "ConstantPool"}, {0x9B, "DefineFunction"}, {0x3C, "DefineLocal"},
+      {0x41, "DefineLocal2"}, {0x3A, "Delete"}, {0x3B, "Delete2"}, {0x46, "Enumerate"},
+      {0x49, "Equals2"}, {0x4E, "GetMember"}, {0x42, "InitArray"}, {0x43, "InitObject"},
+      {0x53, "NewMethod"}, {0x40, "NewObject"}, {0x4F, "SetMember"}, {0x45, "TargetPath"},
+      {0x94, "With"}, {0x4A, "ToNumber"}, {0x4B, "ToString"}, {0x44, "TypeOf"}, {0x47, "Add2"},
+      {0x48, "Less2"}, {0x3F, "Modulo"}, {0x60, "BitAnd"}, {0x63, "BitLShift"}, {0x61, "BitOr"},
+      {0x64, "BitRShift"}, {0x65, "BitURShift"}, {0x62, "BitXor"}, {0x51, "Decrement"},
+      {0x50, "Increment"}, {0x4C, "PushDuplicate"}, {0x3E, "Return"}, {0x4D, "StackSwap"},
+      {0x87, "StoreRegister"}, {0x54, "InstanceOf"}, {0x55, "Enumerate2"}, {0x66, "StrictEquals"},
+      {0x67, "Greater"}, {0x68, "StringGreater"}, {0x8E, "DefineFunction2"}, {0x69, "Extends"},
+      {0x2B, "CastOp"}, {0x2C, "ImplementsOp"}, {0x8F, "Try"}, {0x2A, "Throw"}, {0xFE, "ByteCode"},
+      {0xFF, "Offset marker (only for work)"},
+  };
+  ASSERT_EQ(ActionNames().size(), std::size(expected));
+  for (const TCodeName& entry : expected) {
+    SCOPED_TRACE(std::string(entry.Name));
+    const auto found = std::ranges::find(ActionNames(), entry.Code, &TCodeName::Code);
+    ASSERT_NE(found, ActionNames().end());
+    EXPECT_EQ(found->Name, entry.Name);
+  }
+  EXPECT_TRUE(std::ranges::is_sorted(ActionNames(), {}, &TCodeName::Code));
+}
+
 TEST(ActionNames, Lookups) {
   EXPECT_EQ(ActionCodeToName(0x83, true), "ActionGetURL");
   EXPECT_EQ(ActionCodeToName(0xFF, true), "Offset marker (only for work)");

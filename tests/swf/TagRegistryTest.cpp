@@ -8,6 +8,7 @@
 
 #include "swf/SWFConsts.h"
 #include "swf/SWFStreamReader.h"
+#include "swf/SWFTagFacts.h"
 #include "swf/SWFTagFactory.h"
 #include "swf/SWFTagRegistry.h"
 #include "swf/XMLSettings.h"
@@ -160,4 +161,28 @@ TEST(TagRegistry, EveryModelledCodeHasItsClassAndRow) {
     EXPECT_EQ(raw->OriginalCode, code);
     EXPECT_EQ(raw->Message, "Uniknow tag");
   }
+}
+
+// The tag names and the header writer read the tag facts, which know no class: the facts say of
+// every code what its row says, and name no class that has no row.
+TEST(TagRegistry, TheTagFactsAgreeWithTheRows) {
+  std::size_t withClass = 0;
+  for (const TTagFacts& facts : TagFactsTable()) {
+    SCOPED_TRACE(std::string(facts.Name));
+    EXPECT_EQ(FindTagFacts(facts.Code), &facts);
+    EXPECT_EQ(facts.Class, TagHasClass(facts.Code));
+    if (facts.Class) {
+      ++withClass;
+      EXPECT_EQ(TagRegistration(facts.Code).Class->Name, facts.Name);
+    }
+  }
+  EXPECT_EQ(withClass, TagClassRegistrations().size());
+  for (std::uint16_t code = 0; code <= MaxTagCode; ++code) {
+    SCOPED_TRACE("code " + std::to_string(code));
+    EXPECT_EQ(AlwaysLongHeader(code), TagRegistration(code).AlwaysLong);
+    EXPECT_EQ(FindTagFacts(code) != nullptr, !TagCodeName(code).empty());
+  }
+  EXPECT_EQ(FindTagFacts(tagErrorTag)->Name, "Error Tag");
+  EXPECT_FALSE(FindTagFacts(tagErrorTag)->Class);
+  EXPECT_EQ(FindTagFacts(5000), nullptr);
 }

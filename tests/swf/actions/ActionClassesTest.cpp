@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -16,6 +17,7 @@
 
 using namespace swf;
 using namespace actiontest;
+using testsupport::Concat;
 using testsupport::Hex;
 
 namespace {
@@ -71,7 +73,7 @@ TEST(ActionFactory, EveryActionCodeMakesItsClassAndNoOtherCodeMakesAny) {
 TEST(ActionFactory, TheClassesWithoutDataComeFromOneTable) {
   const auto rows = PlainActionRows();
   EXPECT_EQ(rows.size(), 83u);
-  EXPECT_EQ(DataActionRows().size(), 17u);
+  EXPECT_EQ(ActionClassRows().size(), 102u);
   std::set<std::uint8_t> codes;
   for (const TPlainActionRow& row : rows) {
     SCOPED_TRACE(std::string(row.Name));
@@ -83,8 +85,16 @@ TEST(ActionFactory, TheClassesWithoutDataComeFromOneTable) {
     EXPECT_EQ(ActionBytes(*action), expected);
     EXPECT_EQ(ElementXML(*action), "<" + std::string(row.Name) + "/>");
   }
-  for (const TDataActionRow& row : DataActionRows()) EXPECT_TRUE(codes.insert(row.Code).second);
-  EXPECT_EQ(codes.size(), 100u);
+  // The action table holds every code once: those without data, the 17 classes with data, the raw
+  // action bytes and the offset marker; each row's name is the code's name.
+  std::set<std::uint8_t> all;
+  for (const TActionClassRow& row : ActionClassRows()) {
+    EXPECT_TRUE(all.insert(row.Code).second) << int(row.Code);
+    EXPECT_EQ(ActionCodeToName(row.Code, false), row.Name);
+  }
+  EXPECT_TRUE(std::ranges::includes(all, codes));
+  EXPECT_EQ(all.count(actByteCode) + all.count(actOffsetMarker), 2u);
+  EXPECT_EQ(all.size() - codes.size() - 2, 17u);
   EXPECT_EQ(TSWFActionStop().ActionCode, 0x07);
   EXPECT_EQ(TSWFActionExtends().MinVersion(), 7);
   EXPECT_NE(dynamic_cast<TSWFAction6*>(CreateActionObject(0x54).get()), nullptr);
@@ -447,6 +457,70 @@ TEST(ActionWriteErrors, ValuesThatDoNotFitOrCannotBeReadBack) {
   stop.ExtraBytes = {1};
   EXPECT_THROW(ActionBytes(stop), platform::ERangeError);
   EXPECT_THROW(ActionFromXML("<Stop ExtraBytes=\"01\"/>"), platform::EConvertError);
+}
+
+// The classes whose data is a row of fields: Assign copies every field and the extra bytes, a
+// shorter length than the fields need keeps the action as its bytes, and a string that cannot be
+// written names its action and attribute.
+TEST(FieldActions, AssignTruncationAndStringErrors) {
+  const char* const rows[] = {
+      "81 03 00 0A 01 FF",           // GotoFrame 266, one extra byte
+      "83 05 00 75 00 74 00 EE",     // GetURL "u" "t", one extra byte
+      "8A 04 00 05 01 02 EE",        // WaitForFrame 261, skip 2, one extra byte
+      "8D 01 00 05",                 // WaitForFrame2
+      "8B 03 00 61 62 00",           // SetTarget "ab"
+      "8C 02 00 61 00",              // GoToLabel "a"
+      "87 01 00 03",                 // StoreRegister 3
+  };
+  for (const char* hex : rows) {
+    SCOPED_TRACE(hex);
+    const Bytes bytes = Concat({Hex(hex), Bytes{0}});
+    TSWFActionList list;
+    ASSERT_TRUE(ReadBytes(bytes, list));
+    ASSERT_EQ(list.Count(), 1u);
+    TSWFAction& read = list[0];
+    ASSERT_EQ(dynamic_cast<TSWFActionByteCode*>(&read), nullptr);
+    std::unique_ptr<TSWFAction> copy = CreateActionObject(read.ActionCode);
+    copy->Assign(read);
+    EXPECT_EQ(ActionBytes(*copy), Hex(hex));
+    EXPECT_EQ(ElementXML(*copy), ElementXML(read));
+    EXPECT_THROW(copy->Assign(TSWFActionPlay()), platform::EConvertError);
+    // Every shorter length, down to the first field cut short, keeps the action as its bytes.
+    const std::size_t fieldBytes = read.Length - read.ExtraBytes.size();
+    for (std::size_t length = 0; length < fieldBytes; ++length) {
+      SCOPED_TRACE("length " + std::to_string(length));
+      Bytes cut = {bytes[0], static_cast<std::uint8_t>(length), 0};
+      cut.insert(cut.end(), bytes.begin() + 3, bytes.begin() + 3 + static_cast<std::ptrdiff_t>(length));
+      TSWFActionList raw;
+      ASSERT_TRUE(ReadBytes(Concat({cut, Bytes{0}}), raw));
+      ASSERT_EQ(raw.Count(), 1u);
+      const auto* kept = dynamic_cast<const TSWFActionByteCode*>(&raw[0]);
+      ASSERT_NE(kept, nullptr);
+      EXPECT_EQ(kept->Data(), cut);
+    }
+  }
+  const auto zeroInside = [](TSWFAction& action, const std::string& field) {
+    SCOPED_TRACE(field);
+    try {
+      ActionBytes(action);
+      ADD_FAILURE() << "written";
+    } catch (const platform::EConvertError& error) {
+      EXPECT_EQ(std::string(error.what()), field + ": a 0 byte cannot stand inside a 0-terminated string");
+    }
+  };
+  const std::string zero("a\0b", 3);
+  TSWFActionGetUrl url;
+  url.URL = zero;
+  zeroInside(url, "GetURL URL");
+  url.URL.clear();
+  url.Target = zero;
+  zeroInside(url, "GetURL Target");
+  TSWFActionSetTarget target;
+  target.TargetName = zero;
+  zeroInside(target, "SetTarget TargetName");
+  TSWFActionGoToLabel label;
+  label.Label = zero;
+  zeroInside(label, "GoToLabel Label");
 }
 
 // ---- The raw-bytes action ----
