@@ -6,8 +6,8 @@
 #   scripts/setup.sh tarnil [projector [movie]]   build tarnil optimised, restore a projector's movie
 #   scripts/setup.sh test                         build with the sanitizers, run every test
 #   scripts/setup.sh fuzz [seconds]               build the fuzz targets with clang (build/fuzz), run
-#                                                 each for the seconds (60 without), findings in
-#                                                 build/fuzz/findings
+#                                                 each for the seconds (60 without; 0: each seed
+#                                                 once), findings in build/fuzz/findings
 # run and tarnil build only the program they start (the player Quillon plays with is built into it);
 # test builds everything.
 set -euo pipefail
@@ -112,7 +112,10 @@ case "${1:-}" in
       local found=()
       for folder in "$@"; do [ -d "$folder" ] && found+=("$folder"); done
       echo "== $name for $seconds seconds"
-      "$fuzz/tests/fuzz/$name" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=30 \
+      # 0 seconds: each input of the seed folders once, nothing new (what CI runs).
+      local limit=(-max_total_time="$seconds")
+      [ "$seconds" -eq 0 ] && limit=(-runs=0)
+      "$fuzz/tests/fuzz/$name" "${limit[@]}" -max_len=65536 -rss_limit_mb=2048 -timeout=30 \
         -print_final_stats=1 -artifact_prefix="$fuzz/findings/$name-" "$corpus" "${found[@]}" || failed+=("$name")
     }
     run_fuzzer swf_fuzz "$fuzz/corpus/movie" "${movieSeeds[@]}"

@@ -42,6 +42,9 @@ struct TActionField {
   Value Action::*Member;
   std::string_view Attr;
 };
+// Spelled out for compilers without class template argument deduction for aggregates.
+template <class Action, class Value>
+TActionField(Value Action::*, std::string_view) -> TActionField<Action, Value>;
 
 // Writes a string field; EConvertError naming the action and the attribute ("SetTarget
 // TargetName") for a text that holds a 0 byte.
