@@ -75,16 +75,20 @@ void TBasedSWFStream::SetPixelCoords(bool flag) {
   coordFactor_ = flag ? 20 : 1;
 }
 
-void TBasedSWFStream::SetHeaderRect(const TRect& rect, unsigned bits) {
-  CheckHeaderRect(rect, bits);
+void TBasedSWFStream::SetHeaderRect(const TRect& rect, unsigned bits, std::uint8_t padding) {
+  CheckHeaderRect(rect, bits, padding);
   MovieRect = rect;
   headerRect_ = rect;
   headerRectBits_ = bits;
+  headerRectPadding_ = padding;
   hasHeaderRect_ = true;
 }
 
-void TBasedSWFStream::CheckHeaderRect(const TRect& rect, unsigned bits) {
+void TBasedSWFStream::CheckHeaderRect(const TRect& rect, unsigned bits, std::uint8_t padding) {
   if (bits > 31) RaiseFieldRange("Frame rectangle bit count", static_cast<std::int64_t>(bits), 5);
+  // The bits left in the rectangle's last byte.
+  const unsigned free = (8 - (5 + 4 * bits) % 8) % 8;
+  if (padding >> free != 0) RaiseFieldRange("Frame rectangle padding", padding, free);
   const std::int64_t high = bits == 0 ? 0 : (std::int64_t{1} << (bits - 1)) - 1;
   const std::int64_t low = bits == 0 ? 0 : -(std::int64_t{1} << (bits - 1));
   for (const std::int32_t value : {rect.Left, rect.Right, rect.Top, rect.Bottom})
@@ -98,9 +102,11 @@ unsigned TBasedSWFStream::RuleRectBits() const {
 }
 
 bool TBasedSWFStream::HeaderRectKeepsForm() const {
-  return HeaderRectAsRead() && (headerRectBits_ != RuleRectBits() || MovieRect.Left > MovieRect.Right ||
-                                MovieRect.Top > MovieRect.Bottom);
+  return HeaderRectAsRead() && (headerRectBits_ != RuleRectBits() || headerRectPadding_ != 0 ||
+                                MovieRect.Left > MovieRect.Right || MovieRect.Top > MovieRect.Bottom);
 }
+
+std::uint8_t TBasedSWFStream::HeaderRectPadding() const { return HeaderRectAsRead() ? headerRectPadding_ : 0; }
 
 unsigned TBasedSWFStream::HeaderRectBits() const {
   return HeaderRectAsRead() ? headerRectBits_ : RuleRectBits();
@@ -124,7 +130,7 @@ void TBasedSWFStream::WriteHeader(platform::TStream& stream, THeaderPart part) {
       header.WriteBits(headerRectBits_, 5);
       for (const std::int32_t value : {MovieRect.Left, MovieRect.Right, MovieRect.Top, MovieRect.Bottom})
         header.WriteSBits(value, headerRectBits_);
-      header.FlushBits(true);
+      header.PadBits(headerRectPadding_);
     } else {
       header.WriteTRect(MovieRect);
     }

@@ -105,14 +105,18 @@ public:
   // The frame rectangle as a header held it, with the bit count of its fields. While MovieRect
   // still equals it, the header is written in that form (more bits than the values need, a
   // minimum above its maximum), so a movie read and saved unchanged keeps its header byte for
-  // byte; a rectangle set otherwise is normalised and written with the fewest bits. ERangeError
-  // for a bit count above 31 or a value that does not fit in it.
-  void SetHeaderRect(const TRect& rect, unsigned bits);
+  // byte; a rectangle set otherwise is normalised and written with the fewest bits. The padding
+  // bits that completed the rectangle's last byte are kept with it. ERangeError for a bit count
+  // above 31, a value that does not fit in it, or a padding that does not fit the free bits.
+  void SetHeaderRect(const TRect& rect, unsigned bits, std::uint8_t padding = 0);
   // The checks of SetHeaderRect alone.
-  static void CheckHeaderRect(const TRect& rect, unsigned bits);
+  static void CheckHeaderRect(const TRect& rect, unsigned bits, std::uint8_t padding = 0);
   // True while the frame rectangle is written as a header held it and that form is not the one
-  // the rule gives (so the XML form of the movie must say so, in "RectBits").
+  // the rule gives (so the XML form of the movie must say so, in "RectBits" and "RectPadding").
   bool HeaderRectKeepsForm() const;
+  // The padding bits written after the frame rectangle: those it was read with while it is
+  // written as read, else 0.
+  std::uint8_t HeaderRectPadding() const;
   // The bit count of the frame rectangle's fields as it is written.
   unsigned HeaderRectBits() const;
 
@@ -162,6 +166,7 @@ private:
 
   TRect headerRect_;
   unsigned headerRectBits_ = 0;
+  std::uint8_t headerRectPadding_ = 0;
   bool hasHeaderRect_ = false;
   std::unique_ptr<platform::TMemoryStream> ownedBody_;
   platform::TMemoryStream* body_ = nullptr;

@@ -168,7 +168,9 @@ std::int64_t TSWFStreamReader::ReadHeader(platform::TStream& stream, THeaderPart
     const std::size_t size = (5 + 4 * bits + 7) / 8 + 4;
     stream.ReadBuffer(frame.data() + 1, static_cast<std::int64_t>(size - 1));
     TBitsEngine be(frame.data(), size);
-    SetHeaderRect(be.ReadRect(), bits);
+    TSWFRectForm form;
+    const TRect rect = be.ReadRect(&form);
+    SetHeaderRect(rect, bits, form.Padding);
     frameRate_ = be.ReadWord();
     FrameCount = be.ReadWord();
     consumed += static_cast<std::int64_t>(size);
@@ -454,6 +456,7 @@ bool TSWFStreamReader::LoadFromXML(const platform::TXMLDocument& document, bool 
   bool compressed = false;
   std::optional<std::uint16_t> frameCount;
   std::optional<unsigned> rectBits;
+  std::uint8_t rectPadding = 0;
   std::vector<std::uint8_t> trailing;
   if (withHeader) {
     try {
@@ -465,11 +468,13 @@ bool TSWFStreamReader::LoadFromXML(const platform::TXMLDocument& document, bool 
       version = root.AttributeAs<std::uint8_t>("Version");
       compressed = ReadAttribute(root, "Compressed", false);
       if (root.HasAttribute("FrameCount")) frameCount = root.AttributeAs<std::uint16_t>("FrameCount");
-      if (root.HasAttribute("RectBits")) {
-        rectBits = root.AttributeAs<std::uint8_t>("RectBits");
-        // Refused here, before anything changes, when the values do not fit the bit count.
-        CheckHeaderRect(rect, *rectBits);
-      }
+      rectPadding = ReadAttribute(root, "RectPadding", std::uint8_t{0});
+      if (root.HasAttribute("RectBits")) rectBits = root.AttributeAs<std::uint8_t>("RectBits");
+      // Padding alone is padding of the rectangle in the fewest bits.
+      else if (rectPadding != 0)
+        rectBits = GetSignedBitsCount(MaxAbs4(rect.Left, rect.Right, rect.Top, rect.Bottom), 1);
+      // Refused here, before anything changes, when the values or the padding do not fit.
+      if (rectBits) CheckHeaderRect(rect, *rectBits, rectPadding);
       if (root.HasAttribute("Trailing")) trailing = HexToBytes(root.Attribute("Trailing"));
     } catch (...) {
       ::swf::CoordFactor = savedFactor;
@@ -481,7 +486,7 @@ bool TSWFStreamReader::LoadFromXML(const platform::TXMLDocument& document, bool 
   if (!document.FileName().empty()) Settings.SetXMLFileName(document.FileName());
   if (withHeader) {
     MovieRect = rect;
-    if (rectBits) SetHeaderRect(rect, *rectBits);
+    if (rectBits) SetHeaderRect(rect, *rectBits, rectPadding);
     TrailingBytes = std::move(trailing);
     SetFrameRate(rate);
     // The compression first: a movie that was compressed before would otherwise keep version 6

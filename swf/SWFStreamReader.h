@@ -130,7 +130,8 @@ public:
   // sub-entries for a sprite; Frame, Offset, Length and LongHeader stay 0. FrameCount counts the
   // ShowFrame elements (from 0 with the header, else on from its value); with the header, a root
   // "FrameCount" gives it instead (a movie whose header count differs from its frames keeps it),
-  // a root "RectBits" keeps the frame rectangle in the header form it names (SetHeaderRect), and
+  // a root "RectBits" keeps the frame rectangle in the header form it names and "RectPadding" the
+  // bits after it (SetHeaderRect), and
   // a root "Trailing" (hexadecimal) gives TrailingBytes. Each element's "LongHeader" gives its
   // tag's header form.
   // The settings' document folder becomes the folder of the document's file when it was loaded

@@ -14,7 +14,7 @@
 namespace swftest {
 
 // The XML form of a movie read into its tags: a root "SWF" in twips with the header's attributes
-// ("FrameCount" only when the frames do not give it, "RectBits" and "Trailing" only when the
+// ("FrameCount" only when the frames do not give it, "RectBits", "RectPadding" and "Trailing" only when the
 // movie has them), then one element per tag.
 inline void WriteMovieXML(swf::TSWFStreamReader& movie, platform::TXMLDocument& doc) {
   swf::CoordFactor = 1;
@@ -35,6 +35,7 @@ inline void WriteMovieXML(swf::TSWFStreamReader& movie, platform::TXMLDocument& 
   // A frame rectangle in a form the rule would not give (more bits than needed, minimum above
   // maximum) and bytes after the last tag are part of the header and the body as read.
   if (movie.HeaderRectKeepsForm()) root.SetAttribute("RectBits", movie.HeaderRectBits());
+  if (movie.HeaderRectPadding() != 0) root.SetAttribute("RectPadding", movie.HeaderRectPadding());
   if (!movie.TrailingBytes.empty()) root.SetAttribute("Trailing", swf::BytesToHex(movie.TrailingBytes));
   for (const auto& entry : movie.TagList) swf::WriteTagElement(root, *entry->TagObject(), movie.Settings);
 }

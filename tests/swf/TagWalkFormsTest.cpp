@@ -54,12 +54,14 @@ Bytes ThroughXML(const Bytes& movie) {
   return Saved(back);
 }
 
-// The frame part of a header: a RECT of `bits` bits a field, frame rate 12, frame count 1.
-Bytes FramePart(unsigned bits, std::int32_t xMin, std::int32_t xMax, std::int32_t yMin, std::int32_t yMax) {
+// The frame part of a header: a RECT of `bits` bits a field completed by `padding`, frame rate
+// 12, frame count 1.
+Bytes FramePart(unsigned bits, std::int32_t xMin, std::int32_t xMax, std::int32_t yMin, std::int32_t yMax,
+                std::uint8_t padding = 0) {
   TBitsEngine out;
   out.WriteBits(bits, 5);
   for (const std::int32_t value : {xMin, xMax, yMin, yMax}) out.WriteSBits(value, bits);
-  out.FlushBits(true);
+  out.PadBits(padding);
   out.WriteWord(0x0C00);
   out.WriteWord(1);
   return out.TakeBytes();
@@ -115,6 +117,11 @@ TEST(TagWalkForms, MoviesComeBackByteForByte) {
       {"frame rectangle with more bits than needed", Movie(Concat({Tag(1), Tag(0)}), 8, FramePart(15, 0, 100, 0, 100)),
        {1, 0}},
       {"frame rectangle with min above max", Movie(Concat({Tag(1), Tag(0)}), 8, FramePart(8, 100, 10, 0, 50)), {1, 0}},
+      // Padding bits after the rectangle (15 bits a field leave 7), in the fewest bits and in more.
+      {"frame rectangle with padding", Movie(Concat({Tag(1), Tag(0)}), 8, FramePart(15, 0, 11000, 0, 8000, 0x7F)),
+       {1, 0}},
+      {"frame rectangle with more bits and padding", Movie(Concat({Tag(1), Tag(0)}), 8, FramePart(9, 0, 100, 0, 100, 0x05)),
+       {1, 0}},
   };
   for (const TFormCase& row : rows) {
     SCOPED_TRACE(row.name);
@@ -153,4 +160,11 @@ TEST(TagWalkForms, TagsMadeOrChangedFollowTheHeaderRule) {
   EXPECT_EQ(header.GetHeaderSize(), 21);
   header.MovieRect.Right = 50;
   EXPECT_EQ(header.GetHeaderSize(), 17);
+  // ... and without the padding it was read with.
+  auto padded = swftest::StreamOf(Movie(Concat({Tag(0)}), 8, FramePart(15, 0, 11000, 0, 8000, 0x7F)));
+  TSWFStreamReader paddedHeader(*padded);
+  EXPECT_EQ(paddedHeader.HeaderRectPadding(), 0x7F);
+  paddedHeader.MovieRect.Right = 10000;
+  EXPECT_EQ(paddedHeader.HeaderRectPadding(), 0);
+  EXPECT_FALSE(paddedHeader.HeaderRectKeepsForm());
 }
