@@ -177,14 +177,14 @@ void TSWFActionGotoFrame::AssignFrom(const TSWFAction& source) {
 
 void TSWFActionGotoFrame::ReadData(TBitsEngine& be) { Frame = be.ReadWord(); }
 
-void TSWFActionGotoFrame::WriteData(TBitsEngine& be) { be.WriteWord(Frame); }
+void TSWFActionGotoFrame::WriteData(TBitsEngine& be) const { be.WriteWord(Frame); }
 
 void TSWFActionGotoFrame::ReadFromXML(const IXMLNode& node) {
   Frame = node.AttributeAs<std::uint16_t>("Frame");
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionGotoFrame::WriteToXML(const IXMLNode& node) {
+void TSWFActionGotoFrame::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("Frame", Frame);
   TSWFAction::WriteToXML(node);
 }
@@ -203,7 +203,7 @@ void TSWFActionGetUrl::ReadData(TBitsEngine& be) {
   Target = be.ReadString();
 }
 
-void TSWFActionGetUrl::WriteData(TBitsEngine& be) {
+void TSWFActionGetUrl::WriteData(TBitsEngine& be) const {
   // The URL's bytes go out as they are: texts are UTF-8 already, so a rewrite never grows it.
   WriteZeroTerminatedString(be, URL, "GetURL URL");
   WriteZeroTerminatedString(be, Target, "GetURL Target");
@@ -215,7 +215,7 @@ void TSWFActionGetUrl::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionGetUrl::WriteToXML(const IXMLNode& node) {
+void TSWFActionGetUrl::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("URL", URL);
   node.SetAttribute("Target", Target);
   TSWFAction::WriteToXML(node);
@@ -235,7 +235,7 @@ void TSWFActionWaitForFrame::ReadData(TBitsEngine& be) {
   SkipCount = be.ReadByte();
 }
 
-void TSWFActionWaitForFrame::WriteData(TBitsEngine& be) {
+void TSWFActionWaitForFrame::WriteData(TBitsEngine& be) const {
   be.WriteWord(Frame);
   be.WriteByte(SkipCount);
 }
@@ -246,7 +246,7 @@ void TSWFActionWaitForFrame::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionWaitForFrame::WriteToXML(const IXMLNode& node) {
+void TSWFActionWaitForFrame::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("Frame", Frame);
   node.SetAttribute("SkipCount", SkipCount);
   TSWFAction::WriteToXML(node);
@@ -261,7 +261,7 @@ void TSWFActionSetTarget::AssignFrom(const TSWFAction& source) {
 
 void TSWFActionSetTarget::ReadData(TBitsEngine& be) { TargetName = be.ReadString(); }
 
-void TSWFActionSetTarget::WriteData(TBitsEngine& be) {
+void TSWFActionSetTarget::WriteData(TBitsEngine& be) const {
   WriteZeroTerminatedString(be, TargetName, "SetTarget TargetName");
 }
 
@@ -270,7 +270,7 @@ void TSWFActionSetTarget::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionSetTarget::WriteToXML(const IXMLNode& node) {
+void TSWFActionSetTarget::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("TargetName", TargetName);
   TSWFAction::WriteToXML(node);
 }
@@ -284,7 +284,7 @@ void TSWFActionGoToLabel::AssignFrom(const TSWFAction& source) {
 
 void TSWFActionGoToLabel::ReadData(TBitsEngine& be) { Label = be.ReadString(); }
 
-void TSWFActionGoToLabel::WriteData(TBitsEngine& be) {
+void TSWFActionGoToLabel::WriteData(TBitsEngine& be) const {
   WriteZeroTerminatedString(be, Label, "GoToLabel Label");
 }
 
@@ -293,7 +293,7 @@ void TSWFActionGoToLabel::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionGoToLabel::WriteToXML(const IXMLNode& node) {
+void TSWFActionGoToLabel::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute(LabelAttr, Label);
   TSWFAction::WriteToXML(node);
 }
@@ -307,14 +307,14 @@ void TSWFActionStoreRegister::AssignFrom(const TSWFAction& source) {
 
 void TSWFActionStoreRegister::ReadData(TBitsEngine& be) { RegisterNumber = be.ReadByte(); }
 
-void TSWFActionStoreRegister::WriteData(TBitsEngine& be) { be.WriteByte(RegisterNumber); }
+void TSWFActionStoreRegister::WriteData(TBitsEngine& be) const { be.WriteByte(RegisterNumber); }
 
 void TSWFActionStoreRegister::ReadFromXML(const IXMLNode& node) {
   RegisterNumber = node.AttributeAs<std::uint8_t>("RegisterNumber");
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionStoreRegister::WriteToXML(const IXMLNode& node) {
+void TSWFActionStoreRegister::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("RegisterNumber", RegisterNumber);
   TSWFAction::WriteToXML(node);
 }
@@ -342,7 +342,7 @@ void TSWFActionGetURL2::ReadData(TBitsEngine& be) {
   Method = static_cast<std::uint8_t>(b & 0x03);
 }
 
-void TSWFActionGetURL2::WriteData(TBitsEngine& be) {
+void TSWFActionGetURL2::WriteData(TBitsEngine& be) const {
   const std::uint8_t method = CheckedBits<std::uint8_t>(Method, 2, "GetURL2 Method");
   const std::uint8_t reserved = CheckedBits<std::uint8_t>(Reserved, 4, "GetURL2 reserved bits");
   be.WriteByte(static_cast<std::uint8_t>((LoadVariablesFlag ? 0x80 : 0) | (LoadTargetFlag ? 0x40 : 0) | reserved << 2 | method));
@@ -369,7 +369,7 @@ void TSWFActionGetURL2::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionGetURL2::WriteToXML(const IXMLNode& node) {
+void TSWFActionGetURL2::WriteToXML(const IXMLNode& node) const {
   if (Method < MethodNames.size())
     node.SetAttribute("Method", MethodNames[Method]);
   else
@@ -399,7 +399,7 @@ void TSWFActionGotoFrame2::ReadData(TBitsEngine& be) {
   if (SceneBiasFlag) SceneBias = be.ReadWord();
 }
 
-void TSWFActionGotoFrame2::WriteData(TBitsEngine& be) {
+void TSWFActionGotoFrame2::WriteData(TBitsEngine& be) const {
   const std::uint8_t reserved = CheckedBits<std::uint8_t>(Reserved, 6, "GotoFrame2 reserved bits");
   be.WriteByte(static_cast<std::uint8_t>(reserved << 2 | (SceneBiasFlag ? 0x02 : 0) | (PlayFlag ? 0x01 : 0)));
   if (SceneBiasFlag) be.WriteWord(SceneBias);
@@ -413,7 +413,7 @@ void TSWFActionGotoFrame2::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionGotoFrame2::WriteToXML(const IXMLNode& node) {
+void TSWFActionGotoFrame2::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("PlayFlag", PlayFlag);
   if (SceneBiasFlag) node.SetAttribute("SceneBias", SceneBias);
   if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
@@ -429,14 +429,14 @@ void TSWFActionWaitForFrame2::AssignFrom(const TSWFAction& source) {
 
 void TSWFActionWaitForFrame2::ReadData(TBitsEngine& be) { SkipCount = be.ReadByte(); }
 
-void TSWFActionWaitForFrame2::WriteData(TBitsEngine& be) { be.WriteByte(SkipCount); }
+void TSWFActionWaitForFrame2::WriteData(TBitsEngine& be) const { be.WriteByte(SkipCount); }
 
 void TSWFActionWaitForFrame2::ReadFromXML(const IXMLNode& node) {
   SkipCount = node.AttributeAs<std::uint8_t>("SkipCount");
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionWaitForFrame2::WriteToXML(const IXMLNode& node) {
+void TSWFActionWaitForFrame2::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("SkipCount", SkipCount);
   TSWFAction::WriteToXML(node);
 }
@@ -544,7 +544,7 @@ void TSWFActionPush::ReadData(TBitsEngine& be) {
   }
 }
 
-void TSWFActionPush::WriteData(TBitsEngine& be) {
+void TSWFActionPush::WriteData(TBitsEngine& be) const {
   for (const TPushValueInfo& info : Values) {
     if (!info.IsValid) continue;
     const std::uint8_t type = info.ValueType;
@@ -644,7 +644,7 @@ void TSWFActionPush::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionPush::WriteToXML(const IXMLNode& node) {
+void TSWFActionPush::WriteToXML(const IXMLNode& node) const {
   for (const TPushValueInfo& info : Values) {
     if (!info.IsValid) continue;
     const IXMLNode child = node.AddChild(VariableNode);
@@ -694,7 +694,7 @@ void TSWFActionConstantPool::ReadData(TBitsEngine& be) {
   for (std::uint16_t i = 0; i < count; ++i) Pool.push_back(be.ReadString());
 }
 
-void TSWFActionConstantPool::WriteData(TBitsEngine& be) {
+void TSWFActionConstantPool::WriteData(TBitsEngine& be) const {
   be.WriteWord(CheckedCast<std::uint16_t>(Pool.size(), "ConstantPool count"));
   for (const std::string& text : Pool) WriteZeroTerminatedString(be, text, "ConstantPool Variable");
 }
@@ -711,7 +711,7 @@ void TSWFActionConstantPool::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionConstantPool::WriteToXML(const IXMLNode& node) {
+void TSWFActionConstantPool::WriteToXML(const IXMLNode& node) const {
   for (const std::string& text : Pool) {
     const IXMLNode child = node.AddChild(VariableNode);
     std::string shown = text;
@@ -761,7 +761,7 @@ void TSWFActionDefineFunction::ReadData(TBitsEngine& be) {
   ReadField(be);
 }
 
-void TSWFActionDefineFunction::WriteData(TBitsEngine& be) {
+void TSWFActionDefineFunction::WriteData(TBitsEngine& be) const {
   WriteZeroTerminatedString(be, Name, "DefineFunction Name");
   be.WriteWord(CheckedCast<std::uint16_t>(Params.size(), "DefineFunction parameter count"));
   for (const std::string& param : Params) WriteZeroTerminatedString(be, param, "DefineFunction Variable");
@@ -776,7 +776,7 @@ void TSWFActionDefineFunction::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionDefineFunction::WriteToXML(const IXMLNode& node) {
+void TSWFActionDefineFunction::WriteToXML(const IXMLNode& node) const {
   const bool stored = NeedsStoredXML();
   node.SetAttribute("Name", Name);
   WriteLabelXML(node, stored);
@@ -847,7 +847,7 @@ void TSWFActionDefineFunction2::ReadData(TBitsEngine& be) {
   ReadField(be);
 }
 
-void TSWFActionDefineFunction2::WriteData(TBitsEngine& be) {
+void TSWFActionDefineFunction2::WriteData(TBitsEngine& be) const {
   WriteZeroTerminatedString(be, Name, "DefineFunction2 Name");
   be.WriteWord(CheckedCast<std::uint16_t>(Params.size(), "DefineFunction2 parameter count"));
   be.WriteByte(RegisterCount);
@@ -880,7 +880,7 @@ void TSWFActionDefineFunction2::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionDefineFunction2::WriteToXML(const IXMLNode& node) {
+void TSWFActionDefineFunction2::WriteToXML(const IXMLNode& node) const {
   const bool stored = NeedsStoredXML();
   node.SetAttribute("Name", Name);
   node.SetAttribute("RegisterCount", RegisterCount);
@@ -957,7 +957,7 @@ void TSWFActionTry::ReadData(TBitsEngine& be) {
     CatchName = be.ReadString();
 }
 
-void TSWFActionTry::WriteData(TBitsEngine& be) {
+void TSWFActionTry::WriteData(TBitsEngine& be) const {
   const std::uint8_t reserved = CheckedBits<std::uint8_t>(Reserved, 5, "Try reserved bits");
   be.WriteByte(static_cast<std::uint8_t>(reserved << 3 | (CatchInRegister ? 0x04 : 0) | (HasFinally ? 0x02 : 0) |
                                          (HasCatch ? 0x01 : 0)));
@@ -968,7 +968,7 @@ void TSWFActionTry::WriteData(TBitsEngine& be) {
     catchBlock_.MeasureAfter(tryBlock_);
     finallyBlock_.MeasureAfter(HasCatch ? catchBlock_ : tryBlock_);
   }
-  const auto writeSize = [&](TBranchField& block, bool present, std::uint16_t stored) {
+  const auto writeSize = [&](const TBranchField& block, bool present, std::uint16_t stored) {
     // An absent block has the size 0, unless the stored sizes are written as they are.
     if (!RawSize && !present)
       be.WriteWord(0);
@@ -1041,7 +1041,7 @@ void TSWFActionTry::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionTry::WriteToXML(const IXMLNode& node) {
+void TSWFActionTry::WriteToXML(const IXMLNode& node) const {
   std::uint8_t registerNumber = 0;
   if (CatchInRegister) {
     node.SetAttribute("Catch", CatchRegister);

@@ -20,6 +20,8 @@ Bytes TagBytes(swf::TSWFObject& tag) {
 
 Bytes BodyBytes(swf::TSWFObject& tag) {
   swf::TBitsEngine out;
+  // As every write of a tag: the fields the format computes are stored first.
+  tag.StoreComputedFields();
   tag.WriteData(out);
   return out.TakeBytes();
 }
