@@ -145,7 +145,7 @@ std::size_t GetFullSize(const TSWFAction& action) {
   return static_cast<std::size_t>(action.Length) + 3;
 }
 
-platform::IXMLNode AddXMLNode(TSWFAction& action, const platform::IXMLNode& parent) {
+platform::IXMLNode AddXMLNode(const TSWFAction& action, const platform::IXMLNode& parent) {
   const platform::IXMLNode node =
       parent.AddChild(action.ActionCode == actOffsetMarker ? std::string("Offset") : ActionCodeToName(action.ActionCode, false));
   action.WriteToXML(node);

@@ -162,7 +162,7 @@ const T& ActionAssignSource(const TSWFAction& source, const T& target) {
 std::size_t GetFullSize(const TSWFAction& action);
 // Adds a child element to the parent, after its children, and writes the action into it: named
 // "Offset" for a marker, else by the action's name ("GotoFrame", "ByteCode", ...).
-platform::IXMLNode AddXMLNode(TSWFAction& action, const platform::IXMLNode& parent);
+platform::IXMLNode AddXMLNode(const TSWFAction& action, const platform::IXMLNode& parent);
 
 // A branch's reference to one of its markers: owning while the marker stands in no list, a
 // non-owning link once a list holds it. Neither copyable nor movable: the marker points back at
