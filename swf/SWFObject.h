@@ -128,8 +128,8 @@ public:
   // length. ERangeError for a code above 1023 or a body of 2 GiB or more.
   // StoreComputedFields, then WriteTag: the entry of every write of a tag in the file form.
   void WriteToStream(TBitsEngine& be) override;
-  // The whole tag as WriteToStream describes it, from the fields as they are stored (the store
-  // step has run): the tag changes nothing but BodySize.
+  // The whole tag as WriteToStream describes it, the same bytes whether or not the store step
+  // has run: the tag changes nothing but BodySize.
   virtual void WriteTag(TBitsEngine& be) const;
   // Stores the few fields that the format computes from the object when it is written, so that
   // the writers after it change nothing: the writers write those computed values whether or not
