@@ -146,11 +146,16 @@ void TSWFObject::ReadBody(TBitsEngine& be) {
   ExtraBytes.assign(rest.begin(), rest.end());
 }
 
-void TSWFObject::WriteData(TBitsEngine&) {}
+void TSWFObject::WriteData(TBitsEngine&) const {}
 
-void TSWFObject::WriteToXML(const platform::IXMLNode&, TXMLReadWriteSettings&) {}
+void TSWFObject::WriteToXML(const platform::IXMLNode&, TXMLReadWriteSettings&) const {}
 
 void TSWFObject::WriteToStream(TBitsEngine& be) {
+  StoreComputedFields();
+  WriteTag(be);
+}
+
+void TSWFObject::WriteTag(TBitsEngine& be) const {
   if (TagID == tagEnd || TagID == tagShowFrame) {
     if (ExtraBytes.empty()) {
       WriteTagHeader(be, TagID, 0, HeaderForm == THeaderForm::Long);
@@ -244,7 +249,7 @@ void TSWFByteCodeTag::AssignFrom(const TBasedSWFObject& source) {
   Message = other.Message;
 }
 
-void TSWFByteCodeTag::WriteToStream(TBitsEngine& be) {
+void TSWFByteCodeTag::WriteTag(TBitsEngine& be) const {
   const std::int32_t size =
       CheckedLength(static_cast<std::int64_t>(DataSize()) + static_cast<std::int64_t>(ExtraBytes.size()), "Tag body");
   WriteTagHeader(be, OriginalCode, size, UseLongHeader(OriginalCode, size));
@@ -264,11 +269,11 @@ void TSWFByteCodeTag::ReadData(TBitsEngine& be) {
   }
 }
 
-void TSWFByteCodeTag::WriteData(TBitsEngine& be) {
+void TSWFByteCodeTag::WriteData(TBitsEngine& be) const {
   if (DataSize() > 0) be.WriteBytes(Data(), static_cast<std::size_t>(DataSize()));
 }
 
-void TSWFByteCodeTag::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFByteCodeTag::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   WritePayloadToXML(node, settings, dkNotIdent, DataBytes(), "_" + std::to_string(OriginalCode));
 }
 

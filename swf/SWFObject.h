@@ -8,9 +8,11 @@
 //   the tag header and call ReadBody with an engine bounded to exactly the tag's body: a read past
 //   it raises EReadError. ReadBody runs ReadData, and the bytes of the body that ReadData leaves
 //   become the tag's ExtraBytes: a tag is kept raw only when its ReadData raises.
-// - WriteToStream writes the whole tag: it runs WriteData on a fresh engine, appends ExtraBytes,
-//   then writes the tag header with the body's length and the body. WriteData must leave its
-//   engine byte-aligned.
+// - WriteToStream writes the whole tag: it runs StoreComputedFields, then WriteTag, which runs
+//   WriteData on a fresh engine, appends ExtraBytes, then writes the tag header with the body's
+//   length and the body. WriteData must leave its engine byte-aligned. The writers (WriteTag,
+//   WriteData, WriteToXML and the writers of the records) are const: the fields that writing
+//   changes are stored by StoreComputedFields alone, before the write.
 // - The XML form: WriteToXML gets an element that the caller has already added and named
 //   (TagElementName: "tag" and the decimal OriginalCode for a raw tag, else the tag's name) and
 //   fills in its attributes and children; ReadFromXML gets the tag's own element. Both get the
@@ -71,6 +73,8 @@ public:
   virtual std::uint8_t ObjectLevel() const = 0;
   // The lowest SWF version in which the object can appear.
   virtual std::uint8_t MinVersion() const { return 1; }
+  // Writes the object in the file form: the one write entry that may change the object, through
+  // the step that stores what the format computes on writing.
   virtual void WriteToStream(TBitsEngine& be) = 0;
   // Reads the object's XML element; does nothing here. A required attribute that is missing, or
   // a value that does not convert, raises (EVariantError, EConvertError) and ends the element.
@@ -100,8 +104,10 @@ enum class THeaderForm : std::uint8_t { Rule, Short, Long };
 // A tag: its code and body length, and the tag header that WriteToStream writes.
 class TSWFObject : public TBasedSWFObject {
 public:
-  // Length of the body in bytes: set by the reader before ReadData, and by WriteToStream.
-  std::int32_t BodySize = 0;
+  // Length of the body in bytes: set by the reader before ReadData, and by WriteTag. A record
+  // of the last read or write (as a sprite's sub-tag places are), not a field the writers
+  // choose from, so the const writers keep it up to date.
+  mutable std::int32_t BodySize = 0;
   // The tag code, set by each class's constructor (240 for a raw tag).
   std::uint16_t TagID = 0;
   // The header form the tag was read with; Rule for a tag made new. Kept on writing while the
@@ -120,7 +126,36 @@ public:
   // their count. Every other tag: WriteData on a fresh engine (bits it leaves pending are
   // dropped), ExtraBytes, the header (UseLongHeader), then the body; BodySize becomes the body's
   // length. ERangeError for a code above 1023 or a body of 2 GiB or more.
+  // StoreComputedFields, then WriteTag: the entry of every write of a tag in the file form.
   void WriteToStream(TBitsEngine& be) override;
+  // The whole tag as WriteToStream describes it, the same bytes whether or not the store step
+  // has run: the tag changes nothing but BodySize.
+  virtual void WriteTag(TBitsEngine& be) const;
+  // Stores the few fields that the format computes from the object when it is written, so that
+  // the writers after it change nothing: the writers write those computed values whether or not
+  // this ran, and this stores them back. The write entries run it first: WriteToStream (so the
+  // movie's RebuildBody and every tag written alone), and the check of a body read with bytes
+  // left over (ReadTagBody). The XML form stores nothing. Nothing here; the classes that store:
+  // - StartSound, StartSound2 (and the entries of DefineButtonSound): HasEnvelope := HasEnvelope
+  //   and an envelope with points (or the empty one it was read with);
+  // - PlaceObject2, PlaceObject3: with clip actions, SWFVersion raised to their layout's version;
+  // - DefineShape..DefineShape4: the colour form of each style (HasAlpha; a LINESTYLE's colour;
+  //   a LINESTYLE2's fill RGBA) and, in each style-change record, the widths in force
+  //   (FillBits, LineBits; after new styles the new ones), the form (HasAlpha, LineStyle2), the
+  //   new style arrays made when missing, and an index flag that 0 bits cannot hold cleared;
+  // - DefineMorphShape, DefineMorphShape2: the same for the records of both edge lists;
+  // - DefineShape4, DefineMorphShape2: UsesNonScalingStrokes, UsesScalingStrokes from the line
+  //   styles (unless they give what they gave when the tag was read);
+  // - DefineFont, DefineFont2, DefineFont3: the same for each glyph's records; DefineFont2 and 3
+  //   also a glyph's first record made to name fill style 1, and WideOffsets;
+  // - DefineText, DefineText2: each text record's HasAlpha := the tag's;
+  // - DefineEditText: HasFontClass := true with a FontClass;
+  // - DefineButton2: each button record's colour transform (made when absent, HasColorTransform);
+  // - Protect, EnableDebugger, EnableDebugger2: Hash := a new MD5Crypt of Password, when set;
+  // - DefineSprite: the store step of each sub-tag.
+  // Besides these, writing renews records of the write itself, not choices of the model:
+  // BodySize, a sprite's sub-tag places, an action's Length and the branch markers' positions.
+  virtual void StoreComputedFields() {}
   // Whether a body of `length` bytes under `code` gets the long header: the form the tag was read
   // with while it fits; else long for 63 bytes or more and for the codes that always take it.
   bool UseLongHeader(std::uint16_t code, std::int32_t length) const;
@@ -129,9 +164,9 @@ public:
   // The body as the readers read it, from an engine bounded to it: ReadData, then the bytes it
   // left become ExtraBytes (none when it read them all). Exceptions of ReadData pass on.
   void ReadBody(TBitsEngine& be);
-  virtual void WriteData(TBitsEngine& be);
+  virtual void WriteData(TBitsEngine& be) const;
   // Writes the tag into its element (added and named by the caller); does nothing here.
-  virtual void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings);
+  virtual void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const;
 
   // BodySize plus the short header, or plus the long one when the body has 63 bytes or more
   // (the long header forced for codes 19, 20, 36 and 60 is not counted).
@@ -165,7 +200,7 @@ TWrittenTag DescribeWrittenTag(const TSWFObject& tag, std::int64_t written);
 class TSWFDataObject : public TSWFObject {
 public:
   // Called by the tags that support it to write the payload instead of Data.
-  using TDataWriteEvent = std::function<void(TSWFDataObject& sender, TBitsEngine& be)>;
+  using TDataWriteEvent = std::function<void(const TSWFDataObject& sender, TBitsEngine& be)>;
   TDataWriteEvent OnDataWrite;
 
   const std::uint8_t* Data() const { return data_; }
@@ -214,15 +249,15 @@ public:
   // The header (under OriginalCode, in the form it was read with while that fits), the payload
   // bytes and ExtraBytes (which only the XML form can give a raw tag), for every code, End and
   // ShowFrame included: the bytes of the file come back unchanged. BodySize becomes their length.
-  void WriteToStream(TBitsEngine& be) override;
+  void WriteTag(TBitsEngine& be) const override;
   // The payload: the next BodySize bytes.
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // The payload as the element's hexadecimal text; when the settings keep "notident" data in
   // external files, a non-empty payload goes to a file of its own instead, named by NextFileName
   // with "_" and the decimal OriginalCode before the extension ("notident0_100.dat"), and the
   // element's "File" names it.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // The payload from the file that "File" names (empty when that file does not exist), else from
   // the element's hexadecimal text. OriginalCode is not read: the caller takes it from the
   // element's name.

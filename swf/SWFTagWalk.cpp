@@ -38,6 +38,8 @@ bool WritesBackWhatItRead(TSWFObject& tag, std::span<const std::uint8_t> read) {
   if (tag.TagID == tagEnd || tag.TagID == tagShowFrame) return read.empty();
   TBitsEngine out;
   try {
+    // As every write in the file form, the fields the format computes are stored first.
+    tag.StoreComputedFields();
     tag.WriteData(out);
   } catch (const std::bad_alloc&) {
     throw;

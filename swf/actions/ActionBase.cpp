@@ -65,11 +65,11 @@ std::unique_ptr<TSWFAction> ReadOneAction(TBitsEngine& be, std::uint8_t code) {
 }
 
 // The markers an action refers to, for the list writer's reset.
-void ResetMarkersOf(TSWFAction& action) {
+void ResetMarkersOf(const TSWFAction& action) {
   if (action.ActionCode == actOffsetMarker)
-    if (auto* marker = dynamic_cast<TSWFOffsetMarker*>(&action)) marker->ResetWriteState();
+    if (const auto* marker = dynamic_cast<const TSWFOffsetMarker*>(&action)) marker->ResetWriteState();
   for (std::size_t i = 0; i < action.MarkerCount(); ++i)
-    if (TSWFOffsetMarker* marker = action.MarkerRefAt(i)->Get()) marker->ResetWriteState();
+    if (const TSWFOffsetMarker* marker = action.MarkerRefAt(i)->Get()) marker->ResetWriteState();
 }
 
 }  // namespace
@@ -88,9 +88,9 @@ void TSWFAction::AssignFrom(const TSWFAction& source) {
 
 void TSWFAction::ReadData(TBitsEngine&) {}
 
-void TSWFAction::WriteData(TBitsEngine&) {}
+void TSWFAction::WriteData(TBitsEngine&) const {}
 
-void TSWFAction::WriteToStream(TBitsEngine& be) {
+void TSWFAction::WriteToStream(TBitsEngine& be) const {
   writePosition_ = be.Position();
   if (ActionCode == actByteCode || ActionCode == actOffsetMarker) {
     WriteData(be);
@@ -127,7 +127,7 @@ void TSWFAction::ReadFromXML(const platform::IXMLNode& node) {
   ExtraBytes = std::move(bytes);
 }
 
-void TSWFAction::WriteToXML(const platform::IXMLNode& node) {
+void TSWFAction::WriteToXML(const platform::IXMLNode& node) const {
   if (!ExtraBytes.empty()) node.SetAttribute(ExtraBytesAttr, BytesToHex(ExtraBytes));
 }
 
@@ -145,7 +145,7 @@ std::size_t GetFullSize(const TSWFAction& action) {
   return static_cast<std::size_t>(action.Length) + 3;
 }
 
-platform::IXMLNode AddXMLNode(TSWFAction& action, const platform::IXMLNode& parent) {
+platform::IXMLNode AddXMLNode(const TSWFAction& action, const platform::IXMLNode& parent) {
   const platform::IXMLNode node =
       parent.AddChild(action.ActionCode == actOffsetMarker ? std::string("Offset") : ActionCodeToName(action.ActionCode, false));
   action.WriteToXML(node);
@@ -221,7 +221,7 @@ void TSWFOffsetMarker::WriteFieldValue(TBitsEngine& be, std::int64_t value) cons
   }
 }
 
-void TSWFOffsetMarker::PrepareField(TBitsEngine& be) {
+void TSWFOffsetMarker::PrepareField(TBitsEngine& be) const {
   if (FieldSize != 2 && FieldSize != 4)
     throw platform::ERangeError("Marker \"" + Label + "\": field size " + std::to_string(FieldSize) + " is neither 2 nor 4");
   if (reached_) {
@@ -235,8 +235,7 @@ void TSWFOffsetMarker::PrepareField(TBitsEngine& be) {
   be.WriteBytes(zeros, FieldSize);
 }
 
-void TSWFOffsetMarker::WriteData(TBitsEngine& be) {
-  Placed = true;
+void TSWFOffsetMarker::WriteData(TBitsEngine& be) const {
   if (!Active) return;
   const std::int64_t position = be.Position();
   NoteReached(position);
@@ -252,9 +251,9 @@ void TSWFOffsetMarker::WriteData(TBitsEngine& be) {
 
 void TSWFOffsetMarker::ReadFromXML(const platform::IXMLNode& node) { Label = node.Attribute(LabelAttr); }
 
-void TSWFOffsetMarker::WriteToXML(const platform::IXMLNode& node) { node.SetAttribute(LabelAttr, Label); }
+void TSWFOffsetMarker::WriteToXML(const platform::IXMLNode& node) const { node.SetAttribute(LabelAttr, Label); }
 
-void TSWFOffsetMarker::ResetWriteState() {
+void TSWFOffsetMarker::ResetWriteState() const {
   FieldPosition = 0;
   OriginPosition = 0;
   savedPosition_ = 0;
@@ -263,7 +262,7 @@ void TSWFOffsetMarker::ResetWriteState() {
   reached_ = false;
 }
 
-void TSWFOffsetMarker::NoteReached(std::int64_t position) {
+void TSWFOffsetMarker::NoteReached(std::int64_t position) const {
   if (!Active) return;
   reached_ = true;
   reachedPosition_ = position;
@@ -273,7 +272,7 @@ std::int64_t TSWFOffsetMarker::BlockEnd() const { return reached_ ? reachedPosit
 
 std::unique_ptr<TSWFAction> TSWFTryOffsetMarker::CreateSame() const { return std::make_unique<TSWFTryOffsetMarker>(); }
 
-void TSWFTryOffsetMarker::ResetWriteState() {
+void TSWFTryOffsetMarker::ResetWriteState() const {
   TSWFOffsetMarker::ResetWriteState();
   Previous = nullptr;
 }
@@ -315,7 +314,7 @@ void TSWFActionByteCode::AssignFrom(const TSWFAction& source) {
   data_ = ActionAssignSource<TSWFActionByteCode>(source, *this).data_;
 }
 
-void TSWFActionByteCode::WriteData(TBitsEngine& be) {
+void TSWFActionByteCode::WriteData(TBitsEngine& be) const {
   if (!data_.empty()) be.WriteBytes(data_);
   if (data_.size() <= 0xFFFF) Length = static_cast<std::uint16_t>(data_.size());
 }
@@ -324,7 +323,7 @@ void TSWFActionByteCode::ReadFromXML(const platform::IXMLNode& node) {
   if (node.IsTextElement()) HexToData(node.Text());
 }
 
-void TSWFActionByteCode::WriteToXML(const platform::IXMLNode& node) { node.SetText(DataToHex()); }
+void TSWFActionByteCode::WriteToXML(const platform::IXMLNode& node) const { node.SetText(DataToHex()); }
 
 std::string TSWFActionByteCode::DataToHex() const { return BytesToHex(data_); }
 
@@ -342,8 +341,14 @@ TSWFAction& TSWFActionList::GetAction(std::size_t index) const {
   return *items_[index];
 }
 
+void TSWFActionList::Adopt(TSWFAction& action) {
+  if (action.ActionCode == actOffsetMarker)
+    if (auto* marker = dynamic_cast<TSWFOffsetMarker*>(&action)) marker->Placed = true;
+}
+
 void TSWFActionList::SetAction(std::size_t index, std::unique_ptr<TSWFAction> action) {
   RequireAction(action);
+  Adopt(*action);
   if (index >= items_.size())
     throw platform::EListError("List index out of bounds (" + std::to_string(index) + ")");
   items_[index] = std::move(action);
@@ -351,6 +356,7 @@ void TSWFActionList::SetAction(std::size_t index, std::unique_ptr<TSWFAction> ac
 
 TSWFAction& TSWFActionList::Add(std::unique_ptr<TSWFAction> action) {
   RequireAction(action);
+  Adopt(*action);
   items_.push_back(std::move(action));
   return *items_.back();
 }
@@ -359,11 +365,13 @@ void TSWFActionList::Insert(std::size_t index, std::unique_ptr<TSWFAction> actio
   RequireAction(action);
   if (index > items_.size())
     throw platform::EListError("List index out of bounds (" + std::to_string(index) + ")");
+  Adopt(*action);
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(action));
 }
 
 void TSWFActionList::Append(std::vector<std::unique_ptr<TSWFAction>> actions) {
   for (const auto& action : actions) RequireAction(action);
+  for (const auto& action : actions) Adopt(*action);
   if (items_.empty()) {
     items_ = std::move(actions);
     return;
@@ -519,7 +527,7 @@ void WriteActionList(TBitsEngine& be, const TSWFActionList& list) {
   for (const auto& action : list) ResetMarkersOf(*action);
   const std::size_t count = list.Count();
   for (std::size_t i = 0; i < count; ++i) {
-    TSWFAction& action = list[i];
+    const TSWFAction& action = list[i];
     // Adjacent markers share one position, so all of them count as reached before any fills in
     // its field: a Try block measured from the marker of the block before it (an empty catch
     // block, whose marker stands before the try marker) then finds that marker's position
@@ -527,7 +535,7 @@ void WriteActionList(TBitsEngine& be, const TSWFActionList& list) {
     if (action.ActionCode == actOffsetMarker && (i == 0 || list[i - 1].ActionCode != actOffsetMarker)) {
       const std::int64_t position = be.Position();
       for (std::size_t j = i; j < count && list[j].ActionCode == actOffsetMarker; ++j)
-        if (auto* marker = dynamic_cast<TSWFOffsetMarker*>(&list[j])) marker->NoteReached(position);
+        if (const auto* marker = dynamic_cast<const TSWFOffsetMarker*>(&list[j])) marker->NoteReached(position);
     }
     action.WriteToStream(be);
   }

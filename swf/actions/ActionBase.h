@@ -47,8 +47,9 @@ public:
   // The action code; set by each class's constructor.
   const std::uint8_t ActionCode;
   // Length of the action's data in the file form (the bytes after code and length), as read or
-  // as last written; 0 for a new object.
-  std::uint16_t Length = 0;
+  // as last written; 0 for a new object. A record of the last read or write, which the const
+  // writers keep up to date.
+  mutable std::uint16_t Length = 0;
   // Bytes of the action's data after those its class reads, kept as read and written back after
   // the class's own data (and through XML as "ExtraBytes"), so a rewrite never changes what a
   // player executes.
@@ -65,15 +66,15 @@ public:
   // ExtraBytes. Reads nothing here.
   virtual void ReadData(TBitsEngine& be);
   // The action's data (without code and length); writes nothing here.
-  virtual void WriteData(TBitsEngine& be);
+  virtual void WriteData(TBitsEngine& be) const;
   // The action in the file form. Raw bytes (254) and markers (255) write their data alone. Other
   // codes write the code byte; codes of 0x80 and above then the UI16 Length (ERangeError above
   // 65535) and the data: WriteData's bytes, then ExtraBytes, written into a buffer of their own
   // first so the length is known (a Call is written 9E 00 00).
-  virtual void WriteToStream(TBitsEngine& be);
+  virtual void WriteToStream(TBitsEngine& be) const;
   // The attributes and children of the action's element; "ExtraBytes" here.
   virtual void ReadFromXML(const platform::IXMLNode& node);
-  virtual void WriteToXML(const platform::IXMLNode& node);
+  virtual void WriteToXML(const platform::IXMLNode& node) const;
 
   // A new object of the same class, as CreateActionObject makes it (a Try marker stays a Try
   // marker).
@@ -106,7 +107,8 @@ protected:
   virtual void AssignFrom(const TSWFAction& source);
 
 private:
-  std::int64_t writePosition_ = 0;
+  // State of the last write, not of the action.
+  mutable std::int64_t writePosition_ = 0;
 };
 
 // The version groups: the SWF 4, 5, 6 and 7 actions.
@@ -156,7 +158,7 @@ const T& ActionAssignSource(const TSWFAction& source, const T& target) {
 std::size_t GetFullSize(const TSWFAction& action);
 // Adds a child element to the parent, after its children, and writes the action into it: named
 // "Offset" for a marker, else by the action's name ("GotoFrame", "ByteCode", ...).
-platform::IXMLNode AddXMLNode(TSWFAction& action, const platform::IXMLNode& parent);
+platform::IXMLNode AddXMLNode(const TSWFAction& action, const platform::IXMLNode& parent);
 
 // A branch's reference to one of its markers: owning while the marker stands in no list, a
 // non-owning link once a list holds it. Neither copyable nor movable: the marker points back at
@@ -204,7 +206,7 @@ public:
   TSWFOffsetMarker() : TSWFAction(actOffsetMarker) {}
   ~TSWFOffsetMarker() override;
 
-  // The marker is an element of an action list, which owns it.
+  // The marker is an element of an action list, which owns it: set when a list takes it in.
   bool Placed = false;
   // The marker lies before its branch (the branch's offset is negative).
   bool Backward = true;
@@ -212,36 +214,39 @@ public:
   bool Active = true;
   // The marker's name ("Label" in XML).
   std::string Label;
-  // Width of the field the marker resolves: 2 (UI16, or SI16 when FieldSigned) or 4 (UI32).
-  std::uint8_t FieldSize = 2;
+  // Width of the field the marker resolves: 2 (UI16, or SI16 when FieldSigned) or 4 (UI32); set
+  // by its branch before PrepareField, so it belongs to the state of one write too.
+  mutable std::uint8_t FieldSize = 2;
 
   // ---- State of one write (WriteActionList resets it) ----
+  // The list writer's scratch state, not the marker's: the const writers of the list and of its
+  // branches keep it here because a branch and its marker are written at different places.
   // Output position of the field the marker resolves; set by its branch before PrepareField.
-  std::int64_t FieldPosition = 0;
+  mutable std::int64_t FieldPosition = 0;
   // The field holds a signed value (a Jump or If offset).
-  bool FieldSigned = false;
+  mutable bool FieldSigned = false;
   // The position the distance is counted from (the end of the branch action); set by the branch
   // before PrepareField.
-  std::int64_t OriginPosition = 0;
+  mutable std::int64_t OriginPosition = 0;
 
   // Called by the branch instead of writing its field: when the marker was already written in
   // this write, the distance from the origin to it; else a placeholder of FieldSize zero bytes
   // that the marker fills in when the list writer reaches it. ERangeError for a distance that does
   // not fit the field.
-  void PrepareField(TBitsEngine& be);
-  // Reached by the list writer: Placed := true; an active marker notes its position and fills in
-  // the field its branch left open.
-  void WriteData(TBitsEngine& be) override;
+  void PrepareField(TBitsEngine& be) const;
+  // Reached by the list writer: an active marker notes its position and fills in the field its
+  // branch left open.
+  void WriteData(TBitsEngine& be) const override;
   // "Label" (required).
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
   // Forgets the state of an earlier write.
-  virtual void ResetWriteState();
+  virtual void ResetWriteState() const;
   // An active marker notes that the list writer has reached it at the position (WriteData does
   // so too); the list writer notes every marker of a run of adjacent markers before it writes
   // the first of them.
-  void NoteReached(std::int64_t position);
+  void NoteReached(std::int64_t position) const;
   // The position where the marker's block ends: the marker's own position once written, else
   // (a marker that stands in no list marks an empty block) where its block begins.
   std::int64_t BlockEnd() const;
@@ -259,10 +264,11 @@ private:
   void WriteFieldValue(TBitsEngine& be, std::int64_t value) const;
 
   TMarkerRef* ref_ = nullptr;
-  std::int64_t savedPosition_ = 0;
-  std::int64_t reachedPosition_ = 0;
-  bool pending_ = false;
-  bool reached_ = false;
+  // State of one write, as above.
+  mutable std::int64_t savedPosition_ = 0;
+  mutable std::int64_t reachedPosition_ = 0;
+  mutable bool pending_ = false;
+  mutable bool reached_ = false;
 
 protected:
   // Copies Length, Placed, Backward, Label, FieldSize and Active.
@@ -273,11 +279,12 @@ protected:
 // from whose end its own block is measured.
 class TSWFTryOffsetMarker : public TSWFOffsetMarker {
 public:
-  // The marker of the block before this one (not owned); set by the Try while it writes.
-  TSWFTryOffsetMarker* Previous = nullptr;
+  // The marker of the block before this one (not owned); set by the Try while it writes (state
+  // of one write, as FieldPosition).
+  mutable const TSWFTryOffsetMarker* Previous = nullptr;
 
   std::unique_ptr<TSWFAction> CreateSame() const override;
-  void ResetWriteState() override;
+  void ResetWriteState() const override;
 
 protected:
   std::int64_t MeasureOrigin() const override;
@@ -302,10 +309,10 @@ public:
   void SetByte(std::size_t index, std::uint8_t value);
 
   // The bytes unchanged, then Length := their count when it fits 16 bits.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // The element's hexadecimal text, when it has text.
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
   // Two upper-case hex digits per byte; empty for no bytes.
   std::string DataToHex() const;
@@ -322,7 +329,8 @@ protected:
 };
 
 // An ordered list of actions that owns them: removing or replacing an element frees it. The end
-// code 0 is no element: the writer of the enclosing structure adds it.
+// code 0 is no element: the writer of the enclosing structure adds it. A marker that the list
+// takes in (SetAction, Add, Insert, Append) becomes Placed.
 class TSWFActionList {
 public:
   TSWFActionList() = default;
@@ -364,6 +372,8 @@ public:
 
 private:
   static void RequireAction(const std::unique_ptr<TSWFAction>& action);
+  // Placed := true for a marker the list takes in.
+  static void Adopt(TSWFAction& action);
 
   std::vector<std::unique_ptr<TSWFAction>> items_;
 };

@@ -41,13 +41,13 @@ std::int64_t TBranchField::Read(TBitsEngine& be) const {
   return kind_ == TBranchFieldKind::Offset ? std::int64_t{static_cast<std::int16_t>(word)} : std::int64_t{word};
 }
 
-void TBranchField::Write(TBitsEngine& be, const TSWFAction& owner, bool raw, std::int64_t stored, std::int64_t origin) {
+void TBranchField::Write(TBitsEngine& be, const TSWFAction& owner, bool raw, std::int64_t stored, std::int64_t origin) const {
   const bool isSigned = kind_ == TBranchFieldKind::Offset;
   if (!UsesMarker(raw)) {
     be.WriteWord(isSigned ? static_cast<std::uint16_t>(static_cast<std::int16_t>(stored)) : static_cast<std::uint16_t>(stored));
     return;
   }
-  TSWFOffsetMarker& marker = *ref_.Get();
+  const TSWFOffsetMarker& marker = *ref_.Get();
   marker.FieldPosition = owner.WritePosition() + 3 + be.Position();
   marker.FieldSize = 2;
   marker.FieldSigned = isSigned;
@@ -55,7 +55,7 @@ void TBranchField::Write(TBitsEngine& be, const TSWFAction& owner, bool raw, std
   marker.PrepareField(be);
 }
 
-void TBranchField::MeasureAfter(const TBranchField& before) {
+void TBranchField::MeasureAfter(const TBranchField& before) const {
   if (TSWFTryOffsetMarker* marker = TryMarker()) marker->Previous = before.TryMarker();
 }
 

@@ -67,9 +67,9 @@ public:
   // when the marker gives it, what PrepareField writes, counted from `origin` (the output
   // position the distance counts from, RecordEnd of the owner). ERangeError, on the marker's
   // side, for a distance that does not fit the field.
-  void Write(TBitsEngine& be, const TSWFAction& owner, bool raw, std::int64_t stored, std::int64_t origin);
+  void Write(TBitsEngine& be, const TSWFAction& owner, bool raw, std::int64_t stored, std::int64_t origin) const;
   // Makes the marker's block begin where the block of `before` ends (Try blocks, while writing).
-  void MeasureAfter(const TBranchField& before);
+  void MeasureAfter(const TBranchField& before) const;
   // For an action read from the file (the current action of the placer): the marker, created
   // when needed, lies backward for a negative distance, takes `label` when one is given, and is
   // placed `distance` bytes from the end of the action (TMarkerPlacer::Place).
@@ -102,7 +102,7 @@ public:
 
   // The field alone; classes with more data read and write theirs, then the field.
   void ReadData(TBitsEngine& be) override { ReadField(be); }
-  void WriteData(TBitsEngine& be) override { WriteField(be); }
+  void WriteData(TBitsEngine& be) const override { WriteField(be); }
   // "Label" (required; an empty one leaves the marker unnamed); the value's attribute, when
   // present, sets the stored value (raw).
   void ReadFromXML(const platform::IXMLNode& node) override {
@@ -112,7 +112,7 @@ public:
   }
   // "Label" (see TBranchField::WriteLabel); the value's attribute when the stored value is
   // written and no placed marker gives it back.
-  void WriteToXML(const platform::IXMLNode& node) override {
+  void WriteToXML(const platform::IXMLNode& node) const override {
     const bool stored = NeedsStoredXML();
     WriteLabelXML(node, stored);
     WriteStoredXML(node, stored);
@@ -138,7 +138,7 @@ protected:
 
   // The field, as the last of the action's data: the stored value read sets the raw flag.
   void ReadField(TBitsEngine& be) { SetStored(field_.Read(be), true); }
-  void WriteField(TBitsEngine& be) {
+  void WriteField(TBitsEngine& be) const {
     field_.Write(be, *this, StoredIsRaw(), StoredValue(), RecordEnd(*this, be.Position() + 2));
   }
   // The parts of the XML form, for classes that place them among their own attributes.

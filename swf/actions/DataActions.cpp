@@ -180,7 +180,7 @@ void TSWFActionGetURL2::ReadData(TBitsEngine& be) {
   Method = static_cast<std::uint8_t>(b & 0x03);
 }
 
-void TSWFActionGetURL2::WriteData(TBitsEngine& be) {
+void TSWFActionGetURL2::WriteData(TBitsEngine& be) const {
   const std::uint8_t method = CheckedBits<std::uint8_t>(Method, 2, "GetURL2 Method");
   const std::uint8_t reserved = CheckedBits<std::uint8_t>(Reserved, 4, "GetURL2 reserved bits");
   be.WriteByte(static_cast<std::uint8_t>((LoadVariablesFlag ? 0x80 : 0) | (LoadTargetFlag ? 0x40 : 0) | reserved << 2 | method));
@@ -207,7 +207,7 @@ void TSWFActionGetURL2::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionGetURL2::WriteToXML(const IXMLNode& node) {
+void TSWFActionGetURL2::WriteToXML(const IXMLNode& node) const {
   if (Method < MethodNames.size())
     node.SetAttribute("Method", MethodNames[Method]);
   else
@@ -237,7 +237,7 @@ void TSWFActionGotoFrame2::ReadData(TBitsEngine& be) {
   if (SceneBiasFlag) SceneBias = be.ReadWord();
 }
 
-void TSWFActionGotoFrame2::WriteData(TBitsEngine& be) {
+void TSWFActionGotoFrame2::WriteData(TBitsEngine& be) const {
   const std::uint8_t reserved = CheckedBits<std::uint8_t>(Reserved, 6, "GotoFrame2 reserved bits");
   be.WriteByte(static_cast<std::uint8_t>(reserved << 2 | (SceneBiasFlag ? 0x02 : 0) | (PlayFlag ? 0x01 : 0)));
   if (SceneBiasFlag) be.WriteWord(SceneBias);
@@ -251,7 +251,7 @@ void TSWFActionGotoFrame2::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionGotoFrame2::WriteToXML(const IXMLNode& node) {
+void TSWFActionGotoFrame2::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("PlayFlag", PlayFlag);
   if (SceneBiasFlag) node.SetAttribute("SceneBias", SceneBias);
   if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
@@ -361,7 +361,7 @@ void TSWFActionPush::ReadData(TBitsEngine& be) {
   }
 }
 
-void TSWFActionPush::WriteData(TBitsEngine& be) {
+void TSWFActionPush::WriteData(TBitsEngine& be) const {
   for (const TPushValueInfo& info : Values) {
     if (!info.IsValid) continue;
     const std::uint8_t type = info.ValueType;
@@ -461,7 +461,7 @@ void TSWFActionPush::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionPush::WriteToXML(const IXMLNode& node) {
+void TSWFActionPush::WriteToXML(const IXMLNode& node) const {
   for (const TPushValueInfo& info : Values) {
     if (!info.IsValid) continue;
     const IXMLNode child = node.AddChild(VariableNode);
@@ -511,7 +511,7 @@ void TSWFActionConstantPool::ReadData(TBitsEngine& be) {
   for (std::uint16_t i = 0; i < count; ++i) Pool.push_back(be.ReadString());
 }
 
-void TSWFActionConstantPool::WriteData(TBitsEngine& be) {
+void TSWFActionConstantPool::WriteData(TBitsEngine& be) const {
   be.WriteWord(CheckedCast<std::uint16_t>(Pool.size(), "ConstantPool count"));
   for (const std::string& text : Pool) WriteZeroTerminatedString(be, text, "ConstantPool Variable");
 }
@@ -528,7 +528,7 @@ void TSWFActionConstantPool::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionConstantPool::WriteToXML(const IXMLNode& node) {
+void TSWFActionConstantPool::WriteToXML(const IXMLNode& node) const {
   for (const std::string& text : Pool) {
     const IXMLNode child = node.AddChild(VariableNode);
     std::string shown = text;
@@ -578,7 +578,7 @@ void TSWFActionDefineFunction::ReadData(TBitsEngine& be) {
   ReadField(be);
 }
 
-void TSWFActionDefineFunction::WriteData(TBitsEngine& be) {
+void TSWFActionDefineFunction::WriteData(TBitsEngine& be) const {
   WriteZeroTerminatedString(be, Name, "DefineFunction Name");
   be.WriteWord(CheckedCast<std::uint16_t>(Params.size(), "DefineFunction parameter count"));
   for (const std::string& param : Params) WriteZeroTerminatedString(be, param, "DefineFunction Variable");
@@ -593,7 +593,7 @@ void TSWFActionDefineFunction::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionDefineFunction::WriteToXML(const IXMLNode& node) {
+void TSWFActionDefineFunction::WriteToXML(const IXMLNode& node) const {
   const bool stored = NeedsStoredXML();
   node.SetAttribute("Name", Name);
   WriteLabelXML(node, stored);
@@ -664,7 +664,7 @@ void TSWFActionDefineFunction2::ReadData(TBitsEngine& be) {
   ReadField(be);
 }
 
-void TSWFActionDefineFunction2::WriteData(TBitsEngine& be) {
+void TSWFActionDefineFunction2::WriteData(TBitsEngine& be) const {
   WriteZeroTerminatedString(be, Name, "DefineFunction2 Name");
   be.WriteWord(CheckedCast<std::uint16_t>(Params.size(), "DefineFunction2 parameter count"));
   be.WriteByte(RegisterCount);
@@ -697,7 +697,7 @@ void TSWFActionDefineFunction2::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionDefineFunction2::WriteToXML(const IXMLNode& node) {
+void TSWFActionDefineFunction2::WriteToXML(const IXMLNode& node) const {
   const bool stored = NeedsStoredXML();
   node.SetAttribute("Name", Name);
   node.SetAttribute("RegisterCount", RegisterCount);
@@ -774,7 +774,7 @@ void TSWFActionTry::ReadData(TBitsEngine& be) {
     CatchName = be.ReadString();
 }
 
-void TSWFActionTry::WriteData(TBitsEngine& be) {
+void TSWFActionTry::WriteData(TBitsEngine& be) const {
   const std::uint8_t reserved = CheckedBits<std::uint8_t>(Reserved, 5, "Try reserved bits");
   be.WriteByte(static_cast<std::uint8_t>(reserved << 3 | (CatchInRegister ? 0x04 : 0) | (HasFinally ? 0x02 : 0) |
                                          (HasCatch ? 0x01 : 0)));
@@ -785,7 +785,7 @@ void TSWFActionTry::WriteData(TBitsEngine& be) {
     catchBlock_.MeasureAfter(tryBlock_);
     finallyBlock_.MeasureAfter(HasCatch ? catchBlock_ : tryBlock_);
   }
-  const auto writeSize = [&](TBranchField& block, bool present, std::uint16_t stored) {
+  const auto writeSize = [&](const TBranchField& block, bool present, std::uint16_t stored) {
     // An absent block has the size 0, unless the stored sizes are written as they are.
     if (!RawSize && !present)
       be.WriteWord(0);
@@ -858,7 +858,7 @@ void TSWFActionTry::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionTry::WriteToXML(const IXMLNode& node) {
+void TSWFActionTry::WriteToXML(const IXMLNode& node) const {
   std::uint8_t registerNumber = 0;
   if (CatchInRegister) {
     node.SetAttribute("Catch", CatchRegister);

@@ -61,7 +61,7 @@ public:
   void ReadData(TBitsEngine& be) override {
     ForEachField([&be](auto& value, std::string_view) { ReadField(be, value); });
   }
-  void WriteData(TBitsEngine& be) override {
+  void WriteData(TBitsEngine& be) const override {
     ForEachField([&](const auto& value, std::string_view attr) { WriteField(be, value, attr); });
   }
   void ReadFromXML(const platform::IXMLNode& node) override {
@@ -73,7 +73,7 @@ public:
     });
     TSWFAction::ReadFromXML(node);
   }
-  void WriteToXML(const platform::IXMLNode& node) override {
+  void WriteToXML(const platform::IXMLNode& node) const override {
     ForEachField([&node](const auto& value, std::string_view attr) { node.SetAttribute(attr, value); });
     TSWFAction::WriteToXML(node);
   }
@@ -89,19 +89,24 @@ protected:
 
 private:
   Self& self() { return static_cast<Self&>(*this); }
+  const Self& self() const { return static_cast<const Self&>(*this); }
 
   // Calls f(member, attribute) for each field, in the list's order.
   template <class F>
   void ForEachField(F&& f) {
     std::apply([&](const auto&... field) { (f(self().*field.Member, field.Attr), ...); }, Self::Fields);
   }
+  template <class F>
+  void ForEachField(F&& f) const {
+    std::apply([&](const auto&... field) { (f(self().*field.Member, field.Attr), ...); }, Self::Fields);
+  }
 
   static void ReadField(TBitsEngine& be, std::uint8_t& value) { value = be.ReadByte(); }
   static void ReadField(TBitsEngine& be, std::uint16_t& value) { value = be.ReadWord(); }
   static void ReadField(TBitsEngine& be, std::string& value) { value = be.ReadString(); }
-  void WriteField(TBitsEngine& be, std::uint8_t value, std::string_view) { be.WriteByte(value); }
-  void WriteField(TBitsEngine& be, std::uint16_t value, std::string_view) { be.WriteWord(value); }
-  void WriteField(TBitsEngine& be, const std::string& value, std::string_view attr) {
+  void WriteField(TBitsEngine& be, std::uint8_t value, std::string_view) const { be.WriteByte(value); }
+  void WriteField(TBitsEngine& be, std::uint16_t value, std::string_view) const { be.WriteWord(value); }
+  void WriteField(TBitsEngine& be, const std::string& value, std::string_view attr) const {
     WriteActionStringField(be, value, *this, attr);
   }
 };
@@ -173,12 +178,12 @@ public:
 
   void ReadData(TBitsEngine& be) override;
   // ERangeError for a Method above 3 or Reserved above 15.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "Method": "", "GET", "POST" in any letter case, or a number 0..3; absent is 0.
   // "LoadTargetFlag", "LoadVariablesFlag" (required). "Reserved" (0 when absent).
   void ReadFromXML(const platform::IXMLNode& node) override;
   // "Method" by name ("" for 0, a number for 3), the flags, "Reserved" when not 0.
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   void AssignFrom(const TSWFAction& source) override;
@@ -196,10 +201,10 @@ public:
   std::uint8_t Reserved = 0;
 
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "PlayFlag" (required); "SceneBias" present sets SceneBiasFlag; "Reserved" (0 when absent).
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   // Length, the flags and Reserved, and SceneBias only when the source's SceneBiasFlag is set.
@@ -263,11 +268,11 @@ public:
   void ReadData(TBitsEngine& be) override;
   // Each valid value: its type byte and its data. ERangeError for a value that does not fit its
   // type's field, EConvertError for a value that is no value of its type.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // One child per value, each named "Variable", with "Type" (the type's name; the number for a
   // type outside the table) and the value as text. See PushValueToXML.
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   // Appends copies of the source's values, types and validity unchanged.
@@ -283,13 +288,13 @@ public:
   std::vector<std::string> Pool;
 
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // One child "Variable" per string. Its first line feed is written "#$A" and then its first
   // carriage return "#$D", with "sp" true when either took place; a string that holds "#$" is
   // written as it stands (the XML text keeps every byte). Reading undoes the replacements when
   // "sp" is there; a child without text gives the empty string.
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   // Appends the source's strings.
@@ -384,12 +389,12 @@ public:
   std::vector<std::string> Params;
 
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "Name", "Label" (required); "CodeSize" present sets the stored size (raw); every child is a
   // parameter whose text is its name.
   void ReadFromXML(const platform::IXMLNode& node) override;
   // "Name", "Label", "CodeSize" when needed; one child "Variable" per parameter.
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   // Length, RawSize, CodeSize, Name; appends the source's parameters.
@@ -430,14 +435,14 @@ public:
   void SetParamRegister(std::size_t index, std::uint8_t registerNumber);
 
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "Name", "RegisterCount", "Label" (required); the nine flags (false when absent); "Reserved"
   // (0 when absent); "CodeSize" present sets the stored size (raw); every child is a parameter:
   // its text the name, "Register" (required) its register.
   void ReadFromXML(const platform::IXMLNode& node) override;
   // "Name", "RegisterCount", "Label", each flag only when true, "Reserved" when not 0,
   // "CodeSize" when needed; one child "Variable" per parameter.
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   // Length, RawSize, CodeSize, Name, flags, RegisterCount, Reserved; appends the parameters.
@@ -478,13 +483,13 @@ public:
   // With RawSize the stored sizes. Else TrySize from the try marker (the stored size without
   // one), CatchSize from the catch marker when HasCatch (0 without a catch block), FinallySize
   // likewise; a block whose marker stands in no list is empty.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "Catch": a number sets CatchInRegister and CatchRegister, any other text is CatchName
   // ("CatchInRegister" false, which the writer adds for a name that reads as a number, keeps it a
   // name); "TryLabel" (required); "CatchLabel" present sets HasCatch, "FinallyLabel" HasFinally;
   // "Reserved" (0 when absent); "TrySize" present sets the three stored sizes (raw).
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
   std::size_t MarkerCount() const override { return 3; }
   TMarkerRef* MarkerRefAt(std::size_t index) override;

@@ -64,7 +64,7 @@ void TSWFMorphColorFill::ReadFromStream(TBitsEngine& be) {
   ReadColor(be, EndColor);
 }
 
-void TSWFMorphColorFill::WriteToStream(TBitsEngine& be) {
+void TSWFMorphColorFill::WriteToStream(TBitsEngine& be) const {
   be.WriteByte(FillType);
   WriteColor(be, StartColor);
   WriteColor(be, EndColor);
@@ -75,7 +75,7 @@ void TSWFMorphColorFill::ReadFromXML(const platform::IXMLNode& node) {
   ReadColorAttr(node, "EndColor", EndColor);
 }
 
-void TSWFMorphColorFill::WriteToXML(const platform::IXMLNode& node) {
+void TSWFMorphColorFill::WriteToXML(const platform::IXMLNode& node) const {
   WriteColorAttr(node, "StartColor", StartColor);
   WriteColorAttr(node, "EndColor", EndColor);
 }
@@ -100,17 +100,17 @@ void TSWFMorphGradientFill::ReadFromStream(TBitsEngine& be) {
   ReadGradient(be, true, FillType);
 }
 
-void TSWFMorphGradientFill::WriteGradientBody(TBitsEngine& be) {
+void TSWFMorphGradientFill::WriteGradientBody(TBitsEngine& be) const {
   be.WriteByte(FillType);
   StartMatrix.WriteTo(be);
   EndMatrix.WriteTo(be);
   WriteGradient(be, true, FillType);
 }
 
-void TSWFMorphGradientFill::WriteToStream(TBitsEngine& be) { WriteGradientBody(be); }
+void TSWFMorphGradientFill::WriteToStream(TBitsEngine& be) const { WriteGradientBody(be); }
 
 void TSWFMorphGradientFill::WriteGradientXML(const platform::IXMLNode& node, platform::IXMLNode& start,
-                                             platform::IXMLNode& end) {
+                                             platform::IXMLNode& end) const {
   WriteModesXML(node, false);
   start = node.AddChild("Start");
   WriteMatrixNode(start, StartMatrix, "Matrix");
@@ -147,7 +147,7 @@ void TSWFMorphGradientFill::ReadFromXML(const platform::IXMLNode& node) {
   ReadGradientXML(node, start, end);
 }
 
-void TSWFMorphGradientFill::WriteToXML(const platform::IXMLNode& node) {
+void TSWFMorphGradientFill::WriteToXML(const platform::IXMLNode& node) const {
   platform::IXMLNode start;
   platform::IXMLNode end;
   WriteGradientXML(node, start, end);
@@ -168,7 +168,7 @@ void TSWFMorphFocalGradientFill::ReadFromStream(TBitsEngine& be) {
   EndFocalPoint = static_cast<std::int16_t>(be.ReadWord());
 }
 
-void TSWFMorphFocalGradientFill::WriteToStream(TBitsEngine& be) {
+void TSWFMorphFocalGradientFill::WriteToStream(TBitsEngine& be) const {
   WriteGradientBody(be);
   be.WriteWord(static_cast<std::uint16_t>(StartFocalPoint));
   be.WriteWord(static_cast<std::uint16_t>(EndFocalPoint));
@@ -182,7 +182,7 @@ void TSWFMorphFocalGradientFill::ReadFromXML(const platform::IXMLNode& node) {
   EndFocalPoint = ReadFocalPointAttrs(end);
 }
 
-void TSWFMorphFocalGradientFill::WriteToXML(const platform::IXMLNode& node) {
+void TSWFMorphFocalGradientFill::WriteToXML(const platform::IXMLNode& node) const {
   platform::IXMLNode start;
   platform::IXMLNode end;
   WriteGradientXML(node, start, end);
@@ -206,7 +206,7 @@ void TSWFMorphImageFill::ReadFromStream(TBitsEngine& be) {
   EndMatrix.ReadFrom(be);
 }
 
-void TSWFMorphImageFill::WriteToStream(TBitsEngine& be) {
+void TSWFMorphImageFill::WriteToStream(TBitsEngine& be) const {
   be.WriteByte(FillType);
   be.WriteWord(BitmapId);
   StartMatrix.WriteTo(be);
@@ -219,7 +219,7 @@ void TSWFMorphImageFill::ReadFromXML(const platform::IXMLNode& node) {
   ReadMatrixNode(node, EndMatrix, "EndMatrix");
 }
 
-void TSWFMorphImageFill::WriteToXML(const platform::IXMLNode& node) {
+void TSWFMorphImageFill::WriteToXML(const platform::IXMLNode& node) const {
   node.SetAttribute("ID", BitmapId);
   WriteMatrixNode(node, StartMatrix, "StartMatrix");
   WriteMatrixNode(node, EndMatrix, "EndMatrix");
@@ -256,7 +256,7 @@ void TSWFMorphLineStyle::WriteMorphLineStyle1(TBitsEngine& be) const {
   WriteColor(be, EndColor);
 }
 
-void TSWFMorphLineStyle::WriteToStream(TBitsEngine& be) { WriteMorphLineStyle1(be); }
+void TSWFMorphLineStyle::WriteToStream(TBitsEngine& be) const { WriteMorphLineStyle1(be); }
 
 void TSWFMorphLineStyle::ReadFromXML(const platform::IXMLNode& node) {
   StartWidth = ReadStyleWidthAttr(node, "StartWidth");
@@ -265,7 +265,7 @@ void TSWFMorphLineStyle::ReadFromXML(const platform::IXMLNode& node) {
   ReadColorAttr(node, "EndColor", EndColor);
 }
 
-void TSWFMorphLineStyle::WriteToXML(const platform::IXMLNode& node) {
+void TSWFMorphLineStyle::WriteToXML(const platform::IXMLNode& node) const {
   node.SetAttribute("StartWidth", CoordToXML(StartWidth));
   node.SetAttribute("EndWidth", CoordToXML(EndWidth));
   WriteColorAttr(node, "StartColor", StartColor);
@@ -302,7 +302,7 @@ void TSWFMorphLineStyle2::ReadFromStream(TBitsEngine& be) {
   }
 }
 
-void TSWFMorphLineStyle2::WriteToStream(TBitsEngine& be) {
+void TSWFMorphLineStyle2::WriteToStream(TBitsEngine& be) const {
   CheckLineStyle2Fill(*this, "MORPHLINESTYLE2");
   be.WriteWord(StartWidth);
   be.WriteWord(EndWidth);
@@ -326,7 +326,7 @@ void TSWFMorphLineStyle2::ReadFromXML(const platform::IXMLNode& node) {
   }
 }
 
-void TSWFMorphLineStyle2::WriteToXML(const platform::IXMLNode& node) {
+void TSWFMorphLineStyle2::WriteToXML(const platform::IXMLNode& node) const {
   CheckLineStyle2Fill(*this, "MORPHLINESTYLE2");
   node.SetAttribute("StartWidth", CoordToXML(StartWidth));
   node.SetAttribute("EndWidth", CoordToXML(EndWidth));
@@ -355,7 +355,7 @@ void ReadMorphFillStyleArray(TBitsEngine& be, TSWFMorphFillStyleList& list, bool
 
 void WriteMorphFillStyleArray(TBitsEngine& be, const TSWFMorphFillStyleList& list, bool wideCount) {
   WriteStyleArray(be, list, "morph fill style count", wideCount,
-                  [&](TSWFMorphFillStyle& style) { style.WriteToStream(be); });
+                  [&](const TSWFMorphFillStyle& style) { style.WriteToStream(be); });
 }
 
 void ReadMorphLineStyleArray(TBitsEngine& be, TSWFMorphLineStyleList& list, bool lineStyle2, bool* wideCount) {
@@ -385,7 +385,7 @@ public:
 }  // namespace
 
 void WriteMorphLineStyleArray(TBitsEngine& be, const TSWFMorphLineStyleList& list, bool lineStyle2, bool wideCount) {
-  WriteStyleArray(be, list, "morph line style count", wideCount, [&](TSWFMorphLineStyle& style) {
+  WriteStyleArray(be, list, "morph line style count", wideCount, [&](const TSWFMorphLineStyle& style) {
     const bool isStyle2 = dynamic_cast<const TSWFMorphLineStyle2*>(&style) != nullptr;
     if (lineStyle2 && !isStyle2) {
       TSWFMorphLineStyle2 converted;

@@ -37,9 +37,9 @@ public:
   // The body after the type byte.
   virtual void ReadFromStream(TBitsEngine& be) = 0;
   // The type byte, then the body.
-  virtual void WriteToStream(TBitsEngine& be) = 0;
+  virtual void WriteToStream(TBitsEngine& be) const = 0;
   virtual void ReadFromXML(const platform::IXMLNode& node) = 0;
-  virtual void WriteToXML(const platform::IXMLNode& node) = 0;
+  virtual void WriteToXML(const platform::IXMLNode& node) const = 0;
 
 protected:
   explicit TSWFMorphFillStyle(std::uint8_t fillType) : FillType(fillType) {}
@@ -57,10 +57,10 @@ public:
   TSWFRGBA StartColor{true};
 
   void ReadFromStream(TBitsEngine& be) override;
-  void WriteToStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
   // "StartColor", "EndColor".
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   void AssignFrom(const TSWFMorphFillStyle& source) override;
@@ -99,21 +99,21 @@ public:
   // end ratio and colour. EConvertError for a count of 0 (the XML form holds 1 to 15 records).
   void ReadFromStream(TBitsEngine& be) override;
   // ERangeError for a mode above 3, or for no records or more than 15.
-  void WriteToStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
   // "SpreadMode" and "InterpolationMode" (optional, 0 when absent); a child "Start" holding
   // "Matrix" and one "Gradient" (with "Ratio" and "Color") per record, and a child "End" alike.
   // Reading: the records of "Start" and "End" by position after their "Matrix"; EConvertError
   // when either is missing, when they hold different numbers of records, or for none or more
   // than 15.
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   explicit TSWFMorphGradientFill(std::uint8_t fillType) : TSWFMorphFillStyle(fillType) {}
   // The type byte, both matrices and the records.
-  void WriteGradientBody(TBitsEngine& be);
+  void WriteGradientBody(TBitsEngine& be) const;
   // The "Start" and "End" children; the focal gradient adds its focal points to them.
-  void WriteGradientXML(const platform::IXMLNode& node, platform::IXMLNode& start, platform::IXMLNode& end);
+  void WriteGradientXML(const platform::IXMLNode& node, platform::IXMLNode& start, platform::IXMLNode& end) const;
   void ReadGradientXML(const platform::IXMLNode& node, platform::IXMLNode& start, platform::IXMLNode& end);
 
   // GradientCount, the modes, both matrices and the records in use.
@@ -138,11 +138,11 @@ public:
 
   // As the gradient, then both focal points as 16-bit values.
   void ReadFromStream(TBitsEngine& be) override;
-  void WriteToStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
   // As the gradient, with the focal point of each end on its "Start" or "End" child
   // (WriteFocalPointAttrs).
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   void AssignFrom(const TSWFMorphFillStyle& source) override;
@@ -159,10 +159,10 @@ public:
 
   // UI16 BitmapId, MATRIX StartMatrix, MATRIX EndMatrix.
   void ReadFromStream(TBitsEngine& be) override;
-  void WriteToStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
   // "ID", children "StartMatrix" and "EndMatrix".
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   void AssignFrom(const TSWFMorphFillStyle& source) override;
@@ -206,10 +206,10 @@ public:
   }
   // UI16 StartWidth, UI16 EndWidth, StartColor, EndColor.
   virtual void ReadFromStream(TBitsEngine& be);
-  virtual void WriteToStream(TBitsEngine& be);
+  virtual void WriteToStream(TBitsEngine& be) const;
   // "StartWidth", "EndWidth" (through the coordinate factor), "StartColor", "EndColor".
   virtual void ReadFromXML(const platform::IXMLNode& node);
-  virtual void WriteToXML(const platform::IXMLNode& node);
+  virtual void WriteToXML(const platform::IXMLNode& node) const;
 
 protected:
   // The MORPHLINESTYLE layout, whatever the class.
@@ -245,13 +245,13 @@ public:
   void ReadFromStream(TBitsEngine& be) override;
   // EConvertError when HasFillFlag is set without a FillStyle; ERangeError for a cap or join
   // style above 3.
-  void WriteToStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
   // "StartWidth", "EndWidth", "HasFillFlag" (default false), "StartCapStyle", "EndCapStyle",
   // "JoinStyle", the four flags, "MiterLimitFactor" with JoinStyle 2, "ReservedFlags" (default
   // 0); then the fill from the first child element with HasFillFlag (EConvertError without one),
   // else "StartColor" and "EndColor".
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   void AssignFrom(const TSWFMorphLineStyle& source) override;

@@ -131,7 +131,7 @@ const T& RecordSource(const TSWFShapeRecord& source, const TSWFShapeRecord& targ
 
 void TSWFShapeRecord::AssignFrom(const TSWFShapeRecord& source) { RecordSource<TSWFShapeRecord>(source, *this); }
 
-void TSWFEndShapeRecord::WriteToStream(TBitsEngine& be) { be.WriteBits(0, 6); }
+void TSWFEndShapeRecord::WriteToStream(TBitsEngine& be) const { be.WriteBits(0, 6); }
 
 void TSWFStraightEdgeRecord::SetDelta(std::int32_t x, std::int32_t y) {
   X = x;
@@ -164,7 +164,7 @@ TSWFEdgeForm TSWFStraightEdgeRecord::WrittenForm() const {
   return {bitsHold ? Form.Bits : canonical.Bits, lineHolds ? Form.Line : canonical.Line};
 }
 
-void TSWFStraightEdgeRecord::WriteToStream(TBitsEngine& be) {
+void TSWFStraightEdgeRecord::WriteToStream(TBitsEngine& be) const {
   const TSWFEdgeForm form = WrittenForm();
   if (form.Bits == NoKeptBits) RaiseWidth("straight edge", MaxEdgeBits, {X, Y});
   const unsigned n = form.Bits;
@@ -255,19 +255,54 @@ TSWFIndexBits TSWFStyleChangeRecord::WrittenNewStyleBits(const TSWFIndexBits& ne
   return WrittenIndexBits(NewStylesForm.Bits, next, CanonicalNewStyleBits());
 }
 
-void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& be) { Write(be, nullptr); }
+void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& be) const {
+  Write(be, {FillBits, LineBits}, {HasAlpha, LineStyle2}, false, nullptr);
+}
 
-void TSWFStyleChangeRecord::WriteBefore(TBitsEngine& be, const TSWFIndexBits& next) { Write(be, &next); }
+void TSWFStyleChangeRecord::WriteBefore(TBitsEngine& be, const TSWFIndexBits& next) const {
+  Write(be, {FillBits, LineBits}, {HasAlpha, LineStyle2}, false, &next);
+}
 
-void TSWFStyleChangeRecord::Write(TBitsEngine& be, const TSWFIndexBits* next) {
-  const bool moveTo = StateMoveTo || !(StateNewStyles || StateLineStyle || StateFillStyle1 || StateFillStyle0);
+void TSWFStyleChangeRecord::StoreComputedFields() {
+  if (!StateNewStyles) return;
+  StoreStyleForms(GetNewFillStyles(), GetNewLineStyles(), {HasAlpha, LineStyle2});
+  const TSWFIndexBits newBits = WrittenNewStyleBits(CanonicalNewStyleBits());
+  if (newBits.Fill > 15 || newBits.Line > 15) return;
+  FillBits = newBits.Fill;
+  LineBits = newBits.Line;
+}
+
+TSWFIndexBits TSWFStyleChangeRecord::WriteInSequence(TBitsEngine& be, const TSWFIndexBits& bits,
+                                                     const TSWFStyleForm& form, const TSWFIndexBits& next) const {
+  return Write(be, bits, form, true, &next);
+}
+
+namespace {
+
+// In a sequence, an index cannot be written in 0 bits unless it is 0: without new styles its flag
+// goes (the shape has no styles of that kind to name).
+bool WrittenIndexFlag(bool flag, std::uint16_t index, std::uint8_t bits, bool newStyles, bool inSequence) {
+  return flag && !(inSequence && !newStyles && bits == 0 && index != 0);
+}
+
+const TSWFFillStyleList NoFillStyles;
+const TSWFLineStyleList NoLineStyles;
+
+}  // namespace
+
+TSWFIndexBits TSWFStyleChangeRecord::Write(TBitsEngine& be, const TSWFIndexBits& bits, const TSWFStyleForm& form,
+                                           bool inSequence, const TSWFIndexBits* next) const {
+  const bool fill0 = WrittenIndexFlag(StateFillStyle0, Fill0, bits.Fill, StateNewStyles, inSequence);
+  const bool fill1 = WrittenIndexFlag(StateFillStyle1, Fill1, bits.Fill, StateNewStyles, inSequence);
+  const bool line = WrittenIndexFlag(StateLineStyle, Line, bits.Line, StateNewStyles, inSequence);
+  const bool moveTo = StateMoveTo || !(StateNewStyles || line || fill1 || fill0);
   const unsigned moveBits = moveTo ? WrittenMoveBits() : 0;
   // Every value is checked before a bit is written.
   if (moveBits == NoKeptBits) RaiseWidth("move to", 31, {X, Y});
-  if (StateFillStyle0) CheckIndex(Fill0, FillBits, "fill style 0 index");
-  if (StateFillStyle1) CheckIndex(Fill1, FillBits, "fill style 1 index");
-  if (StateLineStyle) CheckIndex(Line, LineBits, "line style index");
-  TSWFIndexBits newBits;
+  if (fill0) CheckIndex(Fill0, bits.Fill, "fill style 0 index");
+  if (fill1) CheckIndex(Fill1, bits.Fill, "fill style 1 index");
+  if (line) CheckIndex(Line, bits.Line, "line style index");
+  TSWFIndexBits newBits = bits;
   if (StateNewStyles) {
     // Alone, the record knows nothing of the records after it: its widths must hold every index
     // its new styles can name.
@@ -275,32 +310,33 @@ void TSWFStyleChangeRecord::Write(TBitsEngine& be, const TSWFIndexBits* next) {
     if (newBits.Fill > 15) RaiseFieldRange("new fill index width", newBits.Fill, 4);
     if (newBits.Line > 15) RaiseFieldRange("new line index width", newBits.Line, 4);
   }
-  TBitPack bits(be);
+  TBitPack pack(be);
   // TypeFlag 0, then the five flags.
-  bits.Put(static_cast<std::uint32_t>(StateNewStyles) << 4 | static_cast<std::uint32_t>(StateLineStyle) << 3 |
-               static_cast<std::uint32_t>(StateFillStyle1) << 2 | static_cast<std::uint32_t>(StateFillStyle0) << 1 |
+  pack.Put(static_cast<std::uint32_t>(StateNewStyles) << 4 | static_cast<std::uint32_t>(line) << 3 |
+               static_cast<std::uint32_t>(fill1) << 2 | static_cast<std::uint32_t>(fill0) << 1 |
                static_cast<std::uint32_t>(moveTo),
            6);
   if (moveTo) {
-    bits.Put(moveBits, 5);
-    bits.PutSigned(X, moveBits);
-    bits.PutSigned(Y, moveBits);
+    pack.Put(moveBits, 5);
+    pack.PutSigned(X, moveBits);
+    pack.PutSigned(Y, moveBits);
   }
-  if (StateFillStyle0) bits.Put(Fill0, FillBits);
-  if (StateFillStyle1) bits.Put(Fill1, FillBits);
-  if (StateLineStyle) bits.Put(Line, LineBits);
-  bits.Flush();
+  if (fill0) pack.Put(Fill0, bits.Fill);
+  if (fill1) pack.Put(Fill1, bits.Fill);
+  if (line) pack.Put(Line, bits.Line);
+  pack.Flush();
   if (StateNewStyles) {
-    const TSWFStyleForm form{HasAlpha, LineStyle2};
     be.PadBits(NewStylesForm.Padding);
-    WriteFillStyleArray(be, GetNewFillStyles(), form, NewStylesForm.Counts.WideFillCount);
-    WriteLineStyleArray(be, GetNewLineStyles(), form, NewStylesForm.Counts.WideLineCount);
+    // Missing arrays are written as empty ones.
+    WriteFillStyleArray(be, NewFillStyles != nullptr ? *NewFillStyles : NoFillStyles, form,
+                        NewStylesForm.Counts.WideFillCount);
+    WriteLineStyleArray(be, NewLineStyles != nullptr ? *NewLineStyles : NoLineStyles, form,
+                        NewStylesForm.Counts.WideLineCount);
     be.FlushBits(true);
-    FillBits = newBits.Fill;
-    LineBits = newBits.Line;
-    be.WriteBits(FillBits, 4);
-    be.WriteBits(LineBits, 4);
+    be.WriteBits(newBits.Fill, 4);
+    be.WriteBits(newBits.Line, 4);
   }
+  return newBits;
 }
 
 void TSWFCurvedEdgeRecord::SetDeltas(std::int32_t controlX, std::int32_t controlY, std::int32_t anchorX,
@@ -336,7 +372,7 @@ unsigned TSWFCurvedEdgeRecord::WrittenBits() const {
   return CanonicalBits();
 }
 
-void TSWFCurvedEdgeRecord::WriteToStream(TBitsEngine& be) {
+void TSWFCurvedEdgeRecord::WriteToStream(TBitsEngine& be) const {
   const unsigned n = WrittenBits();
   if (n == NoKeptBits) RaiseWidth("curved edge", MaxEdgeBits, {ControlX, ControlY, AnchorX, AnchorY});
   TBitPack bits(be);
@@ -530,32 +566,16 @@ TSWFIndexBits NextNeeded(const TSWFShapeRecordList& records, std::size_t index, 
 
 }  // namespace
 
-void WriteShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
-                       const TSWFStyleForm& form) {
+void WriteShapeRecords(TBitsEngine& be, const TSWFShapeRecordList& records, std::uint8_t fillBits,
+                       std::uint8_t lineBits, const TSWFStyleForm& form) {
+  TSWFIndexBits bits{fillBits, lineBits};
   for (std::size_t i = 0; i < records.size(); ++i) {
-    TSWFShapeRecord& record = *records[i];
+    const TSWFShapeRecord& record = *records[i];
     const bool last = i + 1 == records.size();
     if (record.Kind == srEnd && !last) continue;
     if (record.Kind == srStyleChange) {
-      auto& change = static_cast<TSWFStyleChangeRecord&>(record);
-      change.HasAlpha = form.HasAlpha;
-      change.LineStyle2 = form.LineStyle2;
-      change.FillBits = fillBits;
-      change.LineBits = lineBits;
-      if (!change.StateNewStyles) {
-        // An index cannot be written in 0 bits unless it is 0: the flag goes (the shape has no
-        // styles of that kind to name).
-        if (fillBits == 0 && change.StateFillStyle0 && change.Fill0 != 0) change.StateFillStyle0 = false;
-        if (fillBits == 0 && change.StateFillStyle1 && change.Fill1 != 0) change.StateFillStyle1 = false;
-        if (lineBits == 0 && change.StateLineStyle && change.Line != 0) change.StateLineStyle = false;
-      }
-      if (change.StateNewStyles) {
-        change.WriteBefore(be, NextNeeded(records, i, change));
-        fillBits = change.FillBits;
-        lineBits = change.LineBits;
-      } else {
-        change.WriteToStream(be);
-      }
+      const auto& change = static_cast<const TSWFStyleChangeRecord&>(record);
+      bits = change.WriteInSequence(be, bits, form, change.StateNewStyles ? NextNeeded(records, i, change) : bits);
     } else {
       record.WriteToStream(be);
     }
@@ -608,7 +628,37 @@ TSWFIndexBits WrittenEdgeBits(const TSWFShapeRecordList& records, const TSWFInde
   return WrittenIndexBits(records.Form, NeededIndexBits(records), canonical);
 }
 
-void WriteShapeEdges(TBitsEngine& be, TSWFShapeRecordList& records, const TSWFIndexBits& canonical,
+void StoreShapeRecordFields(TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
+                            const TSWFStyleForm& form) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i]->Kind != srStyleChange) continue;
+    auto& change = static_cast<TSWFStyleChangeRecord&>(*records[i]);
+    change.HasAlpha = form.HasAlpha;
+    change.LineStyle2 = form.LineStyle2;
+    change.FillBits = fillBits;
+    change.LineBits = lineBits;
+    if (!change.StateNewStyles) {
+      change.StateFillStyle0 = WrittenIndexFlag(change.StateFillStyle0, change.Fill0, fillBits, false, true);
+      change.StateFillStyle1 = WrittenIndexFlag(change.StateFillStyle1, change.Fill1, fillBits, false, true);
+      change.StateLineStyle = WrittenIndexFlag(change.StateLineStyle, change.Line, lineBits, false, true);
+      continue;
+    }
+    StoreStyleForms(change.GetNewFillStyles(), change.GetNewLineStyles(), form);
+    const TSWFIndexBits newBits = change.WrittenNewStyleBits(NextNeeded(records, i, change));
+    // Widths the write refuses are not stored; nor is anything after them, which it does not reach.
+    if (newBits.Fill > 15 || newBits.Line > 15) return;
+    change.FillBits = fillBits = newBits.Fill;
+    change.LineBits = lineBits = newBits.Line;
+  }
+}
+
+void StoreShapeEdgeFields(TSWFShapeRecordList& records, const TSWFIndexBits& canonical, const TSWFStyleForm& form) {
+  const TSWFIndexBits bits = WrittenEdgeBits(records, canonical);
+  if (bits.Fill > 15 || bits.Line > 15) return;
+  StoreShapeRecordFields(records, bits.Fill, bits.Line, form);
+}
+
+void WriteShapeEdges(TBitsEngine& be, const TSWFShapeRecordList& records, const TSWFIndexBits& canonical,
                      const TSWFStyleForm& form) {
   const TSWFIndexBits bits = WrittenEdgeBits(records, canonical);
   if (bits.Fill > 15) RaiseFieldRange("fill index width", bits.Fill, 4);
@@ -704,7 +754,7 @@ constexpr const char* LineFormNames[] = {"", "General", "Vertical", "Horizontal"
 
 void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordList& records, bool hasAlpha) {
   for (std::size_t i = 0; i < records.size(); ++i) {
-    TSWFShapeRecord& record = *records[i];
+    const TSWFShapeRecord& record = *records[i];
     switch (record.Kind) {
       case srEnd: {
         const platform::IXMLNode end = node.AddChild("End");
@@ -712,7 +762,7 @@ void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordL
         break;
       }
       case srStyleChange: {
-        auto& change = static_cast<TSWFStyleChangeRecord&>(record);
+        const auto& change = static_cast<const TSWFStyleChangeRecord&>(record);
         const platform::IXMLNode element = node.AddChild("MoveTo");
         if (change.StateLineStyle) element.SetAttribute("Line", change.Line);
         if (change.StateFillStyle0) element.SetAttribute("Fill0", change.Fill0);
@@ -732,8 +782,10 @@ void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordL
                                change.NewFillStyles != nullptr ? change.NewFillStyles->size() : 0,
                                change.NewLineStyles != nullptr ? change.NewLineStyles->size() : 0);
           if (change.NewStylesForm.Padding != 0) element.SetAttribute("Padding", change.NewStylesForm.Padding);
-          WriteLineStylesXML(element.AddChild("NewLineStyles"), change.GetNewLineStyles());
-          WriteFillStylesXML(element.AddChild("NewFillStyles"), change.GetNewFillStyles(), hasAlpha);
+          WriteLineStylesXML(element.AddChild("NewLineStyles"),
+                             change.NewLineStyles != nullptr ? *change.NewLineStyles : NoLineStyles);
+          WriteFillStylesXML(element.AddChild("NewFillStyles"),
+                             change.NewFillStyles != nullptr ? *change.NewFillStyles : NoFillStyles, hasAlpha);
         }
         break;
       }

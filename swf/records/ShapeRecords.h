@@ -99,7 +99,7 @@ public:
   void Assign(const TSWFShapeRecord& source) {
     if (&source != this) AssignFrom(source);
   }
-  virtual void WriteToStream(TBitsEngine& be) = 0;
+  virtual void WriteToStream(TBitsEngine& be) const = 0;
 
 protected:
   explicit TSWFShapeRecord(std::uint8_t kind) : Kind(kind) {}
@@ -116,7 +116,7 @@ class TSWFStyleChangeRecord;
 class TSWFEndShapeRecord : public TSWFShapeRecord {
 public:
   TSWFEndShapeRecord() : TSWFShapeRecord(srEnd) {}
-  void WriteToStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
 };
 
 // The largest absolute delta an edge can hold: its bit count is 4 bits holding n - 2, so 17 bits.
@@ -142,7 +142,7 @@ public:
   // Canonically a general line when both deltas are non-zero, else a vertical (X = 0, a zero
   // edge included) or horizontal line, in the fewest bits (2 at least); the kept line form and
   // bit count while they hold the deltas. ERangeError when a delta does not fit 17 bits.
-  void WriteToStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
   // The form written, and the canonical one (Bits 0xFF when a delta does not fit 17 bits).
   TSWFEdgeForm WrittenForm() const;
   TSWFEdgeForm CanonicalForm() const;
@@ -159,8 +159,9 @@ class TSWFStyleChangeRecord : public TSWFStraightEdgeRecord {
 public:
   TSWFStyleChangeRecord() : TSWFStraightEdgeRecord(srStyleChange) {}
 
-  // Widths of Fill0/Fill1 and Line when written: set by the owner before writing; after writing
-  // new styles, the widths for the records that follow. Reading leaves them 0.
+  // Widths of Fill0/Fill1 and Line when written: stored by the owner's store step
+  // (StoreShapeRecordFields) before writing; with new styles, the widths for the records that
+  // follow. Reading leaves them 0.
   std::uint8_t FillBits = 0;
   std::uint8_t LineBits = 0;
   std::uint16_t Fill0 = 0;
@@ -174,7 +175,7 @@ public:
   bool StateLineStyle = false;
   bool StateMoveTo = false;
   bool StateNewStyles = false;
-  // The form of the new styles when written: set by the owner before writing.
+  // The form of the new styles when written: stored by the owner's store step.
   bool HasAlpha = true;
   bool LineStyle2 = false;
 
@@ -200,10 +201,20 @@ public:
   // (and their kept count forms), pad, then the new widths in 4 bits each, also stored in
   // FillBits and LineBits: the kept ones while they hold every index the new style counts can
   // name, else those of the counts. ERangeError for a move-to that does not fit 31 bits.
-  void WriteToStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
+  // The store step of a record written alone (WriteToStream): with new styles, the missing
+  // arrays made empty, the styles in the record's colour forms (StoreStyleForms) and FillBits,
+  // LineBits := the widths written after them. In a sequence, StoreShapeRecordFields.
+  void StoreComputedFields();
   // As WriteToStream, with the widths the records after the new styles need (their largest
-  // indexes): kept widths that hold them are written. What WriteShapeRecords calls.
-  void WriteBefore(TBitsEngine& be, const TSWFIndexBits& next);
+  // indexes): kept widths that hold them are written.
+  void WriteBefore(TBitsEngine& be, const TSWFIndexBits& next) const;
+  // What WriteShapeRecords calls: the record with the widths in force and the form of its
+  // owner, whatever FillBits, LineBits, HasAlpha and LineStyle2 hold; without new styles an
+  // index flag whose index cannot be written in 0 bits is left out. `next` as for WriteBefore,
+  // for a record with new styles. The widths for the records that follow.
+  TSWFIndexBits WriteInSequence(TBitsEngine& be, const TSWFIndexBits& bits, const TSWFStyleForm& form,
+                                const TSWFIndexBits& next) const;
   // The widths after the new styles: written with what the records after them need, and those of
   // the new style counts (which may exceed 15).
   TSWFIndexBits WrittenNewStyleBits(const TSWFIndexBits& next) const;
@@ -213,7 +224,8 @@ public:
   unsigned CanonicalMoveBits() const;
 
 private:
-  void Write(TBitsEngine& be, const TSWFIndexBits* next);
+  TSWFIndexBits Write(TBitsEngine& be, const TSWFIndexBits& bits, const TSWFStyleForm& form, bool inSequence,
+                      const TSWFIndexBits* next) const;
 
 protected:
   // The move-to point, the bit widths, the indexes, the five State flags, the kept forms and
@@ -239,7 +251,7 @@ public:
   // Written even when all four deltas are 0 (in 2 bits each), so a sequence keeps its length; in
   // the kept bit count while it holds the deltas, else the fewest. ERangeError when a delta does
   // not fit 17 bits.
-  void WriteToStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
   // The bit count written and the canonical one (0xFF when a delta does not fit 17 bits).
   unsigned WrittenBits() const;
   unsigned CanonicalBits() const;
@@ -381,8 +393,15 @@ void ReadShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_
 // it kept while the indexes of the records up to the next new styles fit them; an end record
 // that is not the last is left out; after the last record an end record is added when it is not
 // one; then padded to a byte. An empty list gives the lone end record.
-void WriteShapeRecords(TBitsEngine& be, TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
-                       const TSWFStyleForm& form = {});
+void WriteShapeRecords(TBitsEngine& be, const TSWFShapeRecordList& records, std::uint8_t fillBits,
+                       std::uint8_t lineBits, const TSWFStyleForm& form = {});
+// The store step of the owner of a sequence, for the write WriteShapeRecords makes with the same
+// arguments: each style change takes the widths in force (FillBits, LineBits; with new styles,
+// the widths after them), the form (HasAlpha, LineStyle2), loses an index flag that cannot be
+// written in 0 bits, and with new styles gets its missing arrays made empty and its styles the
+// form's colour forms (StoreStyleForms).
+void StoreShapeRecordFields(TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
+                            const TSWFStyleForm& form = {});
 
 // The NumFillBits/NumLineBits width the shape writers give a style array of count styles:
 // GetBitsCount, which must fit 4 bits (ERangeError naming what otherwise).
@@ -399,8 +418,10 @@ TSWFIndexBits NeededIndexBits(const TSWFShapeRecordList& records, std::size_t fr
 void ReadShapeEdges(TBitsEngine& be, TSWFShapeRecordList& records, const TSWFStyleForm& form = {});
 // The byte and the records as the owners write them: the list's kept widths while every index
 // before the first new styles fits them, else `canonical` (ERangeError for a width above 15).
-void WriteShapeEdges(TBitsEngine& be, TSWFShapeRecordList& records, const TSWFIndexBits& canonical,
+void WriteShapeEdges(TBitsEngine& be, const TSWFShapeRecordList& records, const TSWFIndexBits& canonical,
                      const TSWFStyleForm& form = {});
+// The store step for WriteShapeEdges with the same arguments (StoreShapeRecordFields).
+void StoreShapeEdgeFields(TSWFShapeRecordList& records, const TSWFIndexBits& canonical, const TSWFStyleForm& form = {});
 // The widths WriteShapeEdges gives the byte.
 TSWFIndexBits WrittenEdgeBits(const TSWFShapeRecordList& records, const TSWFIndexBits& canonical);
 // The list's widths on the element that holds its records or owns it: "FillBits" and "LineBits"

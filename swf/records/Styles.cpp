@@ -159,14 +159,14 @@ void TSWFColorFill::AssignFrom(const TSWFFillStyle& source) {
 
 void TSWFColorFill::ReadFromStream(TBitsEngine& be) { ReadStyleColor(be, Color, HasAlpha); }
 
-void TSWFColorFill::WriteToStream(TBitsEngine& be) {
+void TSWFColorFill::WriteToStream(TBitsEngine& be) const {
   be.WriteByte(FillType);
   WriteStyleColor(be, Color, HasAlpha);
 }
 
 void TSWFColorFill::ReadFromXML(const platform::IXMLNode& node) { ReadStyleColorAttr(node, "Color", Color, HasAlpha); }
 
-void TSWFColorFill::WriteToXML(const platform::IXMLNode& node) {
+void TSWFColorFill::WriteToXML(const platform::IXMLNode& node) const {
   WriteStyleColorAttr(node, "Color", Color, HasAlpha);
 }
 
@@ -184,7 +184,7 @@ void TSWFImageFill::ReadFromStream(TBitsEngine& be) {
   Matrix.ReadFrom(be);
 }
 
-void TSWFImageFill::WriteToStream(TBitsEngine& be) {
+void TSWFImageFill::WriteToStream(TBitsEngine& be) const {
   be.WriteByte(FillType);
   be.WriteWord(BitmapId);
   Matrix.WriteTo(be);
@@ -195,7 +195,7 @@ void TSWFImageFill::ReadFromXML(const platform::IXMLNode& node) {
   ReadMatrixNode(node, Matrix, "Matrix");
 }
 
-void TSWFImageFill::WriteToXML(const platform::IXMLNode& node) {
+void TSWFImageFill::WriteToXML(const platform::IXMLNode& node) const {
   node.SetAttribute("ID", BitmapId);
   WriteMatrixNode(node, Matrix, "Matrix");
 }
@@ -363,13 +363,13 @@ void TSWFGradientFill::ReadFromStream(TBitsEngine& be) {
   ReadGradient(be, HasAlpha, FillType);
 }
 
-void TSWFGradientFill::WriteGradientBody(TBitsEngine& be) {
+void TSWFGradientFill::WriteGradientBody(TBitsEngine& be) const {
   be.WriteByte(FillType);
   Matrix.WriteTo(be);
   WriteGradient(be, HasAlpha, FillType);
 }
 
-void TSWFGradientFill::WriteToStream(TBitsEngine& be) { WriteGradientBody(be); }
+void TSWFGradientFill::WriteToStream(TBitsEngine& be) const { WriteGradientBody(be); }
 
 void TSWFGradientFill::ReadFromXML(const platform::IXMLNode& node) {
   ReadModesXML(node);
@@ -377,7 +377,7 @@ void TSWFGradientFill::ReadFromXML(const platform::IXMLNode& node) {
   ReadRecordsFromXML(node);
 }
 
-void TSWFGradientFill::WriteToXML(const platform::IXMLNode& node) {
+void TSWFGradientFill::WriteToXML(const platform::IXMLNode& node) const {
   WriteModesXML(node, false);
   WriteMatrixNode(node, Matrix, "Matrix");
   WriteRecordsXML(node, 0, HasAlpha);
@@ -400,7 +400,7 @@ void TSWFFocalGradientFill::ReadFromStream(TBitsEngine& be) {
   FocalPoint = static_cast<std::int16_t>(be.ReadWord());
 }
 
-void TSWFFocalGradientFill::WriteToStream(TBitsEngine& be) {
+void TSWFFocalGradientFill::WriteToStream(TBitsEngine& be) const {
   WriteGradientBody(be);
   be.WriteWord(static_cast<std::uint16_t>(FocalPoint));
 }
@@ -410,7 +410,7 @@ void TSWFFocalGradientFill::ReadFromXML(const platform::IXMLNode& node) {
   TSWFGradientFill::ReadFromXML(node);
 }
 
-void TSWFFocalGradientFill::WriteToXML(const platform::IXMLNode& node) {
+void TSWFFocalGradientFill::WriteToXML(const platform::IXMLNode& node) const {
   WriteFocalPointAttrs(node, FocalPoint);
   WriteModesXML(node, true);
   WriteMatrixNode(node, Matrix, "Matrix");
@@ -426,6 +426,24 @@ std::unique_ptr<TSWFFillStyle> CreateFillStyle(std::uint8_t fillType) {
 std::unique_ptr<TSWFFillStyle> CopyFillStyle(const TSWFFillStyle& source) {
   return CopyFillOfKind<TSWFFillFamily>(source);
 }
+
+namespace {
+
+// write(style) for the fill style in the colour form `hasAlpha`: the style itself when it holds
+// that form, else a copy that does, so the writers leave the style as it is (its owner's store
+// step stores the form).
+template <typename Write>
+void WithFillForm(const TSWFFillStyle& style, bool hasAlpha, Write write) {
+  if (style.HasAlpha == hasAlpha) {
+    write(style);
+    return;
+  }
+  std::unique_ptr<TSWFFillStyle> copy = CopyFillStyle(style);
+  copy->HasAlpha = hasAlpha;
+  write(static_cast<const TSWFFillStyle&>(*copy));
+}
+
+}  // namespace
 
 // ---- TSWFLineStyle ----------------------------------------------------------------------------
 
@@ -444,14 +462,14 @@ void TSWFLineStyle::WriteLineStyle1(TBitsEngine& be, bool rgba) const {
   WriteStyleColor(be, Color, rgba);
 }
 
-void TSWFLineStyle::WriteToStream(TBitsEngine& be) { WriteLineStyle1(be, Color.HasAlpha()); }
+void TSWFLineStyle::WriteToStream(TBitsEngine& be) const { WriteLineStyle1(be, Color.HasAlpha()); }
 
 void TSWFLineStyle::ReadFromXML(const platform::IXMLNode& node) {
   Width = ReadWidthAttr(node);
   ReadStyleColorAttr(node, "Color", Color, Color.HasAlpha());
 }
 
-void TSWFLineStyle::WriteToXML(const platform::IXMLNode& node) {
+void TSWFLineStyle::WriteToXML(const platform::IXMLNode& node) const {
   node.SetAttribute("Width", CoordToXML(Width));
   WriteStyleColorAttr(node, "Color", Color, Color.HasAlpha());
 }
@@ -488,13 +506,12 @@ void TSWFLineStyle2::ReadFromStream(TBitsEngine& be) {
   }
 }
 
-void TSWFLineStyle2::WriteToStream(TBitsEngine& be) {
+void TSWFLineStyle2::WriteToStream(TBitsEngine& be) const {
   CheckLineStyle2Fill(*this, "LINESTYLE2");
   be.WriteWord(Width);
   WriteLineStyle2Flags(be, *this, "LINESTYLE2");
   if (HasFillFlag) {
-    FillStyle->HasAlpha = true;
-    FillStyle->WriteToStream(be);
+    WithFillForm(*FillStyle, true, [&](const TSWFFillStyle& fill) { fill.WriteToStream(be); });
   } else {
     WriteStyleColor(be, Color, true);
   }
@@ -507,13 +524,14 @@ void TSWFLineStyle2::ReadFromXML(const platform::IXMLNode& node) {
   if (!HasFillFlag) ReadStyleColorAttr(node, "Color", Color, true);
 }
 
-void TSWFLineStyle2::WriteToXML(const platform::IXMLNode& node) {
+void TSWFLineStyle2::WriteToXML(const platform::IXMLNode& node) const {
   CheckLineStyle2Fill(*this, "LINESTYLE2");
   node.SetAttribute("Width", CoordToXML(Width));
   WriteLineStyle2FlagAttrs(node, *this);
   if (HasFillFlag) {
-    FillStyle->HasAlpha = true;
-    FillStyle->WriteToXML(node.AddChild(FillTypeToName(FillStyle->FillType, false)));
+    WithFillForm(*FillStyle, true, [&](const TSWFFillStyle& fill) {
+      fill.WriteToXML(node.AddChild(FillTypeToName(fill.FillType, false)));
+    });
   } else {
     WriteStyleColorAttr(node, "Color", Color, true);
   }
@@ -665,9 +683,8 @@ void ReadFillStyleArray(TBitsEngine& be, TSWFFillStyleList& list, const TSWFStyl
 }
 
 void WriteFillStyleArray(TBitsEngine& be, const TSWFFillStyleList& list, const TSWFStyleForm& form, bool wideCount) {
-  WriteStyleArray(be, list, "fill style count", wideCount, [&](TSWFFillStyle& style) {
-    style.HasAlpha = form.HasAlpha;
-    style.WriteToStream(be);
+  WriteStyleArray(be, list, "fill style count", wideCount, [&](const TSWFFillStyle& style) {
+    WithFillForm(style, form.HasAlpha, [&](const TSWFFillStyle& fill) { fill.WriteToStream(be); });
   });
 }
 
@@ -707,18 +724,34 @@ public:
 }  // namespace
 
 void WriteLineStyleArray(TBitsEngine& be, const TSWFLineStyleList& list, const TSWFStyleForm& form, bool wideCount) {
-  WriteStyleArray(be, list, "line style count", wideCount, [&](TSWFLineStyle& style) {
+  WriteStyleArray(be, list, "line style count", wideCount, [&](const TSWFLineStyle& style) {
     const bool isStyle2 = dynamic_cast<const TSWFLineStyle2*>(&style) != nullptr;
     if (form.LineStyle2) {
       if (isStyle2) style.WriteToStream(be);
       else WriteAsLineStyle2(be, style);
     } else if (isStyle2) {
       TLineStyle1Writer::Write(be, style, form.HasAlpha);
-    } else {
-      style.Color.SetHasAlpha(form.HasAlpha);
+    } else if (style.Color.HasAlpha() == form.HasAlpha) {
       style.WriteToStream(be);
+    } else {
+      // In the array's colour form, which the owner's store step stores into the style.
+      std::unique_ptr<TSWFLineStyle> copy = CopyLineStyle(style);
+      copy->Color.SetHasAlpha(form.HasAlpha);
+      copy->WriteToStream(be);
     }
   });
+}
+
+void StoreStyleForms(TSWFFillStyleList& fills, TSWFLineStyleList& lines, const TSWFStyleForm& form) {
+  for (const auto& style : fills) style->HasAlpha = form.HasAlpha;
+  for (const auto& style : lines) {
+    auto* style2 = dynamic_cast<TSWFLineStyle2*>(style.get());
+    if (style2 == nullptr) {
+      if (!form.LineStyle2) style->Color.SetHasAlpha(form.HasAlpha);
+    } else if (form.LineStyle2 && style2->HasFillFlag && style2->FillStyle != nullptr) {
+      style2->FillStyle->HasAlpha = true;
+    }
+  }
 }
 
 void WriteStyleCountAttrs(const platform::IXMLNode& node, const TSWFStyleCountForm& form, std::size_t fillCount,
@@ -740,10 +773,10 @@ void CopyLineStyles(const TSWFLineStyleList& source, TSWFLineStyleList& target) 
 }
 
 void WriteFillStylesXML(const platform::IXMLNode& node, const TSWFFillStyleList& list, bool hasAlpha) {
-  for (const auto& style : list) {
-    style->HasAlpha = hasAlpha;
-    style->WriteToXML(node.AddChild(FillTypeToName(style->FillType, false)));
-  }
+  for (const auto& style : list)
+    WithFillForm(*style, hasAlpha, [&](const TSWFFillStyle& fill) {
+      fill.WriteToXML(node.AddChild(FillTypeToName(fill.FillType, false)));
+    });
 }
 
 void ReadFillStylesXML(const platform::IXMLNode& node, TSWFFillStyleList& list, bool hasAlpha) {

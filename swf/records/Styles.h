@@ -71,10 +71,10 @@ public:
   // The body after the type byte (which whoever chose the class has consumed).
   virtual void ReadFromStream(TBitsEngine& be) = 0;
   // The type byte, then the body.
-  virtual void WriteToStream(TBitsEngine& be) = 0;
+  virtual void WriteToStream(TBitsEngine& be) const = 0;
   // The style's element (named by its type by the caller).
   virtual void ReadFromXML(const platform::IXMLNode& node) = 0;
-  virtual void WriteToXML(const platform::IXMLNode& node) = 0;
+  virtual void WriteToXML(const platform::IXMLNode& node) const = 0;
 
 protected:
   explicit TSWFFillStyle(std::uint8_t fillType) : FillType(fillType) {}
@@ -92,10 +92,10 @@ public:
 
   // The colour; then Color takes the style's HasAlpha.
   void ReadFromStream(TBitsEngine& be) override;
-  void WriteToStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
   // "Color", with alpha when HasAlpha.
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   void AssignFrom(const TSWFFillStyle& source) override;
@@ -111,10 +111,10 @@ public:
 
   // UI16 BitmapId, MATRIX.
   void ReadFromStream(TBitsEngine& be) override;
-  void WriteToStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
   // "ID" and the child "Matrix".
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   void AssignFrom(const TSWFFillStyle& source) override;
@@ -230,16 +230,16 @@ public:
 
   // MATRIX, then the GRADIENT.
   void ReadFromStream(TBitsEngine& be) override;
-  void WriteToStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
   // The child "Matrix" first, then one child "Gradient" per record; "SpreadMode" and
   // "InterpolationMode" as optional attributes (0 when absent).
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   explicit TSWFGradientFill(std::uint8_t fillType) : TSWFBaseGradientFill(fillType) {}
   // The type byte, MATRIX and GRADIENT; the focal gradient adds its focal point.
-  void WriteGradientBody(TBitsEngine& be);
+  void WriteGradientBody(TBitsEngine& be) const;
 
   // The gradient part and the matrix.
   void AssignFrom(const TSWFFillStyle& source) override;
@@ -260,11 +260,11 @@ public:
 
   // As the gradient fill, then FocalPoint as a 16-bit value.
   void ReadFromStream(TBitsEngine& be) override;
-  void WriteToStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
   // The focal point (WriteFocalPointAttrs), "InterpolationMode", "SpreadMode", then the
   // gradient fill's content.
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   // The gradient fill's copy and FocalPoint as it is stored.
@@ -370,10 +370,10 @@ public:
     if (&source != this) AssignFrom(source);
   }
   virtual void ReadFromStream(TBitsEngine& be);
-  virtual void WriteToStream(TBitsEngine& be);
+  virtual void WriteToStream(TBitsEngine& be) const;
   // "Width" (through the coordinate factor) and "Color" (with alpha when the colour has it).
   virtual void ReadFromXML(const platform::IXMLNode& node);
-  virtual void WriteToXML(const platform::IXMLNode& node);
+  virtual void WriteToXML(const platform::IXMLNode& node) const;
 
 protected:
   // The LINESTYLE layout, whatever the class: Width, then the colour as RGBA or RGB.
@@ -413,13 +413,13 @@ public:
   void ReadFromStream(TBitsEngine& be) override;
   // EConvertError when HasFillFlag is set without a FillStyle; ERangeError for a cap or join style
   // above 3.
-  void WriteToStream(TBitsEngine& be) override;
+  void WriteToStream(TBitsEngine& be) const override;
   // "Width", "HasFillFlag" (default false), "CapStyle" (both caps) or "StartCapStyle" and
   // "EndCapStyle", "JoinStyle", the four flags, "MiterLimitFactor" with JoinStyle 2,
   // "ReservedFlags" (default 0); then the fill from the first child element with HasFillFlag
   // (EConvertError without one), else "Color" with alpha.
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   void AssignFrom(const TSWFLineStyle& source) override;
@@ -519,7 +519,7 @@ void ReadStyleArray(TBitsEngine& be, List& list, std::size_t minBytes, std::stri
 template <typename List, typename WriteOne>
 void WriteStyleArray(TBitsEngine& be, const List& list, const char* what, bool wideCount, WriteOne writeOne) {
   WriteStyleCount(be, list.size(), what, wideCount);
-  for (const auto& style : list) writeOne(*style);
+  for (const auto& style : list) writeOne(static_cast<const typename List::value_type::element_type&>(*style));
 }
 
 // copyOne(item) of each item of the source appended to the target, by index over the count at the
@@ -543,6 +543,11 @@ void ReadLineStyleArray(TBitsEngine& be, TSWFLineStyleList& list, const TSWFStyl
 // array as a LINESTYLE of its width and colour. So a body never holds a style it cannot.
 void WriteLineStyleArray(TBitsEngine& be, const TSWFLineStyleList& list, const TSWFStyleForm& form,
                          bool wideCount = false);
+// The store step of the arrays' owner: the colour forms that the writers above write the styles
+// in, stored into the styles (each fill style's HasAlpha, each LINESTYLE's colour form in a
+// LINESTYLE array, the fill of a LINESTYLE2 in a LINESTYLE2 array RGBA). The writers write those
+// forms whether or not they are stored.
+void StoreStyleForms(TSWFFillStyleList& fills, TSWFLineStyleList& lines, const TSWFStyleForm& form);
 
 // The count form on the element of the arrays' owner: "WideFillCount" and "WideLineCount"
 // ("true") where a count below 255 is written escaped.

@@ -97,7 +97,7 @@ void TSWFDoABC::ReadData(TBitsEngine& be) {
     throw platform::EReadError("DoABC body has " + std::to_string(be.BytesLeft()) + " bytes after the method bodies");
 }
 
-void TSWFDoABC::WriteData(TBitsEngine& be) {
+void TSWFDoABC::WriteData(TBitsEngine& be) const {
   be.WriteDWord((ReservedFlags & ~1u) | (LazyInitializeFlag ? 1u : 0u));
   WriteZeroTerminatedString(be, Name, "DoABC Name");
   be.WriteByte(static_cast<std::uint8_t>(VersionLow >> 8));
@@ -128,7 +128,7 @@ void TSWFDoABC::WriteTables(TBitsEngine& be) const {
   MethodBodies.WriteToStream(be);
 }
 
-void TSWFDoABC::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFDoABC::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("Name", Name);
   node.SetAttribute("LazyInitializeFlag", LazyInitializeFlag);
   node.SetAttribute("Version", GetVersionText());

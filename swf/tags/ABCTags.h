@@ -74,13 +74,13 @@ public:
   void ReadData(TBitsEngine& be) override;
   // EConvertError for a name holding a 0 byte; ERangeError for instances and classes of different
   // counts.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "Name", "LazyInitializeFlag", "Version", "ReservedFlags" when not 0; then what the tag holds:
   // RawData as hex text (or, with code kept in external files, a "bytecode" file), or the seven
   // sections "ConstantPool", "Methods", "Metadata", "Instances", "Classes", "Scripts",
   // "MethodBodies" (or an "AC" file holding the element with them), with "EncodedU32Forms"
   // beside them when kept forms still fit the values ("ordinal:hex" pairs, EncodedU32FormsToText).
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "Name", "LazyInitializeFlag" and "Version" are required. A "bytecode" file, or an element (or
   // external document) holding text only, gives RawData; otherwise the sections by their exact
   // names, each occurrence appending; other children are passed over, and "EncodedU32Forms" of

@@ -54,12 +54,12 @@ void TSWFDoAction::ReadActions(TBitsEngine& be) {
   Actions().Add(std::move(raw));
 }
 
-void TSWFDoAction::WriteActions(TBitsEngine& be) {
+void TSWFDoAction::WriteActions(TBitsEngine& be) const {
   WriteActionList(be, Actions());
   if (HasEndCode) be.WriteByte(0);
 }
 
-void TSWFDoAction::WriteActionsToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFDoAction::WriteActionsToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   if (!HasEndCode) node.SetAttribute(WithoutEndAttr, true);
   WriteActionListToXML(node, Actions(), settings);
 }
@@ -75,9 +75,9 @@ void TSWFDoAction::ReadActionsFromXML(const platform::IXMLNode& node, TXMLReadWr
 
 void TSWFDoAction::ReadData(TBitsEngine& be) { ReadActions(be); }
 
-void TSWFDoAction::WriteData(TBitsEngine& be) { WriteActions(be); }
+void TSWFDoAction::WriteData(TBitsEngine& be) const { WriteActions(be); }
 
-void TSWFDoAction::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFDoAction::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   WriteActionsToXML(node, settings);
 }
 
@@ -97,12 +97,12 @@ void TSWFDoInitAction::ReadData(TBitsEngine& be) {
   ReadActions(be);
 }
 
-void TSWFDoInitAction::WriteData(TBitsEngine& be) {
+void TSWFDoInitAction::WriteData(TBitsEngine& be) const {
   be.WriteWord(SpriteID);
   WriteActions(be);
 }
 
-void TSWFDoInitAction::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFDoInitAction::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("ID", SpriteID);
   WriteActionsToXML(node, settings);
 }

@@ -45,9 +45,9 @@ public:
   // raw-bytes action (the whole body when its last byte is no end code).
   void ReadData(TBitsEngine& be) override;
   // The actions (WriteActionList), then the end code unless HasEndCode is false.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "WithoutEnd" "true" when HasEndCode is false; the actions (WriteActionListToXML).
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "WithoutEnd" (false when absent); OnReadActions when assigned, else ReadActionListFromXML
   // into the list (appended to what it holds).
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
@@ -58,8 +58,8 @@ protected:
 
   // The actions of the body from the engine's position to the body's end.
   void ReadActions(TBitsEngine& be);
-  void WriteActions(TBitsEngine& be);
-  void WriteActionsToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings);
+  void WriteActions(TBitsEngine& be) const;
+  void WriteActionsToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const;
   void ReadActionsFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings);
 
 private:
@@ -83,9 +83,9 @@ public:
   // 6, whatever the actions.
   std::uint8_t MinVersion() const override { return 6; }
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "ID", then as DoAction.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "ID" (required), then as DoAction.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 

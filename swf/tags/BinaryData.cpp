@@ -39,7 +39,7 @@ void TSWFDefineBinaryData::ReadData(TBitsEngine& be) {
   }
 }
 
-void TSWFDefineBinaryData::WriteData(TBitsEngine& be) {
+void TSWFDefineBinaryData::WriteData(TBitsEngine& be) const {
   be.WriteWord(CharacterId);
   be.WriteDWord(Reserved);
   if (OnDataWrite) {
@@ -49,7 +49,7 @@ void TSWFDefineBinaryData::WriteData(TBitsEngine& be) {
   }
 }
 
-void TSWFDefineBinaryData::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFDefineBinaryData::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("ID", CharacterId);
   if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
   WritePayloadToXML(node, settings, dkNotIdent, DataBytes());

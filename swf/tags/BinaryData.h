@@ -22,10 +22,10 @@ public:
   // fewer than 6 bytes).
   void ReadData(TBitsEngine& be) override;
   // CharacterId, Reserved, then OnDataWrite when it is assigned, else the payload.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "ID", "Reserved" when it is not 0, then the payload as a raw tag writes it, an external file
   // being named by NextFileName alone.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "ID" (required), "Reserved" (0 when absent), then the payload as a raw tag reads it.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 

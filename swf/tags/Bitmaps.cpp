@@ -170,7 +170,7 @@ void TSWFDefineBits::ReadData(TBitsEngine& be) {
   Framing = ReadJPEGPart(be, be.BytesLeft(), *this, false);
 }
 
-void TSWFDefineBits::WriteData(TBitsEngine& be) {
+void TSWFDefineBits::WriteData(TBitsEngine& be) const {
   be.WriteWord(CharacterId);
   if (OnDataWrite)
     OnDataWrite(*this, be);
@@ -178,7 +178,7 @@ void TSWFDefineBits::WriteData(TBitsEngine& be) {
     WriteJPEGPart(be, Framing, DataBytes());
 }
 
-void TSWFDefineBits::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFDefineBits::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("ID", CharacterId);
   WriteFramingAttr(node, Framing, DataBytes());
   if (DataSize() > 0) WritePayloadToXML(node, settings, dkImage, DataBytes());
@@ -202,14 +202,14 @@ void TSWFJPEGTables::AssignFrom(const TBasedSWFObject& source) {
 
 void TSWFJPEGTables::ReadData(TBitsEngine& be) { Framing = ReadJPEGPart(be, be.BytesLeft(), *this, true); }
 
-void TSWFJPEGTables::WriteData(TBitsEngine& be) {
+void TSWFJPEGTables::WriteData(TBitsEngine& be) const {
   if (OnDataWrite)
     OnDataWrite(*this, be);
   else
     WriteJPEGPart(be, WrittenFraming(Framing, DataBytes(), true), DataBytes());
 }
 
-void TSWFJPEGTables::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFJPEGTables::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   WriteFramingAttr(node, Framing, DataBytes(), true);
   if (DataSize() > 0) WritePayloadToXML(node, settings, dkImage, DataBytes());
 }
@@ -240,7 +240,7 @@ void TSWFDefineBitsJPEG3::ReadData(TBitsEngine& be) {
   AlphaData = be.ReadByteVector(be.BytesLeft());
 }
 
-void TSWFDefineBitsJPEG3::WriteData(TBitsEngine& be) {
+void TSWFDefineBitsJPEG3::WriteData(TBitsEngine& be) const {
   be.WriteWord(CharacterId);
   const std::int64_t offsetAt = be.Position();
   be.WriteDWord(0);
@@ -259,7 +259,7 @@ void TSWFDefineBitsJPEG3::WriteData(TBitsEngine& be) {
     be.WriteBytes(AlphaData);
 }
 
-void TSWFDefineBitsJPEG3::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFDefineBitsJPEG3::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("ID", CharacterId);
   WriteFramingAttr(node, Framing, DataBytes());
   if (DataSize() == 0 && AlphaData.empty()) return;
@@ -318,7 +318,7 @@ void TSWFDefineBitsLossless::ReadData(TBitsEngine& be) {
   be.SkipToEnd();
 }
 
-void TSWFDefineBitsLossless::WriteData(TBitsEngine& be) {
+void TSWFDefineBitsLossless::WriteData(TBitsEngine& be) const {
   be.WriteWord(CharacterId);
   be.WriteByte(BitmapFormat);
   be.WriteWord(Width);
@@ -330,7 +330,7 @@ void TSWFDefineBitsLossless::WriteData(TBitsEngine& be) {
     be.WriteBytes(DataBytes());
 }
 
-void TSWFDefineBitsLossless::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFDefineBitsLossless::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("ID", CharacterId);
   node.SetAttribute("Width", Width);
   node.SetAttribute("Height", Height);

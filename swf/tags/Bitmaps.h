@@ -71,10 +71,10 @@ public:
 
   void ReadData(TBitsEngine& be) override;
   // CharacterId, then OnDataWrite when assigned, else the JPEG part.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "ID", "Framing" when the payload is not written as FromPayload would write it ("None",
   // "Markers", "ErrorHeader"), and the payload as the element's text or an external image file.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "ID" (required), "Framing" (else FromPayload), the payload from "File" (an external file that
   // does not exist is an EFOpenError naming it) or the element's text.
   // EConvertError for a "Framing" of another word.
@@ -97,9 +97,9 @@ public:
 
   void ReadData(TBitsEngine& be) override;
   // OnDataWrite when assigned, else the JPEG part.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // As DefineBits without "ID".
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
 protected:
@@ -125,19 +125,19 @@ public:
   // The alpha channel as stored in the file.
   std::vector<std::uint8_t> AlphaData;
   // When assigned, writes the alpha channel instead of AlphaData.
-  std::function<void(TSWFDefineBitsJPEG3& sender, TBitsEngine& be)> OnAlphaDataWrite;
+  std::function<void(const TSWFDefineBitsJPEG3& sender, TBitsEngine& be)> OnAlphaDataWrite;
 
   std::uint8_t MinVersion() const override { return 3; }
 
   // EReadError when AlphaDataOffset is below 4 or beyond the body.
   void ReadData(TBitsEngine& be) override;
   // The offset is patched with the length of the image data written.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "ID", "Framing" as DefineBits; whenever there is image data or alpha: either one external
   // image file holding the image data and then the alpha bytes, with "File" and "Alpha" (the
   // alpha length), or a child "Data" with the image data's text and, with alpha bytes, a child
   // "AlphaData" with theirs.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "ID" (required); with "File": the file split by "Alpha" (required, 0 to the file's size,
   // else EConvertError); else the "Data" and "AlphaData" children when present.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
@@ -164,12 +164,12 @@ public:
   std::uint8_t MinVersion() const override { return 2; }
 
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "ID", "Width", "Height", "BitmapFormat" ("8bit", "15bit", "24bit" for formats 3, 4, 5, "32bit"
   // for format 5 of DefineBitsLossless2, the number itself for any other format),
   // "BitmapColorTableSize" with format 3, and the payload: an external image file ("File") or a
   // child "Data" with its text.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // The words above in any case, or a decimal number; any other word gives 2.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 

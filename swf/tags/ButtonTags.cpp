@@ -168,13 +168,13 @@ void TSWFDefineButtonCxform::ReadData(TBitsEngine& be) {
   while (!be.AtEnd()) RecordColorTransforms.emplace_back().ReadFrom(be, false);
 }
 
-void TSWFDefineButtonCxform::WriteData(TBitsEngine& be) {
+void TSWFDefineButtonCxform::WriteData(TBitsEngine& be) const {
   be.WriteWord(ButtonId);
   WriteCxformWithoutAlpha(be, ButtonColorTransform);
   for (const TSWFColorTransform& later : RecordColorTransforms) WriteCxformWithoutAlpha(be, later);
 }
 
-void TSWFDefineButtonCxform::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFDefineButtonCxform::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("ID", ButtonId);
   WriteCxformNodeWithoutAlpha(node, ButtonColorTransform);
   for (const TSWFColorTransform& later : RecordColorTransforms)
@@ -230,7 +230,12 @@ void TSWFDefineButtonSound::ReadData(TBitsEngine& be) {
   }
 }
 
-void TSWFDefineButtonSound::WriteData(TBitsEngine& be) {
+void TSWFDefineButtonSound::StoreComputedFields() {
+  for (const TButtonSoundTransition transition : Transitions)
+    if (EntryPresent(transition)) entries_[IndexOf(transition)]->StoreComputedFields();
+}
+
+void TSWFDefineButtonSound::WriteData(TBitsEngine& be) const {
   be.WriteWord(ButtonId);
   for (const TButtonSoundTransition transition : Transitions) {
     if (EntryPresent(transition)) {
@@ -241,7 +246,7 @@ void TSWFDefineButtonSound::WriteData(TBitsEngine& be) {
   }
 }
 
-void TSWFDefineButtonSound::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFDefineButtonSound::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("ID", ButtonId);
   for (const TButtonSoundTransition transition : Transitions)
     if (EntryPresent(transition))
@@ -372,7 +377,32 @@ void TSWFButtonRecord::ReadFromStream(TBitsEngine& be, std::uint8_t flags, bool 
   if (HasBlendMode) BlendMode = be.ReadByte();
 }
 
-void TSWFButtonRecord::WriteToStream(TBitsEngine& be, bool extended) {
+namespace {
+
+// What the getters of a button record would make of an absent part, for the writers, which make
+// nothing.
+const TSWFMatrix& NoMatrix() {
+  static const TSWFMatrix matrix;
+  return matrix;
+}
+
+const TSWFColorTransform& NoColorTransform() {
+  static const TSWFColorTransform transform = [] {
+    TSWFColorTransform made;
+    made.SetHasAlpha(true);
+    return made;
+  }();
+  return transform;
+}
+
+const TSWFFilterList& NoFilterList() {
+  static const TSWFFilterList list;
+  return list;
+}
+
+}  // namespace
+
+void TSWFButtonRecord::WriteToStream(TBitsEngine& be, bool extended, bool withTransform) const {
   std::uint8_t flags = ButtonStatesToFile(States);
   if (extended) {
     flags = static_cast<std::uint8_t>(flags | (ReservedFlags & 0xC0) | (HasBlendMode ? 0x20 : 0) |
@@ -386,33 +416,33 @@ void TSWFButtonRecord::WriteToStream(TBitsEngine& be, bool extended) {
   be.WriteByte(flags);
   be.WriteWord(CharacterID);
   be.WriteWord(Depth);
-  GetMatrix().WriteTo(be);
+  (matrix_ ? *matrix_ : NoMatrix()).WriteTo(be);
   if (!extended) return;
-  if (HasColorTransform) {
+  if (HasColorTransform || withTransform) {
     // A button record's transform always has its alpha terms.
-    const TSWFColorTransform& transform = GetColorTransform();
+    const TSWFColorTransform& transform = colorTransform_ ? *colorTransform_ : NoColorTransform();
     TSWFColorTransformRec rec = transform.GetRec();
     rec.HasAlpha = true;
     be.WriteColorTransform(rec, &transform.Form());
   }
-  if (HasFilterList) GetFilterList().WriteToStream(be);
+  if (HasFilterList) (filterList_ ? *filterList_ : NoFilterList()).WriteToStream(be);
   if (HasBlendMode) be.WriteByte(BlendMode);
 }
 
-void TSWFButtonRecord::WriteToXML(const platform::IXMLNode& node) {
+void TSWFButtonRecord::WriteToXML(const platform::IXMLNode& node) const {
   node.SetAttribute("ID", CharacterID);
   node.SetAttribute("Depth", Depth);
   node.SetAttribute("State", ButtonStatesToText(States));
   if (HasBlendMode) node.SetAttribute("BlendMode", BlendMode);
   if (ReservedFlags != 0) node.SetAttribute(ReservedAttr, ReservedFlags);
-  WriteMatrixNode(node, GetMatrix(), "Matrix");
+  WriteMatrixNode(node, matrix_ ? *matrix_ : NoMatrix(), "Matrix");
   // A transform without terms is left out, unless the byte it was read from carries padding bits:
   // the file form gives them back, so the element must hold them too.
   if (HasColorTransform && colorTransform_ &&
       (colorTransform_->HasAdd() || colorTransform_->HasMult() || colorTransform_->Form().Padding != 0))
     WriteColorTransformNode(node, *colorTransform_);
   // An empty list is written too: its count byte is part of the record.
-  if (HasFilterList) GetFilterList().WriteToXML(node.AddChild("Filters"));
+  if (HasFilterList) (filterList_ ? *filterList_ : NoFilterList()).WriteToXML(node.AddChild("Filters"));
 }
 
 void TSWFButtonRecord::ReadFromXML(const platform::IXMLNode& node) {
@@ -463,12 +493,13 @@ void TSWFBasedButton::ReadRecords(TBitsEngine& be, bool extended) {
   }
 }
 
-void TSWFBasedButton::WriteRecords(TBitsEngine& be, bool extended) {
-  for (const auto& record : ButtonRecords) record->WriteToStream(be, extended);
+void TSWFBasedButton::WriteRecords(TBitsEngine& be, bool extended) const {
+  // DefineButton2 writes every record with a colour transform (its store step gives each one).
+  for (const auto& record : ButtonRecords) record->WriteToStream(be, extended, extended);
   be.WriteByte(0);
 }
 
-void TSWFBasedButton::WriteRecordsToXML(const platform::IXMLNode& node) {
+void TSWFBasedButton::WriteRecordsToXML(const platform::IXMLNode& node) const {
   for (const auto& record : ButtonRecords) record->WriteToXML(node.AddChild("ButtonRecord"));
 }
 
@@ -492,14 +523,14 @@ void TSWFDefineButton::ReadData(TBitsEngine& be) {
   ReadButtonActions(be, Actions, ParseActions, ButtonLabel("DefineButton", ButtonID));
 }
 
-void TSWFDefineButton::WriteData(TBitsEngine& be) {
+void TSWFDefineButton::WriteData(TBitsEngine& be) const {
   be.WriteWord(ButtonID);
   WriteRecords(be, false);
   WriteActionList(be, Actions);
   be.WriteByte(actEnd);
 }
 
-void TSWFDefineButton::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFDefineButton::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("ID", ButtonID);
   WriteRecordsToXML(node);
   if (!Actions.Empty()) WriteActionListToXML(node.AddChild("EventActions"), Actions, settings);
@@ -607,19 +638,22 @@ void TSWFDefineButton2::ReadData(TBitsEngine& be) {
   }
 }
 
-void TSWFDefineButton2::WriteData(TBitsEngine& be) {
+void TSWFDefineButton2::StoreComputedFields() {
+  for (const auto& record : ButtonRecords) record->GetColorTransform();
+}
+
+void TSWFDefineButton2::WriteData(TBitsEngine& be) const {
   be.WriteWord(ButtonID);
   be.WriteByte(static_cast<std::uint8_t>((ReservedFlags & 0xFE) | (TrackAsMenu ? 0x01 : 0x00)));
   const std::int64_t offsetField = be.Position();
   be.WriteWord(0);
-  for (const auto& record : ButtonRecords) record->GetColorTransform();
   WriteRecords(be, true);
   if (CondActions.empty()) return;
   PatchWord(be, offsetField, MeasuredWord(be.Position() - offsetField, "DefineButton2 ActionOffset"));
   for (std::size_t i = 0; i < CondActions.size(); ++i) CondActions[i]->WriteToStream(be, i + 1 == CondActions.size());
 }
 
-void TSWFDefineButton2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFDefineButton2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("ID", ButtonID);
   node.SetAttribute("TrackAsMenu", TrackAsMenu);
   if (ReservedFlags != 0) node.SetAttribute(ReservedAttr, ReservedFlags);

@@ -116,6 +116,7 @@ public:
   // The filter list, created when absent (which sets HasFilterList).
   TSWFFilterList& GetFilterList();
   bool HasMatrixObject() const { return matrix_ != nullptr; }
+  bool HasColorTransformObject() const { return colorTransform_ != nullptr; }
 
   // Copies the flags, states, character, depth, blend mode, the matrix, the colour transform
   // when the source has one and the filters when the source has a list.
@@ -124,13 +125,15 @@ public:
   // `flags` is that byte. The matrix and colour transform keep the bytes they were read from.
   void ReadFromStream(TBitsEngine& be, std::uint8_t flags, bool extended);
   // The record as DefineButton (extended false: no transform, filters or blend mode) or
-  // DefineButton2 writes it. ERangeError for a record whose flags byte would be 0, which reads as
-  // the end of the record list.
-  void WriteToStream(TBitsEngine& be, bool extended);
+  // DefineButton2 writes it: with the colour transform when HasColorTransform, or always with
+  // `withTransform` (an absent transform is written as an empty one with alpha terms, as
+  // GetColorTransform would make it). ERangeError for a record whose flags byte would be 0,
+  // which reads as the end of the record list.
+  void WriteToStream(TBitsEngine& be, bool extended, bool withTransform = false) const;
   // "ID", "Depth", "State", "BlendMode" with HasBlendMode, "Reserved" when not 0; the child
   // "Matrix"; "ColorTransform" when the record has one with add or multiply terms, or one read
   // with padding bits set; "Filters" with HasFilterList.
-  void WriteToXML(const platform::IXMLNode& node);
+  void WriteToXML(const platform::IXMLNode& node) const;
   // "ID" when present, "Depth" and "State" (required), "BlendMode" when present; the matrix of
   // "Matrix"; a "ColorTransform" child sets the transform; a "Filters" child the filters.
   void ReadFromXML(const platform::IXMLNode& node);
@@ -167,8 +170,8 @@ protected:
   // The records up to their end byte 0; extended for DefineButton2.
   void ReadRecords(TBitsEngine& be, bool extended);
   // Every record, then the end byte.
-  void WriteRecords(TBitsEngine& be, bool extended);
-  void WriteRecordsToXML(const platform::IXMLNode& node);
+  void WriteRecords(TBitsEngine& be, bool extended) const;
+  void WriteRecordsToXML(const platform::IXMLNode& node) const;
   // A new record read from the element, appended.
   void ReadRecordFromXML(const platform::IXMLNode& node);
 
@@ -196,9 +199,9 @@ public:
   void ReadData(TBitsEngine& be) override;
   // The records without the parts only DefineButton2 records hold, the end byte, the actions and
   // their end code.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "ID", a "ButtonRecord" child per record and, with actions, the child "EventActions".
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "ID" when present; each "ButtonRecord" child appends a record; "EventActions" goes to
   // OnReadEventActions when it is assigned, else its actions are appended to Actions.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
@@ -250,11 +253,14 @@ public:
   void ReadData(TBitsEngine& be) override;
   // ActionOffset and the blocks' sizes are worked out from the bytes written; every record gets
   // a colour transform. ERangeError for an offset or size beyond 16 bits.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
+  // Every button record gets its colour transform (GetColorTransform: made empty with alpha terms
+  // when absent, HasColorTransform set), as the records are written.
+  void StoreComputedFields() override;
   // "ID", "TrackAsMenu", "Reserved" when not 0, a "ButtonRecord" child per record, and with
   // blocks a child "EventActions" holding per block an "Actions" element: "Event" (the names of
   // its conditions), "KeyCode" when not 0, and its actions.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "ID" when present, "TrackAsMenu" (false when absent); each "ButtonRecord" child appends a
   // record; "EventActions" goes to OnReadEventActions when it has a "CodeType" or "File"
   // attribute and a handler is assigned, else ReadCondActionsXML reads it.
@@ -288,10 +294,10 @@ public:
   // RecordColorTransforms (EReadError for one cut by the end).
   void ReadData(TBitsEngine& be) override;
   // The transforms are written without alpha terms, whatever their HasAlpha says.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "ID" and the child "ColorTransform"; then per later transform a child "Record" holding its
   // "ColorTransform".
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "ID" (required), the transform of the child "ColorTransform" (none without it), and one
   // later transform per child "Record".
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
@@ -331,10 +337,12 @@ public:
   std::uint8_t MinVersion() const override { return 2; }
   void ReadData(TBitsEngine& be) override;
   // A present entry as its StartSound body, any other as a UI16 0.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
+  // The store step of every entry written (its envelope flag).
+  void StoreComputedFields() override;
   // "ID", then one child per present entry, named after its transition, holding the StartSound
   // attributes.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "ID" (required), then the child of each transition's name, when there is one, into its entry;
   // other children are ignored.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;

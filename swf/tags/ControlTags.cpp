@@ -111,9 +111,9 @@ void TSWFSetBackgroundColor::AssignFrom(const TBasedSWFObject& source) {
 
 void TSWFSetBackgroundColor::ReadData(TBitsEngine& be) { Color.SetRec(be.ReadRGB()); }
 
-void TSWFSetBackgroundColor::WriteData(TBitsEngine& be) { be.WriteRGB(Color.GetRec()); }
+void TSWFSetBackgroundColor::WriteData(TBitsEngine& be) const { be.WriteRGB(Color.GetRec()); }
 
-void TSWFSetBackgroundColor::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFSetBackgroundColor::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   WriteRGBAttr(node, ColorNotationHash, "Color", Color.GetRec());
 }
 
@@ -139,12 +139,12 @@ void TSWFFrameLabel::ReadData(TBitsEngine& be) {
   if (rest.size() == 1 && rest[0] == 1) IsAnchor = be.ReadByte() != 0;
 }
 
-void TSWFFrameLabel::WriteData(TBitsEngine& be) {
+void TSWFFrameLabel::WriteData(TBitsEngine& be) const {
   WriteZeroTerminatedString(be, Name, "FrameLabel Name");
   if (IsAnchor) be.WriteByte(1);
 }
 
-void TSWFFrameLabel::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFFrameLabel::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("Name", Name);
   node.SetAttribute("isAnchor", IsAnchor);
 }
@@ -190,8 +190,9 @@ void TSWFProtect::ReadData(TBitsEngine& be) {
   KeepsEmptyHash = Hash.empty();
 }
 
-void TSWFProtect::WriteData(TBitsEngine& be) {
-  HashPassword();
+void TSWFProtect::StoreComputedFields() { HashPassword(); }
+
+void TSWFProtect::WriteData(TBitsEngine& be) const {
   if (Hash.empty() && !KeepsEmptyHash) return;
   if (Hash.size() > MaxHashLength)
     throw platform::ERangeError("Protect: a hash of " + std::to_string(Hash.size()) + " bytes, at most " +
@@ -200,9 +201,10 @@ void TSWFProtect::WriteData(TBitsEngine& be) {
   WriteZeroTerminatedString(be, Hash, TagCodeToName(TagID) + " Hash");
 }
 
-void TSWFProtect::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
-  HashPassword();
-  if (!Hash.empty() || KeepsEmptyHash) node.SetAttribute("Hash", EscapeControlChars(Hash));
+void TSWFProtect::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
+  // A password gets a new hash, as on every write; the object keeps its own.
+  const std::string hash = Password.empty() ? Hash : MD5Crypt(Password, "");
+  if (!hash.empty() || KeepsEmptyHash) node.SetAttribute("Hash", EscapeControlChars(hash));
   if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
 }
 
@@ -233,9 +235,9 @@ void TSWFExportAssets::AssignFrom(const TBasedSWFObject& source) {
 
 void TSWFExportAssets::ReadData(TBitsEngine& be) { ReadAssets(be); }
 
-void TSWFExportAssets::WriteData(TBitsEngine& be) { WriteAssets(be); }
+void TSWFExportAssets::WriteData(TBitsEngine& be) const { WriteAssets(be); }
 
-void TSWFExportAssets::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFExportAssets::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   WriteAssetsToXML(node);
 }
 
@@ -307,12 +309,12 @@ void TSWFImportAssets::ReadData(TBitsEngine& be) {
   ReadAssets(be);
 }
 
-void TSWFImportAssets::WriteData(TBitsEngine& be) {
+void TSWFImportAssets::WriteData(TBitsEngine& be) const {
   WriteZeroTerminatedString(be, URL, "ImportAssets URL");
   WriteAssets(be);
 }
 
-void TSWFImportAssets::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFImportAssets::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("URL", URL);
   WriteAssetsToXML(node);
 }
@@ -335,13 +337,13 @@ void TSWFImportAssets2::ReadData(TBitsEngine& be) {
   ReadAssets(be);
 }
 
-void TSWFImportAssets2::WriteData(TBitsEngine& be) {
+void TSWFImportAssets2::WriteData(TBitsEngine& be) const {
   WriteZeroTerminatedString(be, URL, "ImportAssets2 URL");
   be.WriteWord(Reserved);
   WriteAssets(be);
 }
 
-void TSWFImportAssets2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFImportAssets2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("URL", URL);
   if (Reserved != 1) node.SetAttribute(ReservedAttr, Reserved);
   WriteAssetsToXML(node);
@@ -366,12 +368,12 @@ void TSWFScriptLimits::ReadData(TBitsEngine& be) {
   ScriptTimeoutSeconds = be.ReadWord();
 }
 
-void TSWFScriptLimits::WriteData(TBitsEngine& be) {
+void TSWFScriptLimits::WriteData(TBitsEngine& be) const {
   be.WriteWord(MaxRecursionDepth);
   be.WriteWord(ScriptTimeoutSeconds);
 }
 
-void TSWFScriptLimits::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFScriptLimits::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("MaxRecursionDepth", MaxRecursionDepth);
   node.SetAttribute("ScriptTimeoutSeconds", ScriptTimeoutSeconds);
 }
@@ -395,12 +397,12 @@ void TSWFSetTabIndex::ReadData(TBitsEngine& be) {
   TabIndex = be.ReadWord();
 }
 
-void TSWFSetTabIndex::WriteData(TBitsEngine& be) {
+void TSWFSetTabIndex::WriteData(TBitsEngine& be) const {
   be.WriteWord(Depth);
   be.WriteWord(TabIndex);
 }
 
-void TSWFSetTabIndex::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFSetTabIndex::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("Depth", Depth);
   node.SetAttribute("TabIndex", TabIndex);
 }
@@ -429,7 +431,7 @@ void TSWFFileAttributes::ReadData(TBitsEngine& be) {
   OtherFlags = field & ~NamedBits;
 }
 
-void TSWFFileAttributes::WriteData(TBitsEngine& be) {
+void TSWFFileAttributes::WriteData(TBitsEngine& be) const {
   std::uint32_t field = OtherFlags & ~NamedBits;
   if (HasMetadata) field |= HasMetadataBit;
   if (ExtraFlag) field |= ExtraFlagBit;
@@ -437,7 +439,7 @@ void TSWFFileAttributes::WriteData(TBitsEngine& be) {
   be.WriteDWord(field);
 }
 
-void TSWFFileAttributes::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFFileAttributes::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("HasMetadata", HasMetadata);
   node.SetAttribute("UseNetwork", UseNetwork);
   const std::uint32_t other = (OtherFlags & ~NamedBits) | (ExtraFlag ? ExtraFlagBit : 0);
@@ -466,9 +468,9 @@ void TSWFMetadata::AssignFrom(const TBasedSWFObject& source) {
 
 void TSWFMetadata::ReadData(TBitsEngine& be) { Value = be.ReadString(); }
 
-void TSWFMetadata::WriteData(TBitsEngine& be) { WriteZeroTerminatedString(be, Value, "Metadata Value"); }
+void TSWFMetadata::WriteData(TBitsEngine& be) const { WriteZeroTerminatedString(be, Value, "Metadata Value"); }
 
-void TSWFMetadata::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFMetadata::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.AddChild("Value").AddCDataSection(Value);
 }
 
@@ -515,7 +517,7 @@ void TSWFProductInfo::ReadData(TBitsEngine& be) {
   CompileDate = high << 32 | low;
 }
 
-void TSWFProductInfo::WriteData(TBitsEngine& be) {
+void TSWFProductInfo::WriteData(TBitsEngine& be) const {
   be.WriteDWord(ProductId);
   be.WriteDWord(Edition);
   be.WriteByte(MajorVersion);
@@ -526,7 +528,7 @@ void TSWFProductInfo::WriteData(TBitsEngine& be) {
   be.WriteDWord(static_cast<std::uint32_t>(CompileDate >> 32));
 }
 
-void TSWFProductInfo::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFProductInfo::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("ProductId", static_cast<std::int32_t>(ProductId));
   node.SetAttribute("Edition", static_cast<std::int32_t>(Edition));
   node.SetAttribute("Version", std::to_string(MajorVersion) + "." + std::to_string(MinorVersion));
@@ -600,12 +602,12 @@ void TSWFDefineScalingGrid::ReadData(TBitsEngine& be) {
   Splitter.ReadFrom(be);
 }
 
-void TSWFDefineScalingGrid::WriteData(TBitsEngine& be) {
+void TSWFDefineScalingGrid::WriteData(TBitsEngine& be) const {
   be.WriteWord(CharacterId);
   Splitter.WriteTo(be);
 }
 
-void TSWFDefineScalingGrid::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFDefineScalingGrid::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("ID", CharacterId);
   WriteRectAttrs(node, Splitter);
 }
@@ -664,9 +666,9 @@ void TSWFDefineSceneAndFrameLabelData::WriteLists(TBitsEngine& be, TEncodedU32Fo
   }
 }
 
-void TSWFDefineSceneAndFrameLabelData::WriteData(TBitsEngine& be) { WriteLists(be, nullptr); }
+void TSWFDefineSceneAndFrameLabelData::WriteData(TBitsEngine& be) const { WriteLists(be, nullptr); }
 
-void TSWFDefineSceneAndFrameLabelData::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFDefineSceneAndFrameLabelData::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   if (!EncodedForms.empty()) {
     // The kept forms the values still fit, found by writing the lists.
     TEncodedU32Forms used;

@@ -61,9 +61,9 @@ public:
   TSWFRGB Color;
 
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "Color" as "#" and RRGGBB.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "Color" in any colour notation; black when absent.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
@@ -86,9 +86,9 @@ public:
   // rest (a byte other than 1, more than one byte) stays unread, so the tag is kept raw.
   void ReadData(TBitsEngine& be) override;
   // The name with its 0 byte, then a byte 1 for an anchor.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "Name" and "isAnchor", both always.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "Name" (required) and "isAnchor" (false when absent).
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
@@ -120,13 +120,15 @@ public:
   // byte that ends the body. A body of one byte, or a hash without its 0 byte, raises
   // EReadError; bytes after the 0 byte raise EConvertError.
   void ReadData(TBitsEngine& be) override;
-  // With a password, Hash becomes its MD5Crypt with a new salt first. With a hash (or
-  // KeepsEmptyHash): Reserved, the hash and a 0 byte; else nothing.
-  void WriteData(TBitsEngine& be) override;
-  // With a password, Hash becomes its MD5Crypt with a new salt first. "Hash" (its control
+  // With a hash (or KeepsEmptyHash): Reserved, the hash and a 0 byte; else nothing.
+  void WriteData(TBitsEngine& be) const override;
+  // With a password, Hash becomes its MD5Crypt with a new salt (HashPassword), so every write in
+  // the file form draws a new salt.
+  void StoreComputedFields() override;
+  // With a password, the MD5Crypt of it with a new salt instead of Hash (which stays). "Hash" (its control
   // characters escaped as %XX) when there is one, or empty with KeepsEmptyHash; "Reserved" when
   // not 0. The password is never written.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "Hash" (unescaped) when present; else "Password" when present. "Reserved" (0 when absent).
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
@@ -182,9 +184,9 @@ public:
   // the bytes left cannot hold.
   void ReadData(TBitsEngine& be) override;
   // The count (ERangeError above 65535 assets), then each asset.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // One child "Object" per asset, with "ID" and "Name"; none for an empty list.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // Every child element, whatever its name, is an asset: "ID" and "Name" (both required),
   // appended in document order as the file reader appends them, duplicates included.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
@@ -216,9 +218,9 @@ public:
   std::string URL;
 
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "URL", then the asset children.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "URL" (required), then the asset children.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
@@ -238,9 +240,9 @@ public:
   std::uint16_t Reserved = 1;
 
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // As ImportAssets, and "Reserved" when it is not 1.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // As ImportAssets, and "Reserved" (1 when absent).
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
@@ -266,9 +268,9 @@ public:
 
   std::uint8_t MinVersion() const override { return 7; }
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "MaxRecursionDepth" and "ScriptTimeoutSeconds".
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // Both required.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
@@ -286,9 +288,9 @@ public:
 
   std::uint8_t MinVersion() const override { return 7; }
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "Depth" and "TabIndex".
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // Both required.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
@@ -321,10 +323,10 @@ public:
   // The field: the three flags and OtherFlags.
   void ReadData(TBitsEngine& be) override;
   // The field built from the three flags and OtherFlags.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "HasMetadata" and "UseNetwork"; "OtherFlags" (decimal) when ExtraFlag or any other bit is set,
   // holding them all, ExtraFlag's bit included.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "HasMetadata" and "UseNetwork" (both required); "OtherFlags" when present sets ExtraFlag and
   // OtherFlags (EConvertError when it holds a bit of the other two flags); without it both stay.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
@@ -345,9 +347,9 @@ public:
   // The text up to its 0 byte (EReadError without one).
   void ReadData(TBitsEngine& be) override;
   // The text's bytes as held and a 0 byte.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // One child "Value" holding the text in a CDATA section.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // The text of the first child element (its CDATA or text, exactly); EConvertError for an
   // element without child elements or a first child that holds elements.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
@@ -378,11 +380,11 @@ public:
 
   std::uint8_t MinVersion() const override { return 9; }
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "ProductId" and "Edition" (signed 32-bit decimals), "Version" (major.minor), "BuildNumber"
   // (a.b.c.d, the 16-bit halves of Hi and Lo) and "Date" (the high and the low 32 bits of the
   // date as 8 upper-case hex digits each, joined by ":").
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "ProductId" and "Edition" (required; signed or unsigned 32-bit). "Version" (required): the
   // number before the first "." and the one of at most 3 characters after it; 1.0 when either is
   // no number. "BuildNumber": four numbers a.b.c.d; 0 and 0 when absent or when any is no number.
@@ -411,10 +413,10 @@ public:
   // CharacterId and the RECT, its form kept.
   void ReadData(TBitsEngine& be) override;
   // CharacterId and the RECT of Splitter.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "ID", the rectangle as "XMin", "YMin", "XMax", "YMax" (coordinate factor applied), and its
   // kept form ("RectBits", "Reversed") where it is not the rule's.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "ID" and the rectangle (the maxima required), each axis put in order, and its kept form
   // ("RectBits" 0 to 31, the rule's when absent).
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
@@ -459,10 +461,10 @@ public:
   void ReadData(TBitsEngine& be) override;
   // Both lists, each EncodedU32 in its kept form while it holds the value read, else in its
   // shortest form (ERangeError for more than 2^32 - 1 items).
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "EncodedU32Forms" with the kept forms the values still fit, then one child "Scene" per scene
   // with "Name" and "FrameOffset", then one child "Frame" per label with "FrameNum" and "Label".
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // The kept forms of "EncodedU32Forms"; each child in order: one named exactly "Scene" appends
   // a scene ("Name" required, "FrameOffset" 0 when absent); any other a label ("Label" and
   // "FrameNum" required).

@@ -255,21 +255,47 @@ bool FirstRecordNeedsFill(const TSWFShapeRecordList& glyph) {
 
 }  // namespace
 
-void TSWFDefineFont::WriteGlyph(TBitsEngine& be, TSWFShapeRecordList& glyph, bool fixFirstRecord) {
-  if (fixFirstRecord && !glyph.KeepFirstRecord && FirstRecordNeedsFill(glyph)) {
-    // A glyph is filled with fill style 1: a first record that names none, or 0, is made to.
-    auto& first = static_cast<TSWFStyleChangeRecord&>(*glyph.front());
-    first.StateFillStyle0 = false;
-    first.StateLineStyle = true;
-    first.SetFill1(1);
+namespace {
+
+// A glyph is filled with fill style 1: a first record that names none, or 0, is made to.
+void FixFirstRecord(TSWFShapeRecordList& glyph) {
+  auto& first = static_cast<TSWFStyleChangeRecord&>(*glyph.front());
+  first.StateFillStyle0 = false;
+  first.StateLineStyle = true;
+  first.SetFill1(1);
+}
+
+bool ChangesFirstRecord(const TSWFShapeRecordList& glyph, bool fixFirstRecord) {
+  return fixFirstRecord && !glyph.KeepFirstRecord && FirstRecordNeedsFill(glyph);
+}
+
+}  // namespace
+
+void TSWFDefineFont::WriteGlyph(TBitsEngine& be, const TSWFShapeRecordList& glyph, bool fixFirstRecord) {
+  if (ChangesFirstRecord(glyph, fixFirstRecord)) {
+    // Written from a copy: the object keeps the change only through the store step.
+    TSWFShapeRecordList fixed;
+    CopyShapeRecords(glyph, fixed);
+    FixFirstRecord(fixed);
+    WriteShapeEdges(be, fixed, GlyphIndexBits, GlyphForm);
+    return;
   }
   WriteShapeEdges(be, glyph, GlyphIndexBits, GlyphForm);
 }
 
-std::vector<std::vector<std::uint8_t>> TSWFDefineFont::WriteGlyphs(bool fixFirstRecord) {
+void TSWFDefineFont::FixFirstRecords() {
+  for (TSWFShapeRecordList& glyph : Glyphs)
+    if (ChangesFirstRecord(glyph, true)) FixFirstRecord(glyph);
+}
+
+void TSWFDefineFont::StoreComputedFields() {
+  for (TSWFShapeRecordList& glyph : Glyphs) StoreShapeEdgeFields(glyph, GlyphIndexBits, GlyphForm);
+}
+
+std::vector<std::vector<std::uint8_t>> TSWFDefineFont::WriteGlyphs(bool fixFirstRecord) const {
   std::vector<std::vector<std::uint8_t>> out;
   out.reserve(Glyphs.size());
-  for (TSWFShapeRecordList& glyph : Glyphs) {
+  for (const TSWFShapeRecordList& glyph : Glyphs) {
     TBitsEngine be;
     // About what a glyph's records take (an edge two to five bytes, a curve up to nine), so the
     // bytes of most glyphs are not moved as they grow.
@@ -280,7 +306,7 @@ std::vector<std::vector<std::uint8_t>> TSWFDefineFont::WriteGlyphs(bool fixFirst
   return out;
 }
 
-std::vector<std::uint8_t> TSWFDefineFont::BodyBytes() {
+std::vector<std::uint8_t> TSWFDefineFont::BodyBytes() const {
   TBitsEngine be;
   WriteData(be);
   return be.TakeBytes();
@@ -361,7 +387,7 @@ std::vector<std::uint8_t> TSWFDefineFont::GlyphPart(const std::vector<std::vecto
   return part;
 }
 
-void TSWFDefineFont::WriteGlyphLayoutXML(const IXMLNode& node, bool fixFirstRecord, std::uint32_t maxFirstPosition) {
+void TSWFDefineFont::WriteGlyphLayoutXML(const IXMLNode& node, bool fixFirstRecord, std::uint32_t maxFirstPosition) const {
   // The positions only while the writer uses them.
   if (!GlyphLayout.Positions.empty() && GlyphLayout.Positions.front() <= maxFirstPosition &&
       KeptGlyphPart(WriteGlyphs(fixFirstRecord), GlyphLayout)) {
@@ -412,7 +438,7 @@ void TSWFDefineFont::ReadData(TBitsEngine& be) {
   ReadGlyphPart(part, offsets, static_cast<std::uint32_t>(count * 2), "DefineFont");
 }
 
-void TSWFDefineFont::WriteData(TBitsEngine& be) {
+void TSWFDefineFont::WriteData(TBitsEngine& be) const {
   be.WriteWord(FontID);
   if (Glyphs.empty()) {
     be.WriteWord(0);
@@ -434,7 +460,7 @@ void TSWFDefineFont::WriteData(TBitsEngine& be) {
   be.WriteBytes(part);
 }
 
-void TSWFDefineFont::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFDefineFont::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& settings) const {
   if (!Glyphs.empty()) {
     WriteCodeToXML(
         node, settings, settings.FontFileType,
@@ -526,7 +552,7 @@ void TSWFDefineFontInfo::ReadData(TBitsEngine& be) {
   ReadCodes(be, WideCodes ? 2 : 1);
 }
 
-void TSWFDefineFontInfo::WriteData(TBitsEngine& be) {
+void TSWFDefineFontInfo::WriteData(TBitsEngine& be) const {
   WriteNameAndFlags(be);
   for (const std::uint16_t code : CodeTable) {
     if (WideCodes) {
@@ -574,7 +600,7 @@ void WriteCodeTableXML(const IXMLNode& node, const std::vector<std::uint16_t>& c
 
 }  // namespace
 
-void TSWFDefineFontInfo::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFDefineFontInfo::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) const {
   WriteCommonXML(node, false);
   WriteCodeTableXML(node, CodeTable);
 }
@@ -599,13 +625,13 @@ void TSWFDefineFontInfo2::ReadData(TBitsEngine& be) {
   ReadCodes(be, 2);
 }
 
-void TSWFDefineFontInfo2::WriteData(TBitsEngine& be) {
+void TSWFDefineFontInfo2::WriteData(TBitsEngine& be) const {
   WriteNameAndFlags(be);
   be.WriteByte(LanguageCode);
   for (const std::uint16_t code : CodeTable) be.WriteWord(code);
 }
 
-void TSWFDefineFontInfo2::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFDefineFontInfo2::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) const {
   WriteCommonXML(node, true);
   node.SetAttribute("LanguageCode", LanguageCode);
   WriteCodeTableXML(node, CodeTable);
@@ -648,9 +674,9 @@ void TSWFDefineFont2::AssignFrom(const TBasedSWFObject& source) {
   }
 }
 
-std::uint8_t TSWFDefineFont2::FlagsByte() const {
+std::uint8_t TSWFDefineFont2::FlagsByte(bool wideOffsets) const {
   return static_cast<std::uint8_t>((HasLayout ? 0x80 : 0) | (ShiftJIS ? 0x40 : 0) | (SmallText ? 0x20 : 0) |
-                                   (ANSI ? 0x10 : 0) | (WideOffsets ? 0x08 : 0) | (WideCodes ? 0x04 : 0) |
+                                   (ANSI ? 0x10 : 0) | (wideOffsets ? 0x08 : 0) | (WideCodes ? 0x04 : 0) |
                                    (Italic ? 0x02 : 0) | (Bold ? 0x01 : 0));
 }
 
@@ -786,7 +812,7 @@ void TSWFDefineFont2::WriteLayout(TBitsEngine& be) const {
   be.WriteBytes(table);
 }
 
-void TSWFDefineFont2::WriteData(TBitsEngine& be) {
+void TSWFDefineFont2::WriteData(TBitsEngine& be) const {
   const std::size_t count = CodeTable.size();
   if (Glyphs.size() != count || (HasLayout && (Advances.size() != count || Bounds.size() != count)))
     throw platform::ERangeError("DefineFont2 " + std::to_string(FontID) + ": " + std::to_string(Glyphs.size()) +
@@ -799,14 +825,11 @@ void TSWFDefineFont2::WriteData(TBitsEngine& be) {
   std::vector<std::uint32_t> positions;
   const std::vector<std::uint8_t> part =
       count > 0 ? GlyphPart(glyphs, positions, std::numeric_limits<std::uint32_t>::max()) : std::vector<std::uint8_t>();
-  // 16-bit offsets while the last one (that of the code table) fits them.
-  bool wide = KeepOffsetWidth ? WideOffsets : count > 128;
-  if (!wide && (std::uint64_t{count} + 1) * 2 + part.size() > 0xFFFF) wide = true;
-  WideOffsets = wide;
+  const bool wide = WrittenWideOffsets(part.size());
   const unsigned width = wide ? 4 : 2;
 
   be.WriteWord(FontID);
-  be.WriteByte(FlagsByte());
+  be.WriteByte(FlagsByte(wide));
   be.WriteByte(LanguageCode);
   WriteCountedName(be, FontName, NameForm, "DefineFont2 name length");
   be.WriteWord(glyphCount);
@@ -820,7 +843,31 @@ void TSWFDefineFont2::WriteData(TBitsEngine& be) {
   if (HasLayout) WriteLayout(be);
 }
 
-void TSWFDefineFont2::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& settings) {
+bool TSWFDefineFont2::WrittenWideOffsets(std::size_t partSize) const {
+  // 16-bit offsets while the last one (that of the code table) fits them.
+  const std::size_t count = CodeTable.size();
+  bool wide = KeepOffsetWidth ? WideOffsets : count > 128;
+  if (!wide && (std::uint64_t{count} + 1) * 2 + partSize > 0xFFFF) wide = true;
+  return wide;
+}
+
+void TSWFDefineFont2::StoreComputedFields() {
+  // The first records first: the widths of a glyph follow from its indexes.
+  FixFirstRecords();
+  TSWFDefineFont::StoreComputedFields();
+  const std::size_t count = CodeTable.size();
+  // As WriteData: nothing is stored for lists it refuses.
+  if (Glyphs.size() != count || (HasLayout && (Advances.size() != count || Bounds.size() != count))) return;
+  std::size_t partSize = 0;
+  // The glyph part's size matters only to 16-bit offsets.
+  if (count > 0 && !(KeepOffsetWidth ? WideOffsets : count > 128)) {
+    std::vector<std::uint32_t> positions;
+    partSize = GlyphPart(WriteGlyphs(true), positions, std::numeric_limits<std::uint32_t>::max()).size();
+  }
+  WideOffsets = WrittenWideOffsets(partSize);
+}
+
+void TSWFDefineFont2::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& settings) const {
   if (!CodeTable.empty() || !Kerning.empty()) {
     WriteCodeToXML(
         node, settings, settings.FontFileType,
@@ -922,7 +969,11 @@ void TSWFDefineFont2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings& s
 
 // ---- Zone records ----------------------------------------------------------------------------
 
-TSWFZoneData& TSWFZoneRecord::AddZoneData() { return ZoneData.emplace_back(); }
+TSWFZoneData& TSWFZoneRecord::AddZoneData() {
+  TSWFZoneData& data = ZoneData.emplace_back();
+  NumZoneData = static_cast<std::uint8_t>(ZoneData.size());
+  return data;
+}
 
 TSWFZoneData& TSWFZoneRecord::GetZoneData(std::size_t index) {
   if (index >= ZoneData.size())
@@ -958,9 +1009,9 @@ void TSWFDefineFontAlignZones::ReadData(TBitsEngine& be) {
   // Every record takes at least two bytes, so the loop ends with the body.
   while (!be.AtEnd()) {
     TSWFZoneRecord& record = ZoneTable.AddZoneRecord();
-    record.NumZoneData = be.ReadByte();
-    record.ZoneData.reserve(record.NumZoneData);
-    for (unsigned i = 0; i < record.NumZoneData; ++i) {
+    const std::uint8_t count = be.ReadByte();
+    record.ZoneData.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
       TSWFZoneData& data = record.AddZoneData();
       data.Align = be.ReadWord();
       data.Range = be.ReadWord();
@@ -972,15 +1023,14 @@ void TSWFDefineFontAlignZones::ReadData(TBitsEngine& be) {
   }
 }
 
-void TSWFDefineFontAlignZones::WriteData(TBitsEngine& be) {
+void TSWFDefineFontAlignZones::WriteData(TBitsEngine& be) const {
   CheckedBits<std::uint8_t>(CSMTableHint, 2, "DefineFontAlignZones CSMTableHint");
   CheckedBits<std::uint8_t>(Reserved, 6, "DefineFontAlignZones reserved bits");
   be.WriteWord(FontID);
   be.WriteByte(static_cast<std::uint8_t>(CSMTableHint << 6 | Reserved));
-  for (TSWFZoneRecord& record : ZoneTable.Records) {
+  for (const TSWFZoneRecord& record : ZoneTable.Records) {
     CheckedBits<std::uint8_t>(record.Reserved, 6, "Zone record reserved bits");
-    record.NumZoneData = CheckedCast<std::uint8_t>(record.ZoneData.size(), "Zone record NumZoneData");
-    be.WriteByte(record.NumZoneData);
+    be.WriteByte(CheckedCast<std::uint8_t>(record.ZoneData.size(), "Zone record NumZoneData"));
     for (const TSWFZoneData& data : record.ZoneData) {
       be.WriteWord(data.Align);
       be.WriteWord(data.Range);
@@ -990,7 +1040,7 @@ void TSWFDefineFontAlignZones::WriteData(TBitsEngine& be) {
   }
 }
 
-void TSWFDefineFontAlignZones::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFDefineFontAlignZones::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("ID", FontID);
   node.SetAttribute("CSMTableHint", CSMTableHint);
   WriteReservedAttr(node, "Reserved", Reserved);
@@ -1049,7 +1099,7 @@ void TSWFCSMTextSettings::ReadData(TBitsEngine& be) {
   Reserved = be.ReadByte();
 }
 
-void TSWFCSMTextSettings::WriteData(TBitsEngine& be) {
+void TSWFCSMTextSettings::WriteData(TBitsEngine& be) const {
   CheckedBits<std::uint8_t>(UseFlashType, 2, "CSMTextSettings UseFlashType");
   CheckedBits<std::uint8_t>(GridFit, 3, "CSMTextSettings GridFit");
   CheckedBits<std::uint8_t>(FlagsReserved, 3, "CSMTextSettings reserved bits");
@@ -1060,7 +1110,7 @@ void TSWFCSMTextSettings::WriteData(TBitsEngine& be) {
   be.WriteByte(Reserved);
 }
 
-void TSWFCSMTextSettings::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFCSMTextSettings::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("ID", TextID);
   node.SetAttribute("UseFlashType", UseFlashType);
   node.SetAttribute("GridFit", GridFit);
@@ -1096,13 +1146,13 @@ void TSWFDefineFontName::ReadData(TBitsEngine& be) {
   Copyright = be.ReadString();
 }
 
-void TSWFDefineFontName::WriteData(TBitsEngine& be) {
+void TSWFDefineFontName::WriteData(TBitsEngine& be) const {
   be.WriteWord(FontID);
   WriteZeroTerminatedString(be, FontName, "DefineFontName Font");
   WriteZeroTerminatedString(be, Copyright, "DefineFontName Copyright");
 }
 
-void TSWFDefineFontName::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFDefineFontName::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("FontID", FontID);
   node.SetAttribute("Font", FontName);
   node.SetAttribute("Copyright", Copyright);

@@ -91,12 +91,14 @@ public:
   // widths it was read with while its indexes fit them, else 1 fill bit and no line bits, laid
   // out as GlyphLayout says while it fits them, else one after the other; then the unused bytes.
   // ERangeError when the glyph data takes an offset above 16 bits.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
+  // The widths and forms of the glyphs' records that WriteData writes (StoreShapeEdgeFields).
+  void StoreComputedFields() override;
   // One child "Glyph" per glyph ("Num", "FillBits" and "LineBits" where its widths are not 1 and
   // 0, its shape records) inline or in an external font file as the settings say ("File",
   // "FileType"), then "ID"; "GlyphPositions" (decimal numbers parted by spaces) and
   // "BytesAfterGlyphs" (hexadecimal) when the layout keeps them.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "ID" (required); the glyphs from the external file that "File" names ("bytecode": the tag
   // body, which then gives every field), or else every child element is one glyph.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
@@ -108,13 +110,15 @@ protected:
   // Glyphs.
   void ReadGlyph(TBitsEngine& be, std::size_t index);
   // One glyph as the file holds it. With fixFirstRecord (DefineFont2 and 3), a first style
-  // change that sets no fill style, or fill style 1 to 0, is changed in the object to set fill
-  // style 1 to 1 and the line style.
-  static void WriteGlyph(TBitsEngine& be, TSWFShapeRecordList& glyph, bool fixFirstRecord);
+  // change that sets no fill style, or fill style 1 to 0, is written as one that sets fill style
+  // 1 to 1 and the line style (FixFirstRecords stores that change in the object).
+  static void WriteGlyph(TBitsEngine& be, const TSWFShapeRecordList& glyph, bool fixFirstRecord);
   // Every glyph written alone, for the offset tables.
-  std::vector<std::vector<std::uint8_t>> WriteGlyphs(bool fixFirstRecord);
+  std::vector<std::vector<std::uint8_t>> WriteGlyphs(bool fixFirstRecord) const;
+  // The store step of DefineFont2 and 3: the first records that WriteGlyph changes, changed.
+  void FixFirstRecords();
   // The body as WriteData writes it, for "bytecode" files.
-  std::vector<std::uint8_t> BodyBytes();
+  std::vector<std::uint8_t> BodyBytes() const;
   // Reads the body of a "bytecode" file in place of the element.
   void ReadBodyFile(const std::vector<std::uint8_t>& bytes);
   // Reads a glyph for each entry of `offsets` (counted from the start of the offset table, whose
@@ -128,7 +132,7 @@ protected:
                                       std::vector<std::uint32_t>& positions, std::uint32_t maxFirstPosition) const;
   // "GlyphPositions" while the writer lays the glyphs as kept, "BytesAfterGlyphs" when there are
   // unused bytes. The glyphs are written alone to see whether the kept layout fits them.
-  void WriteGlyphLayoutXML(const platform::IXMLNode& node, bool fixFirstRecord, std::uint32_t maxFirstPosition);
+  void WriteGlyphLayoutXML(const platform::IXMLNode& node, bool fixFirstRecord, std::uint32_t maxFirstPosition) const;
   void ReadGlyphLayoutXML(const platform::IXMLNode& node);
 
   // BodySize, the header form, FontID, the glyph layout and a copy of every glyph, appended.
@@ -165,11 +169,11 @@ public:
   // raw.
   void ReadData(TBitsEngine& be) override;
   // ERangeError for a name above 255 bytes or, with 8-bit codes, a code above 255.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "ID", "Name", "SmallText", "ShiftJIS", "ANSI", "Italic" and "Bold" when set, "WideCodes";
   // "NameTail" when the name is written with kept bytes; one child "Glyph" per code with "Num"
   // and "Code".
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "ID", "Name" and "WideCodes" required, the style flags with their defaults (ANSI true); the
   // "Code" of every child that has one, appended. A "Name" that holds a 0 byte (as documents
   // written before the name form kept it) is the text before it, the rest its tail.
@@ -203,9 +207,9 @@ public:
   std::uint8_t MinVersion() const override { return 6; }
   // As DefineFontInfo, with LanguageCode after the flags and 16-bit codes whatever WideCodes says.
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // As DefineFontInfo with the five style flags always, "WideCodes" and "LanguageCode".
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // As DefineFontInfo; "WideCodes" defaults to true, "LanguageCode" and every child's "Code" are
   // required.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
@@ -246,9 +250,9 @@ public:
   bool SmallText = false;
   // Codes and kerning codes are 16-bit in the file.
   bool WideCodes = false;
-  // The offset table is 32-bit. Every write stores the width it used: the width the font was
-  // read with (KeepOffsetWidth), else 32-bit for more than 128 codes, and 32-bit whenever an
-  // offset needs more than 16 bits.
+  // The offset table is 32-bit. Every write stores the width it used (the store step): the
+  // width the font was read with (KeepOffsetWidth), else 32-bit for more than 128 codes, and
+  // 32-bit whenever an offset needs more than 16 bits.
   bool WideOffsets = false;
   std::vector<TSWFKerningRecord> Kerning;
   // FontLeading, kept and written as its 16 bits.
@@ -282,7 +286,10 @@ public:
   // the other and then the unused bytes, the codes and the layout part. ERangeError when
   // Glyphs, CodeTable and (with the layout) Advances and Bounds differ in length, for a name
   // above 255 bytes, an 8-bit code above 255, or a value that does not fit its 16 bits.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
+  // The common store step, the first records WriteGlyph changes, and WideOffsets as WriteData
+  // writes it.
+  void StoreComputedFields() override;
   // Per code a child "Glyph" ("Num", "Code", "FillBits" and "LineBits" where the glyph's widths
   // are not 1 and 0, its shape records, with the layout "Advance" and the bounds), then one child "Kerning" per pair, inline or in an external font file; then
   // "ID", "Name", the five style flags, "WideCodes", "LanguageCode", with the layout "Ascent",
@@ -291,7 +298,7 @@ public:
   // "WideOffsets" when the kept width is not the one the count gives;
   // "CodeTableOffset" "false" for NoCodeTableOffset; "NameTail", "GlyphPositions" and
   // "BytesAfterGlyphs" as the name and glyph forms keep them.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "Name" and "LanguageCode" required; "Ascent" gives the layout (then "Descent" and "Leading"
   // are required); the glyphs from the external file that "File" names or from the children: a
   // child "Kerning" is a pair, any other a glyph with its "Code" (required; a code above 255 sets
@@ -303,7 +310,10 @@ protected:
   explicit TSWFDefineFont2(std::uint16_t tagID) : TSWFDefineFont(tagID) {}
 
 private:
-  std::uint8_t FlagsByte() const;
+  // The flags byte, with the offset width written.
+  std::uint8_t FlagsByte(bool wideOffsets) const;
+  // The offset width written for a glyph part of `partSize` bytes.
+  bool WrittenWideOffsets(std::size_t partSize) const;
   void ReadLayout(TBitsEngine& be, std::size_t glyphCount);
   void WriteLayout(TBitsEngine& be) const;
   // Reads the offset of the code table of a font without glyphs, when the body holds one.
@@ -336,14 +346,15 @@ struct TSWFZoneData {
 class TSWFZoneRecord : public TSmallObject {
 public:
   std::vector<TSWFZoneData> ZoneData;
-  // The count field of the file; every write stores the number of entries of ZoneData in it.
+  // The count field of the file: the readers and AddZoneData keep the number of entries of
+  // ZoneData in it (its low 8 bits); the writer writes that number.
   std::uint8_t NumZoneData = 0;
   bool MaskX = false;
   bool MaskY = false;
   // The six top bits of the mask byte, kept as read (XML "Reserved" when not 0).
   std::uint8_t Reserved = 0;
 
-  // Appends a zone data and returns it.
+  // Appends a zone data and returns it; NumZoneData follows.
   TSWFZoneData& AddZoneData();
   // The entry at the index; EListError outside the list.
   TSWFZoneData& GetZoneData(std::size_t index);
@@ -376,12 +387,12 @@ public:
   std::uint8_t MinVersion() const override { return 8; }
   // FontID, the hint byte, then zone records while the body lasts.
   void ReadData(TBitsEngine& be) override;
-  // NumZoneData of each record is written (and stored) from its list; ERangeError for more than
+  // NumZoneData of each record is written from its list; ERangeError for more than
   // 255 zone data, a hint above 3 or reserved bits that do not fit.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "ID", "CSMTableHint"; one child "ZoneRecord" per record with "MaskX", "MaskY" and "Align1",
   // "Range1", "Align2", ... for its zone data.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // Every child element is a zone record; zone data n while "Align<n>" exists ("Range<n>" then
   // required).
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
@@ -413,9 +424,9 @@ public:
   std::uint8_t MinVersion() const override { return 8; }
   void ReadData(TBitsEngine& be) override;
   // ERangeError for a value that does not fit its bits.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "ID", "UseFlashType", "GridFit", "Thickness", "Sharpness", all required on reading.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
 protected:
@@ -433,9 +444,9 @@ public:
 
   std::uint8_t MinVersion() const override { return 9; }
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "FontID", "Font", "Copyright", all required on reading.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
 protected:

@@ -89,7 +89,7 @@ void TSWFDefineMorphShape::ReadData(TBitsEngine& be) {
   CheckWrittenIndexes(EndEdges, CanonicalEndBits());
 }
 
-void TSWFDefineMorphShape::WriteData(TBitsEngine& be) {
+void TSWFDefineMorphShape::WriteData(TBitsEngine& be) const {
   be.WriteWord(CharacterId);
   StartBounds.WriteTo(be);
   EndBounds.WriteTo(be);
@@ -106,7 +106,12 @@ void TSWFDefineMorphShape::WriteData(TBitsEngine& be) {
   WriteShapeEdges(be, EndEdges, CanonicalEndBits(), EdgeForm);
 }
 
-void TSWFDefineMorphShape::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFDefineMorphShape::StoreComputedFields() {
+  StoreShapeEdgeFields(StartEdges, CanonicalStartBits(), EdgeForm);
+  StoreShapeEdgeFields(EndEdges, CanonicalEndBits(), EdgeForm);
+}
+
+void TSWFDefineMorphShape::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("ID", CharacterId);
   WriteStyleCountAttrs(node, CountForm, FillStyles.size(), LineStyles.size());
   if (!FillStyles.empty()) WriteMorphFillStylesXML(node.AddChild("FillStyles"), FillStyles);
@@ -143,9 +148,9 @@ void TSWFDefineMorphShape::ReadFromXML(const platform::IXMLNode& node, TXMLReadW
 }
 
 void TSWFDefineMorphShape::ReadExtraData(TBitsEngine&) {}
-void TSWFDefineMorphShape::WriteExtraData(TBitsEngine&) {}
+void TSWFDefineMorphShape::WriteExtraData(TBitsEngine&) const {}
 void TSWFDefineMorphShape::ReadExtraXML(const platform::IXMLNode&, bool) {}
-void TSWFDefineMorphShape::WriteExtraXML(const platform::IXMLNode&, bool) {}
+void TSWFDefineMorphShape::WriteExtraXML(const platform::IXMLNode&, bool) const {}
 
 // ---- TSWFDefineMorphShape2 --------------------------------------------------------------------
 
@@ -178,7 +183,7 @@ void TSWFDefineMorphShape2::ReadData(TBitsEngine& be) {
   readStrokeFlags_ = StrokeFlagsOfLineStyles();
 }
 
-void TSWFDefineMorphShape2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFDefineMorphShape2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   TSWFDefineMorphShape::WriteToXML(node, settings);
   node.SetAttribute("UsesNonScalingStrokes", UsesNonScalingStrokes);
   node.SetAttribute("UsesScalingStrokes", UsesScalingStrokes);
@@ -219,17 +224,24 @@ std::uint8_t TSWFDefineMorphShape2::StrokeFlagsOfLineStyles() const {
   return flags;
 }
 
-void TSWFDefineMorphShape2::WriteExtraData(TBitsEngine& be) {
-  if ((ReservedFlags & 0x03) != 0) RaiseFieldRange("DefineMorphShape2 reserved flags", ReservedFlags, 8);
+std::uint8_t TSWFDefineMorphShape2::WrittenStrokeFlags() const {
   const std::uint8_t computed = StrokeFlagsOfLineStyles();
-  if (computed != readStrokeFlags_) {
-    UsesNonScalingStrokes = (computed & 0x02) != 0;
-    UsesScalingStrokes = (computed & 0x01) != 0;
-  }
+  if (computed != readStrokeFlags_) return computed;
+  return static_cast<std::uint8_t>((UsesNonScalingStrokes ? 0x02 : 0) | (UsesScalingStrokes ? 0x01 : 0));
+}
+
+void TSWFDefineMorphShape2::StoreComputedFields() {
+  TSWFDefineMorphShape::StoreComputedFields();
+  const std::uint8_t flags = WrittenStrokeFlags();
+  UsesNonScalingStrokes = (flags & 0x02) != 0;
+  UsesScalingStrokes = (flags & 0x01) != 0;
+}
+
+void TSWFDefineMorphShape2::WriteExtraData(TBitsEngine& be) const {
+  if ((ReservedFlags & 0x03) != 0) RaiseFieldRange("DefineMorphShape2 reserved flags", ReservedFlags, 8);
   StartEdgeBounds.WriteTo(be);
   EndEdgeBounds.WriteTo(be);
-  be.WriteByte(static_cast<std::uint8_t>(ReservedFlags | (UsesNonScalingStrokes ? 0x02 : 0) |
-                                         (UsesScalingStrokes ? 0x01 : 0)));
+  be.WriteByte(static_cast<std::uint8_t>(ReservedFlags | WrittenStrokeFlags()));
 }
 
 void TSWFDefineMorphShape2::ReadExtraXML(const platform::IXMLNode& node, bool isStart) {
@@ -241,7 +253,7 @@ void TSWFDefineMorphShape2::ReadExtraXML(const platform::IXMLNode& node, bool is
     edgeBounds.Assign(isStart ? StartBounds : EndBounds);
 }
 
-void TSWFDefineMorphShape2::WriteExtraXML(const platform::IXMLNode& node, bool isStart) {
+void TSWFDefineMorphShape2::WriteExtraXML(const platform::IXMLNode& node, bool isStart) const {
   WriteRectAttrs(node, isStart ? StartEdgeBounds : EndEdgeBounds, isStart ? "Start" : "End");
 }
 

@@ -55,20 +55,22 @@ public:
   // The Offset is patched once the start edges are written. The arrays in their kept count
   // forms; each edge list by WriteShapeEdges, with the widths it was read with while its indexes
   // fit them, else CanonicalStartBits and CanonicalEndBits.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
+  // The widths and forms of both edge lists' records that WriteData writes (StoreShapeEdgeFields).
+  void StoreComputedFields() override;
   // "ID", "WideFillCount" and "WideLineCount" where kept, children "FillStyles" and "LineStyles"
   // when not empty, "StartShape" and "EndShape" (always), each with its bounds, its kept widths
   // ("FillBits", "LineBits") where they are not the canonical ones, and its records.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "ID"; the styles are appended; "StartShape" and "EndShape" are required. Line styles take
   // this tag's class whatever their element.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // What DefineMorphShape2 adds after the bounds and to the StartShape and EndShape elements;
   // nothing here.
   virtual void ReadExtraData(TBitsEngine& be);
-  virtual void WriteExtraData(TBitsEngine& be);
+  virtual void WriteExtraData(TBitsEngine& be) const;
   virtual void ReadExtraXML(const platform::IXMLNode& node, bool isStart);
-  virtual void WriteExtraXML(const platform::IXMLNode& node, bool isStart);
+  virtual void WriteExtraXML(const platform::IXMLNode& node, bool isStart) const;
 
 protected:
   explicit TSWFDefineMorphShape(std::uint16_t tagID) : TSWFObject(tagID) {}
@@ -101,20 +103,25 @@ public:
   void ReadData(TBitsEngine& be) override;
   // The common element and "UsesNonScalingStrokes", "UsesScalingStrokes", "ReservedFlags" (when
   // not 0). Reading: the flags when the element has them (else made from the line styles).
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // RECT StartEdgeBounds, RECT EndEdgeBounds, the flags byte.
   void ReadExtraData(TBitsEngine& be) override;
   // The edge bounds, then the flags byte: the stroke flags computed from the line styles (one
-  // with NoHScaleFlag or NoVScaleFlag is a non-scaling stroke, any other a scaling one) and
-  // stored, unless the styles give the flags they gave when the tag was read, which are then
-  // written as held.
-  void WriteExtraData(TBitsEngine& be) override;
+  // with NoHScaleFlag or NoVScaleFlag is a non-scaling stroke, any other a scaling one), unless
+  // the styles give the flags they gave when the tag was read, which are then written as held
+  // (WrittenStrokeFlags; StoreComputedFields stores them).
+  void WriteExtraData(TBitsEngine& be) const override;
+  // The common store step, then the stroke flags WriteExtraData writes.
+  void StoreComputedFields() override;
+  // The stroke flags written: computed from the line styles, or the flags as held while the line
+  // styles give what they gave when the tag was read.
+  std::uint8_t WrittenStrokeFlags() const;
   // The edge bounds as "StartXMin", "StartYMin" (each when not 0), "StartXMax", "StartYMax" on
   // the "StartShape" element, "EndXMin" ... on "EndShape". Absent minima read as 0; without
   // the maxima the edge bounds are the bounds.
   void ReadExtraXML(const platform::IXMLNode& node, bool isStart) override;
-  void WriteExtraXML(const platform::IXMLNode& node, bool isStart) override;
+  void WriteExtraXML(const platform::IXMLNode& node, bool isStart) const override;
 
   // The flags byte the line styles give (0x02 non-scaling, 0x01 scaling).
   std::uint8_t StrokeFlagsOfLineStyles() const;

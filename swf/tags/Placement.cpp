@@ -10,6 +10,26 @@ namespace swf {
 
 namespace {
 
+// What the getters would make of an absent part, for the writers, which make nothing.
+const TSWFMatrix& NoMatrix() {
+  static const TSWFMatrix matrix;
+  return matrix;
+}
+
+const TSWFColorTransform& NoColorTransform() {
+  static const TSWFColorTransform transform = [] {
+    TSWFColorTransform made;
+    made.SetHasAlpha(true);
+    return made;
+  }();
+  return transform;
+}
+
+const TSWFFilterList& NoFilterList() {
+  static const TSWFFilterList list;
+  return list;
+}
+
 constexpr TContextFields VersionAndActions = cfVersion | cfParseActions;
 constexpr TTagRules PlaceRules{.Movie = VersionAndActions,
                                .Sprite = VersionAndActions,
@@ -63,14 +83,14 @@ void TSWFPlaceObject::ReadData(TBitsEngine& be) {
   if (HasColorTransform) ColorTransform.ReadFrom(be, false);
 }
 
-void TSWFPlaceObject::WriteData(TBitsEngine& be) {
+void TSWFPlaceObject::WriteData(TBitsEngine& be) const {
   be.WriteWord(CharacterId);
   be.WriteWord(Depth);
   Matrix.WriteTo(be);
   if (UsesColorTransform()) ColorTransform.WriteTo(be);
 }
 
-void TSWFPlaceObject::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFPlaceObject::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("ID", CharacterId);
   node.SetAttribute("Depth", Depth);
   WriteMatrixNode(node, Matrix, "Matrix");
@@ -193,7 +213,7 @@ void TSWFPlaceObject2::ReadData(TBitsEngine& be) {
   }
 }
 
-void TSWFPlaceObject2::WriteData(TBitsEngine& be) {
+void TSWFPlaceObject2::WriteData(TBitsEngine& be) const {
   const bool withClipActions = HasClipActions && HasClipActionRecords();
   be.WriteByte(static_cast<std::uint8_t>(Bit(withClipActions, 7) | Bit(HasClipDepth, 6) | Bit(HasName, 5) |
                                          Bit(HasRatio, 4) | Bit(HasColorTransform, 3) | Bit(HasMatrix, 2) |
@@ -202,8 +222,8 @@ void TSWFPlaceObject2::WriteData(TBitsEngine& be) {
   be.WriteWord(Depth);
   WriteClassName(be);
   if (HasCharacter) be.WriteWord(CharacterId);
-  if (HasMatrix) GetMatrix().WriteTo(be);
-  if (HasColorTransform) GetColorTransform().WriteTo(be);
+  if (HasMatrix) (matrix_ ? *matrix_ : NoMatrix()).WriteTo(be);
+  if (HasColorTransform) (colorTransform_ ? *colorTransform_ : NoColorTransform()).WriteTo(be);
   if (HasRatio) be.WriteWord(Ratio);
   if (HasName)
     WriteZeroTerminatedString(be, Name, TagID == tagPlaceObject3 ? "PlaceObject3 Name" : "PlaceObject2 Name");
@@ -212,17 +232,20 @@ void TSWFPlaceObject2::WriteData(TBitsEngine& be) {
   if (withClipActions) {
     // Raised as far as the clip actions need, not to a PlaceObject3's own minimum: a PlaceObject3
     // read from a movie below SWF 6 keeps the 16-bit event flags it was read with.
-    SWFVersion = ClipActionsVersion();
-    clipActions_->WriteToStream(be, SWFVersion);
+    clipActions_->WriteToStream(be, ClipActionsVersion());
   }
 }
 
-void TSWFPlaceObject2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFPlaceObject2::StoreComputedFields() {
+  if (HasClipActions && HasClipActionRecords()) SWFVersion = ClipActionsVersion();
+}
+
+void TSWFPlaceObject2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   if (HasCharacter) node.SetAttribute("ID", CharacterId);
   if (HasName) node.SetAttribute("Name", Name);
   node.SetAttribute("Depth", Depth);
-  if (HasMatrix) WriteMatrixNode(node, GetMatrix(), "Matrix");
-  if (HasColorTransform) WriteColorTransformNode(node, GetColorTransform());
+  if (HasMatrix) WriteMatrixNode(node, matrix_ ? *matrix_ : NoMatrix(), "Matrix");
+  if (HasColorTransform) WriteColorTransformNode(node, colorTransform_ ? *colorTransform_ : NoColorTransform());
   if (HasRatio) node.SetAttribute("Ratio", Ratio);
   if (HasClipDepth) node.SetAttribute("ClipDepth", ClipDepth);
   if (RemoveDepth) node.SetAttribute("RemoveDepth", true);
@@ -371,27 +394,27 @@ void TSWFPlaceObject3::ReadExtraData(TBitsEngine& be) {
   if (HasBackgroundColor) BackgroundColor.SetRGBA(be.ReadRGBA());
 }
 
-void TSWFPlaceObject3::WriteExtraFlags(TBitsEngine& be) {
+void TSWFPlaceObject3::WriteExtraFlags(TBitsEngine& be) const {
   if (NoExtraData) return;
   be.WriteByte(static_cast<std::uint8_t>(OtherFlags | Bit(HasBackgroundColor, 6) | Bit(HasVisible, 5) |
                                          Bit(HasImage, 4) | Bit(HasClassName, 3) | Bit(CacheAsBitmap, 2) |
                                          Bit(HasBlendMode, 1) | Bit(HasFilterList, 0)));
 }
 
-void TSWFPlaceObject3::WriteClassName(TBitsEngine& be) {
+void TSWFPlaceObject3::WriteClassName(TBitsEngine& be) const {
   if (!NoExtraData && ClassNameFollows()) WriteZeroTerminatedString(be, ClassName, "PlaceObject3 ClassName");
 }
 
-void TSWFPlaceObject3::WriteExtraData(TBitsEngine& be) {
+void TSWFPlaceObject3::WriteExtraData(TBitsEngine& be) const {
   if (NoExtraData) return;
-  if (HasFilterList) GetFilters().WriteToStream(be);
+  if (HasFilterList) (filters_ ? *filters_ : NoFilterList()).WriteToStream(be);
   if (HasBlendMode) be.WriteByte(BlendMode);
   if (CacheAsBitmap && HasBitmapCacheByte) be.WriteByte(BitmapCache);
   if (HasVisible) be.WriteByte(Visible);
   if (HasBackgroundColor) be.WriteRGBA(BackgroundColor.GetRGBA());
 }
 
-void TSWFPlaceObject3::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFPlaceObject3::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   TSWFPlaceObject2::WriteToXML(node, settings);
   if (HasBlendMode) node.SetAttribute("BlendMode", BlendMode);
   if (CacheAsBitmap) node.SetAttribute("CacheAsBitmap", true);
@@ -399,7 +422,7 @@ void TSWFPlaceObject3::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteS
   if (HasVisible) node.SetAttribute("Visible", Visible);
   if (HasBackgroundColor) WriteRGBAAttr(node, BackgroundColor.GetRGBA(), ColorNotationHash, "BackgroundColor");
   if (OtherFlags != 0) node.SetAttribute("OtherFlags", OtherFlags);
-  if (HasFilterList) GetFilters().WriteToXML(node.AddChild("Filters"));
+  if (HasFilterList) (filters_ ? *filters_ : NoFilterList()).WriteToXML(node.AddChild("Filters"));
   if (HasImage) node.SetAttribute("HasImage", true);
   if (HasClassName) node.SetAttribute("HasClassName", true);
   if (ClassNameFollows()) node.SetAttribute("ClassName", ClassName);
@@ -442,12 +465,12 @@ void TSWFRemoveObject::ReadData(TBitsEngine& be) {
   Depth = be.ReadWord();
 }
 
-void TSWFRemoveObject::WriteData(TBitsEngine& be) {
+void TSWFRemoveObject::WriteData(TBitsEngine& be) const {
   be.WriteWord(CharacterId);
   be.WriteWord(Depth);
 }
 
-void TSWFRemoveObject::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFRemoveObject::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("ID", CharacterId);
   node.SetAttribute("Depth", Depth);
 }
@@ -464,9 +487,9 @@ void TSWFRemoveObject2::AssignFrom(const TBasedSWFObject& source) {
 
 void TSWFRemoveObject2::ReadData(TBitsEngine& be) { Depth = be.ReadWord(); }
 
-void TSWFRemoveObject2::WriteData(TBitsEngine& be) { be.WriteWord(Depth); }
+void TSWFRemoveObject2::WriteData(TBitsEngine& be) const { be.WriteWord(Depth); }
 
-void TSWFRemoveObject2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFRemoveObject2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("Depth", Depth);
 }
 

@@ -52,8 +52,8 @@ public:
   bool UsesColorTransform() const;
 
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteData(TBitsEngine& be) const override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
 protected:
@@ -100,8 +100,12 @@ public:
   // record uses an event only the 32-bit flags hold.
   std::uint8_t MinVersion() const override;
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  // With clip actions, in the layout of ClipActionsVersion.
+  void WriteData(TBitsEngine& be) const override;
+  // With clip actions, SWFVersion is raised to ClipActionsVersion, the layout WriteData writes
+  // them in.
+  void StoreComputedFields() override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
 protected:
@@ -110,9 +114,9 @@ protected:
   virtual void ReadExtraFlags(TBitsEngine&) {}
   virtual void ReadClassName(TBitsEngine&) {}
   virtual void ReadExtraData(TBitsEngine&) {}
-  virtual void WriteExtraFlags(TBitsEngine&) {}
-  virtual void WriteClassName(TBitsEngine&) {}
-  virtual void WriteExtraData(TBitsEngine&) {}
+  virtual void WriteExtraFlags(TBitsEngine&) const {}
+  virtual void WriteClassName(TBitsEngine&) const {}
+  virtual void WriteExtraData(TBitsEngine&) const {}
 
 private:
   // The least version whose clip-action layout holds the clip actions: SWFVersion, at least 5,
@@ -161,16 +165,16 @@ public:
 
   // 9 with an image or class name, else 8; at least what the clip actions need.
   std::uint8_t MinVersion() const override;
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
 protected:
   void ReadExtraFlags(TBitsEngine& be) override;
   void ReadClassName(TBitsEngine& be) override;
   void ReadExtraData(TBitsEngine& be) override;
-  void WriteExtraFlags(TBitsEngine& be) override;
-  void WriteClassName(TBitsEngine& be) override;
-  void WriteExtraData(TBitsEngine& be) override;
+  void WriteExtraFlags(TBitsEngine& be) const override;
+  void WriteClassName(TBitsEngine& be) const override;
+  void WriteExtraData(TBitsEngine& be) const override;
 
 private:
   // Real movies (an image placed by character ID among them) carry the class name only when its
@@ -191,8 +195,8 @@ public:
   std::uint16_t Depth = 0;
 
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteData(TBitsEngine& be) const override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
 protected:
@@ -208,8 +212,8 @@ public:
 
   std::uint8_t MinVersion() const override { return 3; }
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) override;
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteData(TBitsEngine& be) const override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
 protected:

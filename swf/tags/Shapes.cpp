@@ -53,7 +53,7 @@ void TSWFDefineShape::ReadData(TBitsEngine& be) {
   CheckWrittenIndexes(Edges, CanonicalEdgeBits());
 }
 
-void TSWFDefineShape::WriteData(TBitsEngine& be) {
+void TSWFDefineShape::WriteData(TBitsEngine& be) const {
   be.WriteWord(ShapeId);
   ShapeBounds.WriteTo(be);
   WriteExtraData(be);
@@ -63,7 +63,13 @@ void TSWFDefineShape::WriteData(TBitsEngine& be) {
   WriteShapeEdges(be, Edges, CanonicalEdgeBits(), form);
 }
 
-void TSWFDefineShape::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFDefineShape::StoreComputedFields() {
+  const TSWFStyleForm form = StyleForm();
+  StoreStyleForms(FillStyles, LineStyles, form);
+  StoreShapeEdgeFields(Edges, CanonicalEdgeBits(), form);
+}
+
+void TSWFDefineShape::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("ID", ShapeId);
   WriteRectAttrs(node, ShapeBounds);
   WriteStyleCountAttrs(node, CountForm, FillStyles.size(), LineStyles.size());
@@ -87,7 +93,7 @@ void TSWFDefineShape::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteS
 
 void TSWFDefineShape::ReadExtraData(TBitsEngine&) {}
 
-void TSWFDefineShape::WriteExtraData(TBitsEngine&) {}
+void TSWFDefineShape::WriteExtraData(TBitsEngine&) const {}
 
 // ---- TSWFDefineShape4 -------------------------------------------------------------------------
 
@@ -107,7 +113,7 @@ void TSWFDefineShape4::ReadData(TBitsEngine& be) {
   readStrokeFlags_ = StrokeFlagsOfLineStyles();
 }
 
-void TSWFDefineShape4::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFDefineShape4::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   TSWFDefineShape::WriteToXML(node, settings);
   node.SetAttribute("UsesNonScalingStrokes", UsesNonScalingStrokes);
   node.SetAttribute("UsesScalingStrokes", UsesScalingStrokes);
@@ -156,16 +162,23 @@ std::uint8_t TSWFDefineShape4::StrokeFlagsOfLineStyles() const {
   return flags;
 }
 
-void TSWFDefineShape4::WriteExtraData(TBitsEngine& be) {
-  if ((ReservedFlags & 0x03) != 0) RaiseFieldRange("DefineShape4 reserved flags", ReservedFlags, 8);
+std::uint8_t TSWFDefineShape4::WrittenStrokeFlags() const {
   const std::uint8_t computed = StrokeFlagsOfLineStyles();
-  if (computed != readStrokeFlags_) {
-    UsesNonScalingStrokes = (computed & 0x02) != 0;
-    UsesScalingStrokes = (computed & 0x01) != 0;
-  }
+  if (computed != readStrokeFlags_) return computed;
+  return static_cast<std::uint8_t>((UsesNonScalingStrokes ? 0x02 : 0) | (UsesScalingStrokes ? 0x01 : 0));
+}
+
+void TSWFDefineShape4::StoreComputedFields() {
+  TSWFDefineShape::StoreComputedFields();
+  const std::uint8_t flags = WrittenStrokeFlags();
+  UsesNonScalingStrokes = (flags & 0x02) != 0;
+  UsesScalingStrokes = (flags & 0x01) != 0;
+}
+
+void TSWFDefineShape4::WriteExtraData(TBitsEngine& be) const {
+  if ((ReservedFlags & 0x03) != 0) RaiseFieldRange("DefineShape4 reserved flags", ReservedFlags, 8);
   EdgeBounds.WriteTo(be);
-  be.WriteByte(static_cast<std::uint8_t>(ReservedFlags | (UsesNonScalingStrokes ? 0x02 : 0) |
-                                         (UsesScalingStrokes ? 0x01 : 0)));
+  be.WriteByte(static_cast<std::uint8_t>(ReservedFlags | WrittenStrokeFlags()));
 }
 
 }  // namespace swf

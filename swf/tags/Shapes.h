@@ -51,17 +51,20 @@ public:
   // The arrays in their kept count forms; the index widths the tag was read with while every
   // index before the first new styles fits them, else those of the style counts; the records by
   // WriteShapeEdges.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
+  // The styles' colour forms and the records' widths and forms that WriteData writes
+  // (StoreStyleForms, StoreShapeEdgeFields).
+  void StoreComputedFields() override;
   // "ID", the bounds ("XMin" and "YMin" only when not 0), the kept forms that give other bytes
   // than the canonical ones ("WideFillCount", "WideLineCount", "FillBits", "LineBits"), children
   // "FillStyles", "LineStyles" and "Edges" when not empty.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "ID" and the bounds; the children's styles and records are appended. Line styles take this
   // tag's class whatever their element ("Style" or "Style2").
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // What DefineShape4 reads and writes between the bounds and the style arrays; nothing here.
   virtual void ReadExtraData(TBitsEngine& be);
-  virtual void WriteExtraData(TBitsEngine& be);
+  virtual void WriteExtraData(TBitsEngine& be) const;
 
 protected:
   TSWFDefineShape(std::uint16_t tagID, bool hasAlpha) : TSWFObject(tagID), HasAlpha(hasAlpha) {}
@@ -109,20 +112,24 @@ public:
   // The common element, then "UsesNonScalingStrokes", "UsesScalingStrokes", "ReservedFlags"
   // (when not 0) and the edge bounds as "EdgeXMin", "EdgeYMin" (each when not 0), "EdgeXMax",
   // "EdgeYMax".
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // The edge bounds from "EdgeXMax" ... when the element has them, else the shape bounds.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // RECT EdgeBounds, then the flags byte.
   void ReadExtraData(TBitsEngine& be) override;
-  // RECT EdgeBounds, then the flags byte. The stroke flags are computed afresh from every line
-  // style of the tag and of its new styles (one with NoHScaleFlag or NoVScaleFlag is a
-  // non-scaling stroke, any other a scaling one) and stored; but while the line styles give the
-  // flags they gave when the tag was read (from a file or XML), the flags are written as held:
-  // movies made by others set them by rules of their own, and an unchanged tag keeps its bytes.
-  void WriteExtraData(TBitsEngine& be) override;
+  // RECT EdgeBounds, then the flags byte: WrittenStrokeFlags.
+  void WriteExtraData(TBitsEngine& be) const override;
+  // The common store step, then the stroke flags WriteExtraData writes.
+  void StoreComputedFields() override;
 
   // The flags byte the line styles give (0x02 non-scaling, 0x01 scaling).
   std::uint8_t StrokeFlagsOfLineStyles() const;
+  // The stroke flags written: computed afresh from every line style of the tag and of its new
+  // styles (one with NoHScaleFlag or NoVScaleFlag is a non-scaling stroke, any other a scaling
+  // one); but while the line styles give the flags they gave when the tag was read (from a file
+  // or XML), the flags as held: movies made by others set them by rules of their own, and an
+  // unchanged tag keeps its bytes.
+  std::uint8_t WrittenStrokeFlags() const;
 
 private:
   // StrokeFlagsOfLineStyles when the tag was read; -1 for a tag made new.

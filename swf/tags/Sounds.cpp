@@ -35,7 +35,7 @@ void ReadPayloadToEnd(TSWFDataObject& tag, TBitsEngine& be, const char* what) {
   if (left > 0) be.ReadBytes(tag.AllocData(CheckedCast<std::int32_t>(left, what)), left);
 }
 
-void WritePayload(TSWFDataObject& tag, TBitsEngine& be) {
+void WritePayload(const TSWFDataObject& tag, TBitsEngine& be) {
   if (tag.OnDataWrite) {
     tag.OnDataWrite(tag, be);
   } else if (tag.DataSize() > 0) {
@@ -99,7 +99,7 @@ void TSWFDefineSound::ReadData(TBitsEngine& be) {
   ReadPayloadToEnd(*this, be, "DefineSound payload");
 }
 
-void TSWFDefineSound::WriteData(TBitsEngine& be) {
+void TSWFDefineSound::WriteData(TBitsEngine& be) const {
   be.WriteWord(ID);
   be.WriteBits(SoundFormat, 4);
   be.WriteBits(SoundRate, 2);
@@ -110,7 +110,7 @@ void TSWFDefineSound::WriteData(TBitsEngine& be) {
   WritePayload(*this, be);
 }
 
-void TSWFDefineSound::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFDefineSound::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("ID", ID);
   node.SetAttribute("SoundFormat", SoundFormat);
   node.SetAttribute("SoundRate", SoundRate);
@@ -203,28 +203,34 @@ void TSWFStartSound::ReadData(TBitsEngine& be) {
   }
 }
 
-void TSWFStartSound::WriteData(TBitsEngine& be) {
+bool TSWFStartSound::WrittenHasEnvelope() const {
+  // An envelope without points is written only as read (its count byte 0 kept).
+  return HasEnvelope && (!Envelope.empty() || emptyEnvelopeRead_);
+}
+
+void TSWFStartSound::StoreComputedFields() { HasEnvelope = WrittenHasEnvelope(); }
+
+void TSWFStartSound::WriteData(TBitsEngine& be) const {
   if (TagID == tagStartSound) {
     be.WriteWord(ID);
   } else {
     WriteZeroTerminatedString(be, ClassName, "StartSound2 ClassName");
   }
-  // An envelope without points is written only as read (its count byte 0 kept).
-  HasEnvelope = HasEnvelope && (!Envelope.empty() || emptyEnvelopeRead_);
-  if (HasEnvelope && Envelope.size() > MaxEnvelopePoints)
+  const bool hasEnvelope = WrittenHasEnvelope();
+  if (hasEnvelope && Envelope.size() > MaxEnvelopePoints)
     throw platform::ERangeError("StartSound: an envelope of " + std::to_string(Envelope.size()) +
                                 " points does not fit its count of at most 255");
   be.WriteBits(Reserved, 2);
   be.WriteBit(SyncStop);
   be.WriteBit(SyncNoMultiple);
-  be.WriteBit(HasEnvelope);
+  be.WriteBit(hasEnvelope);
   be.WriteBit(HasLoops);
   be.WriteBit(HasOutPoint);
   be.WriteBit(HasInPoint);
   if (HasInPoint) be.WriteDWord(InPoint);
   if (HasOutPoint) be.WriteDWord(OutPoint);
   if (HasLoops) be.WriteWord(LoopCount);
-  if (HasEnvelope) {
+  if (hasEnvelope) {
     be.WriteByte(static_cast<std::uint8_t>(Envelope.size()));
     for (const TSWFSoundEnvelope& point : Envelope) {
       be.WriteDWord(point.Pos44);
@@ -234,7 +240,7 @@ void TSWFStartSound::WriteData(TBitsEngine& be) {
   }
 }
 
-void TSWFStartSound::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFStartSound::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   if (TagID == tagStartSound) {
     node.SetAttribute("ID", ID);
   } else {
@@ -327,7 +333,7 @@ void TSWFSoundStreamHead::ReadData(TBitsEngine& be) {
   if (StreamSoundCompression == SoundFormatMP3 && BodySize > 4) LatencySeek = be.ReadWord();
 }
 
-void TSWFSoundStreamHead::WriteData(TBitsEngine& be) {
+void TSWFSoundStreamHead::WriteData(TBitsEngine& be) const {
   be.WriteBits(Reserved, 4);
   be.WriteBits(PlaybackSoundRate, 2);
   be.WriteBit(PlaybackSoundSize);
@@ -340,7 +346,7 @@ void TSWFSoundStreamHead::WriteData(TBitsEngine& be) {
   if (StreamSoundCompression == SoundFormatMP3) be.WriteWord(LatencySeek);
 }
 
-void TSWFSoundStreamHead::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFSoundStreamHead::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
   const platform::IXMLNode playback = node.AddChild("Playback");
   playback.SetAttribute("SoundRate", PlaybackSoundRate);
@@ -399,7 +405,7 @@ void TSWFSoundStreamBlock::ReadData(TBitsEngine& be) {
   ReadPayloadToEnd(*this, be, "SoundStreamBlock payload");
 }
 
-void TSWFSoundStreamBlock::WriteData(TBitsEngine& be) {
+void TSWFSoundStreamBlock::WriteData(TBitsEngine& be) const {
   if (StreamSoundCompression == SoundFormatMP3) {
     be.WriteWord(SampleCount);
     be.WriteWord(SeekSamples);
@@ -407,7 +413,7 @@ void TSWFSoundStreamBlock::WriteData(TBitsEngine& be) {
   WritePayload(*this, be);
 }
 
-void TSWFSoundStreamBlock::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFSoundStreamBlock::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   if (StreamSoundCompression == SoundFormatMP3) {
     node.SetAttribute("SampleCount", SampleCount);
     node.SetAttribute("SeekSamples", SeekSamples);

@@ -48,10 +48,10 @@ public:
   void ReadData(TBitsEngine& be) override;
   // The fields, then OnDataWrite when it is assigned, else the payload. ERangeError for a format
   // above 15 or a rate above 3.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "ID", "SoundFormat", "SoundRate", "SoundSize", "SoundType", "SampleCount", for MP3
   // "SeekSamples"; the payload as hexadecimal text or an external "sound" file.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // The same attributes, all required ("SeekSamples" for MP3 only), then the payload.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
@@ -106,14 +106,18 @@ public:
   // The ID (code 15) or the class name (any other code), then SOUNDINFO; the flags and values are
   // kept as read (a value of 0 announced stays announced, an envelope of no points stays).
   void ReadData(TBitsEngine& be) override;
-  // The same layout. The envelope flag written, and stored back into HasEnvelope, is HasEnvelope
-  // with a non-empty envelope, or with the empty one it was read with. ERangeError for an envelope
-  // of more than 255 points.
-  void WriteData(TBitsEngine& be) override;
+  // The same layout, with the envelope flag WrittenHasEnvelope. ERangeError for an envelope of
+  // more than 255 points.
+  void WriteData(TBitsEngine& be) const override;
+  // The envelope flag written: HasEnvelope with a non-empty envelope, or with the empty one it
+  // was read with.
+  bool WrittenHasEnvelope() const;
+  // Stores the envelope flag written back into HasEnvelope.
+  void StoreComputedFields() override;
   // "ID" or "ClassName", "SyncStop", "SyncNoMultiple", "LoopCount", "InPoint" and "OutPoint" when
   // present, "Reserved" when not 0, "EmptyEnvelope" for an envelope read without points; with
   // HasEnvelope one child "Envelope" per point.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "ID" (StartSound, when present) or "ClassName" (required), "SyncStop" and "SyncNoMultiple"
   // (required), the optional values (each present one announced, 0 included); every child element
   // becomes an envelope point (its "Pos44", "LeftLevel" and "RightLevel" required) and sets
@@ -169,11 +173,11 @@ public:
   // is accepted).
   void ReadData(TBitsEngine& be) override;
   // The fields, LatencySeek always for MP3. ERangeError for a value that does not fit its bits.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // A child "Playback" ("SoundRate", "SoundSize", "SoundType") and a child "Stream"
   // ("SoundCompression", "SoundRate", "SoundSize", "SoundType", "SampleCount", for MP3
   // "LatencySeek"); "Reserved" on the element when not 0.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // The same; both children and their attributes are required ("LatencySeek" for MP3 only).
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
@@ -208,9 +212,9 @@ public:
   // For MP3 the two fields (EReadError for a body of fewer than four bytes), then the payload.
   void ReadData(TBitsEngine& be) override;
   // For MP3 the two fields, then OnDataWrite when it is assigned, else the payload.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // For MP3 "SampleCount" and "SeekSamples"; the payload as hexadecimal text or a "sound" file.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "SampleCount" present: MP3, with it and "SeekSamples" (required); then the payload.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 

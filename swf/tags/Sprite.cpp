@@ -117,7 +117,11 @@ void TSWFDefineSprite::ReadData(TBitsEngine& be) {
   if (!ended) MarkReadWithoutEnd();
 }
 
-void TSWFDefineSprite::WriteData(TBitsEngine& be) {
+void TSWFDefineSprite::StoreComputedFields() {
+  for (const auto& tag : Tags) tag->StoreComputedFields();
+}
+
+void TSWFDefineSprite::WriteData(TBitsEngine& be) const {
   const std::int64_t begin = be.Position();
   be.WriteWord(SpriteID);
   be.WriteWord(FrameCount);
@@ -125,7 +129,7 @@ void TSWFDefineSprite::WriteData(TBitsEngine& be) {
   places.reserve(Tags.size());
   for (const auto& tag : Tags) {
     const std::int64_t start = be.Position();
-    tag->WriteToStream(be);
+    tag->WriteTag(be);
     const TWrittenTag written = DescribeWrittenTag(*tag, be.Position() - start);
     places.push_back({static_cast<std::int32_t>(start - begin), written.Length, written.LongHeader, TagListCode(*tag)});
   }
@@ -133,7 +137,7 @@ void TSWFDefineSprite::WriteData(TBitsEngine& be) {
   places_ = std::move(places);
 }
 
-void TSWFDefineSprite::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFDefineSprite::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("ID", SpriteID);
   if (FrameCount != CountShowFrames(Tags)) node.SetAttribute(FrameCountAttr, FrameCount);
   if (WrittenWithoutEnd()) node.SetAttribute(WithoutEndAttr, true);

@@ -51,10 +51,12 @@ public:
   // SpriteID, FrameCount (as held, not recounted), each sub-tag whole, and an End header word
   // when the list is empty or its last tag is no End tag, unless WrittenWithoutEnd. The sprite's
   // ExtraBytes follow all of it (TSWFObject::WriteToStream).
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
+  // The store step of every sub-tag, which WriteData writes through their WriteTag.
+  void StoreComputedFields() override;
   // "ID", "FrameCount" only when it differs from the number of ShowFrame sub-tags, "WithoutEnd"
   // "true" when WrittenWithoutEnd, then one child element per sub-tag (WriteTagElement).
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "ID" (required); then each child element that names a tag, in order, read into a new tag that
   // is appended to the sub-tags held (the list is not cleared first); other elements are skipped.
   // FrameCount is the number of ShowFrame elements, or "FrameCount" when the element has it.
@@ -66,7 +68,9 @@ private:
   // Remembers that the sprite was read without End, with its last sub-tag then.
   void MarkReadWithoutEnd();
 
-  std::vector<TTagPlace> places_;
+  // Where the last read or write put the sub-tags: a record of that write, kept for the tag list
+  // (FillSpriteEntries), so the const WriteData renews it.
+  mutable std::vector<TTagPlace> places_;
   bool readWithoutEnd_ = false;
   const TSWFObject* lastReadTag_ = nullptr;
 

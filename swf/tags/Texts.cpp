@@ -319,7 +319,30 @@ void TSWFDefineText::ReadData(TBitsEngine& be) {
   }
 }
 
-void TSWFDefineText::WriteData(TBitsEngine& be) {
+namespace {
+
+// write(record) for the record in the tag's colour form: the record itself when it holds that
+// form, else a copy that does, so the writers leave the record as it is (the tag's store step
+// stores the form).
+template <typename Write>
+void WithRecordForm(const TSWFTextRecord& record, bool hasAlpha, Write write) {
+  if (record.HasAlpha == hasAlpha) {
+    write(record);
+    return;
+  }
+  TSWFTextRecord copy;
+  copy.Assign(record);
+  copy.HasAlpha = hasAlpha;
+  write(static_cast<const TSWFTextRecord&>(copy));
+}
+
+}  // namespace
+
+void TSWFDefineText::StoreComputedFields() {
+  for (const auto& record : TextRecords) record->HasAlpha = HasAlpha;
+}
+
+void TSWFDefineText::WriteData(TBitsEngine& be) const {
   const auto [glyphBits, advanceBits] = WrittenBitCounts();
   CheckGlyphBits(glyphBits, advanceBits, "DefineText");
   be.WriteWord(CharacterID);
@@ -327,14 +350,12 @@ void TSWFDefineText::WriteData(TBitsEngine& be) {
   TextMatrix.WriteTo(be);
   be.WriteByte(static_cast<std::uint8_t>(glyphBits));
   be.WriteByte(static_cast<std::uint8_t>(advanceBits));
-  for (const auto& record : TextRecords) {
-    record->HasAlpha = HasAlpha;
-    record->WriteToStream(be, glyphBits, advanceBits);
-  }
+  for (const auto& record : TextRecords)
+    WithRecordForm(*record, HasAlpha, [&](const TSWFTextRecord& form) { form.WriteToStream(be, glyphBits, advanceBits); });
   be.WriteByte(0);
 }
 
-void TSWFDefineText::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFDefineText::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("ID", CharacterID);
   WriteRectAttrs(node, TextBounds);
   std::uint8_t leastGlyphBits = 0;
@@ -345,9 +366,8 @@ void TSWFDefineText::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {
   if (advanceBits != leastAdvanceBits) node.SetAttribute("AdvanceBits", advanceBits);
   WriteMatrixNode(node, TextMatrix, "Matrix");
   for (const auto& record : TextRecords) {
-    record->HasAlpha = HasAlpha;
     const IXMLNode child = node.AddChild("TextRecord");
-    record->WriteToXML(child);
+    WithRecordForm(*record, HasAlpha, [&](const TSWFTextRecord& form) { form.WriteToXML(child); });
     const unsigned free = record->FreeBits(glyphBits, advanceBits);
     if (record->Padding != 0 && record->PaddingBits == free && record->Padding < 1u << free)
       child.SetAttribute("Padding", record->Padding);
@@ -481,19 +501,21 @@ void TSWFDefineEditText::ReadData(TBitsEngine& be) {
   if (HasText) InitialText = be.ReadString();
 }
 
-void TSWFDefineEditText::WriteData(TBitsEngine& be) {
-  HasFontClass = HasFontClass || !FontClass.empty();
+void TSWFDefineEditText::StoreComputedFields() { HasFontClass = HasFontClass || !FontClass.empty(); }
+
+void TSWFDefineEditText::WriteData(TBitsEngine& be) const {
+  const bool hasFontClass = HasFontClass || !FontClass.empty();
   be.WriteWord(CharacterID);
   Bounds.WriteTo(be);
   be.WriteByte(static_cast<std::uint8_t>((HasText ? 0x80 : 0) | (WordWrap ? 0x40 : 0) | (Multiline ? 0x20 : 0) |
                                          (Password ? 0x10 : 0) | (ReadOnly ? 0x08 : 0) | (HasTextColor ? 0x04 : 0) |
                                          (HasMaxLength ? 0x02 : 0) | (HasFont ? 0x01 : 0)));
-  be.WriteByte(static_cast<std::uint8_t>((HasFontClass ? 0x80 : 0) | (AutoSize ? 0x40 : 0) | (HasLayout ? 0x20 : 0) |
+  be.WriteByte(static_cast<std::uint8_t>((hasFontClass ? 0x80 : 0) | (AutoSize ? 0x40 : 0) | (HasLayout ? 0x20 : 0) |
                                          (NoSelect ? 0x10 : 0) | (Border ? 0x08 : 0) | (WasStatic ? 0x04 : 0) |
                                          (HTML ? 0x02 : 0) | (UseOutlines ? 0x01 : 0)));
   if (HasFont) be.WriteWord(FontID);
-  if (HasFontClass) WriteZeroTerminatedString(be, FontClass, "DefineEditText ClassName");
-  if (HasFont || HasFontClass) be.WriteWord(FontHeight);
+  if (hasFontClass) WriteZeroTerminatedString(be, FontClass, "DefineEditText ClassName");
+  if (HasFont || hasFontClass) be.WriteWord(FontHeight);
   if (HasTextColor) be.WriteRGBA(TextColor ? TextColor->GetRGBA() : TSWFRGBA(false).GetRGBA());
   if (HasMaxLength) be.WriteWord(MaxLength);
   if (HasLayout) {
@@ -508,7 +530,7 @@ void TSWFDefineEditText::WriteData(TBitsEngine& be) {
     WriteZeroTerminatedString(be, WideInitialText.empty() ? InitialText : WideInitialText, "DefineEditText Value");
 }
 
-void TSWFDefineEditText::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFDefineEditText::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("ID", CharacterID);
   WriteRectAttrs(node, Bounds);
   node.SetAttribute("AutoSize", AutoSize);

@@ -128,12 +128,14 @@ public:
   void ReadData(TBitsEngine& be) override;
   // The ID, the bounds, the matrix, the two bit counts (as held while every entry fits them,
   // else the least the entries need), every record in them and the end byte.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
+  // Every text record's HasAlpha := the tag's, the colour form WriteData writes it in.
+  void StoreComputedFields() override;
   // "ID", the bounds as rect attributes, the child "Matrix", then one child "TextRecord" per
   // record ("Padding" on it when its kept padding is written). "GlyphBits" and "AdvanceBits"
   // only when the count written is not the least its entries need (a file may announce more),
   // so such a text comes back with its own counts.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "ID" (required), the bounds, the matrix, then each child "TextRecord" (other children are
   // skipped) as a record appended; each bit count is "GlyphBits" and "AdvanceBits" where given,
   // else the least its entries need.
@@ -215,15 +217,17 @@ public:
   std::uint8_t MinVersion() const override;
   // The layout of the DefineEditText tag; the texts keep the bytes read.
   void ReadData(TBitsEngine& be) override;
-  // The flags as held (HasFontClass also when FontClass is not empty, and stored so), then the
-  // fields they announce; the colour always as RGBA.
-  void WriteData(TBitsEngine& be) override;
+  // The flags as held (HasFontClass also when FontClass is not empty), then the fields they
+  // announce; the colour always as RGBA.
+  void WriteData(TBitsEngine& be) const override;
+  // HasFontClass := true when FontClass is not empty, as WriteData writes it.
+  void StoreComputedFields() override;
   // "ID", the bounds, "AutoSize", "ClassName" with a font class, the behaviour flags that are
   // set, "UseOutlines", "WasStatic" when set, "FontID" and "Height" with a font, "Color" with a
   // colour, "MaxLength" with a maximum length, "Variable" when not empty; a child "Layout" with a
   // layout ("Align" a word, or its number above 3); a child "Value" holding the initial text as
   // CDATA when HasText.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // The attributes and children WriteToXML writes. "ID", "AutoSize" and "UseOutlines" are
   // required; "Height" with "FontID", the four margins with "Layout". "Align" is one of "Left",
   // "Right", "Center", "Justify" (any ASCII case) or a number 0..255; any other text raises

@@ -46,7 +46,7 @@ void TSWFDefineVideoStream::ReadData(TBitsEngine& be) {
   Codec = be.ReadByte();
 }
 
-void TSWFDefineVideoStream::WriteData(TBitsEngine& be) {
+void TSWFDefineVideoStream::WriteData(TBitsEngine& be) const {
   be.WriteWord(ID);
   be.WriteWord(NumFrames);
   be.WriteWord(Width);
@@ -57,7 +57,7 @@ void TSWFDefineVideoStream::WriteData(TBitsEngine& be) {
   be.WriteByte(Codec);
 }
 
-void TSWFDefineVideoStream::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
+void TSWFDefineVideoStream::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("ID", ID);
   node.SetAttribute("Width", Width);
   node.SetAttribute("Height", Height);
@@ -96,7 +96,7 @@ void TSWFVideoFrame::ReadData(TBitsEngine& be) {
   if (left > 0) be.ReadBytes(AllocData(CheckedCast<std::int32_t>(left, "VideoFrame payload")), left);
 }
 
-void TSWFVideoFrame::WriteData(TBitsEngine& be) {
+void TSWFVideoFrame::WriteData(TBitsEngine& be) const {
   be.WriteWord(ID);
   be.WriteWord(NumFrames);
   if (OnDataWrite) {
@@ -106,7 +106,7 @@ void TSWFVideoFrame::WriteData(TBitsEngine& be) {
   }
 }
 
-void TSWFVideoFrame::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
+void TSWFVideoFrame::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("ID", ID);
   node.SetAttribute("NumFrames", NumFrames);
   WritePayloadToXML(node, settings, dkVideo, DataBytes());

@@ -34,10 +34,10 @@ public:
   std::uint8_t MinVersion() const override { return Codec == 3 ? 7 : 6; }
   void ReadData(TBitsEngine& be) override;
   // ERangeError for a deblocking value above 7.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "ID", "Width", "Height", "NumFrames", "Codec", "VideoFlagsDeblocking", "VideoFlagsSmoothing",
   // and "Reserved" when not 0.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // The same attributes, all required but "Reserved".
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
@@ -61,9 +61,9 @@ public:
   // The two fields (EReadError for a body of fewer than four bytes), then the payload.
   void ReadData(TBitsEngine& be) override;
   // The two fields, then OnDataWrite when it is assigned, else the payload.
-  void WriteData(TBitsEngine& be) override;
+  void WriteData(TBitsEngine& be) const override;
   // "ID", "NumFrames", then the payload as hexadecimal text or an external "video" file.
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // "ID" and "NumFrames" (required), then the payload (empty when its external file does not
   // exist).
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;

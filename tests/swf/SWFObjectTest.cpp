@@ -180,7 +180,7 @@ TEST(DataObject, PayloadOwnershipAndAssign) {
   // A source with a write callback hands on only the callback.
   TSWFDefineBinaryData withCallback;
   withCallback.SetData(bytes.data(), 3);
-  withCallback.OnDataWrite = [](TSWFDataObject&, TBitsEngine& be) { be.WriteByte(0x77); };
+  withCallback.OnDataWrite = [](const TSWFDataObject&, TBitsEngine& be) { be.WriteByte(0x77); };
   TSWFDefineBinaryData target;
   target.Assign(withCallback);
   EXPECT_EQ(target.DataSize(), 0);

@@ -14,6 +14,8 @@ using testsupport::Bytes;
 
 Bytes BodyBytes(swf::TSWFObject& tag) {
   swf::TBitsEngine out;
+  // As every write of a tag: the fields the format computes are stored first.
+  tag.StoreComputedFields();
   tag.WriteData(out);
   return out.TakeBytes();
 }

@@ -101,11 +101,12 @@ inline testsupport::Bytes WrittenBy(const std::function<void(swf::TBitsEngine&)>
   return be.TakeBytes();
 }
 
-// The bytes a record writes (its WriteToStream into an engine of its own), a last partial byte
-// padded with zero bits.
+// The bytes a record writes (its store step where it has one, then its WriteToStream into an
+// engine of its own), a last partial byte padded with zero bits.
 template <typename Record>
 testsupport::Bytes RecordBytes(Record& record) {
   swf::TBitsEngine out;
+  if constexpr (requires { record.StoreComputedFields(); }) record.StoreComputedFields();
   record.WriteToStream(out);
   out.FlushBits(true);
   return out.TakeBytes();
