@@ -6,6 +6,7 @@
 #include "swf/BitsEngine.h"
 #include "swf/SWFObject.h"
 #include "swf/SWFTagFactory.h"
+#include "swf/tags/Sounds.h"
 
 #include "platform/Exceptions.h"
 #include "platform/XMLNode.h"
@@ -54,10 +55,18 @@ bool CutRaw(const swf::TSWFTagInfo& entry, const Bytes& body) {
   return TagBytes(*entry.TagObject()) != Original(entry, body, "");
 }
 
-bool HoldsCutRaw(const swf::TSWFTagInfo& entry, const Bytes& body) {
-  if (CutRaw(entry, body)) return true;
+// A tag that the format itself has rewritten: an MP3 stream head read from four bytes has no
+// latency seek, and its writer always writes one, so it comes back two bytes longer.
+bool RewrittenByTheFormat(const swf::TSWFTagInfo& entry) {
+  const auto* head = dynamic_cast<const swf::TSWFSoundStreamHead*>(entry.TagObject());
+  return head != nullptr && head->StreamSoundCompression == swf::SoundFormatMP3 && entry.Length == 4;
+}
+
+// The entry, or one of its sub-tags, does not come back as it was read, by the rules above.
+bool ComesBackOtherwise(const swf::TSWFTagInfo& entry, const Bytes& body) {
+  if (CutRaw(entry, body) || RewrittenByTheFormat(entry)) return true;
   for (const auto& sub : entry.SubTags)
-    if (HoldsCutRaw(*sub, body)) return true;
+    if (ComesBackOtherwise(*sub, body)) return true;
   return false;
 }
 
@@ -72,8 +81,16 @@ void CheckEntry(swf::TSWFTagInfo& entry, const Bytes& body, const std::string& w
     CheckEntry(*sub, body, " in the sprite at offset " + std::to_string(entry.Offset) + within);
   swf::TSWFObject* tag = entry.TagObject();
   if (tag == nullptr || swf::AsByteCodeTag(*tag) != nullptr) return;
-  if (HoldsCutRaw(entry, body)) return;
   const std::string place = Place(entry, within);
+  if (ComesBackOtherwise(entry, body)) {
+    // A rewrite the format asks for, or a sprite around one or around a cut raw sub-tag: not the
+    // bytes read, but Assign still gives what the object writes.
+    const Bytes written = TagBytes(*tag);
+    std::unique_ptr<swf::TSWFObject> copy = swf::CreateTagObject(tag->TagID);
+    copy->Assign(*tag);
+    ExpectSameTag(written, TagBytes(*copy), place + ", written after Assign");
+    return;
+  }
   const Bytes original = Original(entry, body, within);
   ExpectSameTag(original, TagBytes(*tag), place + ", written");
   std::unique_ptr<swf::TSWFObject> copy = swf::CreateTagObject(tag->TagID);
