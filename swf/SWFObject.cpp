@@ -89,10 +89,7 @@ void ReadNotIdentPayload(const platform::IXMLNode& node, TXMLReadWriteSettings& 
 
 void TBasedSWFObject::ReadFromXML(const platform::IXMLNode&, TXMLReadWriteSettings&) {}
 
-void RaiseAssignError(const TBasedSWFObject& source, const TBasedSWFObject& target) {
-  throw platform::EConvertError("Cannot assign a " + ClassNameOf(source) + " to a " +
-                                ClassNameOf(target));
-}
+std::string TAssignFamily<TBasedSWFObject>::TypeName(const TBasedSWFObject& object) { return ClassNameOf(object); }
 
 // ---- Tag header ------------------------------------------------------------------------------
 

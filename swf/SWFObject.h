@@ -19,6 +19,7 @@
 //   movie's XML settings, which say which data goes to external files and where those lie.
 #pragma once
 
+#include "swf/AssignSource.h"
 #include "swf/BitsEngine.h"
 #include "swf/SWFTypes.h"
 #include "swf/SmallObjects.h"
@@ -28,6 +29,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -86,16 +88,14 @@ protected:
   virtual void AssignFrom(const TBasedSWFObject& source) = 0;
 };
 
-// Raises EConvertError "Cannot assign a <source class> to a <target class>".
-[[noreturn]] void RaiseAssignError(const TBasedSWFObject& source, const TBasedSWFObject& target);
-
-// The source of an Assign as the target's class, or EConvertError when it is of another class.
-template <typename T>
-const T& AssignSource(const TBasedSWFObject& source, const T& target) {
-  const T* typed = dynamic_cast<const T*>(&source);
-  if (typed == nullptr) RaiseAssignError(source, target);
-  return *typed;
-}
+// An object copies from one of its own class or of a class derived from it; the message names
+// the classes ("swf::TSWFDefineSprite").
+template <>
+struct TAssignFamily<TBasedSWFObject> {
+  static constexpr std::string_view Noun = "an object";
+  static std::string TypeName(const TBasedSWFObject& object);
+  static bool Accepts(const TBasedSWFObject&, const TBasedSWFObject&) { return true; }
+};
 
 // The form of a tag header: the rule's (for a tag made new), or the short or long form the tag
 // was read with.

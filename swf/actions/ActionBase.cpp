@@ -76,12 +76,10 @@ void ResetMarkersOf(const TSWFAction& action) {
 
 // ---- TSWFAction ------------------------------------------------------------------------------
 
-void RaiseActionAssignError(const TSWFAction& source, const TSWFAction& target) {
-  throw platform::EConvertError("Cannot assign a " + NameForMessage(source) + " to a " + NameForMessage(target));
-}
+std::string TAssignFamily<TSWFAction>::TypeName(const TSWFAction& action) { return NameForMessage(action); }
 
 void TSWFAction::AssignFrom(const TSWFAction& source) {
-  if (typeid(source) != typeid(*this)) RaiseActionAssignError(source, *this);
+  if (typeid(source) != typeid(*this)) RaiseAssignMismatch(source, *this);
   Length = source.Length;
   ExtraBytes = source.ExtraBytes;
 }
@@ -201,7 +199,7 @@ TSWFOffsetMarker::~TSWFOffsetMarker() {
 }
 
 void TSWFOffsetMarker::AssignFrom(const TSWFAction& source) {
-  const auto& other = ActionAssignSource<TSWFOffsetMarker>(source, *this);
+  const auto& other = AssignSource<TSWFOffsetMarker>(source, *this);
   Length = other.Length;
   Placed = other.Placed;
   Backward = other.Backward;
@@ -311,7 +309,7 @@ void TSWFActionByteCode::SetByte(std::size_t index, std::uint8_t value) {
 
 void TSWFActionByteCode::AssignFrom(const TSWFAction& source) {
   TSWFAction::AssignFrom(source);
-  data_ = ActionAssignSource<TSWFActionByteCode>(source, *this).data_;
+  data_ = AssignSource<TSWFActionByteCode>(source, *this).data_;
 }
 
 void TSWFActionByteCode::WriteData(TBitsEngine& be) const {

@@ -15,6 +15,7 @@
 // pointer, so no destructor ever touches a freed object, in whatever order a list frees them.
 #pragma once
 
+#include "swf/AssignSource.h"
 #include "swf/BitsEngine.h"
 #include "swf/SmallObjects.h"
 #include "swf/actions/ActionTable.h"
@@ -144,14 +145,14 @@ protected:
 // Makes a new action of one class.
 using TActionMaker = std::unique_ptr<TSWFAction> (*)();
 
-// The source of an Assign as the target's class, or EConvertError when it is of another class.
-[[noreturn]] void RaiseActionAssignError(const TSWFAction& source, const TSWFAction& target);
-template <typename T>
-const T& ActionAssignSource(const TSWFAction& source, const T& target) {
-  const T* typed = dynamic_cast<const T*>(&source);
-  if (typed == nullptr) RaiseActionAssignError(source, target);
-  return *typed;
-}
+// An action copies from one of its own class (TSWFAction::AssignFrom asks for exactly its
+// class); the message names the actions ("ActionJump").
+template <>
+struct TAssignFamily<TSWFAction> {
+  static constexpr std::string_view Noun = "an action";
+  static std::string TypeName(const TSWFAction& action);
+  static bool Accepts(const TSWFAction&, const TSWFAction&) { return true; }
+};
 
 // Bytes the action occupies in the file form: 1 below 0x80, the bytes of a raw-bytes action,
 // 0 for a marker, else Length + 3.

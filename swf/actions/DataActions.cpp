@@ -165,7 +165,7 @@ constexpr std::array<std::string_view, 3> MethodNames = {"", "GET", "POST"};
 
 void TSWFActionGetURL2::AssignFrom(const TSWFAction& source) {
   TSWFAction::AssignFrom(source);
-  const auto& other = ActionAssignSource<TSWFActionGetURL2>(source, *this);
+  const auto& other = AssignSource<TSWFActionGetURL2>(source, *this);
   LoadTargetFlag = other.LoadTargetFlag;
   LoadVariablesFlag = other.LoadVariablesFlag;
   Method = other.Method;
@@ -222,7 +222,7 @@ void TSWFActionGetURL2::WriteToXML(const IXMLNode& node) const {
 
 void TSWFActionGotoFrame2::AssignFrom(const TSWFAction& source) {
   TSWFAction::AssignFrom(source);
-  const auto& other = ActionAssignSource<TSWFActionGotoFrame2>(source, *this);
+  const auto& other = AssignSource<TSWFActionGotoFrame2>(source, *this);
   PlayFlag = other.PlayFlag;
   SceneBiasFlag = other.SceneBiasFlag;
   Reserved = other.Reserved;
@@ -308,7 +308,7 @@ TPushValueInfo& TSWFActionPush::GetValueInfo(std::size_t index) {
 
 void TSWFActionPush::AssignFrom(const TSWFAction& source) {
   TSWFAction::AssignFrom(source);
-  const auto& other = ActionAssignSource<TSWFActionPush>(source, *this);
+  const auto& other = AssignSource<TSWFActionPush>(source, *this);
   Values.insert(Values.end(), other.Values.begin(), other.Values.end());
 }
 
@@ -501,7 +501,7 @@ void TSWFActionPush::WriteToXML(const IXMLNode& node) const {
 
 void TSWFActionConstantPool::AssignFrom(const TSWFAction& source) {
   TSWFAction::AssignFrom(source);
-  const auto& other = ActionAssignSource<TSWFActionConstantPool>(source, *this);
+  const auto& other = AssignSource<TSWFActionConstantPool>(source, *this);
   Pool.insert(Pool.end(), other.Pool.begin(), other.Pool.end());
 }
 
@@ -566,7 +566,7 @@ void TSWFActionWith::SetStored(std::int64_t value, bool raw) {
 
 void TSWFActionDefineFunction::AssignFrom(const TSWFAction& source) {
   TSWFFunctionAction::AssignFrom(source);
-  const auto& other = ActionAssignSource<TSWFActionDefineFunction>(source, *this);
+  const auto& other = AssignSource<TSWFActionDefineFunction>(source, *this);
   Params.insert(Params.end(), other.Params.begin(), other.Params.end());
 }
 
@@ -638,7 +638,7 @@ void TSWFActionDefineFunction2::SetParamRegister(std::size_t index, std::uint8_t
 
 void TSWFActionDefineFunction2::AssignFrom(const TSWFAction& source) {
   TSWFFunctionAction::AssignFrom(source);
-  const auto& other = ActionAssignSource<TSWFActionDefineFunction2>(source, *this);
+  const auto& other = AssignSource<TSWFActionDefineFunction2>(source, *this);
   for (const TFunction2Flag& flag : Function2Flags) this->*flag.Field = other.*flag.Field;
   RegisterCount = other.RegisterCount;
   Reserved = other.Reserved;
@@ -746,7 +746,7 @@ TMarkerRef* TSWFActionTry::MarkerRefAt(std::size_t index) {
 
 void TSWFActionTry::AssignFrom(const TSWFAction& source) {
   TSWFAction::AssignFrom(source);
-  const auto& other = ActionAssignSource<TSWFActionTry>(source, *this);
+  const auto& other = AssignSource<TSWFActionTry>(source, *this);
   CatchInRegister = other.CatchInRegister;
   CatchName = other.CatchName;
   CatchRegister = other.CatchRegister;

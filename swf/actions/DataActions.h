@@ -83,7 +83,7 @@ protected:
 
   void AssignFrom(const TSWFAction& source) override {
     TSWFAction::AssignFrom(source);
-    const Self& other = ActionAssignSource<Self>(source, self());
+    const Self& other = AssignSource<Self>(source, self());
     std::apply([&](const auto&... field) { ((self().*field.Member = other.*field.Member), ...); }, Self::Fields);
   }
 

@@ -17,15 +17,6 @@ namespace swf {
 
 namespace {
 
-template <typename T>
-const T& SameClass(const TSWFFilter& source, const TSWFFilter& target) {
-  const T* typed = dynamic_cast<const T*>(&source);
-  if (typed == nullptr || source.FilterID != target.FilterID)
-    throw platform::EConvertError("Cannot assign filter " + std::to_string(source.FilterID) + " to filter " +
-                                  std::to_string(target.FilterID));
-  return *typed;
-}
-
 // A 16.16 value as a float, when the float holds it exactly; otherwise the filter cannot give the
 // bytes back and reading fails (the tag stays raw).
 float ReadExactFixed(TBitsEngine& be, const char* what) {
@@ -77,12 +68,6 @@ void ReadColorAttr(const platform::IXMLNode& node, std::string_view name, TSWFRG
 
 // ---- Blur ------------------------------------------------------------------------------------
 
-void TSWFBlurFilter::AssignBlur(const TSWFBlurFilter& source) {
-  BlurX = source.BlurX;
-  BlurY = source.BlurY;
-  Passes = source.Passes;
-}
-
 void TSWFBlurFilter::ReadBlurXML(const platform::IXMLNode& node) {
   BlurX = node.AttributeAs<float>("BlurX");
   BlurY = node.AttributeAs<float>("BlurY");
@@ -105,7 +90,9 @@ void TSWFBlurFilter::WriteBlurXML(const platform::IXMLNode& node) const {
     node.SetAttribute("Passes", Passes);
 }
 
-void TSWFBlurFilter::AssignFrom(const TSWFFilter& source) { AssignBlur(SameClass<TSWFBlurFilter>(source, *this)); }
+void TSWFBlurFilter::AssignFrom(const TSWFFilter& source) {
+  TSWFBlurFields::operator=(AssignSource<TSWFBlurFilter>(source, *this));
+}
 
 void TSWFBlurFilter::ReadFromStream(TBitsEngine& be) {
   BlurX = ReadExactFixed(be, "Blur");
@@ -127,120 +114,136 @@ void TSWFBlurFilter::ReadFromXML(const platform::IXMLNode& node) { ReadBlurXML(n
 
 void TSWFBlurFilter::WriteToXML(const platform::IXMLNode& node) const { WriteBlurXML(node); }
 
-// ---- Glow ------------------------------------------------------------------------------------
+// ---- Glow and DropShadow --------------------------------------------------------------------
+
+namespace {
+
+// A drop shadow carries an angle and a distance between the blur and the strength; a glow does
+// not. Otherwise the two bodies are the same.
+template <typename Filter>
+constexpr bool HasShadowOffset = requires(Filter& filter) {
+  filter.Angle;
+  filter.Distance;
+};
+
+// The flag that puts the effect inside the object: InnerGlow or InnerShadow, named so in XML.
+template <typename Filter>
+struct TInnerFlag {
+  bool Filter::*Field;
+  std::string_view Name;
+};
+
+// Colour, BlurX, BlurY, (Angle, Distance,) all 16.16, Strength (8.8) and the flag byte.
+template <typename Filter>
+void ReadShadowBody(TBitsEngine& be, Filter& filter, TInnerFlag<Filter> inner, const char* what) {
+  filter.Color.SetRGBA(ReadColor(be));
+  filter.BlurX = ReadExactFixed(be, what);
+  filter.BlurY = ReadExactFixed(be, what);
+  if constexpr (HasShadowOffset<Filter>) {
+    filter.Angle = ReadExactFixed(be, what);
+    filter.Distance = ReadExactFixed(be, what);
+  }
+  filter.Strength = ReadFixed8(be);
+  const std::uint8_t flags = be.ReadByte();
+  filter.*inner.Field = (flags & 0x80) != 0;
+  filter.Knockout = (flags & 0x40) != 0;
+  filter.CompositeSource = (flags & 0x20) != 0;
+  filter.Passes = flags & 0x1F;
+}
+
+template <typename Filter>
+void WriteShadowBody(TBitsEngine& be, const Filter& filter, TInnerFlag<Filter> inner) {
+  be.WriteByte(filter.FilterID);
+  be.WriteRGBA(filter.Color.GetRGBA());
+  be.WriteFixed(filter.BlurX);
+  be.WriteFixed(filter.BlurY);
+  if constexpr (HasShadowOffset<Filter>) {
+    be.WriteFixed(filter.Angle);
+    be.WriteFixed(filter.Distance);
+  }
+  WriteFixed8(be, filter.Strength);
+  be.WriteByte(ShadowFlags(filter.*inner.Field, filter.Knockout, filter.CompositeSource, filter.Passes));
+}
+
+// The attributes after the blur's: ("Angle" in degrees, "Distance",) "Strength" in percent, the
+// inner flag, "CompositeSource" (true when absent), "Knockout" and "Color".
+template <typename Filter>
+void ReadShadowXML(const platform::IXMLNode& node, Filter& filter, TInnerFlag<Filter> inner) {
+  if constexpr (HasShadowOffset<Filter>) {
+    filter.Angle = AngleFromXML(node.AttributeAs<double>("Angle"));
+    filter.Distance = node.AttributeAs<float>("Distance");
+  }
+  filter.Strength = StrengthFromXML(node.AttributeAs<double>("Strength"));
+  filter.*inner.Field = node.AttributeAs<bool>(inner.Name);
+  filter.CompositeSource = ReadAttribute(node, "CompositeSource", true);
+  filter.Knockout = node.AttributeAs<bool>("Knockout");
+  ReadColorAttr(node, "Color", filter.Color);
+}
+
+template <typename Filter>
+void WriteShadowXML(const platform::IXMLNode& node, const Filter& filter, TInnerFlag<Filter> inner) {
+  if constexpr (HasShadowOffset<Filter>) {
+    node.SetAttribute("Angle", AngleToXML(filter.Angle));
+    node.SetAttribute("Distance", filter.Distance);
+  }
+  node.SetAttribute("Strength", StrengthToXML(filter.Strength));
+  node.SetAttribute(inner.Name, filter.*inner.Field);
+  node.SetAttribute("CompositeSource", filter.CompositeSource);
+  node.SetAttribute("Knockout", filter.Knockout);
+  WriteColorAttr(node, "Color", filter.Color);
+}
+
+constexpr TInnerFlag<TSWFGlowFilter> InnerGlowFlag{&TSWFGlowFilter::InnerGlow, "InnerGlow"};
+constexpr TInnerFlag<TSWFDropShadowFilter> InnerShadowFlag{&TSWFDropShadowFilter::InnerShadow, "InnerShadow"};
+
+}  // namespace
 
 TSWFGlowFilter::TSWFGlowFilter() : TSWFBlurFilter(filterGlow) {}
 
 void TSWFGlowFilter::AssignFrom(const TSWFFilter& source) {
-  const auto& other = SameClass<TSWFGlowFilter>(source, *this);
-  AssignBlur(other);
-  Strength = other.Strength;
+  const auto& other = AssignSource<TSWFGlowFilter>(source, *this);
+  TSWFBlurFields::operator=(other);
+  TSWFGlowFields::operator=(other);
   Color.Assign(other.Color);
-  InnerGlow = other.InnerGlow;
-  Knockout = other.Knockout;
-  CompositeSource = other.CompositeSource;
 }
 
-void TSWFGlowFilter::ReadFromStream(TBitsEngine& be) {
-  Color.SetRGBA(ReadColor(be));
-  BlurX = ReadExactFixed(be, "Glow");
-  BlurY = ReadExactFixed(be, "Glow");
-  Strength = ReadFixed8(be);
-  const std::uint8_t flags = be.ReadByte();
-  InnerGlow = (flags & 0x80) != 0;
-  Knockout = (flags & 0x40) != 0;
-  CompositeSource = (flags & 0x20) != 0;
-  Passes = flags & 0x1F;
-}
+void TSWFGlowFilter::ReadFromStream(TBitsEngine& be) { ReadShadowBody(be, *this, InnerGlowFlag, "Glow"); }
 
-void TSWFGlowFilter::WriteToStream(TBitsEngine& be) const {
-  be.WriteByte(FilterID);
-  be.WriteRGBA(Color.GetRGBA());
-  be.WriteFixed(BlurX);
-  be.WriteFixed(BlurY);
-  WriteFixed8(be, Strength);
-  be.WriteByte(ShadowFlags(InnerGlow, Knockout, CompositeSource, Passes));
-}
+void TSWFGlowFilter::WriteToStream(TBitsEngine& be) const { WriteShadowBody(be, *this, InnerGlowFlag); }
 
 void TSWFGlowFilter::ReadFromXML(const platform::IXMLNode& node) {
   ReadBlurXML(node);
-  Strength = StrengthFromXML(node.AttributeAs<double>("Strength"));
-  InnerGlow = node.AttributeAs<bool>("InnerGlow");
-  CompositeSource = ReadAttribute(node, "CompositeSource", true);
-  Knockout = node.AttributeAs<bool>("Knockout");
-  ReadColorAttr(node, "Color", Color);
+  ReadShadowXML(node, *this, InnerGlowFlag);
 }
 
 void TSWFGlowFilter::WriteToXML(const platform::IXMLNode& node) const {
   WriteBlurXML(node);
-  node.SetAttribute("Strength", StrengthToXML(Strength));
-  node.SetAttribute("InnerGlow", InnerGlow);
-  node.SetAttribute("CompositeSource", CompositeSource);
-  node.SetAttribute("Knockout", Knockout);
-  WriteColorAttr(node, "Color", Color);
+  WriteShadowXML(node, *this, InnerGlowFlag);
 }
-
-// ---- DropShadow ------------------------------------------------------------------------------
 
 TSWFDropShadowFilter::TSWFDropShadowFilter() : TSWFBlurFilter(filterDropShadow) { Color.SetAlpha(255); }
 
 void TSWFDropShadowFilter::AssignFrom(const TSWFFilter& source) {
-  const auto& other = SameClass<TSWFDropShadowFilter>(source, *this);
-  AssignBlur(other);
-  Angle = other.Angle;
-  CompositeSource = other.CompositeSource;
-  Distance = other.Distance;
-  InnerShadow = other.InnerShadow;
-  Knockout = other.Knockout;
-  Strength = other.Strength;
+  const auto& other = AssignSource<TSWFDropShadowFilter>(source, *this);
+  TSWFBlurFields::operator=(other);
+  TSWFShadowFields::operator=(other);
   Color.Assign(other.Color);
 }
 
 void TSWFDropShadowFilter::ReadFromStream(TBitsEngine& be) {
-  Color.SetRGBA(ReadColor(be));
-  BlurX = ReadExactFixed(be, "DropShadow");
-  BlurY = ReadExactFixed(be, "DropShadow");
-  Angle = ReadExactFixed(be, "DropShadow");
-  Distance = ReadExactFixed(be, "DropShadow");
-  Strength = ReadFixed8(be);
-  const std::uint8_t flags = be.ReadByte();
-  InnerShadow = (flags & 0x80) != 0;
-  Knockout = (flags & 0x40) != 0;
-  CompositeSource = (flags & 0x20) != 0;
-  Passes = flags & 0x1F;
+  ReadShadowBody(be, *this, InnerShadowFlag, "DropShadow");
 }
 
-void TSWFDropShadowFilter::WriteToStream(TBitsEngine& be) const {
-  be.WriteByte(FilterID);
-  be.WriteRGBA(Color.GetRGBA());
-  be.WriteFixed(BlurX);
-  be.WriteFixed(BlurY);
-  be.WriteFixed(Angle);
-  be.WriteFixed(Distance);
-  WriteFixed8(be, Strength);
-  be.WriteByte(ShadowFlags(InnerShadow, Knockout, CompositeSource, Passes));
-}
+void TSWFDropShadowFilter::WriteToStream(TBitsEngine& be) const { WriteShadowBody(be, *this, InnerShadowFlag); }
 
 void TSWFDropShadowFilter::ReadFromXML(const platform::IXMLNode& node) {
   ReadBlurXML(node);
-  Angle = AngleFromXML(node.AttributeAs<double>("Angle"));
-  Distance = node.AttributeAs<float>("Distance");
-  Strength = StrengthFromXML(node.AttributeAs<double>("Strength"));
-  InnerShadow = node.AttributeAs<bool>("InnerShadow");
-  CompositeSource = ReadAttribute(node, "CompositeSource", true);
-  Knockout = node.AttributeAs<bool>("Knockout");
-  ReadColorAttr(node, "Color", Color);
+  ReadShadowXML(node, *this, InnerShadowFlag);
 }
 
 void TSWFDropShadowFilter::WriteToXML(const platform::IXMLNode& node) const {
   WriteBlurXML(node);
-  node.SetAttribute("Angle", AngleToXML(Angle));
-  node.SetAttribute("Distance", Distance);
-  node.SetAttribute("Strength", StrengthToXML(Strength));
-  node.SetAttribute("InnerShadow", InnerShadow);
-  node.SetAttribute("CompositeSource", CompositeSource);
-  node.SetAttribute("Knockout", Knockout);
-  WriteColorAttr(node, "Color", Color);
+  WriteShadowXML(node, *this, InnerShadowFlag);
 }
 
 // ---- Bevel -----------------------------------------------------------------------------------
@@ -248,17 +251,11 @@ void TSWFDropShadowFilter::WriteToXML(const platform::IXMLNode& node) const {
 TSWFBevelFilter::TSWFBevelFilter() : TSWFBlurFilter(filterBevel) {}
 
 void TSWFBevelFilter::AssignFrom(const TSWFFilter& source) {
-  const auto& other = SameClass<TSWFBevelFilter>(source, *this);
-  AssignBlur(other);
-  Angle = other.Angle;
-  CompositeSource = other.CompositeSource;
-  Distance = other.Distance;
-  InnerShadow = other.InnerShadow;
-  Knockout = other.Knockout;
-  Strength = other.Strength;
+  const auto& other = AssignSource<TSWFBevelFilter>(source, *this);
+  TSWFBlurFields::operator=(other);
+  TSWFBevelFields::operator=(other);
   ShadowColor.Assign(other.ShadowColor);
   HighlightColor.Assign(other.HighlightColor);
-  OnTop = other.OnTop;
 }
 
 void TSWFBevelFilter::ReadFromStream(TBitsEngine& be) {
@@ -353,15 +350,9 @@ void TSWFGradientGlowFilter::SetRatio(std::size_t i, std::uint8_t ratio) {
 }
 
 void TSWFGradientGlowFilter::AssignFrom(const TSWFFilter& source) {
-  const auto& other = SameClass<TSWFGradientGlowFilter>(source, *this);
-  AssignBlur(other);
-  Angle = other.Angle;
-  CompositeSource = other.CompositeSource;
-  Distance = other.Distance;
-  InnerShadow = other.InnerShadow;
-  Knockout = other.Knockout;
-  Strength = other.Strength;
-  OnTop = other.OnTop;
+  const auto& other = AssignSource<TSWFGradientGlowFilter>(source, *this);
+  TSWFBlurFields::operator=(other);
+  TSWFBevelFields::operator=(other);
   SetNumColors(other.NumColors());
   for (std::size_t i = 1; i <= other.NumColors(); ++i) {
     GetColor(i).Assign(other.GetColor(i));
@@ -454,14 +445,9 @@ void TSWFConvolutionFilter::SetValue(std::size_t i, float value) {
 }
 
 void TSWFConvolutionFilter::AssignFrom(const TSWFFilter& source) {
-  const auto& other = SameClass<TSWFConvolutionFilter>(source, *this);
-  Bias = other.Bias;
-  Clamp = other.Clamp;
+  const auto& other = AssignSource<TSWFConvolutionFilter>(source, *this);
+  TSWFConvolutionFields::operator=(other);
   Color.Assign(other.Color);
-  Divisor = other.Divisor;
-  MatrixX = other.MatrixX;
-  MatrixY = other.MatrixY;
-  PreserveAlpha = other.PreserveAlpha;
   const std::size_t count = static_cast<std::size_t>(MatrixX) * MatrixY;
   for (std::size_t i = 0; i < count; ++i) SetValue(i, i < other.Matrix.size() ? other.Matrix[i] : 0.0f);
 }
@@ -626,7 +612,7 @@ void TSWFColorMatrixFilter::AdjustColor(std::int32_t brightness, std::int32_t co
 }
 
 void TSWFColorMatrixFilter::AssignFrom(const TSWFFilter& source) {
-  Matrix = SameClass<TSWFColorMatrixFilter>(source, *this).Matrix;
+  Matrix = AssignSource<TSWFColorMatrixFilter>(source, *this).Matrix;
 }
 
 void TSWFColorMatrixFilter::ReadFromStream(TBitsEngine& be) {

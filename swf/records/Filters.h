@@ -3,6 +3,7 @@
 // list that owns them (a FILTERLIST in the file: a count byte, then per filter its ID and body).
 #pragma once
 
+#include "swf/AssignSource.h"
 #include "swf/BitsEngine.h"
 #include "swf/SWFTypes.h"
 #include "swf/SmallObjects.h"
@@ -12,6 +13,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace swf {
@@ -57,15 +60,60 @@ protected:
   virtual void AssignFrom(const TSWFFilter& source) = 0;
 };
 
-// Blur: BlurX, BlurY (16.16) and the number of passes; the base of the shadow, glow and bevel
-// filters.
-class TSWFBlurFilter : public TSWFFilter {
-public:
-  TSWFBlurFilter() : TSWFFilter(filterBlur) { Passes = 1; }
+// A filter copies from one of its class with the same ID (a gradient bevel is a gradient glow
+// of another ID); the message gives the IDs.
+template <>
+struct TAssignFamily<TSWFFilter> {
+  static constexpr std::string_view Noun = "a filter";
+  static std::string TypeName(const TSWFFilter& filter) { return std::to_string(filter.FilterID); }
+  static bool Accepts(const TSWFFilter& source, const TSWFFilter& target) {
+    return source.FilterID == target.FilterID;
+  }
+};
 
+// The plain values of the filters, grouped so that Assign copies each group in one step; the
+// colours and lists a filter owns are copied after them.
+struct TSWFBlurFields {
   float BlurX = 0;
   float BlurY = 0;
   std::uint8_t Passes = 0;
+};
+
+struct TSWFGlowFields {
+  float Strength = 0;
+  bool InnerGlow = false;
+  bool Knockout = false;
+  bool CompositeSource = true;
+};
+
+// The drop shadow's values, which the bevel and gradient filters hold too (with OnTop).
+struct TSWFShadowFields {
+  float Angle = 0;
+  bool CompositeSource = true;
+  float Distance = 0;
+  bool InnerShadow = false;
+  bool Knockout = false;
+  float Strength = 0;
+};
+
+struct TSWFBevelFields : TSWFShadowFields {
+  bool OnTop = false;
+};
+
+struct TSWFConvolutionFields {
+  float Bias = 0;
+  bool Clamp = false;
+  float Divisor = 0;
+  std::uint8_t MatrixX = 0;
+  std::uint8_t MatrixY = 0;
+  bool PreserveAlpha = false;
+};
+
+// Blur: BlurX, BlurY (16.16) and the number of passes; the base of the shadow, glow and bevel
+// filters.
+class TSWFBlurFilter : public TSWFFilter, public TSWFBlurFields {
+public:
+  TSWFBlurFilter() : TSWFFilter(filterBlur) { Passes = 1; }
 
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
@@ -74,7 +122,6 @@ public:
 
 protected:
   explicit TSWFBlurFilter(std::uint8_t id) : TSWFFilter(id) {}
-  void AssignBlur(const TSWFBlurFilter& source);
   // "BlurX", "BlurY" (required) and "Passes" as a word ("Low" 1, "Medium" 2, "High" 3; "Low"
   // when absent; any other word 0) or, for a value without a word, as a number.
   void ReadBlurXML(const platform::IXMLNode& node);
@@ -84,15 +131,11 @@ protected:
 };
 
 // Glow: colour, blur, strength (8.8) and the flag byte.
-class TSWFGlowFilter : public TSWFBlurFilter {
+class TSWFGlowFilter : public TSWFBlurFilter, public TSWFGlowFields {
 public:
   TSWFGlowFilter();
 
-  float Strength = 0;
   TSWFRGBA Color{true};
-  bool InnerGlow = false;
-  bool Knockout = false;
-  bool CompositeSource = true;
 
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
@@ -104,16 +147,10 @@ protected:
 };
 
 // DropShadow: colour, blur, angle (radians) and distance (16.16), strength (8.8), flag byte.
-class TSWFDropShadowFilter : public TSWFBlurFilter {
+class TSWFDropShadowFilter : public TSWFBlurFilter, public TSWFShadowFields {
 public:
   TSWFDropShadowFilter();
 
-  float Angle = 0;
-  bool CompositeSource = true;
-  float Distance = 0;
-  bool InnerShadow = false;
-  bool Knockout = false;
-  float Strength = 0;
   TSWFRGBA Color{false};
 
   void ReadFromStream(TBitsEngine& be) override;
@@ -126,19 +163,12 @@ protected:
 };
 
 // Bevel: shadow and highlight colours, blur, angle, distance, strength and the flag byte.
-class TSWFBevelFilter : public TSWFBlurFilter {
+class TSWFBevelFilter : public TSWFBlurFilter, public TSWFBevelFields {
 public:
   TSWFBevelFilter();
 
-  float Angle = 0;
-  bool CompositeSource = true;
-  float Distance = 0;
-  bool InnerShadow = false;
-  bool Knockout = false;
-  float Strength = 0;
   TSWFRGBA ShadowColor{true};
   TSWFRGBA HighlightColor{true};
-  bool OnTop = false;
 
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
@@ -151,17 +181,9 @@ protected:
 
 // GradientGlow (and GradientBevel): a gradient of up to 255 colours and ratios, blur, angle,
 // distance, strength and the flag byte.
-class TSWFGradientGlowFilter : public TSWFBlurFilter {
+class TSWFGradientGlowFilter : public TSWFBlurFilter, public TSWFBevelFields {
 public:
   TSWFGradientGlowFilter();
-
-  float Angle = 0;
-  bool CompositeSource = true;
-  float Distance = 0;
-  bool InnerShadow = false;
-  bool Knockout = false;
-  float Strength = 0;
-  bool OnTop = false;
 
   // The number of gradient entries (at most 255, the width of the count byte).
   std::size_t NumColors() const { return colors_.size(); }
@@ -196,18 +218,12 @@ public:
 // Convolution: a MatrixX by MatrixY matrix of floats, divisor, bias, default colour and flags.
 // The floats go to XML through WriteSingleAttr ("Divisor", "Bias", "M0"...; a NaN that "NAN"
 // cannot give back also as "DivisorBits" and so on).
-class TSWFConvolutionFilter : public TSWFFilter {
+class TSWFConvolutionFilter : public TSWFFilter, public TSWFConvolutionFields {
 public:
   TSWFConvolutionFilter() : TSWFFilter(filterConvolution) {}
 
-  float Bias = 0;
-  bool Clamp = false;
   TSWFRGBA Color{true};
-  float Divisor = 0;
   std::vector<float> Matrix;
-  std::uint8_t MatrixX = 0;
-  std::uint8_t MatrixY = 0;
-  bool PreserveAlpha = false;
 
   // Value i of the matrix; zeros are appended first until index i exists.
   float GetValue(std::size_t i);

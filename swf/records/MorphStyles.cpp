@@ -26,11 +26,6 @@ void ReadColorAttr(const platform::IXMLNode& node, std::string_view name, TSWFRG
   ReadStyleColorAttr(node, name, color, true);
 }
 
-template <typename T>
-const T& MorphFillSource(const TSWFMorphFillStyle& source, const TSWFMorphFillStyle& target) {
-  return SameFillClass<T, TSWFMorphFillFamily>(source, target);
-}
-
 // The fewest bytes a style of each array takes: a bitmap fill of two one-byte MATRIXes (every
 // other kind takes more); a MORPHLINESTYLE2 painted with such a fill (a MORPHLINESTYLE takes 12).
 constexpr std::size_t MinMorphFillStyleBytes = 5;
@@ -48,12 +43,16 @@ platform::IXMLNode RequiredChild(const platform::IXMLNode& node, std::string_vie
 
 // ---- TSWFMorphFillStyle -----------------------------------------------------------------------
 
+std::string TAssignFamily<TSWFMorphFillStyle>::TypeName(const TSWFMorphFillStyle& fill) {
+  return HexNumber(fill.FillType);
+}
+
 void TSWFMorphFillStyle::AssignFrom(const TSWFMorphFillStyle& source) { FillType = source.FillType; }
 
 // ---- TSWFMorphColorFill -----------------------------------------------------------------------
 
 void TSWFMorphColorFill::AssignFrom(const TSWFMorphFillStyle& source) {
-  const auto& other = MorphFillSource<TSWFMorphColorFill>(source, *this);
+  const auto& other = AssignSource<TSWFMorphColorFill>(source, *this);
   TSWFMorphFillStyle::AssignFrom(source);
   StartColor.Assign(other.StartColor);
   EndColor.Assign(other.EndColor);
@@ -87,7 +86,7 @@ TSWFMorphGradRec TSWFMorphGradientFill::GetGradientRecord(int index) const {
 }
 
 void TSWFMorphGradientFill::AssignFrom(const TSWFMorphFillStyle& source) {
-  const auto& other = MorphFillSource<TSWFMorphGradientFill>(source, *this);
+  const auto& other = AssignSource<TSWFMorphGradientFill>(source, *this);
   TSWFMorphFillStyle::AssignFrom(source);
   AssignGradient(other);
   StartMatrix.Assign(other.StartMatrix);
@@ -156,7 +155,7 @@ void TSWFMorphGradientFill::WriteToXML(const platform::IXMLNode& node) const {
 // ---- TSWFMorphFocalGradientFill ---------------------------------------------------------------
 
 void TSWFMorphFocalGradientFill::AssignFrom(const TSWFMorphFillStyle& source) {
-  const auto& other = MorphFillSource<TSWFMorphFocalGradientFill>(source, *this);
+  const auto& other = AssignSource<TSWFMorphFocalGradientFill>(source, *this);
   TSWFMorphGradientFill::AssignFrom(source);
   StartFocalPoint = other.StartFocalPoint;
   EndFocalPoint = other.EndFocalPoint;
@@ -193,7 +192,7 @@ void TSWFMorphFocalGradientFill::WriteToXML(const platform::IXMLNode& node) cons
 // ---- TSWFMorphImageFill -----------------------------------------------------------------------
 
 void TSWFMorphImageFill::AssignFrom(const TSWFMorphFillStyle& source) {
-  const auto& other = MorphFillSource<TSWFMorphImageFill>(source, *this);
+  const auto& other = AssignSource<TSWFMorphImageFill>(source, *this);
   TSWFMorphFillStyle::AssignFrom(source);
   BitmapId = other.BitmapId;
   StartMatrix.Assign(other.StartMatrix);

@@ -13,6 +13,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace swf {
@@ -175,7 +178,16 @@ struct TSWFMorphFillFamily {
   using Gradient = TSWFMorphGradientFill;
   using FocalGradient = TSWFMorphFocalGradientFill;
   using Bitmap = TSWFMorphImageFill;
-  static constexpr const char* Noun = "morph fill style";
+};
+
+// A morph fill copies from one of exactly its class, as a shape fill does.
+template <>
+struct TAssignFamily<TSWFMorphFillStyle> {
+  static constexpr std::string_view Noun = "a morph fill style";
+  static std::string TypeName(const TSWFMorphFillStyle& fill);
+  static bool Accepts(const TSWFMorphFillStyle& source, const TSWFMorphFillStyle& target) {
+    return typeid(source) == typeid(target);
+  }
 };
 
 // A new morph fill of the class of the type, with that FillType. EConvertError for a type

@@ -117,19 +117,11 @@ private:
   unsigned count_ = 0;
 };
 
-template <typename T>
-const T& RecordSource(const TSWFShapeRecord& source, const TSWFShapeRecord& target) {
-  if (source.Kind != target.Kind)
-    throw platform::EConvertError("Cannot assign a shape record of kind " + std::to_string(source.Kind) +
-                                  " to one of kind " + std::to_string(target.Kind));
-  return static_cast<const T&>(source);
-}
-
 }  // namespace
 
 // ---- Records ----------------------------------------------------------------------------------
 
-void TSWFShapeRecord::AssignFrom(const TSWFShapeRecord& source) { RecordSource<TSWFShapeRecord>(source, *this); }
+void TSWFShapeRecord::AssignFrom(const TSWFShapeRecord& source) { AssignSource<TSWFShapeRecord>(source, *this); }
 
 void TSWFEndShapeRecord::WriteToStream(TBitsEngine& be) const { be.WriteBits(0, 6); }
 
@@ -140,7 +132,7 @@ void TSWFStraightEdgeRecord::SetDelta(std::int32_t x, std::int32_t y) {
 }
 
 void TSWFStraightEdgeRecord::AssignFrom(const TSWFShapeRecord& source) {
-  const auto& other = RecordSource<TSWFStraightEdgeRecord>(source, *this);
+  const auto& other = AssignSource<TSWFStraightEdgeRecord>(source, *this);
   X = other.X;
   Y = other.Y;
   Form = other.Form;
@@ -218,7 +210,7 @@ void TSWFStyleChangeRecord::SetMoveTo(std::int32_t x, std::int32_t y) {
 }
 
 void TSWFStyleChangeRecord::AssignFrom(const TSWFShapeRecord& source) {
-  const auto& other = RecordSource<TSWFStyleChangeRecord>(source, *this);
+  const auto& other = AssignSource<TSWFStyleChangeRecord>(source, *this);
   X = other.X;
   Y = other.Y;
   Form = other.Form;
@@ -349,7 +341,7 @@ void TSWFCurvedEdgeRecord::SetDeltas(std::int32_t controlX, std::int32_t control
 }
 
 void TSWFCurvedEdgeRecord::AssignFrom(const TSWFShapeRecord& source) {
-  const auto& other = RecordSource<TSWFCurvedEdgeRecord>(source, *this);
+  const auto& other = AssignSource<TSWFCurvedEdgeRecord>(source, *this);
   ControlX = other.ControlX;
   ControlY = other.ControlY;
   AnchorX = other.AnchorX;

@@ -8,6 +8,7 @@
 // NumFillBits/NumLineBits byte before the sequence themselves, at a byte boundary.
 #pragma once
 
+#include "swf/AssignSource.h"
 #include "swf/BitsEngine.h"
 #include "swf/SmallObjects.h"
 #include "swf/records/Styles.h"
@@ -18,6 +19,8 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -108,6 +111,16 @@ protected:
 
   // The copy of Assign: each class copies its own fields after its base class's.
   virtual void AssignFrom(const TSWFShapeRecord& source);
+};
+
+// A shape record copies from one of its own kind; the message gives the kinds.
+template <>
+struct TAssignFamily<TSWFShapeRecord> {
+  static constexpr std::string_view Noun = "a shape record";
+  static std::string TypeName(const TSWFShapeRecord& record) { return std::to_string(record.Kind); }
+  static bool Accepts(const TSWFShapeRecord& source, const TSWFShapeRecord& target) {
+    return source.Kind == target.Kind;
+  }
 };
 
 class TSWFStyleChangeRecord;

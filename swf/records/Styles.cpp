@@ -128,10 +128,7 @@ TFillKind FillKindOf(int fillType) {
   }
 }
 
-void RaiseFillAssign(const char* noun, std::uint8_t sourceType, std::uint8_t targetType) {
-  throw platform::EConvertError(std::string("Cannot assign a ") + noun + " of type " + HexNumber(sourceType) +
-                                " to one of type " + HexNumber(targetType));
-}
+std::string TAssignFamily<TSWFFillStyle>::TypeName(const TSWFFillStyle& fill) { return HexNumber(fill.FillType); }
 
 // ---- TSWFFillStyle ----------------------------------------------------------------------------
 
@@ -140,19 +137,10 @@ void TSWFFillStyle::AssignFrom(const TSWFFillStyle& source) {
   FillType = source.FillType;
 }
 
-namespace {
-
-template <typename T>
-const T& FillSource(const TSWFFillStyle& source, const TSWFFillStyle& target) {
-  return SameFillClass<T, TSWFFillFamily>(source, target);
-}
-
-}  // namespace
-
 // ---- TSWFColorFill ----------------------------------------------------------------------------
 
 void TSWFColorFill::AssignFrom(const TSWFFillStyle& source) {
-  const auto& other = FillSource<TSWFColorFill>(source, *this);
+  const auto& other = AssignSource<TSWFColorFill>(source, *this);
   TSWFFillStyle::AssignFrom(source);
   Color.Assign(other.Color);
 }
@@ -173,7 +161,7 @@ void TSWFColorFill::WriteToXML(const platform::IXMLNode& node) const {
 // ---- TSWFImageFill ----------------------------------------------------------------------------
 
 void TSWFImageFill::AssignFrom(const TSWFFillStyle& source) {
-  const auto& other = FillSource<TSWFImageFill>(source, *this);
+  const auto& other = AssignSource<TSWFImageFill>(source, *this);
   TSWFFillStyle::AssignFrom(source);
   Matrix.Assign(other.Matrix);
   BitmapId = other.BitmapId;
@@ -332,7 +320,7 @@ TSWFGradRec TSWFBaseGradientFill::GetGradientRecord(int index) const {
 }
 
 void TSWFBaseGradientFill::AssignFrom(const TSWFFillStyle& source) {
-  const auto& other = FillSource<TSWFBaseGradientFill>(source, *this);
+  const auto& other = AssignSource<TSWFBaseGradientFill>(source, *this);
   TSWFFillStyle::AssignFrom(source);
   AssignGradient(other);
 }
@@ -353,7 +341,7 @@ void TSWFBaseGradientFill::ReadRecordsFromXML(const platform::IXMLNode& node) {
 // ---- TSWFGradientFill -------------------------------------------------------------------------
 
 void TSWFGradientFill::AssignFrom(const TSWFFillStyle& source) {
-  const auto& other = FillSource<TSWFGradientFill>(source, *this);
+  const auto& other = AssignSource<TSWFGradientFill>(source, *this);
   TSWFBaseGradientFill::AssignFrom(source);
   Matrix.Assign(other.Matrix);
 }
@@ -390,7 +378,7 @@ float TSWFFocalGradientFill::GetFocalPoint() const { return FocalPointToFloat(Fo
 void TSWFFocalGradientFill::SetFocalPoint(float x) { FocalPoint = FocalPointFromFloat(x); }
 
 void TSWFFocalGradientFill::AssignFrom(const TSWFFillStyle& source) {
-  const auto& other = FillSource<TSWFFocalGradientFill>(source, *this);
+  const auto& other = AssignSource<TSWFFocalGradientFill>(source, *this);
   TSWFGradientFill::AssignFrom(source);
   FocalPoint = other.FocalPoint;
 }

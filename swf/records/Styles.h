@@ -10,6 +10,7 @@
 // so a style array begins and ends at a byte boundary on both sides.
 #pragma once
 
+#include "swf/AssignSource.h"
 #include "swf/BitsEngine.h"
 #include "swf/RecordChecks.h"
 #include "swf/SWFTypes.h"
@@ -21,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <typeinfo>
 #include <vector>
@@ -286,8 +288,6 @@ struct TSWFFillFamily {
   using Gradient = TSWFGradientFill;
   using FocalGradient = TSWFFocalGradientFill;
   using Bitmap = TSWFImageFill;
-  // What the messages call a style of the family.
-  static constexpr const char* Noun = "fill style";
 };
 
 // A new fill of the family's class for the type, with that FillType; EConvertError (FillKindOf)
@@ -336,18 +336,16 @@ typename Family::Fill* SetFillOfKind(std::unique_ptr<typename Family::Fill>& fil
   return fill.get();
 }
 
-// EConvertError "Cannot assign a <noun> of type 0x10 to one of type 0x41".
-[[noreturn]] void RaiseFillAssign(const char* noun, std::uint8_t sourceType, std::uint8_t targetType);
-
-// The source of an Assign as the class T: EConvertError (RaiseFillAssign) unless source and
-// target are both of the same class, T or derived from it.
-template <typename T, typename Family>
-const T& SameFillClass(const typename Family::Fill& source, const typename Family::Fill& target) {
-  const T* typed = dynamic_cast<const T*>(&source);
-  if (typed == nullptr || typeid(source) != typeid(target))
-    RaiseFillAssign(Family::Noun, source.FillType, target.FillType);
-  return *typed;
-}
+// A fill copies from one of exactly its class (a focal gradient is a gradient fill, but holds a
+// field more); the message gives the fill types ("0x41").
+template <>
+struct TAssignFamily<TSWFFillStyle> {
+  static constexpr std::string_view Noun = "a fill style";
+  static std::string TypeName(const TSWFFillStyle& fill);
+  static bool Accepts(const TSWFFillStyle& source, const TSWFFillStyle& target) {
+    return typeid(source) == typeid(target);
+  }
+};
 
 // ---- Line styles ------------------------------------------------------------------------------
 

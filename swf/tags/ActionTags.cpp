@@ -31,7 +31,7 @@ TSWFDoAction::TSWFDoAction(std::uint16_t tagID, TSWFActionList& list) : TSWFObje
 void TSWFDoAction::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDoAction>(source, *this);
-  if (typeid(other) != typeid(*this)) RaiseAssignError(source, *this);
+  if (typeid(other) != typeid(*this)) RaiseAssignMismatch(source, *this);
   ParseActions = other.ParseActions;
   HasEndCode = other.HasEndCode;
   CopyActionList(other.Actions(), Actions());

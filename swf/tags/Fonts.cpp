@@ -533,17 +533,7 @@ void TSWFDefineFontInfo::ReadCodes(TBitsEngine& be, unsigned width) {
 void TSWFDefineFontInfo::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineFontInfo>(source, *this);
-  FontID = other.FontID;
-  SWFVersion = other.SWFVersion;
-  FontName = other.FontName;
-  NameForm = other.NameForm;
-  ANSI = other.ANSI;
-  Bold = other.Bold;
-  Italic = other.Italic;
-  ShiftJIS = other.ShiftJIS;
-  SmallText = other.SmallText;
-  WideCodes = other.WideCodes;
-  Reserved = other.Reserved;
+  TSWFDefineFontInfoFields::operator=(other);
   CodeTable.insert(CodeTable.end(), other.CodeTable.begin(), other.CodeTable.end());
 }
 
@@ -649,20 +639,7 @@ void TSWFDefineFontInfo2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSetting
 void TSWFDefineFont2::AssignFrom(const TBasedSWFObject& source) {
   TSWFDefineFont::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineFont2>(source, *this);
-  SWFVersion = other.SWFVersion;
-  ANSI = other.ANSI;
-  Bold = other.Bold;
-  HasLayout = other.HasLayout;
-  Italic = other.Italic;
-  ShiftJIS = other.ShiftJIS;
-  SmallText = other.SmallText;
-  WideCodes = other.WideCodes;
-  WideOffsets = other.WideOffsets;
-  KeepOffsetWidth = other.KeepOffsetWidth;
-  NoCodeTableOffset = other.NoCodeTableOffset;
-  LanguageCode = other.LanguageCode;
-  FontName = other.FontName;
-  NameForm = other.NameForm;
+  TSWFDefineFont2Fields::operator=(other);
   CodeTable.insert(CodeTable.end(), other.CodeTable.begin(), other.CodeTable.end());
   if (other.HasLayout) {
     Ascent = other.Ascent;

@@ -139,13 +139,8 @@ protected:
   void AssignFrom(const TBasedSWFObject& source) override;
 };
 
-// DefineFontInfo (13): the name, style flags and one 8- or 16-bit code per glyph of a DefineFont.
-class TSWFDefineFontInfo : public TSWFObject {
-public:
-  TSWFDefineFontInfo() : TSWFDefineFontInfo(tagDefineFontInfo) {}
-
-  // One character code per glyph of the font, in glyph order.
-  std::vector<std::uint16_t> CodeTable;
+// The values of a DefineFontInfo, which Assign copies in one step before it appends the codes.
+struct TSWFDefineFontInfoFields {
   bool ANSI = false;
   bool Bold = false;
   bool Italic = false;
@@ -162,6 +157,15 @@ public:
   std::uint8_t Reserved = 0;
   // The counted bytes after the name (XML "NameTail", hexadecimal, while they are written).
   TSWFNameForm NameForm;
+};
+
+// DefineFontInfo (13): the name, style flags and one 8- or 16-bit code per glyph of a DefineFont.
+class TSWFDefineFontInfo : public TSWFObject, public TSWFDefineFontInfoFields {
+public:
+  TSWFDefineFontInfo() : TSWFDefineFontInfo(tagDefineFontInfo) {}
+
+  // One character code per glyph of the font, in glyph order.
+  std::vector<std::uint16_t> CodeTable;
 
   // FontID, the name, the flags, then codes for the rest of the body: as many as it holds (its
   // length divided by the code width). For a file that follows its font that is the font's
@@ -227,20 +231,10 @@ struct TSWFKerningRecord {
   std::uint16_t KerningCode2 = 0;
 };
 
-// DefineFont2 (48): outlines, codes, layout metrics and kerning of a font in one tag.
-class TSWFDefineFont2 : public TSWFDefineFont {
-public:
-  TSWFDefineFont2() : TSWFDefineFont2(tagDefineFont2) {}
-
-  // One character code per glyph.
-  std::vector<std::uint16_t> CodeTable;
-  // One advance per glyph: the file's SI16 values, sign-extended.
-  std::vector<std::int32_t> Advances;
-  std::uint16_t Ascent = 0;
-  // One bounds rectangle per glyph, each with the form its RECT was read in (writers give a
-  // rectangle of zeros 1 bit where 0 would do, and some store an axis with min above max).
-  std::vector<TSWFRect> Bounds;
-  std::uint16_t Descent = 0;
+// The values of a DefineFont2 that Assign copies in one step; the metrics (with the layout
+// only) and the codes, advances, bounds and kerning (appended) come after them, while
+// KerningCount stays the target's.
+struct TSWFDefineFont2Fields {
   bool ANSI = false;
   bool Bold = false;
   // The tag carries the layout part: metrics, advances, bounds and kerning.
@@ -254,15 +248,10 @@ public:
   // width the font was read with (KeepOffsetWidth), else 32-bit for more than 128 codes, and
   // 32-bit whenever an offset needs more than 16 bits.
   bool WideOffsets = false;
-  std::vector<TSWFKerningRecord> Kerning;
-  // FontLeading, kept and written as its 16 bits.
-  std::uint16_t Leading = 0;
   // The name: the counted bytes before the first 0 byte.
   std::string FontName;
   // The counted bytes after the name (XML "NameTail", hexadecimal, while they are written).
   TSWFNameForm NameForm;
-  // The kerning count as read; the writer counts Kerning.
-  std::uint16_t KerningCount = 0;
   std::uint8_t LanguageCode = 0;
   // The movie's version, from the readers.
   std::uint8_t SWFVersion = 0;
@@ -271,6 +260,27 @@ public:
   // A font without glyphs read without the code-table offset that writers put after the empty
   // offset table; it is written without it again.
   bool NoCodeTableOffset = false;
+};
+
+// DefineFont2 (48): outlines, codes, layout metrics and kerning of a font in one tag.
+class TSWFDefineFont2 : public TSWFDefineFont, public TSWFDefineFont2Fields {
+public:
+  TSWFDefineFont2() : TSWFDefineFont2(tagDefineFont2) {}
+
+  // One character code per glyph.
+  std::vector<std::uint16_t> CodeTable;
+  // One advance per glyph: the file's SI16 values, sign-extended.
+  std::vector<std::int32_t> Advances;
+  std::uint16_t Ascent = 0;
+  // One bounds rectangle per glyph, each with the form its RECT was read in (writers give a
+  // rectangle of zeros 1 bit where 0 would do, and some store an axis with min above max).
+  std::vector<TSWFRect> Bounds;
+  std::uint16_t Descent = 0;
+  std::vector<TSWFKerningRecord> Kerning;
+  // FontLeading, kept and written as its 16 bits.
+  std::uint16_t Leading = 0;
+  // The kerning count as read; the writer counts Kerning.
+  std::uint16_t KerningCount = 0;
 
   // The kerning list.
   std::vector<TSWFKerningRecord>& GetKerning() { return Kerning; }

@@ -167,21 +167,11 @@ std::uint8_t TSWFPlaceObject2::ClipActionsVersion() const {
 void TSWFPlaceObject2::AssignFrom(const TBasedSWFObject& source) {
   TSWFBasedPlaceObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFPlaceObject2>(source, *this);
-  HasCharacter = other.HasCharacter;
-  ClipDepth = other.ClipDepth;
-  HasClipDepth = other.HasClipDepth;
-  Ratio = other.Ratio;
-  HasRatio = other.HasRatio;
-  Name = other.Name;
-  HasName = other.HasName;
+  TSWFPlaceObject2Fields::operator=(other);
+  // Each part is copied only under its flag, which the part's Get sets again.
   if (other.HasMatrix && other.matrix_) GetMatrix().Assign(*other.matrix_);
-  HasMatrix = other.HasMatrix;
-  RemoveDepth = other.RemoveDepth;
-  SWFVersion = other.SWFVersion;
   if (other.HasColorTransform && other.colorTransform_) GetColorTransform().Assign(*other.colorTransform_);
-  HasColorTransform = other.HasColorTransform;
   if (other.HasClipActions && other.clipActions_) GetClipActions().Assign(*other.clipActions_);
-  HasClipActions = other.HasClipActions;
 }
 
 void TSWFPlaceObject2::ReadData(TBitsEngine& be) {
@@ -336,19 +326,9 @@ std::uint8_t TSWFPlaceObject3::MinVersion() const { return HasImage || HasClassN
 void TSWFPlaceObject3::AssignFrom(const TBasedSWFObject& source) {
   TSWFPlaceObject2::AssignFrom(source);
   const auto& other = AssignSource<TSWFPlaceObject3>(source, *this);
-  HasImage = other.HasImage;
-  ClassName = other.ClassName;
-  HasClassName = other.HasClassName;
-  CacheAsBitmap = other.CacheAsBitmap;
-  HasBlendMode = other.HasBlendMode;
+  TSWFPlaceObject3Fields::operator=(other);
   if (other.HasBlendMode) BlendMode = other.BlendMode;
-  BitmapCache = other.BitmapCache;
-  HasBitmapCacheByte = other.HasBitmapCacheByte;
-  HasVisible = other.HasVisible;
-  Visible = other.Visible;
-  HasBackgroundColor = other.HasBackgroundColor;
   BackgroundColor.Assign(other.BackgroundColor);
-  OtherFlags = other.OtherFlags;
   if (other.HasFilterList) {
     TSWFFilterList& filters = GetFilters();
     if (other.filters_)
@@ -356,7 +336,6 @@ void TSWFPlaceObject3::AssignFrom(const TBasedSWFObject& source) {
     else
       filters.Clear();
   }
-  HasFilterList = other.HasFilterList;
 }
 
 void TSWFPlaceObject3::ReadExtraFlags(TBitsEngine& be) {

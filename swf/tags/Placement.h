@@ -60,18 +60,11 @@ protected:
   void AssignFrom(const TBasedSWFObject& source) override;
 };
 
-// PlaceObject2 (26): every part announced by a flag bit; clip actions whose layout follows the
-// SWF version.
-class TSWFPlaceObject2 : public TSWFBasedPlaceObject {
-public:
-  // Lets a user of the model read an "EventActions" element with a "CodeType" or "File" itself.
-  using TReadEventActionsEvent = std::function<void(TSWFPlaceObject2& sender, const platform::IXMLNode& node)>;
-
-  TSWFPlaceObject2();
-
+// The values of a PlaceObject2, which Assign copies in one step; the parts it owns are copied
+// after them, while ParseActions and OnReadEventActions stay the target's.
+struct TSWFPlaceObject2Fields {
   std::uint16_t ClipDepth = 0;
   std::string Name;
-  bool ParseActions = false;
   bool HasCharacter = false;
   bool HasClipActions = false;
   bool HasClipDepth = false;
@@ -83,6 +76,18 @@ public:
   bool RemoveDepth = false;
   std::uint16_t Ratio = 0;
   std::uint8_t SWFVersion = 3;
+};
+
+// PlaceObject2 (26): every part announced by a flag bit; clip actions whose layout follows the
+// SWF version.
+class TSWFPlaceObject2 : public TSWFBasedPlaceObject, public TSWFPlaceObject2Fields {
+public:
+  // Lets a user of the model read an "EventActions" element with a "CodeType" or "File" itself.
+  using TReadEventActionsEvent = std::function<void(TSWFPlaceObject2& sender, const platform::IXMLNode& node)>;
+
+  TSWFPlaceObject2();
+
+  bool ParseActions = false;
   TReadEventActionsEvent OnReadEventActions;
 
   // The parts, created on first use.
@@ -131,18 +136,12 @@ protected:
   void AssignFrom(const TBasedSWFObject& source) override;
 };
 
-// PlaceObject3 (70): PlaceObject2 with a second flag byte, a class name, filters, a blend mode,
-// bitmap caching, visibility and an opaque background colour.
-class TSWFPlaceObject3 : public TSWFPlaceObject2 {
-public:
-  TSWFPlaceObject3();
-
-  std::uint8_t BlendMode = 0;
+// The values a PlaceObject3 adds, which Assign copies in one step; BlendMode (copied only with
+// HasBlendMode), the colour and the filters are copied after them, NoExtraData stays the target's.
+struct TSWFPlaceObject3Fields {
   bool CacheAsBitmap = false;
   bool HasBlendMode = false;
   bool HasFilterList = false;
-  // The PlaceObject3 additions are not written (the PlaceObject2 layout under code 70).
-  bool NoExtraData = false;
   bool HasImage = false;
   bool HasClassName = false;
   std::string ClassName;
@@ -153,10 +152,21 @@ public:
   bool HasVisible = false;
   std::uint8_t Visible = 0;
   bool HasBackgroundColor = false;
-  TSWFRGBA BackgroundColor{true};
   // Bits of the second flag byte the model gives no meaning to (bit 7, and bits 4 and 3 below
   // SWF 9), written back as read.
   std::uint8_t OtherFlags = 0;
+};
+
+// PlaceObject3 (70): PlaceObject2 with a second flag byte, a class name, filters, a blend mode,
+// bitmap caching, visibility and an opaque background colour.
+class TSWFPlaceObject3 : public TSWFPlaceObject2, public TSWFPlaceObject3Fields {
+public:
+  TSWFPlaceObject3();
+
+  std::uint8_t BlendMode = 0;
+  // The PlaceObject3 additions are not written (the PlaceObject2 layout under code 70).
+  bool NoExtraData = false;
+  TSWFRGBA BackgroundColor{true};
 
   TSWFFilterList& GetFilters();
   const TSWFFilterList* Filters() const { return filters_.get(); }
