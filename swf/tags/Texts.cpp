@@ -343,7 +343,11 @@ void TSWFDefineText::StoreComputedFields() {
 }
 
 void TSWFDefineText::WriteData(TBitsEngine& be) const {
-  const auto [glyphBits, advanceBits] = WrittenBitCounts();
+  // Plain names rather than a structured binding: the lambda below takes them, which clang
+  // before 16 refuses for bindings.
+  const std::pair<unsigned, unsigned> counts = WrittenBitCounts();
+  const unsigned glyphBits = counts.first;
+  const unsigned advanceBits = counts.second;
   CheckGlyphBits(glyphBits, advanceBits, "DefineText");
   be.WriteWord(CharacterID);
   TextBounds.WriteTo(be);
