@@ -24,7 +24,6 @@ constexpr TTagClassRow Rows[] = {
 };
 
 constexpr std::string_view ReservedAttr = "Reserved";
-constexpr std::string_view EmptyEnvelopeAttr = "EmptyEnvelope";
 // The largest number of envelope points the one-byte count can announce.
 constexpr std::size_t MaxEnvelopePoints = 255;
 
@@ -251,9 +250,9 @@ void TSWFStartSound::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSet
   if (HasLoops) node.SetAttribute("LoopCount", LoopCount);
   if (HasInPoint) node.SetAttribute("InPoint", InPoint);
   if (HasOutPoint) node.SetAttribute("OutPoint", OutPoint);
-  if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
+  WriteKeptAttr(node, ReservedAttr, Reserved, 0);
   // An envelope announced with no points: its count byte 0 is part of the body.
-  if (HasEnvelope && Envelope.empty() && EnvelopeForm.EmptyCountRead) node.SetAttribute(EmptyEnvelopeAttr, true);
+  WriteKeptAttr(node, KeptEmptyEnvelope.Name, HasEnvelope && Envelope.empty() && EnvelopeForm.EmptyCountRead, false);
   if (HasEnvelope) {
     for (const TSWFSoundEnvelope& point : Envelope) {
       const platform::IXMLNode child = node.AddChild("Envelope");
@@ -285,8 +284,8 @@ void TSWFStartSound::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSe
     OutPoint = node.AttributeAs<std::uint32_t>("OutPoint");
     HasOutPoint = true;
   }
-  Reserved = ReadAttribute(node, ReservedAttr, std::uint8_t{0});
-  EnvelopeForm.EmptyCountRead = ReadAttribute(node, EmptyEnvelopeAttr, false);
+  Reserved = ReadKeptAttr(node, ReservedAttr, std::uint8_t{0});
+  EnvelopeForm.EmptyCountRead = ReadKeptAttr(node, KeptEmptyEnvelope.Name, false);
   if (EnvelopeForm.EmptyCountRead) HasEnvelope = true;
   // The child list holds elements only: comments and white space never become points.
   for (const platform::IXMLNode& child : node.ChildNodes()) {
