@@ -2,6 +2,7 @@
 #pragma once
 
 #include "swf/BitsEngine.h"
+#include "swf/KeptForms.h"
 
 #include <array>
 #include <cstddef>
@@ -26,20 +27,7 @@ namespace swf {
 // the DoABC tag opens around its tables, so the tables' readers and writers keep their one
 // argument; every EncodedU32 of the model goes through ReadKeptU32 and WriteKeptU32, which count.
 
-// One EncodedU32 kept in the form it was read.
-struct TEncodedU32Form {
-  std::uint32_t Ordinal = 0;
-  std::uint32_t Value = 0;
-  // 2 to 5 bytes.
-  std::uint8_t Size = 0;
-  std::array<std::uint8_t, 5> Bytes{};
-
-  std::span<const std::uint8_t> Encoded() const { return {Bytes.data(), Size}; }
-  bool operator==(const TEncodedU32Form&) const = default;
-};
-
-// The kept forms of a block, by rising ordinal.
-using TEncodedU32Forms = std::vector<TEncodedU32Form>;
+// One kept form (TEncodedU32Form) and the forms of a block (TEncodedU32Forms): swf/KeptForms.h.
 
 // What the scope of this thread reads into or writes from. Ordinal counts the EncodedU32 numbers
 // read or written since the scope opened (reading counts outside a scope too, unread).

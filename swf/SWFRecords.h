@@ -4,6 +4,8 @@
 
 // The field-range checks (CheckedCast) that the records' users apply to every value they write.
 #include "swf/RecordChecks.h"
+// The kept encodings of the records.
+#include "swf/KeptForms.h"
 
 #include "platform/Rect.h"
 
@@ -63,49 +65,9 @@ struct TSWFColorTransformRec {
   friend bool operator==(const TSWFColorTransformRec&, const TSWFColorTransformRec&) = default;
 };
 
-// ---- Kept encodings ---------------------------------------------------------------------------
-//
-// A reader notes the free choices of an encoding it meets (bit counts above all: other tools
-// write more bits than the values need), and the writer gives them back while the values still
-// fit them, so an unchanged record comes back byte for byte. A record made new, or one whose
-// values a setter changed, keeps nothing and is written in the canonical form (the fewest bits).
-
-// The kept count of a field when there is none.
-inline constexpr std::uint8_t NoKeptBits = 0xFF;
-
-// The count to write: the kept one while it holds the values (needed <= kept), else the
-// canonical one.
-constexpr unsigned KeptBits(std::uint8_t kept, unsigned needed, unsigned canonical) {
-  return kept != NoKeptBits && kept >= needed ? kept : canonical;
-}
-constexpr unsigned KeptBits(std::uint8_t kept, unsigned needed) { return KeptBits(kept, needed, needed); }
-
-// The encoding of a RECT as read: its bit count, the axes whose minimum the file stored above the
-// maximum (the value classes hold their bounds in order), and the bits that padded its last byte.
-// Each record form keeps its padding, written back while the record ends where it did.
-struct TSWFRectForm {
-  std::uint8_t Bits = NoKeptBits;
-  bool ReversedX = false;
-  bool ReversedY = false;
-  std::uint8_t Padding = 0;
-  friend bool operator==(const TSWFRectForm&, const TSWFRectForm&) = default;
-};
-
-// The bit counts of a MATRIX as read (the scale and skew ones only where the matrix has them).
-struct TSWFMatrixForm {
-  std::uint8_t ScaleBits = NoKeptBits;
-  std::uint8_t SkewBits = NoKeptBits;
-  std::uint8_t TranslateBits = NoKeptBits;
-  std::uint8_t Padding = 0;
-  friend bool operator==(const TSWFMatrixForm&, const TSWFMatrixForm&) = default;
-};
-
-// The bit count of a CXFORM or CXFORMWITHALPHA as read (only where it has terms).
-struct TSWFColorTransformForm {
-  std::uint8_t Bits = NoKeptBits;
-  std::uint8_t Padding = 0;
-  friend bool operator==(const TSWFColorTransformForm&, const TSWFColorTransformForm&) = default;
-};
+// The kept encodings of the records (bit counts, paddings, reversed axes: TSWFRectForm,
+// TSWFMatrixForm, TSWFColorTransformForm, KeptBits) are in swf/KeptForms.h, with every other
+// kept choice of the model.
 
 // ---- Bit counts -------------------------------------------------------------------------------
 

@@ -199,17 +199,6 @@ TRect ReadRectAttrs(const IXMLNode& node, std::string_view prefix) {
   return rect;
 }
 
-std::uint8_t ReadKeptBitsAttr(const IXMLNode& node, std::string_view name, unsigned fieldBits) {
-  const std::optional<std::uint8_t> bits = node.OptionalAttribute<std::uint8_t>(name);
-  if (!bits) return NoKeptBits;
-  if (*bits >= 1u << fieldBits) RaiseFieldRange(std::string(name).c_str(), *bits, fieldBits);
-  return *bits;
-}
-
-void WriteKeptBitsAttr(const IXMLNode& node, std::string_view name, unsigned written, unsigned canonical) {
-  if (written != canonical) node.SetAttribute(name, written);
-}
-
 void WriteRectAttrs(const IXMLNode& node, const TSWFRect& rect, std::string_view prefix, std::string_view bitsName) {
   WriteRectAttrs(node, rect.GetRect(), prefix);
   const TSWFRectForm& form = rect.Form();
@@ -221,16 +210,16 @@ void WriteRectAttrs(const IXMLNode& node, const TSWFRect& rect, std::string_view
   if (reversedX) std::swap(written.Xmin, written.Xmax);
   if (reversedY) std::swap(written.Ymin, written.Ymax);
   const unsigned bits = WrittenRectBits(written, form);
-  WriteKeptBitsAttr(node, bitsName.empty() ? p + "RectBits" : std::string(bitsName), bits, CanonicalRectBits(written));
-  if (reversedX || reversedY) node.SetAttribute(p + "Reversed", std::string(reversedX ? "X" : "") + (reversedY ? "Y" : ""));
-  if (form.Padding != 0 && bits == form.Bits) node.SetAttribute(p + "RectPadding", form.Padding);
+  WriteKeptAttr(node, bitsName.empty() ? p + "RectBits" : std::string(bitsName), bits, CanonicalRectBits(written));
+  WriteKeptAttr(node, p + "Reversed", std::string(reversedX ? "X" : "") + (reversedY ? "Y" : ""), std::string());
+  WriteKeptAttr(node, p + "RectPadding", bits == form.Bits ? form.Padding : std::uint8_t{0}, 0);
 }
 
 void ReadRectAttrs(const IXMLNode& node, TSWFRect& rect, std::string_view prefix, std::string_view bitsName) {
   rect.SetRect(ReadRectAttrs(node, prefix));
   const std::string p(prefix);
   TSWFRectForm form;
-  form.Bits = ReadKeptBitsAttr(node, bitsName.empty() ? p + "RectBits" : std::string(bitsName), 5);
+  form.Bits = ReadKeptAttr(node, bitsName.empty() ? p + "RectBits" : std::string(bitsName), NoKeptBits, 5);
   const std::string reversed = OptionalText(node, p + "Reversed");
   if (!reversed.empty()) {
     if (reversed != "X" && reversed != "Y" && reversed != "XY")
@@ -238,7 +227,7 @@ void ReadRectAttrs(const IXMLNode& node, TSWFRect& rect, std::string_view prefix
     form.ReversedX = reversed.find('X') != std::string::npos;
     form.ReversedY = reversed.find('Y') != std::string::npos;
   }
-  form.Padding = ReadAttribute(node, p + "RectPadding", std::uint8_t{0});
+  form.Padding = ReadKeptAttr(node, p + "RectPadding", std::uint8_t{0});
   // Reversed axes and padding are written under a kept form only: the canonical count then.
   if (form.Bits == NoKeptBits && (form.ReversedX || form.ReversedY || form.Padding != 0))
     form.Bits = static_cast<std::uint8_t>(CanonicalRectBits(rect.GetRec()));
@@ -290,13 +279,13 @@ void WriteMatrixNode(const IXMLNode& node, const TSWFMatrix& matrix, std::string
   const IXMLNode child = AddMatrixNode(node, rec, name);
   const TSWFMatrixForm canonical = CanonicalMatrixForm(rec);
   const TSWFMatrixForm written = WrittenMatrixForm(rec, matrix.Form());
-  if (rec.HasScale) WriteKeptBitsAttr(child, "ScaleBits", written.ScaleBits, canonical.ScaleBits);
-  if (rec.HasSkew) WriteKeptBitsAttr(child, "SkewBits", written.SkewBits, canonical.SkewBits);
-  WriteKeptBitsAttr(child, "TranslateBits", written.TranslateBits, canonical.TranslateBits);
+  if (rec.HasScale) WriteKeptAttr(child, KeptMatrixScaleBits, written.ScaleBits, canonical.ScaleBits);
+  if (rec.HasSkew) WriteKeptAttr(child, KeptMatrixSkewBits, written.SkewBits, canonical.SkewBits);
+  WriteKeptAttr(child, KeptMatrixTranslateBits, written.TranslateBits, canonical.TranslateBits);
   const TSWFMatrixForm& kept = matrix.Form();
   const bool asRead = (!rec.HasScale || kept.ScaleBits == written.ScaleBits) &&
                       (!rec.HasSkew || kept.SkewBits == written.SkewBits) && kept.TranslateBits == written.TranslateBits;
-  if (kept.Padding != 0 && asRead) child.SetAttribute("Padding", kept.Padding);
+  WriteKeptAttr(child, KeptPadding, asRead ? kept.Padding : 0, 0);
 }
 
 void ReadMatrixNode(const IXMLNode& node, TSWFMatrix& matrix, std::string_view name) {
@@ -304,12 +293,12 @@ void ReadMatrixNode(const IXMLNode& node, TSWFMatrix& matrix, std::string_view n
   const IXMLNode child = node.ChildNodes().FindNode(name);
   if (child.IsNull()) return;
   TSWFMatrixForm form;
-  form.Padding = ReadAttribute(child, "Padding", std::uint8_t{0});
+  form.Padding = ReadKeptAttr(child, KeptPadding);
   // Padding is written under the counts read only: the canonical ones where none is given.
   if (form.Padding != 0) form = CanonicalMatrixForm(matrix.GetRec());
-  form.Padding = ReadAttribute(child, "Padding", std::uint8_t{0});
+  form.Padding = ReadKeptAttr(child, KeptPadding);
   const auto count = [&](const char* attribute, std::uint8_t canonical) {
-    const std::uint8_t bits = ReadKeptBitsAttr(child, attribute, 5);
+    const std::uint8_t bits = ReadKeptAttr(child, attribute, NoKeptBits, 5);
     return bits == NoKeptBits ? canonical : bits;
   };
   form.ScaleBits = count("ScaleBits", form.ScaleBits);
@@ -379,8 +368,8 @@ void WriteColorTransformNode(const IXMLNode& node, const TSWFColorTransform& tra
   const TSWFColorTransformForm& kept = transform.Form();
   const bool terms = rec.HasAdd || rec.HasMult;
   const unsigned bits = terms ? WrittenColorTransformBits(rec, kept) : 0;
-  if (terms) WriteKeptBitsAttr(child, "Bits", bits, CanonicalColorTransformBits(rec));
-  if (kept.Padding != 0 && (!terms || bits == kept.Bits)) child.SetAttribute("Padding", kept.Padding);
+  if (terms) WriteKeptAttr(child, KeptColorTransformBits, bits, CanonicalColorTransformBits(rec));
+  WriteKeptAttr(child, KeptPadding, !terms || bits == kept.Bits ? kept.Padding : 0, 0);
 }
 
 void ReadColorTransformNode(const IXMLNode& node, TSWFColorTransform& transform, std::optional<bool> hasAlpha) {
@@ -390,8 +379,8 @@ void ReadColorTransformNode(const IXMLNode& node, TSWFColorTransform& transform,
   const IXMLNode child = node.ChildNodes().FindNode("ColorTransform");
   if (child.IsNull()) return;
   TSWFColorTransformForm form;
-  form.Bits = ReadKeptBitsAttr(child, "Bits", 4);
-  form.Padding = ReadAttribute(child, "Padding", std::uint8_t{0});
+  form.Bits = ReadKeptAttr(child, KeptColorTransformBits);
+  form.Padding = ReadKeptAttr(child, KeptPadding);
   // Padding is written under the count read only: the canonical one where none is given.
   if (form.Bits == NoKeptBits && form.Padding != 0 && (rec.HasAdd || rec.HasMult))
     form.Bits = static_cast<std::uint8_t>(CanonicalColorTransformBits(rec));

@@ -9,9 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace swf {
@@ -68,11 +70,37 @@ void WriteRectAttrs(const IXMLNode& node, const TRect& rect, std::string_view pr
 // The four attributes times CoordFactor: the minima 0 when absent, the maxima required.
 TRect ReadRectAttrs(const IXMLNode& node, std::string_view prefix = {});
 
-// A kept bit count from an attribute: NoKeptBits when absent, ERangeError when the count field of
-// `fieldBits` bits cannot hold it.
-std::uint8_t ReadKeptBitsAttr(const IXMLNode& node, std::string_view name, unsigned fieldBits);
-// The attribute with the written count, only where that is not the canonical one.
-void WriteKeptBitsAttr(const IXMLNode& node, std::string_view name, unsigned written, unsigned canonical);
+// ---- Kept choices -----------------------------------------------------------------------------
+//
+// The XML side of every kept choice (swf/KeptForms.h lists them): its attribute is written only
+// where the value written is not the canonical one, so a canonical record has none, and reading
+// gives the canonical form (no kept choice) where the attribute is absent.
+
+// The attribute with `written`, only where it is not `canonical`.
+template <typename T>
+void WriteKeptAttr(const IXMLNode& node, std::string_view name, const T& written,
+                   const std::type_identity_t<T>& canonical) {
+  if (written != canonical) node.SetAttribute(name, written);
+}
+inline void WriteKeptAttr(const IXMLNode& node, const TKeptAttr& row, unsigned written, unsigned canonical) {
+  WriteKeptAttr(node, row.Name, written, canonical);
+}
+// The attribute's value; `absent` when the element has none. ERangeError when an integer needs
+// more than `fieldBits` bits (the width of the field that holds it in the file).
+template <typename T>
+T ReadKeptAttr(const IXMLNode& node, std::string_view name, T absent,
+               unsigned fieldBits = std::numeric_limits<T>::digits) {
+  const std::optional<T> value = node.OptionalAttribute<T>(name);
+  if (!value) return absent;
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    if (fieldBits < std::numeric_limits<T>::digits && *value >> fieldBits != 0)
+      RaiseFieldRange(std::string(name).c_str(), *value, fieldBits);
+  }
+  return *value;
+}
+inline std::uint8_t ReadKeptAttr(const IXMLNode& node, const TKeptAttr& row) {
+  return ReadKeptAttr(node, row.Name, row.Absent, row.FieldBits);
+}
 
 // The rectangle's attributes, then its kept form where it gives other bytes than the canonical
 // one: bitsName (prefix + "RectBits" when empty) with the bit count, and prefix + "Reversed"

@@ -662,12 +662,12 @@ void WriteShapeEdges(TBitsEngine& be, const TSWFShapeRecordList& records, const 
 void WriteEdgeBitsAttrs(const platform::IXMLNode& node, const TSWFShapeRecordList& records,
                         const TSWFIndexBits& canonical) {
   const TSWFIndexBits written = WrittenEdgeBits(records, canonical);
-  WriteKeptBitsAttr(node, "FillBits", written.Fill, canonical.Fill);
-  WriteKeptBitsAttr(node, "LineBits", written.Line, canonical.Line);
+  WriteKeptAttr(node, KeptFillBits, written.Fill, canonical.Fill);
+  WriteKeptAttr(node, KeptLineBits, written.Line, canonical.Line);
 }
 
 void ReadEdgeBitsAttrs(const platform::IXMLNode& node, TSWFShapeRecordList& records) {
-  records.Form = {ReadKeptBitsAttr(node, "FillBits", 4), ReadKeptBitsAttr(node, "LineBits", 4)};
+  records.Form = {ReadKeptAttr(node, KeptFillBits), ReadKeptAttr(node, KeptLineBits)};
 }
 
 void CheckWrittenIndexes(const TSWFShapeRecordList& records, const TSWFIndexBits& canonical) {
@@ -750,7 +750,7 @@ void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordL
     switch (record.Kind) {
       case srEnd: {
         const platform::IXMLNode end = node.AddChild("End");
-        if (records.Padding != 0 && i + 1 == records.size()) end.SetAttribute("Padding", records.Padding);
+        if (i + 1 == records.size()) WriteKeptAttr(end, KeptPadding, records.Padding, 0);
         break;
       }
       case srStyleChange: {
@@ -763,17 +763,17 @@ void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordL
           element.SetAttribute("X", CoordToXML(change.X));
           element.SetAttribute("Y", CoordToXML(change.Y));
           if (change.CanonicalMoveBits() != NoKeptBits)
-            WriteKeptBitsAttr(element, "MoveBits", change.WrittenMoveBits(), change.CanonicalMoveBits());
+            WriteKeptAttr(element, KeptMoveBits, change.WrittenMoveBits(), change.CanonicalMoveBits());
         }
         if (change.StateNewStyles) {
           const TSWFIndexBits canonical = change.CanonicalNewStyleBits();
           const TSWFIndexBits written = change.WrittenNewStyleBits(NextNeeded(records, i, change));
-          WriteKeptBitsAttr(element, "FillBits", written.Fill, canonical.Fill);
-          WriteKeptBitsAttr(element, "LineBits", written.Line, canonical.Line);
+          WriteKeptAttr(element, KeptFillBits, written.Fill, canonical.Fill);
+          WriteKeptAttr(element, KeptLineBits, written.Line, canonical.Line);
           WriteStyleCountAttrs(element, change.NewStylesForm.Counts,
                                change.NewFillStyles != nullptr ? change.NewFillStyles->size() : 0,
                                change.NewLineStyles != nullptr ? change.NewLineStyles->size() : 0);
-          if (change.NewStylesForm.Padding != 0) element.SetAttribute("Padding", change.NewStylesForm.Padding);
+          WriteKeptAttr(element, KeptPadding, change.NewStylesForm.Padding, 0);
           WriteLineStylesXML(element.AddChild("NewLineStyles"),
                              change.NewLineStyles != nullptr ? *change.NewLineStyles : NoLineStyles);
           WriteFillStylesXML(element.AddChild("NewFillStyles"),
@@ -789,8 +789,9 @@ void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordL
         const TSWFEdgeForm canonical = edge.CanonicalForm();
         if (canonical.Bits != NoKeptBits) {
           const TSWFEdgeForm written = edge.WrittenForm();
-          WriteKeptBitsAttr(element, "Bits", written.Bits, canonical.Bits);
-          if (written.Line != canonical.Line) element.SetAttribute("Form", std::string(LineFormNames[written.Line]));
+          WriteKeptAttr(element, KeptEdgeBits, written.Bits, canonical.Bits);
+          WriteKeptAttr(element, "Form", std::string_view(LineFormNames[written.Line]),
+                        std::string_view(LineFormNames[canonical.Line]));
         }
         break;
       }
@@ -802,7 +803,7 @@ void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordL
         element.SetAttribute("AnchorX", CoordToXML(curve.AnchorX));
         element.SetAttribute("AnchorY", CoordToXML(curve.AnchorY));
         if (curve.CanonicalBits() != NoKeptBits)
-          WriteKeptBitsAttr(element, "Bits", curve.WrittenBits(), curve.CanonicalBits());
+          WriteKeptAttr(element, KeptEdgeBits, curve.WrittenBits(), curve.CanonicalBits());
         break;
       }
       default:
@@ -819,7 +820,7 @@ std::int32_t CoordAttr(const platform::IXMLNode& node, const char* name) {
 
 // The kept NumBits of an edge element: NoKeptBits when absent, ERangeError outside 2 to 17.
 std::uint8_t EdgeBitsAttr(const platform::IXMLNode& node) {
-  const std::uint8_t bits = ReadKeptBitsAttr(node, "Bits", 5);
+  const std::uint8_t bits = ReadKeptAttr(node, KeptEdgeBits);
   if (bits != NoKeptBits && (bits < 2 || bits > MaxEdgeBits))
     throw platform::ERangeError("Element \"" + node.NodeName() + "\", attribute \"Bits\": " + std::to_string(bits) +
                                 " is not 2 to " + std::to_string(MaxEdgeBits));
@@ -845,7 +846,7 @@ void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& re
     const std::string_view name = child.NameView();
     if (SameTextIgnoringAsciiCase(name, "End")) {
       records.Add<TSWFEndShapeRecord>();
-      records.Padding = ReadAttribute(child, "Padding", std::uint8_t{0});
+      records.Padding = ReadKeptAttr(child, KeptPadding);
       lastWasEnd = true;
       continue;
     }
@@ -859,11 +860,11 @@ void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& re
         change->X = CoordAttr(child, "X");
         change->Y = CoordAttr(child, "Y");
         change->StateMoveTo = true;
-        change->Form.Bits = ReadKeptBitsAttr(child, "MoveBits", 5);
+        change->Form.Bits = ReadKeptAttr(child, KeptMoveBits);
       }
-      change->NewStylesForm.Bits = {ReadKeptBitsAttr(child, "FillBits", 4), ReadKeptBitsAttr(child, "LineBits", 4)};
+      change->NewStylesForm.Bits = {ReadKeptAttr(child, KeptFillBits), ReadKeptAttr(child, KeptLineBits)};
       change->NewStylesForm.Counts = ReadStyleCountAttrs(child);
-      change->NewStylesForm.Padding = ReadAttribute(child, "Padding", std::uint8_t{0});
+      change->NewStylesForm.Padding = ReadKeptAttr(child, KeptPadding);
       const platform::IXMLNodeList parts = child.ChildNodes();
       if (const platform::IXMLNode lines = parts.FindNode("NewLineStyles"))
         ReadLineStylesXML(lines, change->GetNewLineStyles(), form);

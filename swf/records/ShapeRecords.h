@@ -10,6 +10,7 @@
 
 #include "swf/AssignSource.h"
 #include "swf/BitsEngine.h"
+#include "swf/KeptForms.h"
 #include "swf/SmallObjects.h"
 #include "swf/records/Styles.h"
 
@@ -30,50 +31,16 @@ namespace swf {
 
 // ---- Kept encodings -----------------------------------------------------------------------------
 //
-// What a reader meets of the free choices of the encoding, beside the values (see "Kept
-// encodings" in SWFRecords.h): the writer gives a kept choice back while the values still fit it,
-// and the canonical one otherwise. Records and lists made new keep nothing.
-
-// How a straight edge was stored: a general line (both deltas), or a line along an axis (one
-// delta). Files store axis-aligned edges as general lines with a 0 delta, and a zero edge as a
-// horizontal line.
-inline constexpr std::uint8_t lineNone = 0;
-inline constexpr std::uint8_t lineGeneral = 1;
-inline constexpr std::uint8_t lineVertical = 2;
-inline constexpr std::uint8_t lineHorizontal = 3;
-
-// The encoding of an edge or a move-to as read: its bit count (the NumBits of an edge, 2 to 17;
-// the MoveBits of a style change's move-to, 0 to 31) and, for a straight edge, its line form.
-struct TSWFEdgeForm {
-  std::uint8_t Bits = NoKeptBits;
-  std::uint8_t Line = lineNone;
-  friend bool operator==(const TSWFEdgeForm&, const TSWFEdgeForm&) = default;
-};
+// What a reader meets of the free choices of the encoding, beside the values: the writer gives a
+// kept choice back while the values still fit it, and the canonical one otherwise. Records and
+// lists made new keep nothing. The forms (TSWFEdgeForm and its line forms, TSWFIndexBitsForm,
+// TSWFNewStylesForm) are listed and defined in swf/KeptForms.h.
 
 // Index widths: NumFillBits and NumLineBits, 4 bits each in the file.
 struct TSWFIndexBits {
   std::uint8_t Fill = 0;
   std::uint8_t Line = 0;
   friend bool operator==(const TSWFIndexBits&, const TSWFIndexBits&) = default;
-};
-
-// The index widths of a record sequence as read: the byte before the sequence, or the one after
-// new styles. Files hold widths other than the style counts give (a DefineShape4 with 2 fill bits
-// for one fill style); each is written back while every index it must hold fits it.
-struct TSWFIndexBitsForm {
-  std::uint8_t FillBits = NoKeptBits;
-  std::uint8_t LineBits = NoKeptBits;
-  friend bool operator==(const TSWFIndexBitsForm&, const TSWFIndexBitsForm&) = default;
-};
-
-// The new styles of a style change as read: the count forms of their arrays, the index widths
-// after them, and the bits that padded the record's last byte before the arrays (0 for a record
-// made new), written back in the free bits of that byte while they fit them, as the end record's.
-struct TSWFNewStylesForm {
-  TSWFStyleCountForm Counts;
-  TSWFIndexBitsForm Bits;
-  std::uint8_t Padding = 0;
-  friend bool operator==(const TSWFNewStylesForm&, const TSWFNewStylesForm&) = default;
 };
 
 // The widths to write: each kept one while it holds what the indexes need, else the canonical one.

@@ -591,7 +591,7 @@ void WriteLineStyle2FlagAttrs(const platform::IXMLNode& node, const Line2& style
   node.SetAttribute("NoHScaleFlag", style.NoHScaleFlag);
   node.SetAttribute("NoVScaleFlag", style.NoVScaleFlag);
   node.SetAttribute("PixelHintingFlag", style.PixelHintingFlag);
-  if (style.ReservedFlags != 0) node.SetAttribute("ReservedFlags", style.ReservedFlags);
+  WriteKeptAttr(node, "ReservedFlags", style.ReservedFlags, 0);
   if (style.JoinStyle == 2) node.SetAttribute("MiterLimitFactor", style.MiterLimitFactor);
 }
 
@@ -610,7 +610,7 @@ void ReadLineStyle2FlagAttrs(const platform::IXMLNode& node, Line2& style, bool 
   style.NoHScaleFlag = node.AttributeAs<bool>("NoHScaleFlag");
   style.NoVScaleFlag = node.AttributeAs<bool>("NoVScaleFlag");
   style.PixelHintingFlag = node.AttributeAs<bool>("PixelHintingFlag");
-  style.ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
+  style.ReservedFlags = ReadKeptAttr(node, "ReservedFlags", std::uint8_t{0});
   if ((style.ReservedFlags & 0x07) != 0)
     throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
                                   std::to_string(style.ReservedFlags) + " overlap the defined ones");
@@ -744,12 +744,12 @@ void StoreStyleForms(TSWFFillStyleList& fills, TSWFLineStyleList& lines, const T
 
 void WriteStyleCountAttrs(const platform::IXMLNode& node, const TSWFStyleCountForm& form, std::size_t fillCount,
                           std::size_t lineCount) {
-  if (form.WideFillCount && fillCount < 0xFF) node.SetAttribute("WideFillCount", true);
-  if (form.WideLineCount && lineCount < 0xFF) node.SetAttribute("WideLineCount", true);
+  WriteKeptAttr(node, KeptWideFillCount.Name, form.WideFillCount && fillCount < 0xFF, false);
+  WriteKeptAttr(node, KeptWideLineCount.Name, form.WideLineCount && lineCount < 0xFF, false);
 }
 
 TSWFStyleCountForm ReadStyleCountAttrs(const platform::IXMLNode& node) {
-  return {ReadAttribute(node, "WideFillCount", false), ReadAttribute(node, "WideLineCount", false)};
+  return {ReadKeptAttr(node, KeptWideFillCount.Name, false), ReadKeptAttr(node, KeptWideLineCount.Name, false)};
 }
 
 void CopyFillStyles(const TSWFFillStyleList& source, TSWFFillStyleList& target) {

@@ -12,6 +12,7 @@
 
 #include "swf/AssignSource.h"
 #include "swf/BitsEngine.h"
+#include "swf/KeptForms.h"
 #include "swf/RecordChecks.h"
 #include "swf/SWFTypes.h"
 #include "swf/SmallObjects.h"
@@ -485,15 +486,7 @@ struct TSWFStyleForm {
   bool LineStyle2 = false;
 };
 
-// The count forms of an owner's fill-style and line-style arrays as read: a count below 255 that
-// the file stored with the 0xFF escape and a UI16, where the writers escape only the counts from
-// 255 up. An escaped count holds any number of styles, so the form is kept however the array
-// changes; an owner made new keeps none.
-struct TSWFStyleCountForm {
-  bool WideFillCount = false;
-  bool WideLineCount = false;
-  friend bool operator==(const TSWFStyleCountForm&, const TSWFStyleCountForm&) = default;
-};
+// The count forms of the arrays as read: TSWFStyleCountForm (swf/KeptForms.h).
 
 // The count of a style array: one byte; 0xFF announces a UI16 count after it. With wide, notes
 // whether the escape was met.

@@ -434,7 +434,7 @@ void TSWFButtonRecord::WriteToXML(const platform::IXMLNode& node) const {
   node.SetAttribute("Depth", Depth);
   node.SetAttribute("State", ButtonStatesToText(States));
   if (HasBlendMode) node.SetAttribute("BlendMode", BlendMode);
-  if (ReservedFlags != 0) node.SetAttribute(ReservedAttr, ReservedFlags);
+  WriteKeptAttr(node, ReservedAttr, ReservedFlags, 0);
   WriteMatrixNode(node, matrix_ ? *matrix_ : NoMatrix(), "Matrix");
   // A transform without terms is left out, unless the byte it was read from carries padding bits:
   // the file form gives them back, so the element must hold them too.
@@ -453,7 +453,7 @@ void TSWFButtonRecord::ReadFromXML(const platform::IXMLNode& node) {
     BlendMode = node.AttributeAs<std::uint8_t>("BlendMode");
   }
   States = ButtonStatesFromText(node.Attribute("State"));
-  ReservedFlags = ReadAttribute(node, ReservedAttr, std::uint8_t{0});
+  ReservedFlags = ReadKeptAttr(node, ReservedAttr, std::uint8_t{0});
   ReadMatrixNode(node, GetMatrix(), "Matrix");
   if (!node.ChildNodes().FindNode("ColorTransform").IsNull()) {
     ReadColorTransformNode(node, GetColorTransform());
@@ -656,7 +656,7 @@ void TSWFDefineButton2::WriteData(TBitsEngine& be) const {
 void TSWFDefineButton2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("ID", ButtonID);
   node.SetAttribute("TrackAsMenu", TrackAsMenu);
-  if (ReservedFlags != 0) node.SetAttribute(ReservedAttr, ReservedFlags);
+  WriteKeptAttr(node, ReservedAttr, ReservedFlags, 0);
   WriteRecordsToXML(node);
   if (CondActions.empty()) return;
   const platform::IXMLNode events = node.AddChild("EventActions");
@@ -671,7 +671,7 @@ void TSWFDefineButton2::WriteToXML(const platform::IXMLNode& node, TXMLReadWrite
 void TSWFDefineButton2::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
   ButtonID = ReadAttribute(node, "ID", ButtonID);
   TrackAsMenu = ReadAttribute(node, "TrackAsMenu", false);
-  ReservedFlags = ReadAttribute(node, ReservedAttr, std::uint8_t{0});
+  ReservedFlags = ReadKeptAttr(node, ReservedAttr, std::uint8_t{0});
   for (const platform::IXMLNode& child : node.ChildNodes()) {
     if (SameName(child, "ButtonRecord")) {
       ReadRecordFromXML(child);

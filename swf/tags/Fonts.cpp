@@ -198,11 +198,6 @@ std::optional<std::vector<std::uint8_t>> KeptGlyphPart(const std::vector<std::ve
   return part;
 }
 
-// A "Reserved"-style attribute, written only when the bits are not 0.
-void WriteReservedAttr(const IXMLNode& node, std::string_view name, std::uint8_t value) {
-  if (value != 0) node.SetAttribute(name, value);
-}
-
 void RequireAttrFits(std::string_view name, std::uint8_t value, unsigned bits) {
   if (value >> bits != 0)
     throw platform::EConvertError("\"" + std::string(name) + "\" " + std::to_string(value) + " does not fit " +
@@ -216,9 +211,9 @@ std::uint8_t ReadBitsAttr(const IXMLNode& node, std::string_view name, unsigned 
   return value;
 }
 
-// A "Reserved"-style attribute: 0 when absent.
+// A "Reserved"-style attribute: 0 when absent; EConvertError when it does not fit its bits.
 std::uint8_t ReadReservedAttr(const IXMLNode& node, std::string_view name, unsigned bits) {
-  const auto value = ReadAttribute(node, name, std::uint8_t{0});
+  const auto value = ReadKeptAttr(node, name, std::uint8_t{0});
   RequireAttrFits(name, value, bits);
   return value;
 }
@@ -562,7 +557,7 @@ void TSWFDefineFontInfo::WriteCommonXML(const IXMLNode& node, bool allFlags) con
   if (allFlags || Italic) node.SetAttribute("Italic", Italic);
   if (allFlags || Bold) node.SetAttribute("Bold", Bold);
   node.SetAttribute("WideCodes", WideCodes);
-  WriteReservedAttr(node, "Reserved", Reserved);
+  WriteKeptAttr(node, "Reserved", Reserved, 0);
   WriteNameTailAttr(node, FontName, NameForm);
 }
 
@@ -1020,12 +1015,12 @@ void TSWFDefineFontAlignZones::WriteData(TBitsEngine& be) const {
 void TSWFDefineFontAlignZones::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("ID", FontID);
   node.SetAttribute("CSMTableHint", CSMTableHint);
-  WriteReservedAttr(node, "Reserved", Reserved);
+  WriteKeptAttr(node, "Reserved", Reserved, 0);
   for (const TSWFZoneRecord& record : ZoneTable.Records) {
     const IXMLNode child = node.AddChild("ZoneRecord");
     child.SetAttribute("MaskX", record.MaskX);
     child.SetAttribute("MaskY", record.MaskY);
-    WriteReservedAttr(child, "Reserved", record.Reserved);
+    WriteKeptAttr(child, "Reserved", record.Reserved, 0);
     for (std::size_t n = 1; n <= record.ZoneData.size(); ++n) {
       child.SetAttribute("Align" + std::to_string(n), record.ZoneData[n - 1].Align);
       child.SetAttribute("Range" + std::to_string(n), record.ZoneData[n - 1].Range);
@@ -1093,8 +1088,8 @@ void TSWFCSMTextSettings::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings
   node.SetAttribute("GridFit", GridFit);
   WriteSingleAttr(node, "Thickness", Thickness);
   WriteSingleAttr(node, "Sharpness", Sharpness);
-  WriteReservedAttr(node, "FlagsReserved", FlagsReserved);
-  WriteReservedAttr(node, "Reserved", Reserved);
+  WriteKeptAttr(node, "FlagsReserved", FlagsReserved, 0);
+  WriteKeptAttr(node, "Reserved", Reserved, 0);
 }
 
 void TSWFCSMTextSettings::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings&) {

@@ -14,6 +14,7 @@
 // bytes from that 0 byte on are kept beside it (TSWFNameForm).
 #pragma once
 
+#include "swf/KeptForms.h"
 #include "swf/SWFObject.h"
 #include "swf/SWFTagRegistry.h"
 #include "swf/SWFTypes.h"
@@ -41,31 +42,8 @@ inline constexpr std::uint16_t tagDefineFontName = 88;
 // glyph of their font. One movie is read at a time.
 inline std::uint16_t LastFontGlyphCount = 0;
 
-// The counted bytes of a name from its first 0 byte on, as read: many writers count the 0 byte
-// that ends the name, and some count bytes after it. They are written back after the name while
-// the name is the text they followed; a name set to another text is written without them.
-struct TSWFNameForm {
-  // The name the bytes followed.
-  std::string Text;
-  // The bytes from the 0 byte on; empty when the length byte counted the text alone.
-  std::string Tail;
-  friend bool operator==(const TSWFNameForm&, const TSWFNameForm&) = default;
-};
-
-// Where the glyphs of a font lay in its glyph part (the bytes between the offset table and the
-// code table, or the end of a DefineFont's body), as read. The writer puts the glyphs one after
-// the other in glyph order from the start of the part; other files put them in another order,
-// leave gaps, let two entries share a glyph, or leave bytes after the last glyph.
-struct TSWFGlyphLayout {
-  // Where each glyph starts, counted from the start of the glyph part (XML "GlyphPositions");
-  // empty when the glyphs lay as the writer puts them. Used while the glyphs, as written, still
-  // fill the part as they did.
-  std::vector<std::uint32_t> Positions;
-  // The bytes of the glyph part that no glyph takes, in file order (XML "BytesAfterGlyphs"):
-  // written in their gaps while Positions is used, else after the last glyph.
-  std::vector<std::uint8_t> Unused;
-  friend bool operator==(const TSWFGlyphLayout&, const TSWFGlyphLayout&) = default;
-};
+// The kept forms of names (TSWFNameForm) and glyph layouts (TSWFGlyphLayout) are in
+// swf/KeptForms.h.
 
 // DefineFont (10): the glyph outlines of a font. Each glyph is a byte of index widths (1 fill
 // bit, no line bits, or those it was read with: each glyph's list keeps them) and its shape

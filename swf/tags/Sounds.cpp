@@ -24,7 +24,6 @@ constexpr TTagClassRow Rows[] = {
 };
 
 constexpr std::string_view ReservedAttr = "Reserved";
-constexpr std::string_view EmptyEnvelopeAttr = "EmptyEnvelope";
 // The largest number of envelope points the one-byte count can announce.
 constexpr std::size_t MaxEnvelopePoints = 255;
 
@@ -164,7 +163,7 @@ void TSWFStartSound::AssignFrom(const TBasedSWFObject& source) {
   if (other.HasInPoint) InPoint = other.InPoint;
   if (other.HasOutPoint) OutPoint = other.OutPoint;
   if (other.HasLoops) LoopCount = other.LoopCount;
-  emptyEnvelopeRead_ = other.emptyEnvelopeRead_;
+  EnvelopeForm = other.EnvelopeForm;
   Envelope.insert(Envelope.end(), other.Envelope.begin(), other.Envelope.end());
 }
 
@@ -186,10 +185,10 @@ void TSWFStartSound::ReadData(TBitsEngine& be) {
   if (HasInPoint) InPoint = be.ReadDWord();
   if (HasOutPoint) OutPoint = be.ReadDWord();
   if (HasLoops) LoopCount = be.ReadWord();
-  emptyEnvelopeRead_ = false;
+  EnvelopeForm = {};
   if (HasEnvelope) {
     const std::uint8_t count = be.ReadByte();
-    emptyEnvelopeRead_ = count == 0;
+    EnvelopeForm.EmptyCountRead = count == 0;
     // Eight bytes a point: the count is checked against the body before the list grows.
     CheckCountFits(be, count, 8, "StartSound envelope points");
     Envelope.reserve(Envelope.size() + count);
@@ -205,7 +204,7 @@ void TSWFStartSound::ReadData(TBitsEngine& be) {
 
 bool TSWFStartSound::WrittenHasEnvelope() const {
   // An envelope without points is written only as read (its count byte 0 kept).
-  return HasEnvelope && (!Envelope.empty() || emptyEnvelopeRead_);
+  return HasEnvelope && (!Envelope.empty() || EnvelopeForm.EmptyCountRead);
 }
 
 void TSWFStartSound::StoreComputedFields() { HasEnvelope = WrittenHasEnvelope(); }
@@ -251,9 +250,9 @@ void TSWFStartSound::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSet
   if (HasLoops) node.SetAttribute("LoopCount", LoopCount);
   if (HasInPoint) node.SetAttribute("InPoint", InPoint);
   if (HasOutPoint) node.SetAttribute("OutPoint", OutPoint);
-  if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
+  WriteKeptAttr(node, ReservedAttr, Reserved, 0);
   // An envelope announced with no points: its count byte 0 is part of the body.
-  if (HasEnvelope && Envelope.empty() && emptyEnvelopeRead_) node.SetAttribute(EmptyEnvelopeAttr, true);
+  WriteKeptAttr(node, KeptEmptyEnvelope.Name, HasEnvelope && Envelope.empty() && EnvelopeForm.EmptyCountRead, false);
   if (HasEnvelope) {
     for (const TSWFSoundEnvelope& point : Envelope) {
       const platform::IXMLNode child = node.AddChild("Envelope");
@@ -285,9 +284,9 @@ void TSWFStartSound::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSe
     OutPoint = node.AttributeAs<std::uint32_t>("OutPoint");
     HasOutPoint = true;
   }
-  Reserved = ReadAttribute(node, ReservedAttr, std::uint8_t{0});
-  emptyEnvelopeRead_ = ReadAttribute(node, EmptyEnvelopeAttr, false);
-  if (emptyEnvelopeRead_) HasEnvelope = true;
+  Reserved = ReadKeptAttr(node, ReservedAttr, std::uint8_t{0});
+  EnvelopeForm.EmptyCountRead = ReadKeptAttr(node, KeptEmptyEnvelope.Name, false);
+  if (EnvelopeForm.EmptyCountRead) HasEnvelope = true;
   // The child list holds elements only: comments and white space never become points.
   for (const platform::IXMLNode& child : node.ChildNodes()) {
     TSWFSoundEnvelope point;

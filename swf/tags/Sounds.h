@@ -2,6 +2,7 @@
 // The SOUNDINFO record of StartSound is also the body of each entry of DefineButtonSound.
 #pragma once
 
+#include "swf/KeptForms.h"
 #include "swf/SWFObject.h"
 #include "swf/SWFTagRegistry.h"
 
@@ -90,6 +91,9 @@ public:
   // StartSound2 only: the sound's class name.
   std::string ClassName;
   std::vector<TSWFSoundEnvelope> Envelope;
+  // The envelope as read: a count of 0 points is kept while the envelope has none (XML
+  // "EmptyEnvelope"); none for a tag made new.
+  TSWFEnvelopeForm EnvelopeForm;
   // StartSound only: the sound's character ID.
   std::uint16_t ID = 0;
   // Do not start the sound when it is already playing.
@@ -127,11 +131,6 @@ public:
 protected:
   explicit TSWFStartSound(std::uint16_t tagID) : TSWFObject(tagID) {}
 
-private:
-  // The envelope was read with a count of 0 points.
-  bool emptyEnvelopeRead_ = false;
-
-protected:
   // BodySize, ID, ClassName, the sync flags, the Has flags and the present values, and a copy of
   // each envelope point appended.
   void AssignFrom(const TBasedSWFObject& source) override;

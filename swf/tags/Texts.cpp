@@ -366,15 +366,15 @@ void TSWFDefineText::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) co
   std::uint8_t leastAdvanceBits = 0;
   ComputeBitCounts(leastGlyphBits, leastAdvanceBits);
   const auto [glyphBits, advanceBits] = WrittenBitCounts();
-  if (glyphBits != leastGlyphBits) node.SetAttribute("GlyphBits", glyphBits);
-  if (advanceBits != leastAdvanceBits) node.SetAttribute("AdvanceBits", advanceBits);
+  WriteKeptAttr(node, "GlyphBits", glyphBits, leastGlyphBits);
+  WriteKeptAttr(node, "AdvanceBits", advanceBits, leastAdvanceBits);
   WriteMatrixNode(node, TextMatrix, "Matrix");
   for (const auto& record : TextRecords) {
     const IXMLNode child = node.AddChild("TextRecord");
     WithRecordForm(*record, HasAlpha, [&](const TSWFTextRecord& form) { form.WriteToXML(child); });
     const unsigned free = record->FreeBits(glyphBits, advanceBits);
-    if (record->Padding != 0 && record->PaddingBits == free && record->Padding < 1u << free)
-      child.SetAttribute("Padding", record->Padding);
+    const bool fits = record->PaddingBits == free && record->Padding < 1u << free;
+    WriteKeptAttr(child, KeptPadding, fits ? record->Padding : std::uint8_t{0}, 0);
   }
 }
 
@@ -392,7 +392,7 @@ void TSWFDefineText::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings&) {
     record->HasAlpha = HasAlpha;
     record->ReadFromXML(child, glyphBits, advanceBits);
     TextRecords.push_back(std::move(record));
-    paddings.push_back(ReadAttribute(child, "Padding", std::uint8_t{0}));
+    paddings.push_back(ReadKeptAttr(child, KeptPadding));
   }
   // An advance of the smallest 32-bit value would need 33 bits.
   CheckGlyphBits(glyphBits, advanceBits, "DefineText");

@@ -65,7 +65,7 @@ void TSWFDefineVideoStream::WriteToXML(const platform::IXMLNode& node, TXMLReadW
   node.SetAttribute("Codec", Codec);
   node.SetAttribute("VideoFlagsDeblocking", VideoFlagsDeblocking);
   node.SetAttribute("VideoFlagsSmoothing", VideoFlagsSmoothing);
-  if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
+  WriteKeptAttr(node, ReservedAttr, Reserved, 0);
 }
 
 void TSWFDefineVideoStream::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
@@ -76,7 +76,7 @@ void TSWFDefineVideoStream::ReadFromXML(const platform::IXMLNode& node, TXMLRead
   Codec = node.AttributeAs<std::uint8_t>("Codec");
   VideoFlagsDeblocking = node.AttributeAs<std::uint8_t>("VideoFlagsDeblocking");
   VideoFlagsSmoothing = node.AttributeAs<bool>("VideoFlagsSmoothing");
-  Reserved = ReadAttribute(node, ReservedAttr, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, ReservedAttr, std::uint8_t{0});
 }
 
 // ---- TSWFVideoFrame --------------------------------------------------------------------------
