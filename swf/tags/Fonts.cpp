@@ -287,6 +287,22 @@ void TSWFDefineFont::StoreComputedFields() {
   for (TSWFShapeRecordList& glyph : Glyphs) StoreShapeEdgeFields(glyph, GlyphIndexBits, GlyphForm);
 }
 
+std::optional<std::uint64_t> TSWFDefineFont::GlyphPartBound() const {
+  // A record's widest form: a style change of 6 flag bits, a move of 5 + 2 * 31 bits and three
+  // style indexes of 15 bits (118 bits); a curve of 6 + 4 * 17 bits; the end record 6 bits. A
+  // glyph adds the byte its last bits are padded in.
+  constexpr std::uint64_t RecordBound = 16;
+  std::uint64_t bound = GlyphLayout.Unused.size();
+  for (const TSWFShapeRecordList& glyph : Glyphs) {
+    for (std::size_t i = 0; i < glyph.size(); ++i)
+      if (glyph[i]->Kind == srStyleChange && static_cast<const TSWFStyleChangeRecord&>(*glyph[i]).StateNewStyles)
+        return std::nullopt;
+    // The end record is written even when the list holds none.
+    bound += (glyph.size() + 1) * RecordBound + 1;
+  }
+  return bound;
+}
+
 std::vector<std::vector<std::uint8_t>> TSWFDefineFont::WriteGlyphs(bool fixFirstRecord) const {
   std::vector<std::vector<std::uint8_t>> out;
   out.reserve(Glyphs.size());
@@ -833,8 +849,15 @@ void TSWFDefineFont2::StoreComputedFields() {
   std::size_t partSize = 0;
   // The glyph part's size matters only to 16-bit offsets.
   if (count > 0 && !(KeepOffsetWidth ? WideOffsets : count > 128)) {
-    std::vector<std::uint32_t> positions;
-    partSize = GlyphPart(WriteGlyphs(true), positions, std::numeric_limits<std::uint32_t>::max()).size();
+    // Written only when a bound does not already tell that the offsets fit 16 bits: the write
+    // that follows writes the glyphs anyway.
+    const std::optional<std::uint64_t> bound = GlyphPartBound();
+    if (bound && (std::uint64_t{count} + 1) * 2 + *bound <= 0xFFFF) {
+      partSize = static_cast<std::size_t>(*bound);
+    } else {
+      std::vector<std::uint32_t> positions;
+      partSize = GlyphPart(WriteGlyphs(true), positions, std::numeric_limits<std::uint32_t>::max()).size();
+    }
   }
   WideOffsets = WrittenWideOffsets(partSize);
 }
