@@ -595,7 +595,7 @@ TSWFIndexBits WrittenIndexBits(const TSWFIndexBitsForm& kept, const TSWFIndexBit
 TSWFIndexBits NeededIndexBits(const TSWFShapeRecordList& records, std::size_t from) {
   TSWFIndexBits needed;
   for (std::size_t i = from; i < records.size(); ++i) {
-    if (records[i]->Kind != srStyleChange) continue;
+    if (!records.OnHeap(i) || records[i]->Kind != srStyleChange) continue;
     const auto& change = static_cast<const TSWFStyleChangeRecord&>(*records[i]);
     TSWFIndexBits record;
     if (change.StateFillStyle0) record.Fill = GetBitsCount(change.Fill0);
@@ -620,10 +620,11 @@ TSWFIndexBits WrittenEdgeBits(const TSWFShapeRecordList& records, const TSWFInde
   return WrittenIndexBits(records.Form, NeededIndexBits(records), canonical);
 }
 
-void StoreShapeRecordFields(TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
+bool StoreShapeRecordFields(TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
                             const TSWFStyleForm& form) {
+  bool newStyles = false;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    if (records[i]->Kind != srStyleChange) continue;
+    if (!records.OnHeap(i) || records[i]->Kind != srStyleChange) continue;
     auto& change = static_cast<TSWFStyleChangeRecord&>(*records[i]);
     change.HasAlpha = form.HasAlpha;
     change.LineStyle2 = form.LineStyle2;
@@ -635,19 +636,21 @@ void StoreShapeRecordFields(TSWFShapeRecordList& records, std::uint8_t fillBits,
       change.StateLineStyle = WrittenIndexFlag(change.StateLineStyle, change.Line, lineBits, false, true);
       continue;
     }
+    newStyles = true;
     StoreStyleForms(change.GetNewFillStyles(), change.GetNewLineStyles(), form);
     const TSWFIndexBits newBits = change.WrittenNewStyleBits(NextNeeded(records, i, change));
     // Widths the write refuses are not stored; nor is anything after them, which it does not reach.
-    if (newBits.Fill > 15 || newBits.Line > 15) return;
+    if (newBits.Fill > 15 || newBits.Line > 15) return true;
     change.FillBits = fillBits = newBits.Fill;
     change.LineBits = lineBits = newBits.Line;
   }
+  return newStyles;
 }
 
-void StoreShapeEdgeFields(TSWFShapeRecordList& records, const TSWFIndexBits& canonical, const TSWFStyleForm& form) {
+bool StoreShapeEdgeFields(TSWFShapeRecordList& records, const TSWFIndexBits& canonical, const TSWFStyleForm& form) {
   const TSWFIndexBits bits = WrittenEdgeBits(records, canonical);
-  if (bits.Fill > 15 || bits.Line > 15) return;
-  StoreShapeRecordFields(records, bits.Fill, bits.Line, form);
+  if (bits.Fill > 15 || bits.Line > 15) return true;
+  return StoreShapeRecordFields(records, bits.Fill, bits.Line, form);
 }
 
 void WriteShapeEdges(TBitsEngine& be, const TSWFShapeRecordList& records, const TSWFIndexBits& canonical,
@@ -685,7 +688,7 @@ void CheckWrittenIndexes(const TSWFShapeRecordList& records, const TSWFIndexBits
   TSWFIndexBits bits = WrittenEdgeBits(records, canonical);
   checkWidths(bits, "before the records");
   for (std::size_t i = 0; i < records.size(); ++i) {
-    if (records[i]->Kind != srStyleChange) continue;
+    if (!records.OnHeap(i) || records[i]->Kind != srStyleChange) continue;
     const auto& change = static_cast<const TSWFStyleChangeRecord&>(*records[i]);
     // Without new styles, an index flag in 0 bits is dropped on writing, as WriteShapeRecords does.
     const bool dropped = !change.StateNewStyles;

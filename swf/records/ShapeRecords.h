@@ -307,6 +307,11 @@ public:
     if (index >= slots_.size()) throw std::out_of_range("Shape record index out of range");
     return (*this)[index];
   }
+  // True when the list keeps the record at an index on the heap. Every style change is; edges
+  // and end records made in place are not: a cheap test for loops that look at style changes only.
+  bool OnHeap(std::size_t index) const {
+    return std::holds_alternative<std::unique_ptr<TSWFShapeRecord>>(slots_[index]);
+  }
   TRecordRef front() const { return (*this)[0]; }
   TRecordRef back() const { return (*this)[slots_.size() - 1]; }
   const_iterator begin() const { return {this, 0}; }
@@ -379,8 +384,9 @@ void WriteShapeRecords(TBitsEngine& be, const TSWFShapeRecordList& records, std:
 // arguments: each style change takes the widths in force (FillBits, LineBits; with new styles,
 // the widths after them), the form (HasAlpha, LineStyle2), loses an index flag that cannot be
 // written in 0 bits, and with new styles gets its missing arrays made empty and its styles the
-// form's colour forms (StoreStyleForms).
-void StoreShapeRecordFields(TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
+// form's colour forms (StoreStyleForms). True when a style change holds new styles, or when
+// widths the write refuses stopped the step before the end (the records after them not seen).
+bool StoreShapeRecordFields(TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
                             const TSWFStyleForm& form = {});
 
 // The NumFillBits/NumLineBits width the shape writers give a style array of count styles:
@@ -400,8 +406,9 @@ void ReadShapeEdges(TBitsEngine& be, TSWFShapeRecordList& records, const TSWFSty
 // before the first new styles fits them, else `canonical` (ERangeError for a width above 15).
 void WriteShapeEdges(TBitsEngine& be, const TSWFShapeRecordList& records, const TSWFIndexBits& canonical,
                      const TSWFStyleForm& form = {});
-// The store step for WriteShapeEdges with the same arguments (StoreShapeRecordFields).
-void StoreShapeEdgeFields(TSWFShapeRecordList& records, const TSWFIndexBits& canonical, const TSWFStyleForm& form = {});
+// The store step for WriteShapeEdges with the same arguments (StoreShapeRecordFields, and its
+// answer).
+bool StoreShapeEdgeFields(TSWFShapeRecordList& records, const TSWFIndexBits& canonical, const TSWFStyleForm& form = {});
 // The widths WriteShapeEdges gives the byte.
 TSWFIndexBits WrittenEdgeBits(const TSWFShapeRecordList& records, const TSWFIndexBits& canonical);
 // The list's widths on the element that holds its records or owns it: "FillBits" and "LineBits"

@@ -283,23 +283,22 @@ void TSWFDefineFont::FixFirstRecords() {
     if (ChangesFirstRecord(glyph, true)) FixFirstRecord(glyph);
 }
 
-void TSWFDefineFont::StoreComputedFields() {
-  for (TSWFShapeRecordList& glyph : Glyphs) StoreShapeEdgeFields(glyph, GlyphIndexBits, GlyphForm);
+bool TSWFDefineFont::StoreGlyphFields() {
+  bool newStyles = false;
+  for (TSWFShapeRecordList& glyph : Glyphs) newStyles |= StoreShapeEdgeFields(glyph, GlyphIndexBits, GlyphForm);
+  return newStyles;
 }
 
-std::optional<std::uint64_t> TSWFDefineFont::GlyphPartBound() const {
+void TSWFDefineFont::StoreComputedFields() { StoreGlyphFields(); }
+
+std::uint64_t TSWFDefineFont::GlyphPartBound() const {
   // A record's widest form: a style change of 6 flag bits, a move of 5 + 2 * 31 bits and three
   // style indexes of 15 bits (118 bits); a curve of 6 + 4 * 17 bits; the end record 6 bits. A
   // glyph adds the byte its last bits are padded in.
   constexpr std::uint64_t RecordBound = 16;
   std::uint64_t bound = GlyphLayout.Unused.size();
-  for (const TSWFShapeRecordList& glyph : Glyphs) {
-    for (std::size_t i = 0; i < glyph.size(); ++i)
-      if (glyph[i]->Kind == srStyleChange && static_cast<const TSWFStyleChangeRecord&>(*glyph[i]).StateNewStyles)
-        return std::nullopt;
-    // The end record is written even when the list holds none.
-    bound += (glyph.size() + 1) * RecordBound + 1;
-  }
+  // The end record is written even when the list holds none.
+  for (const TSWFShapeRecordList& glyph : Glyphs) bound += (glyph.size() + 1) * RecordBound + 1;
   return bound;
 }
 
@@ -842,7 +841,7 @@ bool TSWFDefineFont2::WrittenWideOffsets(std::size_t partSize) const {
 void TSWFDefineFont2::StoreComputedFields() {
   // The first records first: the widths of a glyph follow from its indexes.
   FixFirstRecords();
-  TSWFDefineFont::StoreComputedFields();
+  const bool newStyles = StoreGlyphFields();
   const std::size_t count = CodeTable.size();
   // As WriteData: nothing is stored for lists it refuses.
   if (Glyphs.size() != count || (HasLayout && (Advances.size() != count || Bounds.size() != count))) return;
@@ -851,9 +850,8 @@ void TSWFDefineFont2::StoreComputedFields() {
   if (count > 0 && !(KeepOffsetWidth ? WideOffsets : count > 128)) {
     // Written only when a bound does not already tell that the offsets fit 16 bits: the write
     // that follows writes the glyphs anyway.
-    const std::optional<std::uint64_t> bound = GlyphPartBound();
-    if (bound && (std::uint64_t{count} + 1) * 2 + *bound <= 0xFFFF) {
-      partSize = static_cast<std::size_t>(*bound);
+    if (const std::uint64_t bound = GlyphPartBound(); !newStyles && (std::uint64_t{count} + 1) * 2 + bound <= 0xFFFF) {
+      partSize = static_cast<std::size_t>(bound);
     } else {
       std::vector<std::uint32_t> positions;
       partSize = GlyphPart(WriteGlyphs(true), positions, std::numeric_limits<std::uint32_t>::max()).size();

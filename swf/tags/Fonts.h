@@ -22,7 +22,6 @@
 #include "swf/records/ShapeRecords.h"
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -94,10 +93,12 @@ protected:
   static void WriteGlyph(TBitsEngine& be, const TSWFShapeRecordList& glyph, bool fixFirstRecord);
   // Every glyph written alone, for the offset tables.
   std::vector<std::vector<std::uint8_t>> WriteGlyphs(bool fixFirstRecord) const;
-  // A size the glyph part cannot exceed, found without writing it: every record of a glyph but a
-  // style change with new style arrays takes at most 16 bytes. None when a glyph holds new style
-  // arrays, whose size only writing tells.
-  std::optional<std::uint64_t> GlyphPartBound() const;
+  // A size the glyph part cannot exceed while no glyph holds new style arrays (whose size only
+  // writing tells), found without writing it: every other record takes at most 16 bytes.
+  std::uint64_t GlyphPartBound() const;
+  // The store step of the glyphs (StoreShapeEdgeFields of each); true when one of them may hold
+  // new style arrays.
+  bool StoreGlyphFields();
   // The store step of DefineFont2 and 3: the first records that WriteGlyph changes, changed.
   void FixFirstRecords();
   // The body as WriteData writes it, for "bytecode" files.
