@@ -260,8 +260,8 @@ public:
   void WriteToStream(TBitsEngine& be) const override;
   // "StartWidth", "EndWidth", "HasFillFlag" (default false), "StartCapStyle", "EndCapStyle",
   // "JoinStyle", the four flags, "MiterLimitFactor" with JoinStyle 2, "Reserved" (or
-  // the former "ReservedFlags", default 0); then the fill from the first child element with HasFillFlag (EConvertError without one),
-  // else "StartColor" and "EndColor".
+  // the former "ReservedFlags", default 0); then the fill from the first child element with
+  // HasFillFlag (EConvertError without one), else "StartColor" and "EndColor".
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
 

@@ -610,7 +610,8 @@ void ReadLineStyle2FlagAttrs(const platform::IXMLNode& node, Line2& style, bool 
   style.NoHScaleFlag = node.AttributeAs<bool>("NoHScaleFlag");
   style.NoVScaleFlag = node.AttributeAs<bool>("NoVScaleFlag");
   style.PixelHintingFlag = node.AttributeAs<bool>("PixelHintingFlag");
-  style.Reserved = ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint8_t{0});
+  style.Reserved =
+      ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint8_t{0});
   if ((style.Reserved & 0x07) != 0)
     throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
                                   std::to_string(style.Reserved) + " overlap the defined ones");

@@ -415,8 +415,8 @@ public:
   void WriteToStream(TBitsEngine& be) const override;
   // "Width", "HasFillFlag" (default false), "CapStyle" (both caps) or "StartCapStyle" and
   // "EndCapStyle", "JoinStyle", the four flags, "MiterLimitFactor" with JoinStyle 2,
-  // "Reserved" (or the former "ReservedFlags", default 0); then the fill from the first child element with HasFillFlag
-  // (EConvertError without one), else "Color" with alpha.
+  // "Reserved" (or the former "ReservedFlags", default 0); then the fill from the first child
+  // element with HasFillFlag (EConvertError without one), else "Color" with alpha.
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
 

@@ -75,7 +75,8 @@ public:
   // EConvertError for a name holding a 0 byte; ERangeError for instances and classes of different
   // counts.
   void WriteData(TBitsEngine& be) const override;
-  // "Name", "LazyInitializeFlag", "Version", "Reserved" when not 0 (read also as the former "ReservedFlags"); then what the tag holds:
+  // "Name", "LazyInitializeFlag", "Version", "Reserved" when not 0 (read also as the former
+  // "ReservedFlags"); then what the tag holds:
   // RawData as hex text (or, with code kept in external files, a "bytecode" file), or the seven
   // sections "ConstantPool", "Methods", "Metadata", "Instances", "Classes", "Scripts",
   // "MethodBodies" (or an "AC" file holding the element with them), with "EncodedU32Forms"

@@ -102,7 +102,8 @@ public:
 
   void ReadData(TBitsEngine& be) override;
   // The common element and "UsesNonScalingStrokes", "UsesScalingStrokes", "Reserved" (when
-  // not 0; read also as the former "ReservedFlags"). Reading: the flags when the element has them (else made from the line styles).
+  // not 0; read also as the former "ReservedFlags"). Reading: the flags when the element has
+  // them (else made from the line styles).
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // RECT StartEdgeBounds, RECT EndEdgeBounds, the flags byte.

@@ -110,8 +110,8 @@ public:
 
   void ReadData(TBitsEngine& be) override;
   // The common element, then "UsesNonScalingStrokes", "UsesScalingStrokes", "Reserved"
-  // (when not 0; read also as the former "ReservedFlags") and the edge bounds as "EdgeXMin", "EdgeYMin" (each when not 0), "EdgeXMax",
-  // "EdgeYMax".
+  // (when not 0; read also as the former "ReservedFlags") and the edge bounds as "EdgeXMin",
+  // "EdgeYMin" (each when not 0), "EdgeXMax", "EdgeYMax".
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // The edge bounds from "EdgeXMax" ... when the element has them, else the shape bounds.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
