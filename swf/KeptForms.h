@@ -69,17 +69,27 @@
 // (* with the owner's prefix, or the name the owner gives: "RectBits" may be "BoundsBits"...)
 //
 // Reserved bits: the bits the format gives no meaning, kept as read and written back in place, 0
-// in a record made new (WriteKeptAttr against 0: XML only when not 0). Members (the attribute is
-// named as the member, but for the buttons' ReservedFlags, whose attribute is "Reserved"):
-//   Reserved       TSWFActionGetURL2 (4 bits), TSWFActionGotoFrame2 (6), TSWFActionDefineFunction2
-//                  (7), TSWFActionTry (5), TSWFDefineVideoStream (4), TSWFProtect (UI16),
-//                  TSWFImportAssets2 (UI16, 1 when made new), TSWFDefineFontInfo (2), TSWFZoneRecord
-//                  (6), TSWFDefineFontAlignZones (6), TSWFCSMTextSettings (byte), TSWFTextRecord (3),
-//                  TSWFDefineBinaryData (UI32), TSWFStartSound (2), TSWFSoundStreamHead (4)
-//   ReservedFlags  TSWFLineStyle2, TSWFMorphLineStyle2 (5), TSWFAS3Method, TSWFAS3Trait,
-//                  TSWFAS3InstanceItem (the unnamed flag bits), TSWFDoABC (UI32), TSWFDefineMorphShape2
-//                  (6), TSWFButtonRecord (4 or 2), TSWFDefineButton2 (7), TSWFDefineShape4 (6)
-//   FlagsReserved  TSWFCSMTextSettings (3)
+// in a record made new (WriteKeptAttr against 0: XML only when not 0). Every such member is named
+// Reserved and its XML attribute "Reserved" (ReservedAttrName), on the element of its owner. An
+// owner with two reserved fields keeps the one that is a field of its own as Reserved and names
+// the one sharing a byte with defined fields after where it stands in that byte: ReservedLow for
+// the low bits ("ReservedLow"). The readers also take the attributes' former names
+// (KeptAttrName), so XML written before reads as it did.
+//   Member       Owner (bits)                                                 Former attribute
+//   Reserved     TSWFActionGetURL2 (4), TSWFActionGotoFrame2 (6),             -
+//                TSWFActionDefineFunction2 (7), TSWFActionTry (5),
+//                TSWFDefineVideoStream (4), TSWFProtect (UI16),
+//                TSWFImportAssets2 (UI16, 1 when made new), TSWFDefineFontInfo
+//                (2), TSWFZoneRecord (6), TSWFDefineFontAlignZones (6),
+//                TSWFCSMTextSettings (last byte), TSWFTextRecord (3),
+//                TSWFDefineBinaryData (UI32), TSWFStartSound (2),
+//                TSWFSoundStreamHead (4), TSWFButtonRecord (4 or 2),
+//                TSWFDefineButton2 (7)
+//   Reserved     TSWFLineStyle2, TSWFMorphLineStyle2 (5), TSWFAS3Method,      "ReservedFlags"
+//                TSWFAS3Trait, TSWFAS3InstanceItem (the unnamed flag bits),
+//                TSWFDoABC (UI32), TSWFDefineMorphShape2 (6),
+//                TSWFDefineShape4 (6)
+//   ReservedLow  TSWFCSMTextSettings (the low 3 bits of the flags byte)        "FlagsReserved"
 //
 // Bytes a reader leaves over (after a tag's or an action's fields: ExtraBytes, XML "ExtraBytes")
 // are kept in the same spirit but are not a choice among encodings: swf/SWFObject.h.
@@ -133,6 +143,13 @@ inline constexpr TKeptAttr KeptPadding{"Padding", 8, 0};
 inline constexpr TKeptAttr KeptWideFillCount{"WideFillCount", 1, 0};
 inline constexpr TKeptAttr KeptWideLineCount{"WideLineCount", 1, 0};
 inline constexpr TKeptAttr KeptEmptyEnvelope{"EmptyEnvelope", 1, 0};
+
+// The attribute of every owner's reserved bits, and the former names its readers still take.
+inline constexpr std::string_view ReservedAttrName = "Reserved";
+inline constexpr std::string_view FormerReservedFlagsAttrName = "ReservedFlags";
+// The attribute of the second reserved field of an owner that has two (see the table above).
+inline constexpr std::string_view ReservedLowAttrName = "ReservedLow";
+inline constexpr std::string_view FormerFlagsReservedAttrName = "FlagsReserved";
 
 // ---- Records of the bit engine (swf/SWFRecords.h, swf/BitsEngine.h) -----------------------------
 

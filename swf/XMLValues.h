@@ -101,6 +101,11 @@ T ReadKeptAttr(const IXMLNode& node, std::string_view name, T absent,
 inline std::uint8_t ReadKeptAttr(const IXMLNode& node, const TKeptAttr& row) {
   return ReadKeptAttr(node, row.Name, row.Absent, row.FieldBits);
 }
+// The name under which the element holds a kept attribute: `name`, or `formerName` where the
+// element has only that one (XML written while the attribute had its former name).
+inline std::string_view KeptAttrName(const IXMLNode& node, std::string_view name, std::string_view formerName) {
+  return !node.HasAttribute(name) && node.HasAttribute(formerName) ? formerName : name;
+}
 
 // The rectangle's attributes, then its kept form where it gives other bytes than the canonical
 // one: bitsName (prefix + "RectBits" when empty) with the bit count, and prefix + "Reversed"

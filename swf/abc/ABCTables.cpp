@@ -131,7 +131,7 @@ std::uint8_t TSWFAS3Method::FlagsByte() const {
   return static_cast<std::uint8_t>((NeedArguments ? mfNeedArguments : 0) | (NeedActivation ? mfNeedActivation : 0) |
                                    (NeedRest ? mfNeedRest : 0) | (HasOptional ? mfHasOptional : 0) |
                                    (SetDxns ? mfSetDxns : 0) | (HasParamNames ? mfHasParamNames : 0) |
-                                   (ReservedFlags & mfReserved));
+                                   (Reserved & mfReserved));
 }
 
 void TSWFAS3Method::ReadFromStream(TBitsEngine& be) {
@@ -146,7 +146,7 @@ void TSWFAS3Method::ReadFromStream(TBitsEngine& be) {
   HasOptional = (flags & mfHasOptional) != 0;
   SetDxns = (flags & mfSetDxns) != 0;
   HasParamNames = (flags & mfHasParamNames) != 0;
-  ReservedFlags = flags & mfReserved;
+  Reserved = flags & mfReserved;
   if (HasOptional) {
     const std::uint32_t options = ReadCount(be, MinOptionBytes, "ABC method options");
     Options.reserve(options);
@@ -191,7 +191,7 @@ void TSWFAS3Method::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("SetDxns", SetDxns);
   if (HasOptional && Options.empty()) node.SetAttribute("HasOptional", true);
   if (HasParamNames && ParamTypes.Count() == 0) node.SetAttribute("HasParamNames", true);
-  if ((ReservedFlags & mfReserved) != 0) node.SetAttribute("ReservedFlags", ReservedFlags & mfReserved);
+  WriteKeptAttr(node, ReservedAttrName, static_cast<std::uint8_t>(Reserved & mfReserved), 0);
   for (std::size_t i = 0; i < ParamTypes.Count(); ++i) {
     const IXMLNode param = node.AddChild("Param");
     param.SetAttribute("Type", ParamTypes.Items(i));
@@ -213,9 +213,9 @@ void TSWFAS3Method::ReadFromXML(const IXMLNode& node) {
   SetDxns = BoolAttr(node, "SetDxns");
   HasOptional = OptionalBoolAttr(node, "HasOptional");
   HasParamNames = OptionalBoolAttr(node, "HasParamNames");
-  ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
-  if ((ReservedFlags & ~mfReserved) != 0)
-    throw platform::EConvertError("Method \"ReservedFlags\" " + HexNumber(ReservedFlags) +
+  Reserved = ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint8_t{0});
+  if ((Reserved & ~mfReserved) != 0)
+    throw platform::EConvertError("Method \"Reserved\" " + HexNumber(Reserved) +
                                   " holds bits other than 0x10 and 0x20, which have attributes of their own");
   for (const IXMLNode& child : node.ChildNodes()) {
     const std::string name = child.NodeName();
@@ -270,7 +270,7 @@ TSWFIntegerList& TSWFAS3Trait::Metadata() {
 std::uint8_t TSWFAS3Trait::KindByte() const {
   return static_cast<std::uint8_t>((TraitType & TraitTypeMask) | (IsFinal ? TraitFinal : 0) |
                                    (IsOverride ? TraitOverride : 0) | (isMetadata_ ? TraitMetadata : 0) |
-                                   (ReservedFlags & TraitReserved));
+                                   (Reserved & TraitReserved));
 }
 
 void TSWFAS3Trait::ReadFromStream(TBitsEngine& be) {
@@ -280,7 +280,7 @@ void TSWFAS3Trait::ReadFromStream(TBitsEngine& be) {
   if (TraitType > ttConst) throw platform::EConvertError("ABC trait kind byte " + HexNumber(kind) + " unknown");
   IsFinal = (kind & TraitFinal) != 0;
   IsOverride = (kind & TraitOverride) != 0;
-  ReservedFlags = kind & TraitReserved;
+  Reserved = kind & TraitReserved;
   ID = ReadABCIndex(be);
   SpecID = ReadABCIndex(be);
   if (TraitType == ttSlot || TraitType == ttConst) {
@@ -311,7 +311,7 @@ void TSWFAS3Trait::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("TraitType", TraitType);
   if (IsFinal) node.SetAttribute("IsFinal", true);
   if (IsOverride) node.SetAttribute("IsOverride", true);
-  if ((ReservedFlags & TraitReserved) != 0) node.SetAttribute("ReservedFlags", ReservedFlags & TraitReserved);
+  WriteKeptAttr(node, ReservedAttrName, static_cast<std::uint8_t>(Reserved & TraitReserved), 0);
   if (TraitType == ttSlot || TraitType == ttConst) {
     node.SetAttribute("VIndex", VIndex);
     node.SetAttribute("VKind", VKind);
@@ -327,9 +327,9 @@ void TSWFAS3Trait::ReadFromXML(const IXMLNode& node) {
   if (TraitType > ttConst) throw platform::EConvertError("Trait: TraitType " + std::to_string(TraitType) + " unknown");
   IsFinal = OptionalBoolAttr(node, "IsFinal");
   IsOverride = OptionalBoolAttr(node, "IsOverride");
-  ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
-  if ((ReservedFlags & ~TraitReserved) != 0)
-    throw platform::EConvertError("Trait \"ReservedFlags\" " + HexNumber(ReservedFlags) +
+  Reserved = ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint8_t{0});
+  if ((Reserved & ~TraitReserved) != 0)
+    throw platform::EConvertError("Trait \"Reserved\" " + HexNumber(Reserved) +
                                   " holds bits other than 0x80, which have attributes of their own");
   if (TraitType == ttSlot || TraitType == ttConst) {
     VIndex = IntAttr(node, "VIndex");
@@ -362,14 +362,14 @@ std::uint8_t TSWFAS3InstanceItem::FlagsByte() const {
   return static_cast<std::uint8_t>((ClassSealed ? ifClassSealed : 0) | (ClassFinal ? ifClassFinal : 0) |
                                    (ClassInterface ? ifClassInterface : 0) |
                                    (ClassProtectedNs ? ifClassProtectedNs : 0) |
-                                   (ReservedFlags & InstanceFlagsReserved));
+                                   (Reserved & InstanceFlagsReserved));
 }
 
 void TSWFAS3InstanceItem::ReadFromStream(TBitsEngine& be) {
   Name = ReadABCIndex(be);
   SuperName = ReadABCIndex(be);
   const std::uint8_t flags = be.ReadByte();
-  ReservedFlags = flags & InstanceFlagsReserved;
+  Reserved = flags & InstanceFlagsReserved;
   ClassSealed = (flags & ifClassSealed) != 0;
   ClassFinal = (flags & ifClassFinal) != 0;
   ClassInterface = (flags & ifClassInterface) != 0;
@@ -398,8 +398,7 @@ void TSWFAS3InstanceItem::WriteToXML(const IXMLNode& node) const {
   if (ClassInterface) node.SetAttribute("ClassInterface", true);
   if (ClassProtectedNs) node.SetAttribute("ProtectedNs", ProtectedNs);
   if (ClassSealed) node.SetAttribute("ClassSealed", true);
-  if ((ReservedFlags & InstanceFlagsReserved) != 0)
-    node.SetAttribute("ReservedFlags", ReservedFlags & InstanceFlagsReserved);
+  WriteKeptAttr(node, ReservedAttrName, static_cast<std::uint8_t>(Reserved & InstanceFlagsReserved), 0);
   if (Interfaces.Count() > 0) Interfaces.WriteToXML(node.AddChild("Interfaces"));
   WriteTraitsToXML(node);
 }
@@ -411,9 +410,9 @@ void TSWFAS3InstanceItem::ReadFromXML(const IXMLNode& node) {
   ClassFinal = OptionalBoolAttr(node, "ClassFinal");
   ClassInterface = OptionalBoolAttr(node, "ClassInterface");
   ClassSealed = OptionalBoolAttr(node, "ClassSealed");
-  ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
-  if ((ReservedFlags & ~InstanceFlagsReserved) != 0)
-    throw platform::EConvertError("Instance \"ReservedFlags\" " + HexNumber(ReservedFlags) +
+  Reserved = ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint8_t{0});
+  if ((Reserved & ~InstanceFlagsReserved) != 0)
+    throw platform::EConvertError("Instance \"Reserved\" " + HexNumber(Reserved) +
                                   " holds bits below 0x10, which have attributes of their own");
   // The attribute's presence is the flag, so a protected namespace of index 0 keeps it too.
   ClassProtectedNs = node.HasAttribute("ProtectedNs");

@@ -94,7 +94,7 @@ public:
   bool SetDxns = false;
   // The flag bits 0x10 and 0x20 as read (other bits are not looked at): they add no field to the
   // method, and are written back as they stand.
-  std::uint8_t ReservedFlags = 0;
+  std::uint8_t Reserved = 0;
 
   // Appends a new option and sets HasOptional.
   TSWFAS3MethodOptions& AddOption();
@@ -108,11 +108,11 @@ public:
   // one "Param" per parameter ("Type", and "Name" when HasParamNames), one "Option" per option
   // ("Kind", "Value"). A flag that its children cannot show (HasOptional without options,
   // HasParamNames without parameters) is written as an attribute of its own, and so is
-  // ReservedFlags when not 0 ("ReservedFlags").
+  // Reserved when not 0 ("Reserved").
   void WriteToXML(const platform::IXMLNode& node) const;
   // The six attributes are required; "Param" and "Option" children are matched without ASCII
   // case, others passed over. EConvertError when only some parameters have names, or when
-  // "ReservedFlags" holds bits other than 0x10 and 0x20.
+  // "Reserved" (or the former "ReservedFlags") holds bits other than 0x10 and 0x20.
   void ReadFromXML(const platform::IXMLNode& node);
 };
 
@@ -163,7 +163,7 @@ public:
   std::uint8_t VKind = 0;
   // Bit 0x80 of the kind byte as read (other bits are not looked at): it adds no field to the
   // trait, and is written back as it stands.
-  std::uint8_t ReservedFlags = 0;
+  std::uint8_t Reserved = 0;
 
   // Attribute bit 0x40: a list of metadata indexes follows.
   bool IsMetadata() const { return isMetadata_; }
@@ -178,12 +178,12 @@ public:
   void ReadFromStream(TBitsEngine& be);
   void WriteToStream(TBitsEngine& be) const;
   // Fills the "Trait" element: "ID", "SpecID", "Name", "TraitType", "IsFinal" and "IsOverride"
-  // when true, "ReservedFlags" when not 0, "VIndex" and "VKind" for slot and const traits; a
+  // when true, "Reserved" when not 0, "VIndex" and "VKind" for slot and const traits; a
   // child "Metadata" holding one "Item" per index whenever IsMetadata (an empty one for an empty
   // list).
   void WriteToXML(const platform::IXMLNode& node) const;
   // A child "Metadata" sets IsMetadata and gives the indexes (its children's texts).
-  // EConvertError for "ReservedFlags" holding bits other than 0x80.
+  // "Reserved" (or the former "ReservedFlags"): EConvertError for bits other than 0x80.
   void ReadFromXML(const platform::IXMLNode& node);
 
 private:
@@ -235,18 +235,18 @@ public:
   std::int32_t SuperName = 0;
   // The flag bits 0x10 to 0x80 as read (other bits are not looked at): they add no field to the
   // instance, and are written back as they stand.
-  std::uint8_t ReservedFlags = 0;
+  std::uint8_t Reserved = 0;
 
   std::uint8_t FlagsByte() const;
   void ReadFromStream(TBitsEngine& be);
   void WriteToStream(TBitsEngine& be) const;
   // "Name", "SuperName", "Iinit"; "ClassFinal", "ClassInterface" when true; "ProtectedNs" when
-  // ClassProtectedNs; "ClassSealed" when true; "ReservedFlags" when not 0. An "Interfaces" child
+  // ClassProtectedNs; "ClassSealed" when true; "Reserved" when not 0. An "Interfaces" child
   // when there are interfaces, then one "Trait" per trait.
   void WriteToXML(const platform::IXMLNode& node) const;
   // "ProtectedNs" present sets ClassProtectedNs. A child named exactly "Trait" is a trait, any
-  // other child a list of interface indexes. EConvertError for "ReservedFlags" holding bits
-  // below 0x10.
+  // other child a list of interface indexes. EConvertError for "Reserved" (or the former
+  // "ReservedFlags") holding bits below 0x10.
   void ReadFromXML(const platform::IXMLNode& node);
 };
 

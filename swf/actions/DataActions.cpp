@@ -20,7 +20,6 @@ namespace {
 
 using platform::IXMLNode;
 
-constexpr std::string_view ReservedAttr = "Reserved";
 constexpr std::string_view VariableNode = "Variable";
 
 // A count of items that each take at least one byte of the data: checked against the bytes left
@@ -203,7 +202,7 @@ void TSWFActionGetURL2::ReadFromXML(const IXMLNode& node) {
   }
   LoadTargetFlag = node.AttributeAs<bool>("LoadTargetFlag");
   LoadVariablesFlag = node.AttributeAs<bool>("LoadVariablesFlag");
-  Reserved = ReadKeptAttr(node, ReservedAttr, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
   TSWFAction::ReadFromXML(node);
 }
 
@@ -214,7 +213,7 @@ void TSWFActionGetURL2::WriteToXML(const IXMLNode& node) const {
     node.SetAttribute("Method", Method);
   node.SetAttribute("LoadTargetFlag", LoadTargetFlag);
   node.SetAttribute("LoadVariablesFlag", LoadVariablesFlag);
-  WriteKeptAttr(node, ReservedAttr, Reserved, 0);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
   TSWFAction::WriteToXML(node);
 }
 
@@ -247,14 +246,14 @@ void TSWFActionGotoFrame2::ReadFromXML(const IXMLNode& node) {
   PlayFlag = node.AttributeAs<bool>("PlayFlag");
   SceneBiasFlag = node.HasAttribute("SceneBias");
   if (SceneBiasFlag) SceneBias = node.AttributeAs<std::uint16_t>("SceneBias");
-  Reserved = ReadKeptAttr(node, ReservedAttr, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
   TSWFAction::ReadFromXML(node);
 }
 
 void TSWFActionGotoFrame2::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("PlayFlag", PlayFlag);
   if (SceneBiasFlag) node.SetAttribute("SceneBias", SceneBias);
-  WriteKeptAttr(node, ReservedAttr, Reserved, 0);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
   TSWFAction::WriteToXML(node);
 }
 
@@ -686,7 +685,7 @@ void TSWFActionDefineFunction2::ReadFromXML(const IXMLNode& node) {
   RegisterCount = node.AttributeAs<std::uint8_t>("RegisterCount");
   ReadLabelXML(node);
   for (const TFunction2Flag& flag : Function2Flags) this->*flag.Field = ReadAttribute(node, flag.Name, false);
-  Reserved = ReadKeptAttr(node, ReservedAttr, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
   ReadStoredXML(node);
   for (const IXMLNode& child : node.ChildNodes()) {
     TFunctionParam param;
@@ -704,7 +703,7 @@ void TSWFActionDefineFunction2::WriteToXML(const IXMLNode& node) const {
   WriteLabelXML(node, stored);
   for (const TFunction2Flag& flag : Function2Flags)
     if (this->*flag.Field) node.SetAttribute(flag.Name, true);
-  WriteKeptAttr(node, ReservedAttr, Reserved, 0);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
   WriteStoredXML(node, stored);
   for (const TFunctionParam& param : Params) {
     const IXMLNode child = node.AddChild(VariableNode);
@@ -849,7 +848,7 @@ void TSWFActionTry::ReadFromXML(const IXMLNode& node) {
   if (HasCatch) readLabel(catchBlock_, "CatchLabel");
   HasFinally = node.HasAttribute("FinallyLabel");
   if (HasFinally) readLabel(finallyBlock_, "FinallyLabel");
-  Reserved = ReadKeptAttr(node, ReservedAttr, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
   if (node.HasAttribute("TrySize")) {
     SetTrySize(node.AttributeAs<std::uint16_t>("TrySize"));
     SetCatchSize(ReadAttribute(node, "CatchSize", std::uint16_t{0}));
@@ -871,7 +870,7 @@ void TSWFActionTry::WriteToXML(const IXMLNode& node) const {
   tryBlock_.WriteLabel(node, "TryLabel", stored);
   if (HasCatch) catchBlock_.WriteLabel(node, "CatchLabel", stored);
   if (HasFinally) finallyBlock_.WriteLabel(node, "FinallyLabel", stored);
-  WriteKeptAttr(node, ReservedAttr, Reserved, 0);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
   if (stored) {
     node.SetAttribute("TrySize", TrySize);
     node.SetAttribute("CatchSize", CatchSize);

@@ -246,7 +246,7 @@ public:
   bool PixelHintingFlag = false;
   std::uint8_t StartCapStyle = 0;
   // The five bits above NoClose in the second flag byte, kept as read (in place, bits 7-3).
-  std::uint8_t ReservedFlags = 0;
+  std::uint8_t Reserved = 0;
   // Present when HasFillFlag is set.
   std::unique_ptr<TSWFMorphFillStyle> FillStyle;
 
@@ -259,9 +259,9 @@ public:
   // style above 3.
   void WriteToStream(TBitsEngine& be) const override;
   // "StartWidth", "EndWidth", "HasFillFlag" (default false), "StartCapStyle", "EndCapStyle",
-  // "JoinStyle", the four flags, "MiterLimitFactor" with JoinStyle 2, "ReservedFlags" (default
-  // 0); then the fill from the first child element with HasFillFlag (EConvertError without one),
-  // else "StartColor" and "EndColor".
+  // "JoinStyle", the four flags, "MiterLimitFactor" with JoinStyle 2, "Reserved" (or
+  // the former "ReservedFlags", default 0); then the fill from the first child element with
+  // HasFillFlag (EConvertError without one), else "StartColor" and "EndColor".
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
 

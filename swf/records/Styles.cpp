@@ -541,7 +541,7 @@ void AssignLineStyle2Flags(Line2& target, const Line2& source) {
   target.NoVScaleFlag = source.NoVScaleFlag;
   target.PixelHintingFlag = source.PixelHintingFlag;
   target.EndCapStyle = source.EndCapStyle;
-  target.ReservedFlags = source.ReservedFlags;
+  target.Reserved = source.Reserved;
   target.MiterLimitFactor = source.MiterLimitFactor;
 }
 
@@ -555,7 +555,7 @@ void ReadLineStyle2Flags(TBitsEngine& be, Line2& style) {
   style.NoHScaleFlag = (first & 0x04) != 0;
   style.NoVScaleFlag = (first & 0x02) != 0;
   style.PixelHintingFlag = (first & 0x01) != 0;
-  style.ReservedFlags = static_cast<std::uint8_t>(second & 0xF8);
+  style.Reserved = static_cast<std::uint8_t>(second & 0xF8);
   style.NoClose = (second & 0x04) != 0;
   style.EndCapStyle = static_cast<std::uint8_t>(second & 3);
   if (style.JoinStyle == 2) style.MiterLimitFactor = Fixed8ToFloat(be.ReadWord());
@@ -563,15 +563,15 @@ void ReadLineStyle2Flags(TBitsEngine& be, Line2& style) {
 
 template <typename Line2>
 void WriteLineStyle2Flags(TBitsEngine& be, const Line2& style, const char* record) {
-  if ((style.ReservedFlags & 0x07) != 0)
-    RaiseFieldRange((std::string(record) + " reserved flags").c_str(), style.ReservedFlags, 8);
+  if ((style.Reserved & 0x07) != 0)
+    RaiseFieldRange((std::string(record) + " reserved flags").c_str(), style.Reserved, 8);
   const auto startCap = CheckedBits<std::uint8_t>(style.StartCapStyle, 2, "start cap style");
   const auto join = CheckedBits<std::uint8_t>(style.JoinStyle, 2, "join style");
   const auto endCap = CheckedBits<std::uint8_t>(style.EndCapStyle, 2, "end cap style");
   be.WriteByte(static_cast<std::uint8_t>(startCap << 6 | join << 4 | (style.HasFillFlag ? 0x08 : 0) |
                                          (style.NoHScaleFlag ? 0x04 : 0) | (style.NoVScaleFlag ? 0x02 : 0) |
                                          (style.PixelHintingFlag ? 0x01 : 0)));
-  be.WriteByte(static_cast<std::uint8_t>(style.ReservedFlags | (style.NoClose ? 0x04 : 0) | endCap));
+  be.WriteByte(static_cast<std::uint8_t>(style.Reserved | (style.NoClose ? 0x04 : 0) | endCap));
   if (style.JoinStyle == 2) be.WriteWord(FloatToFixed8(style.MiterLimitFactor));
 }
 
@@ -591,7 +591,7 @@ void WriteLineStyle2FlagAttrs(const platform::IXMLNode& node, const Line2& style
   node.SetAttribute("NoHScaleFlag", style.NoHScaleFlag);
   node.SetAttribute("NoVScaleFlag", style.NoVScaleFlag);
   node.SetAttribute("PixelHintingFlag", style.PixelHintingFlag);
-  WriteKeptAttr(node, "ReservedFlags", style.ReservedFlags, 0);
+  WriteKeptAttr(node, ReservedAttrName, style.Reserved, 0);
   if (style.JoinStyle == 2) node.SetAttribute("MiterLimitFactor", style.MiterLimitFactor);
 }
 
@@ -610,10 +610,11 @@ void ReadLineStyle2FlagAttrs(const platform::IXMLNode& node, Line2& style, bool 
   style.NoHScaleFlag = node.AttributeAs<bool>("NoHScaleFlag");
   style.NoVScaleFlag = node.AttributeAs<bool>("NoVScaleFlag");
   style.PixelHintingFlag = node.AttributeAs<bool>("PixelHintingFlag");
-  style.ReservedFlags = ReadKeptAttr(node, "ReservedFlags", std::uint8_t{0});
-  if ((style.ReservedFlags & 0x07) != 0)
+  style.Reserved =
+      ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint8_t{0});
+  if ((style.Reserved & 0x07) != 0)
     throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
-                                  std::to_string(style.ReservedFlags) + " overlap the defined ones");
+                                  std::to_string(style.Reserved) + " overlap the defined ones");
   if (style.JoinStyle == 2) style.MiterLimitFactor = node.AttributeAs<float>("MiterLimitFactor");
 }
 

@@ -398,7 +398,7 @@ public:
   bool NoVScaleFlag = false;
   bool PixelHintingFlag = false;
   // The five bits above NoClose in the second flag byte, kept as read (in place, bits 7-3).
-  std::uint8_t ReservedFlags = 0;
+  std::uint8_t Reserved = 0;
   // Present when HasFillFlag is set.
   std::unique_ptr<TSWFFillStyle> FillStyle;
   // 8.8 fixed point in the file; present when JoinStyle is 2 (miter).
@@ -415,8 +415,8 @@ public:
   void WriteToStream(TBitsEngine& be) const override;
   // "Width", "HasFillFlag" (default false), "CapStyle" (both caps) or "StartCapStyle" and
   // "EndCapStyle", "JoinStyle", the four flags, "MiterLimitFactor" with JoinStyle 2,
-  // "ReservedFlags" (default 0); then the fill from the first child element with HasFillFlag
-  // (EConvertError without one), else "Color" with alpha.
+  // "Reserved" (or the former "ReservedFlags", default 0); then the fill from the first child
+  // element with HasFillFlag (EConvertError without one), else "Color" with alpha.
   void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
 
@@ -449,7 +449,7 @@ template <typename Line2>
 void AssignLineStyle2Flags(Line2& target, const Line2& source);
 // The two flag bytes: StartCapStyle (bits 7-6), JoinStyle (5-4), HasFillFlag 0x08, NoHScaleFlag
 // 0x04, NoVScaleFlag 0x02, PixelHintingFlag 0x01; the five reserved bits (kept in place in
-// ReservedFlags), NoClose 0x04, EndCapStyle (1-0); then with JoinStyle 2 the 8.8 MiterLimitFactor.
+// Reserved), NoClose 0x04, EndCapStyle (1-0); then with JoinStyle 2 the 8.8 MiterLimitFactor.
 template <typename Line2>
 void ReadLineStyle2Flags(TBitsEngine& be, Line2& style);
 // ERangeError for reserved flags among the defined bits, or a cap or join style above 3.
@@ -460,11 +460,12 @@ void WriteLineStyle2Flags(TBitsEngine& be, const Line2& style, const char* recor
 template <typename Line2>
 void CheckLineStyle2Fill(const Line2& style, const char* record);
 // "HasFillFlag" (only when set), "StartCapStyle", "EndCapStyle", "JoinStyle", "NoClose",
-// "NoHScaleFlag", "NoVScaleFlag", "PixelHintingFlag", "ReservedFlags" (only when not 0),
+// "NoHScaleFlag", "NoVScaleFlag", "PixelHintingFlag", "Reserved" (only when not 0),
 // "MiterLimitFactor" (with JoinStyle 2).
 template <typename Line2>
 void WriteLineStyle2FlagAttrs(const platform::IXMLNode& node, const Line2& style);
-// The same attributes ("HasFillFlag" false and "ReservedFlags" 0 when absent); with capStyle a
+// The same attributes ("HasFillFlag" false and "Reserved" 0 when absent, read also as the former
+// "ReservedFlags"); with capStyle a
 // "CapStyle" attribute gives both caps. EConvertError for reserved flags among the defined bits.
 template <typename Line2>
 void ReadLineStyle2FlagAttrs(const platform::IXMLNode& node, Line2& style, bool capStyle);

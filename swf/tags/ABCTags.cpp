@@ -21,7 +21,6 @@ constexpr TTagClassRow Rows[] = {
 constexpr std::uint16_t DefaultVersionHigh = 0x2E00;
 constexpr std::uint16_t DefaultVersionLow = 0x1000;
 
-constexpr std::string_view ReservedFlagsAttr = "ReservedFlags";
 constexpr std::string_view EncodedFormsAttr = "EncodedU32Forms";
 
 // The sections of the element, in writing order.
@@ -56,7 +55,7 @@ void TSWFDoABC::AssignFrom(const TBasedSWFObject& source) {
   HasRawData = other.HasRawData;
   Classes = other.Classes;
   LazyInitializeFlag = other.LazyInitializeFlag;
-  ReservedFlags = other.ReservedFlags;
+  Reserved = other.Reserved;
   VersionLow = other.VersionLow;
   VersionHigh = other.VersionHigh;
   ConstantPool = other.ConstantPool;
@@ -73,7 +72,7 @@ void TSWFDoABC::AssignFrom(const TBasedSWFObject& source) {
 void TSWFDoABC::ReadData(TBitsEngine& be) {
   const std::uint32_t flags = be.ReadDWord();
   LazyInitializeFlag = (flags & 1u) != 0;
-  ReservedFlags = flags & ~1u;
+  Reserved = flags & ~1u;
   Name = be.ReadString();
   // The terminator just read is VersionLow's low byte.
   VersionLow = static_cast<std::uint16_t>(be.ReadByte() << 8);
@@ -98,7 +97,7 @@ void TSWFDoABC::ReadData(TBitsEngine& be) {
 }
 
 void TSWFDoABC::WriteData(TBitsEngine& be) const {
-  be.WriteDWord((ReservedFlags & ~1u) | (LazyInitializeFlag ? 1u : 0u));
+  be.WriteDWord((Reserved & ~1u) | (LazyInitializeFlag ? 1u : 0u));
   WriteZeroTerminatedString(be, Name, "DoABC Name");
   be.WriteByte(static_cast<std::uint8_t>(VersionLow >> 8));
   be.WriteWord(VersionHigh);
@@ -132,7 +131,7 @@ void TSWFDoABC::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings
   node.SetAttribute("Name", Name);
   node.SetAttribute("LazyInitializeFlag", LazyInitializeFlag);
   node.SetAttribute("Version", GetVersionText());
-  if ((ReservedFlags & ~1u) != 0) node.SetAttribute(ReservedFlagsAttr, ReservedFlags & ~1u);
+  WriteKeptAttr(node, ReservedAttrName, Reserved & ~1u, 0u);
   if (HasRawData) {
     WriteCodeToXML(
         node, settings, CodeFileTypeByteCode, [this](const platform::IXMLNode& n) { n.SetText(BytesToHex(RawData)); },
@@ -170,9 +169,9 @@ void TSWFDoABC::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSetting
   CheckZeroTerminatedString(Name, "DoABC Name");
   LazyInitializeFlag = node.AttributeAs<bool>("LazyInitializeFlag");
   SetVersionText(node.Attribute("Version"));
-  ReservedFlags = ReadAttribute(node, ReservedFlagsAttr, std::uint32_t{0});
-  if ((ReservedFlags & 1u) != 0)
-    throw platform::EConvertError("DoABC \"ReservedFlags\" holds bit 0, which is \"LazyInitializeFlag\"");
+  Reserved = ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint32_t{0});
+  if ((Reserved & 1u) != 0)
+    throw platform::EConvertError("DoABC \"Reserved\" holds bit 0, which is \"LazyInitializeFlag\"");
 
   const TCodeSource source = ReadCodeFromXML(node, settings);
   if (source.IsByteCode) {

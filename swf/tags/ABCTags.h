@@ -38,7 +38,7 @@ public:
   // Bit 0 of the flags.
   bool LazyInitializeFlag = false;
   // The other bits of the flags, kept as read (bit 0 clear).
-  std::uint32_t ReservedFlags = 0;
+  std::uint32_t Reserved = 0;
   std::uint16_t VersionLow = 0;
   std::uint16_t VersionHigh = 0;
   TSWFAS3ConstantPool ConstantPool;
@@ -75,7 +75,8 @@ public:
   // EConvertError for a name holding a 0 byte; ERangeError for instances and classes of different
   // counts.
   void WriteData(TBitsEngine& be) const override;
-  // "Name", "LazyInitializeFlag", "Version", "ReservedFlags" when not 0; then what the tag holds:
+  // "Name", "LazyInitializeFlag", "Version", "Reserved" when not 0 (read also as the former
+  // "ReservedFlags"); then what the tag holds:
   // RawData as hex text (or, with code kept in external files, a "bytecode" file), or the seven
   // sections "ConstantPool", "Methods", "Metadata", "Instances", "Classes", "Scripts",
   // "MethodBodies" (or an "AC" file holding the element with them), with "EncodedU32Forms"

@@ -13,7 +13,6 @@ constexpr TTagClassRow Rows[] = {
     TagClass<TSWFDefineBinaryData>(tagDefineBinaryData, "DefineBinaryData"),
 };
 
-constexpr std::string_view ReservedAttr = "Reserved";
 
 }  // namespace
 
@@ -51,13 +50,13 @@ void TSWFDefineBinaryData::WriteData(TBitsEngine& be) const {
 
 void TSWFDefineBinaryData::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("ID", CharacterId);
-  if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
   WritePayloadToXML(node, settings, dkNotIdent, DataBytes());
 }
 
 void TSWFDefineBinaryData::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
   CharacterId = node.AttributeAs<std::uint16_t>("ID");
-  Reserved = ReadAttribute(node, ReservedAttr, std::uint32_t{0});
+  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint32_t{0});
   std::vector<std::uint8_t> bytes;
   ReadPayloadFromXML(node, settings, dkNotIdent, bytes);
   SetData(bytes.data(), CheckedCast<std::int32_t>(bytes.size(), "Payload length"));

@@ -28,7 +28,6 @@ constexpr TButtonSoundTransition Transitions[ButtonSoundTransitionCount] = {
 
 std::size_t IndexOf(TButtonSoundTransition transition) { return static_cast<std::size_t>(transition); }
 
-constexpr std::string_view ReservedAttr = "Reserved";
 
 // The bits of a record's flags byte, by state.
 struct TStateBit {
@@ -347,7 +346,7 @@ void TSWFButtonRecord::Assign(const TSWFButtonRecord& source) {
   HasFilterList = source.HasFilterList;
   States = source.States;
   CharacterID = source.CharacterID;
-  ReservedFlags = source.ReservedFlags;
+  Reserved = source.Reserved;
   if (source.colorTransform_) GetColorTransform().Assign(*source.colorTransform_);
   HasColorTransform = source.HasColorTransform;
   Depth = source.Depth;
@@ -360,11 +359,11 @@ void TSWFButtonRecord::Assign(const TSWFButtonRecord& source) {
 void TSWFButtonRecord::ReadFromStream(TBitsEngine& be, std::uint8_t flags, bool extended) {
   States = ButtonStatesFromFile(flags);
   if (extended) {
-    ReservedFlags = static_cast<std::uint8_t>(flags & 0xC0);
+    Reserved = static_cast<std::uint8_t>(flags & 0xC0);
     HasBlendMode = (flags & 0x20) != 0;
     HasFilterList = (flags & 0x10) != 0;
   } else {
-    ReservedFlags = static_cast<std::uint8_t>(flags & 0xF0);
+    Reserved = static_cast<std::uint8_t>(flags & 0xF0);
     HasBlendMode = false;
     HasFilterList = false;
   }
@@ -405,10 +404,10 @@ const TSWFFilterList& NoFilterList() {
 void TSWFButtonRecord::WriteToStream(TBitsEngine& be, bool extended, bool withTransform) const {
   std::uint8_t flags = ButtonStatesToFile(States);
   if (extended) {
-    flags = static_cast<std::uint8_t>(flags | (ReservedFlags & 0xC0) | (HasBlendMode ? 0x20 : 0) |
+    flags = static_cast<std::uint8_t>(flags | (Reserved & 0xC0) | (HasBlendMode ? 0x20 : 0) |
                                       (HasFilterList ? 0x10 : 0));
   } else {
-    flags = static_cast<std::uint8_t>(flags | (ReservedFlags & 0xF0));
+    flags = static_cast<std::uint8_t>(flags | (Reserved & 0xF0));
   }
   if (flags == 0)
     throw platform::ERangeError("Button record of character " + std::to_string(CharacterID) + " at depth " +
@@ -434,7 +433,7 @@ void TSWFButtonRecord::WriteToXML(const platform::IXMLNode& node) const {
   node.SetAttribute("Depth", Depth);
   node.SetAttribute("State", ButtonStatesToText(States));
   if (HasBlendMode) node.SetAttribute("BlendMode", BlendMode);
-  WriteKeptAttr(node, ReservedAttr, ReservedFlags, 0);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
   WriteMatrixNode(node, matrix_ ? *matrix_ : NoMatrix(), "Matrix");
   // A transform without terms is left out, unless the byte it was read from carries padding bits:
   // the file form gives them back, so the element must hold them too.
@@ -453,7 +452,7 @@ void TSWFButtonRecord::ReadFromXML(const platform::IXMLNode& node) {
     BlendMode = node.AttributeAs<std::uint8_t>("BlendMode");
   }
   States = ButtonStatesFromText(node.Attribute("State"));
-  ReservedFlags = ReadKeptAttr(node, ReservedAttr, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
   ReadMatrixNode(node, GetMatrix(), "Matrix");
   if (!node.ChildNodes().FindNode("ColorTransform").IsNull()) {
     ReadColorTransformNode(node, GetColorTransform());
@@ -587,7 +586,7 @@ void TSWFDefineButton2::AssignFrom(const TBasedSWFObject& source) {
   TSWFBasedButton::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineButton2>(source, *this);
   TrackAsMenu = other.TrackAsMenu;
-  ReservedFlags = other.ReservedFlags;
+  Reserved = other.Reserved;
   const std::size_t count = other.CondActions.size();
   for (std::size_t i = 0; i < count; ++i) {
     const TSWFButtonCondAction& block = *other.CondActions[i];
@@ -600,7 +599,7 @@ void TSWFDefineButton2::ReadData(TBitsEngine& be) {
   const std::string what = ButtonLabel("DefineButton2", ButtonID);
   const std::uint8_t flags = be.ReadByte();
   TrackAsMenu = (flags & 0x01) != 0;
-  ReservedFlags = static_cast<std::uint8_t>(flags & 0xFE);
+  Reserved = static_cast<std::uint8_t>(flags & 0xFE);
   const std::int64_t offsetField = be.Position();
   const std::uint16_t actionOffset = be.ReadWord();
   ReadRecords(be, true);
@@ -644,7 +643,7 @@ void TSWFDefineButton2::StoreComputedFields() {
 
 void TSWFDefineButton2::WriteData(TBitsEngine& be) const {
   be.WriteWord(ButtonID);
-  be.WriteByte(static_cast<std::uint8_t>((ReservedFlags & 0xFE) | (TrackAsMenu ? 0x01 : 0x00)));
+  be.WriteByte(static_cast<std::uint8_t>((Reserved & 0xFE) | (TrackAsMenu ? 0x01 : 0x00)));
   const std::int64_t offsetField = be.Position();
   be.WriteWord(0);
   WriteRecords(be, true);
@@ -656,7 +655,7 @@ void TSWFDefineButton2::WriteData(TBitsEngine& be) const {
 void TSWFDefineButton2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("ID", ButtonID);
   node.SetAttribute("TrackAsMenu", TrackAsMenu);
-  WriteKeptAttr(node, ReservedAttr, ReservedFlags, 0);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
   WriteRecordsToXML(node);
   if (CondActions.empty()) return;
   const platform::IXMLNode events = node.AddChild("EventActions");
@@ -671,7 +670,7 @@ void TSWFDefineButton2::WriteToXML(const platform::IXMLNode& node, TXMLReadWrite
 void TSWFDefineButton2::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
   ButtonID = ReadAttribute(node, "ID", ButtonID);
   TrackAsMenu = ReadAttribute(node, "TrackAsMenu", false);
-  ReservedFlags = ReadKeptAttr(node, ReservedAttr, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
   for (const platform::IXMLNode& child : node.ChildNodes()) {
     if (SameName(child, "ButtonRecord")) {
       ReadRecordFromXML(child);

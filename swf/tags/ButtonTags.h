@@ -107,7 +107,7 @@ public:
   bool HasColorTransform = false;
   // Bits of the flags byte that the record's tag gives no meaning, kept as read (0 in a record
   // made new): the top four in DefineButton, the top two in DefineButton2.
-  std::uint8_t ReservedFlags = 0;
+  std::uint8_t Reserved = 0;
 
   // The matrix, created when absent.
   TSWFMatrix& GetMatrix();
@@ -235,7 +235,7 @@ public:
 
   bool TrackAsMenu = false;
   // The seven other bits of the flags byte, kept as read (0 in a tag made new).
-  std::uint8_t ReservedFlags = 0;
+  std::uint8_t Reserved = 0;
   // The condition-action blocks, a list of their own.
   std::vector<std::unique_ptr<TSWFButtonCondAction>> CondActions;
 

@@ -42,7 +42,6 @@ constexpr TTagClassRow Rows[] = {
     TagClass<TSWFDefineSceneAndFrameLabelData>(tagDefineSceneAndFrameLabelData, "DefineSceneAndFrameLabelData"),
 };
 
-constexpr std::string_view ReservedAttr = "Reserved";
 
 // The longest hash text a protection tag holds (the bytes in front of its 0 byte).
 constexpr std::size_t MaxHashLength = 254;
@@ -205,11 +204,11 @@ void TSWFProtect::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettin
   // A password gets a new hash, as on every write; the object keeps its own.
   const std::string hash = Password.empty() ? Hash : MD5Crypt(Password, "");
   if (!hash.empty() || KeepsEmptyHash) node.SetAttribute("Hash", EscapeControlChars(hash));
-  if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
 }
 
 void TSWFProtect::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
-  Reserved = ReadAttribute(node, ReservedAttr, std::uint16_t{0});
+  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint16_t{0});
   Hash.clear();
   Password.clear();
   KeepsEmptyHash = false;
@@ -345,13 +344,13 @@ void TSWFImportAssets2::WriteData(TBitsEngine& be) const {
 
 void TSWFImportAssets2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("URL", URL);
-  if (Reserved != 1) node.SetAttribute(ReservedAttr, Reserved);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 1);
   WriteAssetsToXML(node);
 }
 
 void TSWFImportAssets2::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
   TSWFImportAssets::ReadFromXML(node, settings);
-  Reserved = ReadAttribute(node, ReservedAttr, std::uint16_t{1});
+  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint16_t{1});
 }
 
 // ---- TSWFScriptLimits ------------------------------------------------------------------------

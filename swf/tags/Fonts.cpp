@@ -572,7 +572,7 @@ void TSWFDefineFontInfo::WriteCommonXML(const IXMLNode& node, bool allFlags) con
   if (allFlags || Italic) node.SetAttribute("Italic", Italic);
   if (allFlags || Bold) node.SetAttribute("Bold", Bold);
   node.SetAttribute("WideCodes", WideCodes);
-  WriteKeptAttr(node, "Reserved", Reserved, 0);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
   WriteNameTailAttr(node, FontName, NameForm);
 }
 
@@ -584,7 +584,7 @@ void TSWFDefineFontInfo::ReadCommonXML(const IXMLNode& node) {
   ANSI = ReadAttribute(node, "ANSI", true);
   Italic = ReadAttribute(node, "Italic", false);
   Bold = ReadAttribute(node, "Bold", false);
-  Reserved = ReadReservedAttr(node, "Reserved", 2);
+  Reserved = ReadReservedAttr(node, ReservedAttrName, 2);
 }
 
 namespace {
@@ -1036,12 +1036,12 @@ void TSWFDefineFontAlignZones::WriteData(TBitsEngine& be) const {
 void TSWFDefineFontAlignZones::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("ID", FontID);
   node.SetAttribute("CSMTableHint", CSMTableHint);
-  WriteKeptAttr(node, "Reserved", Reserved, 0);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
   for (const TSWFZoneRecord& record : ZoneTable.Records) {
     const IXMLNode child = node.AddChild("ZoneRecord");
     child.SetAttribute("MaskX", record.MaskX);
     child.SetAttribute("MaskY", record.MaskY);
-    WriteKeptAttr(child, "Reserved", record.Reserved, 0);
+    WriteKeptAttr(child, ReservedAttrName, record.Reserved, 0);
     for (std::size_t n = 1; n <= record.ZoneData.size(); ++n) {
       child.SetAttribute("Align" + std::to_string(n), record.ZoneData[n - 1].Align);
       child.SetAttribute("Range" + std::to_string(n), record.ZoneData[n - 1].Range);
@@ -1052,12 +1052,12 @@ void TSWFDefineFontAlignZones::WriteToXML(const IXMLNode& node, TXMLReadWriteSet
 void TSWFDefineFontAlignZones::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings&) {
   FontID = node.AttributeAs<std::uint16_t>("ID");
   CSMTableHint = ReadBitsAttr(node, "CSMTableHint", 2);
-  Reserved = ReadReservedAttr(node, "Reserved", 6);
+  Reserved = ReadReservedAttr(node, ReservedAttrName, 6);
   for (const IXMLNode& child : node.ChildNodes()) {
     TSWFZoneRecord& record = ZoneTable.AddZoneRecord();
     record.MaskX = child.AttributeAs<bool>("MaskX");
     record.MaskY = child.AttributeAs<bool>("MaskY");
-    record.Reserved = ReadReservedAttr(child, "Reserved", 6);
+    record.Reserved = ReadReservedAttr(child, ReservedAttrName, 6);
     for (std::size_t n = 1; child.HasAttribute("Align" + std::to_string(n)); ++n) {
       TSWFZoneData& data = record.AddZoneData();
       data.Align = child.AttributeAs<std::uint16_t>("Align" + std::to_string(n));
@@ -1077,7 +1077,7 @@ void TSWFCSMTextSettings::AssignFrom(const TBasedSWFObject& source) {
   TextID = other.TextID;
   Thickness = other.Thickness;
   UseFlashType = other.UseFlashType;
-  FlagsReserved = other.FlagsReserved;
+  ReservedLow = other.ReservedLow;
   Reserved = other.Reserved;
 }
 
@@ -1086,7 +1086,7 @@ void TSWFCSMTextSettings::ReadData(TBitsEngine& be) {
   const std::uint8_t flags = be.ReadByte();
   UseFlashType = static_cast<std::uint8_t>(flags >> 6);
   GridFit = static_cast<std::uint8_t>(flags >> 3 & 0x07);
-  FlagsReserved = static_cast<std::uint8_t>(flags & 0x07);
+  ReservedLow = static_cast<std::uint8_t>(flags & 0x07);
   Thickness = be.ReadSingle();
   Sharpness = be.ReadSingle();
   Reserved = be.ReadByte();
@@ -1095,9 +1095,9 @@ void TSWFCSMTextSettings::ReadData(TBitsEngine& be) {
 void TSWFCSMTextSettings::WriteData(TBitsEngine& be) const {
   CheckedBits<std::uint8_t>(UseFlashType, 2, "CSMTextSettings UseFlashType");
   CheckedBits<std::uint8_t>(GridFit, 3, "CSMTextSettings GridFit");
-  CheckedBits<std::uint8_t>(FlagsReserved, 3, "CSMTextSettings reserved bits");
+  CheckedBits<std::uint8_t>(ReservedLow, 3, "CSMTextSettings reserved bits");
   be.WriteWord(TextID);
-  be.WriteByte(static_cast<std::uint8_t>(UseFlashType << 6 | GridFit << 3 | FlagsReserved));
+  be.WriteByte(static_cast<std::uint8_t>(UseFlashType << 6 | GridFit << 3 | ReservedLow));
   be.WriteSingle(Thickness);
   be.WriteSingle(Sharpness);
   be.WriteByte(Reserved);
@@ -1109,8 +1109,8 @@ void TSWFCSMTextSettings::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings
   node.SetAttribute("GridFit", GridFit);
   WriteSingleAttr(node, "Thickness", Thickness);
   WriteSingleAttr(node, "Sharpness", Sharpness);
-  WriteKeptAttr(node, "FlagsReserved", FlagsReserved, 0);
-  WriteKeptAttr(node, "Reserved", Reserved, 0);
+  WriteKeptAttr(node, ReservedLowAttrName, ReservedLow, 0);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
 }
 
 void TSWFCSMTextSettings::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings&) {
@@ -1119,8 +1119,8 @@ void TSWFCSMTextSettings::ReadFromXML(const IXMLNode& node, TXMLReadWriteSetting
   GridFit = ReadBitsAttr(node, "GridFit", 3);
   Thickness = ReadSingleAttr(node, "Thickness");
   Sharpness = ReadSingleAttr(node, "Sharpness");
-  FlagsReserved = ReadReservedAttr(node, "FlagsReserved", 3);
-  Reserved = ReadAttribute(node, "Reserved", std::uint8_t{0});
+  ReservedLow = ReadReservedAttr(node, KeptAttrName(node, ReservedLowAttrName, FormerFlagsReservedAttrName), 3);
+  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
 }
 
 // ---- TSWFDefineFontName ----------------------------------------------------------------------

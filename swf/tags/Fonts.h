@@ -411,8 +411,8 @@ public:
   // 2 bits.
   std::uint8_t UseFlashType = 0;
   // The three low bits of the flags byte and the last byte of the body, kept as read (XML
-  // "FlagsReserved" and "Reserved" when not 0).
-  std::uint8_t FlagsReserved = 0;
+  // "ReservedLow", read also as the former "FlagsReserved", and "Reserved" when not 0).
+  std::uint8_t ReservedLow = 0;
   std::uint8_t Reserved = 0;
 
   std::uint8_t MinVersion() const override { return 8; }

@@ -161,7 +161,7 @@ void TSWFDefineMorphShape2::AssignFrom(const TBasedSWFObject& source) {
     EndEdgeBounds.Assign(other->EndEdgeBounds);
     UsesNonScalingStrokes = other->UsesNonScalingStrokes;
     UsesScalingStrokes = other->UsesScalingStrokes;
-    ReservedFlags = other->ReservedFlags;
+    Reserved = other->Reserved;
     readStrokeFlags_ = other->readStrokeFlags_;
     return;
   }
@@ -187,16 +187,16 @@ void TSWFDefineMorphShape2::WriteToXML(const platform::IXMLNode& node, TXMLReadW
   TSWFDefineMorphShape::WriteToXML(node, settings);
   node.SetAttribute("UsesNonScalingStrokes", UsesNonScalingStrokes);
   node.SetAttribute("UsesScalingStrokes", UsesScalingStrokes);
-  if (ReservedFlags != 0) node.SetAttribute("ReservedFlags", ReservedFlags);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
 }
 
 void TSWFDefineMorphShape2::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
   readStrokeFlags_ = -1;
   TSWFDefineMorphShape::ReadFromXML(node, settings);
-  ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
-  if ((ReservedFlags & 0x03) != 0)
+  Reserved = ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint8_t{0});
+  if ((Reserved & 0x03) != 0)
     throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
-                                  std::to_string(ReservedFlags) + " overlap the stroke flags");
+                                  std::to_string(Reserved) + " overlap the stroke flags");
   if (node.HasAttribute("UsesNonScalingStrokes") || node.HasAttribute("UsesScalingStrokes")) {
     UsesNonScalingStrokes = ReadAttribute(node, "UsesNonScalingStrokes", false);
     UsesScalingStrokes = ReadAttribute(node, "UsesScalingStrokes", false);
@@ -212,7 +212,7 @@ void TSWFDefineMorphShape2::ReadExtraData(TBitsEngine& be) {
   const std::uint8_t flags = be.ReadByte();
   UsesNonScalingStrokes = (flags & 0x02) != 0;
   UsesScalingStrokes = (flags & 0x01) != 0;
-  ReservedFlags = static_cast<std::uint8_t>(flags & 0xFC);
+  Reserved = static_cast<std::uint8_t>(flags & 0xFC);
 }
 
 std::uint8_t TSWFDefineMorphShape2::StrokeFlagsOfLineStyles() const {
@@ -238,10 +238,10 @@ void TSWFDefineMorphShape2::StoreComputedFields() {
 }
 
 void TSWFDefineMorphShape2::WriteExtraData(TBitsEngine& be) const {
-  if ((ReservedFlags & 0x03) != 0) RaiseFieldRange("DefineMorphShape2 reserved flags", ReservedFlags, 8);
+  if ((Reserved & 0x03) != 0) RaiseFieldRange("DefineMorphShape2 reserved flags", Reserved, 8);
   StartEdgeBounds.WriteTo(be);
   EndEdgeBounds.WriteTo(be);
-  be.WriteByte(static_cast<std::uint8_t>(ReservedFlags | WrittenStrokeFlags()));
+  be.WriteByte(static_cast<std::uint8_t>(Reserved | WrittenStrokeFlags()));
 }
 
 void TSWFDefineMorphShape2::ReadExtraXML(const platform::IXMLNode& node, bool isStart) {

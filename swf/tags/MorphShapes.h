@@ -93,7 +93,7 @@ public:
   bool UsesNonScalingStrokes = false;
   bool UsesScalingStrokes = false;
   // The six bits above the stroke flags, kept as read (in place, bits 7-2).
-  std::uint8_t ReservedFlags = 0;
+  std::uint8_t Reserved = 0;
 
   std::uint8_t MinVersion() const override { return 8; }
   bool UsesLineStyle2() const override { return true; }
@@ -101,8 +101,9 @@ public:
   TSWFIndexBits CanonicalEndBits() const override;
 
   void ReadData(TBitsEngine& be) override;
-  // The common element and "UsesNonScalingStrokes", "UsesScalingStrokes", "ReservedFlags" (when
-  // not 0). Reading: the flags when the element has them (else made from the line styles).
+  // The common element and "UsesNonScalingStrokes", "UsesScalingStrokes", "Reserved" (when
+  // not 0; read also as the former "ReservedFlags"). Reading: the flags when the element has
+  // them (else made from the line styles).
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
   // RECT StartEdgeBounds, RECT EndEdgeBounds, the flags byte.

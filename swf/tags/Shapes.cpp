@@ -103,7 +103,7 @@ void TSWFDefineShape4::AssignFrom(const TBasedSWFObject& source) {
   EdgeBounds.Assign(other.EdgeBounds);
   UsesNonScalingStrokes = other.UsesNonScalingStrokes;
   UsesScalingStrokes = other.UsesScalingStrokes;
-  ReservedFlags = other.ReservedFlags;
+  Reserved = other.Reserved;
   readStrokeFlags_ = other.readStrokeFlags_;
 }
 
@@ -117,7 +117,7 @@ void TSWFDefineShape4::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteS
   TSWFDefineShape::WriteToXML(node, settings);
   node.SetAttribute("UsesNonScalingStrokes", UsesNonScalingStrokes);
   node.SetAttribute("UsesScalingStrokes", UsesScalingStrokes);
-  if (ReservedFlags != 0) node.SetAttribute("ReservedFlags", ReservedFlags);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
   WriteRectAttrs(node, EdgeBounds, "Edge");
 }
 
@@ -126,10 +126,10 @@ void TSWFDefineShape4::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrite
   TSWFDefineShape::ReadFromXML(node, settings);
   UsesNonScalingStrokes = node.AttributeAs<bool>("UsesNonScalingStrokes");
   UsesScalingStrokes = node.AttributeAs<bool>("UsesScalingStrokes");
-  ReservedFlags = ReadAttribute(node, "ReservedFlags", std::uint8_t{0});
-  if ((ReservedFlags & 0x03) != 0)
+  Reserved = ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint8_t{0});
+  if ((Reserved & 0x03) != 0)
     throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
-                                  std::to_string(ReservedFlags) + " overlap the stroke flags");
+                                  std::to_string(Reserved) + " overlap the stroke flags");
   if (node.HasAttribute("EdgeXMax") || node.HasAttribute("EdgeYMax"))
     ReadRectAttrs(node, EdgeBounds, "Edge");
   else
@@ -142,7 +142,7 @@ void TSWFDefineShape4::ReadExtraData(TBitsEngine& be) {
   const std::uint8_t flags = be.ReadByte();
   UsesNonScalingStrokes = (flags & 0x02) != 0;
   UsesScalingStrokes = (flags & 0x01) != 0;
-  ReservedFlags = static_cast<std::uint8_t>(flags & 0xFC);
+  Reserved = static_cast<std::uint8_t>(flags & 0xFC);
 }
 
 std::uint8_t TSWFDefineShape4::StrokeFlagsOfLineStyles() const {
@@ -176,9 +176,9 @@ void TSWFDefineShape4::StoreComputedFields() {
 }
 
 void TSWFDefineShape4::WriteExtraData(TBitsEngine& be) const {
-  if ((ReservedFlags & 0x03) != 0) RaiseFieldRange("DefineShape4 reserved flags", ReservedFlags, 8);
+  if ((Reserved & 0x03) != 0) RaiseFieldRange("DefineShape4 reserved flags", Reserved, 8);
   EdgeBounds.WriteTo(be);
-  be.WriteByte(static_cast<std::uint8_t>(ReservedFlags | WrittenStrokeFlags()));
+  be.WriteByte(static_cast<std::uint8_t>(Reserved | WrittenStrokeFlags()));
 }
 
 }  // namespace swf

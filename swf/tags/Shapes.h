@@ -103,15 +103,15 @@ public:
   bool UsesScalingStrokes = false;
   // The six bits above the stroke flags, kept as read (in place, bits 7-2; bit 0x04 is the fill
   // winding rule of later players).
-  std::uint8_t ReservedFlags = 0;
+  std::uint8_t Reserved = 0;
 
   std::uint8_t MinVersion() const override { return 8; }
   bool UsesLineStyle2() const override { return true; }
 
   void ReadData(TBitsEngine& be) override;
-  // The common element, then "UsesNonScalingStrokes", "UsesScalingStrokes", "ReservedFlags"
-  // (when not 0) and the edge bounds as "EdgeXMin", "EdgeYMin" (each when not 0), "EdgeXMax",
-  // "EdgeYMax".
+  // The common element, then "UsesNonScalingStrokes", "UsesScalingStrokes", "Reserved"
+  // (when not 0; read also as the former "ReservedFlags") and the edge bounds as "EdgeXMin",
+  // "EdgeYMin" (each when not 0), "EdgeXMax", "EdgeYMax".
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
   // The edge bounds from "EdgeXMax" ... when the element has them, else the shape bounds.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;

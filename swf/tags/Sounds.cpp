@@ -23,7 +23,6 @@ constexpr TTagClassRow Rows[] = {
     TagClass<TSWFStartSound2>(tagStartSound2, "StartSound2"),
 };
 
-constexpr std::string_view ReservedAttr = "Reserved";
 // The largest number of envelope points the one-byte count can announce.
 constexpr std::size_t MaxEnvelopePoints = 255;
 
@@ -250,7 +249,7 @@ void TSWFStartSound::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSet
   if (HasLoops) node.SetAttribute("LoopCount", LoopCount);
   if (HasInPoint) node.SetAttribute("InPoint", InPoint);
   if (HasOutPoint) node.SetAttribute("OutPoint", OutPoint);
-  WriteKeptAttr(node, ReservedAttr, Reserved, 0);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
   // An envelope announced with no points: its count byte 0 is part of the body.
   WriteKeptAttr(node, KeptEmptyEnvelope.Name, HasEnvelope && Envelope.empty() && EnvelopeForm.EmptyCountRead, false);
   if (HasEnvelope) {
@@ -284,7 +283,7 @@ void TSWFStartSound::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSe
     OutPoint = node.AttributeAs<std::uint32_t>("OutPoint");
     HasOutPoint = true;
   }
-  Reserved = ReadKeptAttr(node, ReservedAttr, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
   EnvelopeForm.EmptyCountRead = ReadKeptAttr(node, KeptEmptyEnvelope.Name, false);
   if (EnvelopeForm.EmptyCountRead) HasEnvelope = true;
   // The child list holds elements only: comments and white space never become points.
@@ -346,7 +345,7 @@ void TSWFSoundStreamHead::WriteData(TBitsEngine& be) const {
 }
 
 void TSWFSoundStreamHead::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
-  if (Reserved != 0) node.SetAttribute(ReservedAttr, Reserved);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
   const platform::IXMLNode playback = node.AddChild("Playback");
   playback.SetAttribute("SoundRate", PlaybackSoundRate);
   playback.SetAttribute("SoundSize", PlaybackSoundSize);
@@ -361,7 +360,7 @@ void TSWFSoundStreamHead::WriteToXML(const platform::IXMLNode& node, TXMLReadWri
 }
 
 void TSWFSoundStreamHead::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
-  Reserved = ReadAttribute(node, ReservedAttr, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
   const platform::IXMLNode playback = RequiredChild(node, "Playback");
   PlaybackSoundRate = playback.AttributeAs<std::uint8_t>("SoundRate");
   PlaybackSoundSize = playback.AttributeAs<bool>("SoundSize");

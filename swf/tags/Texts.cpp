@@ -216,7 +216,7 @@ void TSWFTextRecord::WriteToXML(const IXMLNode& node) const {
   if (HasXOffset) node.SetAttribute("X", XOffset);
   if (HasYOffset) node.SetAttribute("Y", YOffset);
   if (HasFont) node.SetAttribute("Height", Height);
-  if (Reserved != 0) node.SetAttribute("Reserved", Reserved);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
   for (const TSWFGlyphEntry& entry : GlyphEntries) {
     const IXMLNode glyph = node.AddChild("Glyph");
     glyph.SetAttribute("Index", entry.GlyphIndex);
@@ -236,7 +236,7 @@ void TSWFTextRecord::ReadFromXML(const IXMLNode& node, unsigned& glyphBits, unsi
   if (node.HasAttribute("X")) SetXOffset(ReadSigned16Attr(node, "X"));
   if (node.HasAttribute("Y")) SetYOffset(ReadSigned16Attr(node, "Y"));
   if (node.HasAttribute("Height")) SetHeight(node.AttributeAs<std::uint16_t>("Height"));
-  Reserved = ReadAttribute(node, "Reserved", std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
   if (Reserved > 7)
     throw platform::EConvertError("Text record \"Reserved\" " + std::to_string(Reserved) + " does not fit 3 bits");
   for (const IXMLNode& child : node.ChildNodes()) {

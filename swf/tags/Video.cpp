@@ -14,7 +14,6 @@ constexpr TTagClassRow Rows[] = {
     TagClass<TSWFVideoFrame>(tagVideoFrame, "VideoFrame"),
 };
 
-constexpr std::string_view ReservedAttr = "Reserved";
 
 }  // namespace
 
@@ -65,7 +64,7 @@ void TSWFDefineVideoStream::WriteToXML(const platform::IXMLNode& node, TXMLReadW
   node.SetAttribute("Codec", Codec);
   node.SetAttribute("VideoFlagsDeblocking", VideoFlagsDeblocking);
   node.SetAttribute("VideoFlagsSmoothing", VideoFlagsSmoothing);
-  WriteKeptAttr(node, ReservedAttr, Reserved, 0);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
 }
 
 void TSWFDefineVideoStream::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
@@ -76,7 +75,7 @@ void TSWFDefineVideoStream::ReadFromXML(const platform::IXMLNode& node, TXMLRead
   Codec = node.AttributeAs<std::uint8_t>("Codec");
   VideoFlagsDeblocking = node.AttributeAs<std::uint8_t>("VideoFlagsDeblocking");
   VideoFlagsSmoothing = node.AttributeAs<bool>("VideoFlagsSmoothing");
-  Reserved = ReadKeptAttr(node, ReservedAttr, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
 }
 
 // ---- TSWFVideoFrame --------------------------------------------------------------------------

@@ -85,7 +85,7 @@ const TTagCase ParsedRows[] = {
     {"BodyB", tagDoABC, 10, BodyB, Lazy4616},
     // Flags other than bit 0 are kept as read.
     {"ReservedFlagBitsKept", tagDoABC, 10, Hex("08 00 00 80 00 10 00 2E 00 " + EmptyPool + EmptyTables),
-     {{"LazyInitializeFlag", "false"}, {"ReservedFlags", "2147483656"}}},
+     {{"LazyInitializeFlag", "false"}, {"Reserved", "2147483656"}}},
     // A version other than 46.16: minor 0x0110, major 0x2F.
     {"OtherVersion", tagDoABC, 10, Hex("01 00 00 00 00 10 01 2F 00 " + EmptyPool + EmptyTables),
      {{"Version", "47.1.16.0"}}},
@@ -331,19 +331,25 @@ TEST(DoABC, MethodFlags) {
   EXPECT_EQ(method.FlagsByte(), 0x47);
   EXPECT_EQ(TagBytes(*tag), DoABCTag(Block(EmptyPool, "01 00 00 00 47 00 00 00 00")));
   // The bits 0x10 and 0x20 give the method no field: the block reads as its class, the bits are
-  // kept as read and go through XML as "ReservedFlags"; cleared, or in a method made new, they
+  // kept as read and go through XML as "Reserved"; cleared, or in a method made new, they
   // are 0.
   auto reader = ReadInMovie(Block(EmptyPool, "01 00 00 00 B7 00 00 00 00"), true);
   TSWFDoABC& with30 = DoABCOf(*reader);
   TSWFAS3Method& kept = with30.Methods.Methods.at(0);
-  EXPECT_EQ(kept.ReservedFlags, 0x30);
+  EXPECT_EQ(kept.Reserved, 0x30);
   EXPECT_TRUE(kept.HasParamNames);
   EXPECT_EQ(kept.FlagsByte(), 0xB7);
   TXMLReadWriteSettings settings;
   IXMLNode element;
   TagThroughXML(with30, settings, 10, &element);
-  EXPECT_EQ(element.ChildNodes().FindNode("Methods").ChildNodes().Item(0).Attribute("ReservedFlags"), "48");
-  kept.ReservedFlags = 0;
+  EXPECT_EQ(element.ChildNodes().FindNode("Methods").ChildNodes().Item(0).Attribute("Reserved"), "48");
+  std::string xml = element.XML();
+  const std::size_t at = xml.find(" Reserved=\"48\"");
+  ASSERT_NE(at, std::string::npos) << xml;
+  xml.replace(at, 10, " ReservedFlags=");
+  EXPECT_EQ(TagBytes(*TagFromXML<TSWFDoABC>(xml)), TagBytes(with30));
+  EXPECT_EQ(TagFromXML<TSWFDoABC>(XMLHead + " ReservedFlags=\"8\"/>")->Reserved, 8u);
+  kept.Reserved = 0;
   EXPECT_EQ(TagBytes(with30), DoABCTag(Block(EmptyPool, "01 00 00 00 87 00 00 00 00")));
   EXPECT_EQ(TSWFAS3Method().FlagsByte(), 0);
 }
@@ -360,7 +366,7 @@ TEST(DoABC, CanonicalBlocksCarryNoKeptChoices) {
     IXMLNode element;
     TagThroughXML(tag, settings, 10, &element);
     const std::string xml = element.XML();
-    for (const char* name : {"EncodedU32Forms", "ReservedFlags"})
+    for (const char* name : {"EncodedU32Forms", "Reserved"})
       EXPECT_EQ(xml.find(name), std::string::npos) << name << " in " << xml;
     EXPECT_EQ(xml.find("<ConstantPool "), std::string::npos) << xml;
   }
@@ -447,19 +453,25 @@ TEST(DoABC, InstanceAndTraitFlagBitsWithoutFieldsAreKept) {
   TSWFDoABC& tag = DoABCOf(*reader);
   TSWFAS3InstanceItem& instance = tag.Instances.Items.at(0);
   TSWFAS3Trait& trait = instance.Traits.at(0);
-  EXPECT_EQ(instance.ReservedFlags, 0xF0);
+  EXPECT_EQ(instance.Reserved, 0xF0);
   EXPECT_TRUE(instance.ClassSealed);
   EXPECT_TRUE(instance.ClassProtectedNs);
-  EXPECT_EQ(trait.ReservedFlags, 0x80);
+  EXPECT_EQ(trait.Reserved, 0x80);
   EXPECT_EQ(trait.TraitType, ttMethod);
   TXMLReadWriteSettings settings;
   IXMLNode element;
   TagThroughXML(tag, settings, 10, &element);
   const IXMLNode instanceNode = element.ChildNodes().FindNode("Instances").ChildNodes().Item(0);
-  EXPECT_EQ(instanceNode.Attribute("ReservedFlags"), "240");
-  EXPECT_EQ(instanceNode.ChildNodes().FindNode("Trait").Attribute("ReservedFlags"), "128");
-  instance.ReservedFlags = 0;
-  trait.ReservedFlags = 0;
+  EXPECT_EQ(instanceNode.Attribute("Reserved"), "240");
+  EXPECT_EQ(instanceNode.ChildNodes().FindNode("Trait").Attribute("Reserved"), "128");
+  // XML written under the former name, "ReservedFlags", reads into the same bits.
+  std::string xml = element.XML();
+  for (std::size_t at = xml.find(" Reserved="); at != std::string::npos; at = xml.find(" Reserved=", at))
+    xml.replace(at, 10, " ReservedFlags=");
+  EXPECT_EQ(xml.find(" Reserved=\""), std::string::npos);
+  EXPECT_EQ(TagBytes(*TagFromXML<TSWFDoABC>(xml)), TagBytes(tag));
+  instance.Reserved = 0;
+  trait.Reserved = 0;
   EXPECT_EQ(TagBytes(tag), DoABCTag(Block(EmptyPool, "00 00 01 01 00 09 02 00 00 01 01 01 00 00 00 00 00 00")));
 }
 
@@ -609,6 +621,10 @@ TEST(DoABC, HandWrittenElementsThatAreRefused) {
       {"method flags other than 0x10 and 0x20",
        XMLHead + "><Methods><Method Name=\"0\" ReturnType=\"0\" NeedArguments=\"false\" NeedActivation=\"false\" "
                  "NeedRest=\"false\" SetDxns=\"false\" ReservedFlags=\"1\"/></Methods></DoABC>"},
+      {"instance flags below 0x10 under the present name",
+       XMLHead + "><Instances><Instance Name=\"1\" SuperName=\"0\" Iinit=\"0\" Reserved=\"17\"/></Instances>"
+                 "<Classes><Class Init=\"0\"/></Classes></DoABC>"},
+      {"DoABC flag bit 0 under the present name", XMLHead + " Reserved=\"1\"/>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -685,14 +701,14 @@ TEST(DoABC, AssignCopiesEverythingDeeply) {
     SCOPED_TRACE(parse ? "parsed" : "raw");
     auto reader = ReadInMovie(BodyB, parse);
     TSWFDoABC& source = DoABCOf(*reader);
-    source.ReservedFlags = 0x100;
+    source.Reserved = 0x100;
     const Bytes before = TagBytes(source);
     TSWFDoABC copy;
     copy.Assign(source);
     EXPECT_EQ(copy.ParseABC, source.ParseABC);
     // Changing the source afterwards leaves the copy as it was.
     source.Name = "changed";
-    source.ReservedFlags = 0;
+    source.Reserved = 0;
     source.VersionHigh = 0;
     source.RawData.clear();
     source.ConstantPool.SetStrings(-1, "more");

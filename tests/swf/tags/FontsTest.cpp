@@ -135,7 +135,7 @@ const TTagCase FontRows[] = {
     {"CSMTextSettingsFractions", swf::tagCSMTextSettings, 8, Hex("02 00 C8 CD CC CC 3D 00 00 C8 C2 00"),
      {{"Thickness", "0.1"}, {"Sharpness", "-100"}}},
     {"CSMTextSettingsReserved", swf::tagCSMTextSettings, 8, Hex("02 00 07 00 00 00 00 00 00 00 00 FF"),
-     {{"FlagsReserved", "7"}, {"Reserved", "255"}}},
+     {{"ReservedLow", "7"}, {"Reserved", "255"}}},
     // A NaN with a payload and a NaN with its sign set keep their bits through XML.
     {"CSMTextSettingsNaNBits", swf::tagCSMTextSettings, 10, Hex("01 00 00 01 00 C0 7F FF FF FF FF 00"),
      {{"Thickness", "NAN"}, {"ThicknessBits", "$7FC00001"}, {"Sharpness", "NAN"}, {"SharpnessBits", "$FFFFFFFF"}}},

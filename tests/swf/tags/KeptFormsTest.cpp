@@ -10,11 +10,18 @@
 #include "swf/SWFTagFactory.h"
 #include "swf/tags/ButtonTags.h"
 #include "swf/tags/Placement.h"
+#include "swf/records/MorphStyles.h"
+#include "swf/records/Styles.h"
+#include "swf/tags/Fonts.h"
+#include "swf/tags/MorphShapes.h"
 #include "swf/tags/Shapes.h"
 
 #include "platform/XMLNode.h"
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace swf;
 using swftest::Bytes;
@@ -189,6 +196,50 @@ TEST(KeptForms, CanonicalRecordsCarryNoFormInXML) {
   auto back = swftest::ReadBody(tagPlaceObject2, Bytes(tag.begin() + 2, tag.end()));
   const std::string xml = swftest::TagXML(*back, settings);
   for (const char* name : {"Bits", "Padding", "Reversed"}) EXPECT_EQ(xml.find(name), std::string::npos) << xml;
+}
+
+// Reserved bits go into XML as "Reserved" ("ReservedLow" for the low bits of the CSMTextSettings
+// flags byte); XML written under the former names ("ReservedFlags", "FlagsReserved") reads into the
+// same bytes.
+TEST(KeptForms, ReservedBitsReadUnderTheirFormerAttributeNames) {
+  TSWFDefineShape4 shape;
+  shape.Reserved = 0xF0;
+  auto line = std::make_unique<TSWFLineStyle2>();
+  line->Reserved = 0xA8;
+  shape.LineStyles.push_back(std::move(line));
+  TSWFDefineMorphShape2 morph;
+  morph.Reserved = 0x80;
+  auto morphLine = std::make_unique<TSWFMorphLineStyle2>();
+  morphLine->Reserved = 0x18;
+  morph.LineStyles.push_back(std::move(morphLine));
+  struct Case {
+    const char* Name;
+    std::uint16_t Code;
+    Bytes Body;
+    std::string Attr, FormerAttr;
+    int Count;  // elements that carry the attribute
+  };
+  const std::vector<Case> cases = {
+      {"DefineShape4 and its LINESTYLE2", tagDefineShape4, swftest::BodyBytes(shape), "Reserved", "ReservedFlags", 2},
+      {"DefineMorphShape2 and its line style", tagDefineMorphShape2, swftest::BodyBytes(morph), "Reserved",
+       "ReservedFlags", 2},
+      {"CSMTextSettings flags byte", tagCSMTextSettings, Hex("02 00 07 00 00 00 00 00 00 00 00 FF"), "ReservedLow",
+       "FlagsReserved", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto tag = swftest::TagFromBody(c.Code, c.Body);
+    ASSERT_EQ(swftest::BodyBytes(*tag), c.Body);
+    std::string xml = swftest::TagXML(*tag);
+    const std::string present = " " + c.Attr + "=\"", former = " " + c.FormerAttr + "=\"";
+    int renamed = 0;
+    for (std::size_t at = xml.find(present); at != std::string::npos; at = xml.find(present, at + former.size())) {
+      xml.replace(at, present.size(), former);
+      ++renamed;
+    }
+    EXPECT_EQ(renamed, c.Count) << xml;
+    EXPECT_EQ(swftest::BodyBytes(*swftest::TagFromXML(xml)), c.Body) << xml;
+  }
 }
 
 }  // namespace
