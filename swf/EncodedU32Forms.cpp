@@ -14,7 +14,7 @@ unsigned EncodedU32Size(std::uint32_t value) {
   return size;
 }
 
-std::uint32_t ReadLongKeptU32(TBitsEngine& be, std::uint8_t first, const char* what) {
+std::uint32_t ReadLongKeptU32(TBitsEngine& be, TEncodedU32Context& u32, std::uint8_t first, const char* what) {
   TEncodedU32Form form;
   form.Bytes[0] = first;
   std::uint32_t value = first & 0x7Fu;
@@ -26,45 +26,29 @@ std::uint32_t ReadLongKeptU32(TBitsEngine& be, std::uint8_t first, const char* w
     value |= static_cast<std::uint32_t>(byte & 0x7F) << (7 * used);
     ++used;
   }
-  TEncodedU32State& state = EncodedU32State;
-  const std::uint32_t ordinal = state.Ordinal++;
+  const std::uint32_t ordinal = u32.Ordinal++;
   if (used == EncodedU32Size(value) && (used < 5 || byte <= 0x0F)) return value;
-  if (state.Reading == nullptr)
+  if (u32.Noted == nullptr)
     throw platform::EConvertError(std::string(what) + ": EncodedU32 " + std::to_string(value) + " in " +
                                   std::to_string(used) + " bytes is not in its shortest form, and no block keeps it");
   form.Ordinal = ordinal;
   form.Value = value;
   form.Size = static_cast<std::uint8_t>(used);
-  state.Reading->push_back(form);
+  u32.Noted->push_back(form);
   return value;
 }
 
-void WriteKeptFormU32(TBitsEngine& be, std::uint32_t value) {
-  TEncodedU32State& state = EncodedU32State;
-  const std::uint32_t ordinal = state.Ordinal++;
-  const TEncodedU32Forms& forms = *state.Writing;
-  while (state.Next < forms.size() && forms[state.Next].Ordinal < ordinal) ++state.Next;
-  if (state.Next < forms.size() && forms[state.Next].Ordinal == ordinal && forms[state.Next].Value == value) {
-    const TEncodedU32Form& form = forms[state.Next];
+void WriteKeptFormU32(TBitsEngine& be, TEncodedU32Context& u32, std::uint32_t value) {
+  const std::uint32_t ordinal = u32.Ordinal++;
+  const TEncodedU32Forms& forms = *u32.Kept;
+  while (u32.Next < forms.size() && forms[u32.Next].Ordinal < ordinal) ++u32.Next;
+  if (u32.Next < forms.size() && forms[u32.Next].Ordinal == ordinal && forms[u32.Next].Value == value) {
+    const TEncodedU32Form& form = forms[u32.Next];
     be.WriteBytes(form.Encoded());
-    if (state.Used != nullptr) state.Used->push_back(form);
+    if (u32.Used != nullptr) u32.Used->push_back(form);
     return;
   }
   be.WriteEncodedU32(value);
-}
-
-TEncodedU32Scope TEncodedU32Scope::Reading(TEncodedU32Forms& forms) {
-  forms.clear();
-  TEncodedU32State state;
-  state.Reading = &forms;
-  return TEncodedU32Scope(state);
-}
-
-TEncodedU32Scope TEncodedU32Scope::Writing(const TEncodedU32Forms& forms, TEncodedU32Forms* used) {
-  TEncodedU32State state;
-  state.Writing = &forms;
-  state.Used = used;
-  return TEncodedU32Scope(state);
 }
 
 std::string EncodedU32FormsToText(const TEncodedU32Forms& forms) {
@@ -106,8 +90,8 @@ TEncodedU32Forms EncodedU32FormsFromText(std::string_view text) {
     if (!whole) throw refuse("bytes that are not one EncodedU32 of 2 to 5 bytes");
     TBitsEngine be(bytes);
     TEncodedU32Forms one;
-    const TEncodedU32Scope scope = TEncodedU32Scope::Reading(one);
-    ReadKeptU32(be);
+    TEncodedU32Context u32 = TEncodedU32Context::Reading(one);
+    ReadKeptU32(be, u32);
     if (one.empty()) continue;  // the shortest form, which the writer gives anyway
     one.front().Ordinal = ordinal;
     forms.push_back(one.front());

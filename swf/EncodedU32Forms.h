@@ -23,62 +23,64 @@ namespace swf {
 // while the value written there is still the value read; any other value gets the shortest form.
 // A block written in the shortest form throughout keeps nothing.
 //
-// The block being read or written on this thread is found through a scope (TEncodedU32Scope) that
-// the DoABC tag opens around its tables, so the tables' readers and writers keep their one
-// argument; every EncodedU32 of the model goes through ReadKeptU32 and WriteKeptU32, which count.
+// The block being read or written is a TEncodedU32Context that the block's owner makes and hands
+// to every reader and writer of its tables; every EncodedU32 of the model goes through
+// ReadKeptU32 and WriteKeptU32, which count in it.
 
 // One kept form (TEncodedU32Form) and the forms of a block (TEncodedU32Forms): swf/KeptForms.h.
 
-// What the scope of this thread reads into or writes from. Ordinal counts the EncodedU32 numbers
-// read or written since the scope opened (reading counts outside a scope too, unread).
-struct TEncodedU32State {
+// The EncodedU32 numbers of one block being read or written. A context made by default keeps
+// nothing: reading raises for a form other than the shortest, writing gives every number its
+// shortest form. Not copied, so that one count runs through the whole block.
+struct TEncodedU32Context {
+  // Reading: the forms met are noted into `forms`, which is cleared first.
+  static TEncodedU32Context Reading(TEncodedU32Forms& forms) {
+    forms.clear();
+    return TEncodedU32Context(&forms, nullptr, nullptr);
+  }
+  // Writing: `forms` are used where they fit; those written are appended to `used` when given.
+  static TEncodedU32Context Writing(const TEncodedU32Forms& forms, TEncodedU32Forms* used = nullptr) {
+    return TEncodedU32Context(nullptr, &forms, used);
+  }
+
+  TEncodedU32Context() = default;
+  TEncodedU32Context(const TEncodedU32Context&) = delete;
+  TEncodedU32Context& operator=(const TEncodedU32Context&) = delete;
+
+  // The EncodedU32 numbers read or written so far (writing without kept forms does not count).
   std::uint32_t Ordinal = 0;
   // Reading: forms other than the shortest are noted here; without a list they raise.
-  TEncodedU32Forms* Reading = nullptr;
+  TEncodedU32Forms* Noted = nullptr;
   // Writing: the kept forms, the first one not yet passed, and where the forms written go.
-  const TEncodedU32Forms* Writing = nullptr;
+  const TEncodedU32Forms* Kept = nullptr;
   std::size_t Next = 0;
   TEncodedU32Forms* Used = nullptr;
-};
-constinit inline thread_local TEncodedU32State EncodedU32State;
-
-// Opens the reading or writing of one block on this thread, from ordinal 0; the state before it
-// comes back when the scope ends.
-class TEncodedU32Scope {
-public:
-  // Reading: the forms met are noted into `forms`, which is cleared first.
-  static TEncodedU32Scope Reading(TEncodedU32Forms& forms);
-  // Writing: `forms` are used where they fit; those written are appended to `used` when given.
-  static TEncodedU32Scope Writing(const TEncodedU32Forms& forms, TEncodedU32Forms* used = nullptr);
-  ~TEncodedU32Scope() { EncodedU32State = saved_; }
-  TEncodedU32Scope(const TEncodedU32Scope&) = delete;
-  TEncodedU32Scope& operator=(const TEncodedU32Scope&) = delete;
 
 private:
-  explicit TEncodedU32Scope(const TEncodedU32State& state) : saved_(EncodedU32State) { EncodedU32State = state; }
-  TEncodedU32State saved_;
+  TEncodedU32Context(TEncodedU32Forms* noted, const TEncodedU32Forms* kept, TEncodedU32Forms* used)
+      : Noted(noted), Kept(kept), Used(used) {}
 };
 
 // The rest of an EncodedU32 whose first byte says more bytes follow; see ReadKeptU32.
-std::uint32_t ReadLongKeptU32(TBitsEngine& be, std::uint8_t first, const char* what);
+std::uint32_t ReadLongKeptU32(TBitsEngine& be, TEncodedU32Context& u32, std::uint8_t first, const char* what);
 // An EncodedU32: up to five bytes, the fifth always the last. A form other than the shortest is
-// noted in the block being read; outside a block's reading it raises EConvertError naming
-// `what`, since nothing could keep it.
-inline std::uint32_t ReadKeptU32(TBitsEngine& be, const char* what = "EncodedU32") {
+// noted in the block's context; a context that notes nothing raises EConvertError naming `what`,
+// since nothing could keep it.
+inline std::uint32_t ReadKeptU32(TBitsEngine& be, TEncodedU32Context& u32, const char* what = "EncodedU32") {
   const std::uint8_t first = be.ReadByte();
   if (first < 0x80) [[likely]] {
-    ++EncodedU32State.Ordinal;
+    ++u32.Ordinal;
     return first;
   }
-  return ReadLongKeptU32(be, first, what);
+  return ReadLongKeptU32(be, u32, first, what);
 }
 // An EncodedU32 in a kept form while one fits, else in the shortest form.
-void WriteKeptFormU32(TBitsEngine& be, std::uint32_t value);
-inline void WriteKeptU32(TBitsEngine& be, std::uint32_t value) {
-  if (EncodedU32State.Writing == nullptr) [[likely]]
+void WriteKeptFormU32(TBitsEngine& be, TEncodedU32Context& u32, std::uint32_t value);
+inline void WriteKeptU32(TBitsEngine& be, TEncodedU32Context& u32, std::uint32_t value) {
+  if (u32.Kept == nullptr) [[likely]]
     be.WriteEncodedU32(value);
   else
-    WriteKeptFormU32(be, value);
+    WriteKeptFormU32(be, u32, value);
 }
 // The text of an "EncodedU32Forms" attribute: "ordinal:hex" pairs, separated by blanks.
 std::string EncodedU32FormsToText(const TEncodedU32Forms& forms);

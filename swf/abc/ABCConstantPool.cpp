@@ -46,9 +46,9 @@ void SetAt(List& list, std::int64_t index, Value&& value, const char* name) {
 
 // The number of stored entries of a table from its count: none for 0 and 1 (the count includes
 // the implicit entry 0). A count of 1 sets the table's bit of `countOne`.
-std::uint32_t StoredEntries(TBitsEngine& be, std::size_t minBytes, const char* what, unsigned table,
-                            std::uint8_t& countOne) {
-  const std::uint32_t count = ReadKeptU32(be, what);
+std::uint32_t StoredEntries(TBitsEngine& be, TEncodedU32Context& u32, std::size_t minBytes, const char* what,
+                            unsigned table, std::uint8_t& countOne) {
+  const std::uint32_t count = ReadKeptU32(be, u32, what);
   if (count == 1) countOne = static_cast<std::uint8_t>(countOne | 1u << table);
   const std::uint32_t entries = count <= 1 ? 0 : count - 1;
   CheckCountFits(be, entries, minBytes, what);
@@ -56,8 +56,8 @@ std::uint32_t StoredEntries(TBitsEngine& be, std::size_t minBytes, const char* w
 }
 
 // A string of the pool: an EncodedU32 byte length, then the bytes, kept whole.
-std::string ReadABCString(TBitsEngine& be) {
-  const std::uint32_t length = ReadKeptU32(be, "ABC string length");
+std::string ReadABCString(TBitsEngine& be, TEncodedU32Context& u32) {
+  const std::uint32_t length = ReadKeptU32(be, u32, "ABC string length");
   CheckCountFits(be, length, 1, "ABC string bytes");
   if (length == 0) return {};
   const std::span<const std::uint8_t> rest = be.RemainingBytes();
@@ -68,12 +68,13 @@ std::string ReadABCString(TBitsEngine& be) {
 
 // The count of a table: the entries plus one, or for an empty one 0, or 1 while its bit of
 // `countOne` is set.
-void WriteTableCount(TBitsEngine& be, std::size_t entries, const char* what, unsigned table, std::uint8_t countOne) {
+void WriteTableCount(TBitsEngine& be, TEncodedU32Context& u32, std::size_t entries, const char* what, unsigned table,
+                     std::uint8_t countOne) {
   if (entries == 0) {
-    WriteKeptU32(be, (countOne >> table) & 1u);
+    WriteKeptU32(be, u32, (countOne >> table) & 1u);
     return;
   }
-  WriteKeptU32(be, CheckedCast<std::uint32_t>(entries + 1, what));
+  WriteKeptU32(be, u32, CheckedCast<std::uint32_t>(entries + 1, what));
 }
 
 // The attributes of the "ConstantPool" element naming an empty table's count, by table.
@@ -107,16 +108,16 @@ std::size_t TSWFIntegerList::Add(std::int32_t value) {
   return values_.size() - 1;
 }
 
-void TSWFIntegerList::ReadFromStream(TBitsEngine& be, const char* what) {
-  const std::uint32_t count = ReadKeptU32(be, what);
+void TSWFIntegerList::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32, const char* what) {
+  const std::uint32_t count = ReadKeptU32(be, u32, what);
   CheckCountFits(be, count, 1, what);
   values_.reserve(values_.size() + count);
-  for (std::uint32_t i = 0; i < count; ++i) values_.push_back(ReadABCIndex(be));
+  for (std::uint32_t i = 0; i < count; ++i) values_.push_back(ReadABCIndex(be, u32));
 }
 
-void TSWFIntegerList::WriteToStream(TBitsEngine& be) const {
-  WriteKeptU32(be, CheckedCast<std::uint32_t>(values_.size(), "Integer list count"));
-  for (const std::int32_t value : values_) WriteABCIndex(be, value);
+void TSWFIntegerList::WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const {
+  WriteKeptU32(be, u32, CheckedCast<std::uint32_t>(values_.size(), "Integer list count"));
+  for (const std::int32_t value : values_) WriteABCIndex(be, u32, value);
 }
 
 void TSWFIntegerList::WriteToXML(const platform::IXMLNode& node) const {
@@ -133,19 +134,19 @@ void TSWFIntegerList::ReadFromXML(const platform::IXMLNode& node) {
 std::unique_ptr<TSWFBasedMultiNameObject> TSWFBasedMultiNameObject::Clone() const {
   return std::make_unique<TSWFBasedMultiNameObject>(*this);
 }
-void TSWFBasedMultiNameObject::ReadFromStream(TBitsEngine&) {}
-void TSWFBasedMultiNameObject::WriteToStream(TBitsEngine&) const {}
+void TSWFBasedMultiNameObject::ReadFromStream(TBitsEngine&, TEncodedU32Context&) {}
+void TSWFBasedMultiNameObject::WriteToStream(TBitsEngine&, TEncodedU32Context&) const {}
 void TSWFBasedMultiNameObject::WriteToXML(const platform::IXMLNode& node) const { node.SetAttribute(KindAttr, Kind); }
 void TSWFBasedMultiNameObject::ReadFromXML(const platform::IXMLNode&) {}
 
 std::unique_ptr<TSWFBasedMultiNameObject> TSWFmnQName::Clone() const { return std::make_unique<TSWFmnQName>(*this); }
-void TSWFmnQName::ReadFromStream(TBitsEngine& be) {
-  NameSpace = ReadABCIndex(be);
-  Name = ReadABCIndex(be);
+void TSWFmnQName::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) {
+  NameSpace = ReadABCIndex(be, u32);
+  Name = ReadABCIndex(be, u32);
 }
-void TSWFmnQName::WriteToStream(TBitsEngine& be) const {
-  WriteABCIndex(be, NameSpace);
-  WriteABCIndex(be, Name);
+void TSWFmnQName::WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const {
+  WriteABCIndex(be, u32, NameSpace);
+  WriteABCIndex(be, u32, Name);
 }
 void TSWFmnQName::WriteToXML(const platform::IXMLNode& node) const {
   TSWFBasedMultiNameObject::WriteToXML(node);
@@ -160,13 +161,13 @@ void TSWFmnQName::ReadFromXML(const platform::IXMLNode& node) {
 std::unique_ptr<TSWFBasedMultiNameObject> TSWFmnMultiname::Clone() const {
   return std::make_unique<TSWFmnMultiname>(*this);
 }
-void TSWFmnMultiname::ReadFromStream(TBitsEngine& be) {
-  Name = ReadABCIndex(be);
-  NameSpaceSET = ReadABCIndex(be);
+void TSWFmnMultiname::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) {
+  Name = ReadABCIndex(be, u32);
+  NameSpaceSET = ReadABCIndex(be, u32);
 }
-void TSWFmnMultiname::WriteToStream(TBitsEngine& be) const {
-  WriteABCIndex(be, Name);
-  WriteABCIndex(be, NameSpaceSET);
+void TSWFmnMultiname::WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const {
+  WriteABCIndex(be, u32, Name);
+  WriteABCIndex(be, u32, NameSpaceSET);
 }
 void TSWFmnMultiname::WriteToXML(const platform::IXMLNode& node) const {
   TSWFBasedMultiNameObject::WriteToXML(node);
@@ -181,8 +182,8 @@ void TSWFmnMultiname::ReadFromXML(const platform::IXMLNode& node) {
 std::unique_ptr<TSWFBasedMultiNameObject> TSWFmnRTQName::Clone() const {
   return std::make_unique<TSWFmnRTQName>(*this);
 }
-void TSWFmnRTQName::ReadFromStream(TBitsEngine& be) { Name = ReadABCIndex(be); }
-void TSWFmnRTQName::WriteToStream(TBitsEngine& be) const { WriteABCIndex(be, Name); }
+void TSWFmnRTQName::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) { Name = ReadABCIndex(be, u32); }
+void TSWFmnRTQName::WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const { WriteABCIndex(be, u32, Name); }
 void TSWFmnRTQName::WriteToXML(const platform::IXMLNode& node) const {
   TSWFBasedMultiNameObject::WriteToXML(node);
   node.SetAttribute(NameAttr, Name);
@@ -192,8 +193,12 @@ void TSWFmnRTQName::ReadFromXML(const platform::IXMLNode& node) { Name = ReadInd
 std::unique_ptr<TSWFBasedMultiNameObject> TSWFmnMultinameL::Clone() const {
   return std::make_unique<TSWFmnMultinameL>(*this);
 }
-void TSWFmnMultinameL::ReadFromStream(TBitsEngine& be) { NameSpaceSET = ReadABCIndex(be); }
-void TSWFmnMultinameL::WriteToStream(TBitsEngine& be) const { WriteABCIndex(be, NameSpaceSET); }
+void TSWFmnMultinameL::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) {
+  NameSpaceSET = ReadABCIndex(be, u32);
+}
+void TSWFmnMultinameL::WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const {
+  WriteABCIndex(be, u32, NameSpaceSET);
+}
 void TSWFmnMultinameL::WriteToXML(const platform::IXMLNode& node) const {
   TSWFBasedMultiNameObject::WriteToXML(node);
   node.SetAttribute(NameSpaceSETAttr, NameSpaceSET);
@@ -205,13 +210,13 @@ void TSWFmnMultinameL::ReadFromXML(const platform::IXMLNode& node) {
 std::unique_ptr<TSWFBasedMultiNameObject> TSWFmnTypeName::Clone() const {
   return std::make_unique<TSWFmnTypeName>(*this);
 }
-void TSWFmnTypeName::ReadFromStream(TBitsEngine& be) {
-  QName = ReadABCIndex(be);
-  Params.ReadFromStream(be, "ABC TypeName parameters");
+void TSWFmnTypeName::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) {
+  QName = ReadABCIndex(be, u32);
+  Params.ReadFromStream(be, u32, "ABC TypeName parameters");
 }
-void TSWFmnTypeName::WriteToStream(TBitsEngine& be) const {
-  WriteABCIndex(be, QName);
-  Params.WriteToStream(be);
+void TSWFmnTypeName::WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const {
+  WriteABCIndex(be, u32, QName);
+  Params.WriteToStream(be, u32);
 }
 void TSWFmnTypeName::WriteToXML(const platform::IXMLNode& node) const {
   TSWFBasedMultiNameObject::WriteToXML(node);
@@ -300,7 +305,7 @@ void TSWFAS3ConstantPool::SetNameSpaceSET(std::int64_t index, TSWFIntegerList va
   SetAt(NameSpaceSETList, index, std::move(value), "Namespace set list");
 }
 
-void TSWFAS3ConstantPool::ReadFromStream(TBitsEngine& be) {
+void TSWFAS3ConstantPool::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) {
   // The high byte of the major version. The model writes 0 there, so any other value is kept
   // raw rather than changed.
   const std::uint8_t majorHigh = be.ReadByte();
@@ -308,67 +313,67 @@ void TSWFAS3ConstantPool::ReadFromStream(TBitsEngine& be) {
     throw platform::EConvertError("ABC major version above 255 (high byte " + std::to_string(majorHigh) +
                                   ") cannot be held parsed");
 
-  std::uint32_t n = StoredEntries(be, 1, "ABC int table", cptInt, EmptyCountOne);
-  for (std::uint32_t i = 0; i < n; ++i) IntList.Add(ReadABCIndex(be));
+  std::uint32_t n = StoredEntries(be, u32, 1, "ABC int table", cptInt, EmptyCountOne);
+  for (std::uint32_t i = 0; i < n; ++i) IntList.Add(ReadABCIndex(be, u32));
 
-  n = StoredEntries(be, 1, "ABC uint table", cptUInt, EmptyCountOne);
+  n = StoredEntries(be, u32, 1, "ABC uint table", cptUInt, EmptyCountOne);
   UIntList.reserve(UIntList.size() + n);
-  for (std::uint32_t i = 0; i < n; ++i) UIntList.push_back(ReadKeptU32(be, "ABC uint"));
+  for (std::uint32_t i = 0; i < n; ++i) UIntList.push_back(ReadKeptU32(be, u32, "ABC uint"));
 
-  n = StoredEntries(be, 8, "ABC double table", cptDouble, EmptyCountOne);
+  n = StoredEntries(be, u32, 8, "ABC double table", cptDouble, EmptyCountOne);
   DoubleList.reserve(DoubleList.size() + n);
   for (std::uint32_t i = 0; i < n; ++i) DoubleList.push_back({be.ReadDouble()});
 
-  n = StoredEntries(be, 1, "ABC string table", cptStrings, EmptyCountOne);
+  n = StoredEntries(be, u32, 1, "ABC string table", cptStrings, EmptyCountOne);
   StringList.reserve(StringList.size() + n);
-  for (std::uint32_t i = 0; i < n; ++i) StringList.push_back(ReadABCString(be));
+  for (std::uint32_t i = 0; i < n; ++i) StringList.push_back(ReadABCString(be, u32));
 
-  n = StoredEntries(be, 2, "ABC namespace table", cptNameSpace, EmptyCountOne);
+  n = StoredEntries(be, u32, 2, "ABC namespace table", cptNameSpace, EmptyCountOne);
   NameSpaceList.reserve(NameSpaceList.size() + n);
   for (std::uint32_t i = 0; i < n; ++i) {
     TSWFNameSpaceObject ns;
     ns.Kind = be.ReadByte();
-    ns.Name = ReadABCIndex(be);
+    ns.Name = ReadABCIndex(be, u32);
     NameSpaceList.push_back(ns);
   }
 
-  n = StoredEntries(be, 1, "ABC namespace set table", cptNameSpaceSET, EmptyCountOne);
+  n = StoredEntries(be, u32, 1, "ABC namespace set table", cptNameSpaceSET, EmptyCountOne);
   NameSpaceSETList.reserve(NameSpaceSETList.size() + n);
-  for (std::uint32_t i = 0; i < n; ++i) NameSpaceSETList.emplace_back().ReadFromStream(be, "ABC namespace set");
+  for (std::uint32_t i = 0; i < n; ++i) NameSpaceSETList.emplace_back().ReadFromStream(be, u32, "ABC namespace set");
 
-  n = StoredEntries(be, 1, "ABC multiname table", cptMultiname, EmptyCountOne);
+  n = StoredEntries(be, u32, 1, "ABC multiname table", cptMultiname, EmptyCountOne);
   MultinameList.reserve(MultinameList.size() + n);
   for (std::uint32_t i = 0; i < n; ++i) {
     auto multiname = CreateMultiname(be.ReadByte());
-    multiname->ReadFromStream(be);
+    multiname->ReadFromStream(be, u32);
     MultinameList.push_back(std::move(multiname));
   }
 }
 
-void TSWFAS3ConstantPool::WriteToStream(TBitsEngine& be) const {
+void TSWFAS3ConstantPool::WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const {
   be.WriteByte(0);
-  WriteTableCount(be, IntList.Count(), "ABC int table count", cptInt, EmptyCountOne);
-  for (const std::int32_t value : IntList.Values()) WriteABCIndex(be, value);
-  WriteTableCount(be, UIntList.size(), "ABC uint table count", cptUInt, EmptyCountOne);
-  for (const std::uint32_t value : UIntList) WriteKeptU32(be, value);
-  WriteTableCount(be, DoubleList.size(), "ABC double table count", cptDouble, EmptyCountOne);
+  WriteTableCount(be, u32, IntList.Count(), "ABC int table count", cptInt, EmptyCountOne);
+  for (const std::int32_t value : IntList.Values()) WriteABCIndex(be, u32, value);
+  WriteTableCount(be, u32, UIntList.size(), "ABC uint table count", cptUInt, EmptyCountOne);
+  for (const std::uint32_t value : UIntList) WriteKeptU32(be, u32, value);
+  WriteTableCount(be, u32, DoubleList.size(), "ABC double table count", cptDouble, EmptyCountOne);
   for (const TSWFDoubleObject& value : DoubleList) be.WriteDouble(value.Value);
-  WriteTableCount(be, StringList.size(), "ABC string table count", cptStrings, EmptyCountOne);
+  WriteTableCount(be, u32, StringList.size(), "ABC string table count", cptStrings, EmptyCountOne);
   for (const std::string& value : StringList) {
-    WriteKeptU32(be, CheckedCast<std::uint32_t>(value.size(), "ABC string length"));
+    WriteKeptU32(be, u32, CheckedCast<std::uint32_t>(value.size(), "ABC string length"));
     be.WriteBytes(value.data(), value.size());
   }
-  WriteTableCount(be, NameSpaceList.size(), "ABC namespace table count", cptNameSpace, EmptyCountOne);
+  WriteTableCount(be, u32, NameSpaceList.size(), "ABC namespace table count", cptNameSpace, EmptyCountOne);
   for (const TSWFNameSpaceObject& ns : NameSpaceList) {
     be.WriteByte(ns.Kind);
-    WriteABCIndex(be, ns.Name);
+    WriteABCIndex(be, u32, ns.Name);
   }
-  WriteTableCount(be, NameSpaceSETList.size(), "ABC namespace set table count", cptNameSpaceSET, EmptyCountOne);
-  for (const TSWFIntegerList& set : NameSpaceSETList) set.WriteToStream(be);
-  WriteTableCount(be, MultinameList.size(), "ABC multiname table count", cptMultiname, EmptyCountOne);
+  WriteTableCount(be, u32, NameSpaceSETList.size(), "ABC namespace set table count", cptNameSpaceSET, EmptyCountOne);
+  for (const TSWFIntegerList& set : NameSpaceSETList) set.WriteToStream(be, u32);
+  WriteTableCount(be, u32, MultinameList.size(), "ABC multiname table count", cptMultiname, EmptyCountOne);
   for (const auto& multiname : MultinameList) {
     be.WriteByte(multiname->Kind);
-    multiname->WriteToStream(be);
+    multiname->WriteToStream(be, u32);
   }
 }
 

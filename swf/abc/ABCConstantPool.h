@@ -9,6 +9,9 @@
 // The pool reader and writer each begin with one byte more than the ABC pool: the high byte of the
 // ABC major version, which the DoABC tag leaves over because it reads its version words one byte
 // early (on the name's terminator).
+//
+// Every reader and writer of the pool and of the tables takes the block's TEncodedU32Context
+// (swf/EncodedU32Forms.h), which counts the block's EncodedU32 numbers and holds their kept forms.
 #pragma once
 
 #include "swf/BitsEngine.h"
@@ -32,8 +35,12 @@ namespace swf {
 [[noreturn]] void RaiseABCListIndex(const char* list, std::size_t index, std::size_t count);
 
 // An EncodedU32 index or value, as the signed 32-bit field the model holds (the same bits).
-inline std::int32_t ReadABCIndex(TBitsEngine& be) { return static_cast<std::int32_t>(ReadKeptU32(be)); }
-inline void WriteABCIndex(TBitsEngine& be, std::int32_t value) { WriteKeptU32(be, static_cast<std::uint32_t>(value)); }
+inline std::int32_t ReadABCIndex(TBitsEngine& be, TEncodedU32Context& u32) {
+  return static_cast<std::int32_t>(ReadKeptU32(be, u32));
+}
+inline void WriteABCIndex(TBitsEngine& be, TEncodedU32Context& u32, std::int32_t value) {
+  WriteKeptU32(be, u32, static_cast<std::uint32_t>(value));
+}
 
 // One entry of the double table.
 struct TSWFDoubleObject {
@@ -62,9 +69,9 @@ public:
   bool operator==(const TSWFIntegerList&) const = default;
 
   // An EncodedU32 count, then that many EncodedU32 values, appended.
-  void ReadFromStream(TBitsEngine& be, const char* what);
+  void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32, const char* what);
   // The count as EncodedU32, then every value as EncodedU32.
-  void WriteToStream(TBitsEngine& be) const;
+  void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const;
   // One child "Item" per value, the value as its text.
   void WriteToXML(const platform::IXMLNode& node) const;
   // Appends the text of every child of the element as an integer, whatever the children's names.
@@ -101,8 +108,8 @@ public:
 
   virtual std::unique_ptr<TSWFBasedMultiNameObject> Clone() const;
   // The data after the kind byte; nothing here.
-  virtual void ReadFromStream(TBitsEngine& be);
-  virtual void WriteToStream(TBitsEngine& be) const;
+  virtual void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32);
+  virtual void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const;
   // "Kind" here; each class adds its own attributes after it.
   virtual void WriteToXML(const platform::IXMLNode& node) const;
   // The class's own attributes (all required); "Kind" is read by whoever made the object.
@@ -117,8 +124,8 @@ public:
   std::int32_t Name = 0;
 
   std::unique_ptr<TSWFBasedMultiNameObject> Clone() const override;
-  void ReadFromStream(TBitsEngine& be) override;
-  void WriteToStream(TBitsEngine& be) const override;
+  void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) override;
+  void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const override;
   // "Kind", "NameSpace", "Name".
   void WriteToXML(const platform::IXMLNode& node) const override;
   void ReadFromXML(const platform::IXMLNode& node) override;
@@ -132,8 +139,8 @@ public:
   std::int32_t NameSpaceSET = 0;
 
   std::unique_ptr<TSWFBasedMultiNameObject> Clone() const override;
-  void ReadFromStream(TBitsEngine& be) override;
-  void WriteToStream(TBitsEngine& be) const override;
+  void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) override;
+  void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const override;
   // "Kind", "NameSpaceSET", "Name" (the set first, unlike the file form).
   void WriteToXML(const platform::IXMLNode& node) const override;
   void ReadFromXML(const platform::IXMLNode& node) override;
@@ -146,8 +153,8 @@ public:
   std::int32_t Name = 0;
 
   std::unique_ptr<TSWFBasedMultiNameObject> Clone() const override;
-  void ReadFromStream(TBitsEngine& be) override;
-  void WriteToStream(TBitsEngine& be) const override;
+  void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) override;
+  void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const override;
   // "Kind", "Name".
   void WriteToXML(const platform::IXMLNode& node) const override;
   void ReadFromXML(const platform::IXMLNode& node) override;
@@ -160,8 +167,8 @@ public:
   std::int32_t NameSpaceSET = 0;
 
   std::unique_ptr<TSWFBasedMultiNameObject> Clone() const override;
-  void ReadFromStream(TBitsEngine& be) override;
-  void WriteToStream(TBitsEngine& be) const override;
+  void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) override;
+  void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const override;
   // "Kind", "NameSpaceSET".
   void WriteToXML(const platform::IXMLNode& node) const override;
   void ReadFromXML(const platform::IXMLNode& node) override;
@@ -176,8 +183,8 @@ public:
   TSWFIntegerList Params;
 
   std::unique_ptr<TSWFBasedMultiNameObject> Clone() const override;
-  void ReadFromStream(TBitsEngine& be) override;
-  void WriteToStream(TBitsEngine& be) const override;
+  void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) override;
+  void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const override;
   // "Kind", "QName", and one child "Item" per parameter index.
   void WriteToXML(const platform::IXMLNode& node) const override;
   // "QName" (required) and the texts of the children as the parameter indexes.
@@ -249,10 +256,10 @@ public:
   // be held), then the seven tables, appended to the lists. A count of 0 or 1 means no entries;
   // 1 sets the table's bit of EmptyCountOne. EReadError for a count the bytes left cannot hold,
   // EConvertError for an unknown multiname kind.
-  void ReadFromStream(TBitsEngine& be);
+  void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32);
   // A zero byte, then each table: 0 when it is empty (1 when its bit of EmptyCountOne is set),
   // else the number of entries plus one, and the entries.
-  void WriteToStream(TBitsEngine& be) const;
+  void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const;
   // The entries of the "ConstantPool" element, table by table: "Int", "UInt", "Double", "Strings",
   // "NameSpace", "NameSpaceSET", "Multiname". An empty table written with the count 1 says so in
   // an attribute of the element: "IntCount", "UIntCount", "DoubleCount", "StringsCount",

@@ -32,14 +32,14 @@ constexpr std::uint8_t TraitMetadata = 0x40;
 constexpr std::uint8_t TraitReserved = 0x80;
 constexpr std::uint8_t InstanceFlagsReserved = 0xF0;
 
-std::uint32_t ReadCount(TBitsEngine& be, std::size_t minBytes, const char* what) {
-  const std::uint32_t count = ReadKeptU32(be, what);
+std::uint32_t ReadCount(TBitsEngine& be, TEncodedU32Context& u32, std::size_t minBytes, const char* what) {
+  const std::uint32_t count = ReadKeptU32(be, u32, what);
   CheckCountFits(be, count, minBytes, what);
   return count;
 }
 
-void WriteCount(TBitsEngine& be, std::size_t count, const char* what) {
-  WriteKeptU32(be, CheckedCast<std::uint32_t>(count, what));
+void WriteCount(TBitsEngine& be, TEncodedU32Context& u32, std::size_t count, const char* what) {
+  WriteKeptU32(be, u32, CheckedCast<std::uint32_t>(count, what));
 }
 
 template <typename List>
@@ -64,30 +64,30 @@ const TSWFAS3MetadataInfo& TSWFAS3Metadata::Info(std::size_t index) const {
   return ItemAt(Infos, index, "ABC metadata");
 }
 
-void TSWFAS3Metadata::ReadFromStream(TBitsEngine& be) {
-  const std::uint32_t count = ReadCount(be, MinMetadataBytes, "ABC metadata table");
+void TSWFAS3Metadata::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) {
+  const std::uint32_t count = ReadCount(be, u32, MinMetadataBytes, "ABC metadata table");
   Infos.reserve(Infos.size() + count);
   for (std::uint32_t i = 0; i < count; ++i) {
     TSWFAS3MetadataInfo& info = AddInfo();
-    info.Name = ReadABCIndex(be);
-    const std::uint32_t items = ReadCount(be, MinMetadataItemBytes, "ABC metadata items");
+    info.Name = ReadABCIndex(be, u32);
+    const std::uint32_t items = ReadCount(be, u32, MinMetadataItemBytes, "ABC metadata items");
     info.Items.reserve(items);
     for (std::uint32_t k = 0; k < items; ++k) {
       TSWFAS3MetadataItem& item = info.AddItem();
-      item.Key = ReadABCIndex(be);
-      item.Value = ReadABCIndex(be);
+      item.Key = ReadABCIndex(be, u32);
+      item.Value = ReadABCIndex(be, u32);
     }
   }
 }
 
-void TSWFAS3Metadata::WriteToStream(TBitsEngine& be) const {
-  WriteCount(be, Infos.size(), "ABC metadata count");
+void TSWFAS3Metadata::WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const {
+  WriteCount(be, u32, Infos.size(), "ABC metadata count");
   for (const TSWFAS3MetadataInfo& info : Infos) {
-    WriteABCIndex(be, info.Name);
-    WriteCount(be, info.Items.size(), "ABC metadata item count");
+    WriteABCIndex(be, u32, info.Name);
+    WriteCount(be, u32, info.Items.size(), "ABC metadata item count");
     for (const TSWFAS3MetadataItem& item : info.Items) {
-      WriteABCIndex(be, item.Key);
-      WriteABCIndex(be, item.Value);
+      WriteABCIndex(be, u32, item.Key);
+      WriteABCIndex(be, u32, item.Value);
     }
   }
 }
@@ -134,11 +134,11 @@ std::uint8_t TSWFAS3Method::FlagsByte() const {
                                    (Reserved & mfReserved));
 }
 
-void TSWFAS3Method::ReadFromStream(TBitsEngine& be) {
-  const std::uint32_t params = ReadCount(be, 1, "ABC method parameters");
-  ReturnType = ReadABCIndex(be);
-  for (std::uint32_t i = 0; i < params; ++i) ParamTypes.Add(ReadABCIndex(be));
-  Name = ReadABCIndex(be);
+void TSWFAS3Method::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) {
+  const std::uint32_t params = ReadCount(be, u32, 1, "ABC method parameters");
+  ReturnType = ReadABCIndex(be, u32);
+  for (std::uint32_t i = 0; i < params; ++i) ParamTypes.Add(ReadABCIndex(be, u32));
+  Name = ReadABCIndex(be, u32);
   const std::uint8_t flags = be.ReadByte();
   NeedArguments = (flags & mfNeedArguments) != 0;
   NeedActivation = (flags & mfNeedActivation) != 0;
@@ -148,38 +148,38 @@ void TSWFAS3Method::ReadFromStream(TBitsEngine& be) {
   HasParamNames = (flags & mfHasParamNames) != 0;
   Reserved = flags & mfReserved;
   if (HasOptional) {
-    const std::uint32_t options = ReadCount(be, MinOptionBytes, "ABC method options");
+    const std::uint32_t options = ReadCount(be, u32, MinOptionBytes, "ABC method options");
     Options.reserve(options);
     for (std::uint32_t i = 0; i < options; ++i) {
       TSWFAS3MethodOptions& option = Options.emplace_back();
-      option.Value = ReadABCIndex(be);
+      option.Value = ReadABCIndex(be, u32);
       option.Kind = be.ReadByte();
     }
   }
   if (HasParamNames) {
     CheckCountFits(be, params, 1, "ABC method parameter names");
-    for (std::uint32_t i = 0; i < params; ++i) ParamNames.Add(ReadABCIndex(be));
+    for (std::uint32_t i = 0; i < params; ++i) ParamNames.Add(ReadABCIndex(be, u32));
   }
 }
 
-void TSWFAS3Method::WriteToStream(TBitsEngine& be) const {
+void TSWFAS3Method::WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const {
   if (HasParamNames && ParamNames.Count() != ParamTypes.Count())
     throw platform::ERangeError("ABC method with " + std::to_string(ParamTypes.Count()) + " parameters has " +
                                 std::to_string(ParamNames.Count()) + " parameter names");
-  WriteCount(be, ParamTypes.Count(), "ABC method parameter count");
-  WriteABCIndex(be, ReturnType);
-  for (const std::int32_t type : ParamTypes.Values()) WriteABCIndex(be, type);
-  WriteABCIndex(be, Name);
+  WriteCount(be, u32, ParamTypes.Count(), "ABC method parameter count");
+  WriteABCIndex(be, u32, ReturnType);
+  for (const std::int32_t type : ParamTypes.Values()) WriteABCIndex(be, u32, type);
+  WriteABCIndex(be, u32, Name);
   be.WriteByte(FlagsByte());
   if (HasOptional) {
-    WriteCount(be, Options.size(), "ABC method option count");
+    WriteCount(be, u32, Options.size(), "ABC method option count");
     for (const TSWFAS3MethodOptions& option : Options) {
-      WriteABCIndex(be, option.Value);
+      WriteABCIndex(be, u32, option.Value);
       be.WriteByte(option.Kind);
     }
   }
   if (HasParamNames)
-    for (const std::int32_t name : ParamNames.Values()) WriteABCIndex(be, name);
+    for (const std::int32_t name : ParamNames.Values()) WriteABCIndex(be, u32, name);
 }
 
 void TSWFAS3Method::WriteToXML(const IXMLNode& node) const {
@@ -236,15 +236,15 @@ void TSWFAS3Method::ReadFromXML(const IXMLNode& node) {
 
 const TSWFAS3Method& TSWFAS3Methods::Method(std::size_t index) const { return ItemAt(Methods, index, "ABC methods"); }
 
-void TSWFAS3Methods::ReadFromStream(TBitsEngine& be) {
-  const std::uint32_t count = ReadCount(be, MinMethodBytes, "ABC method table");
+void TSWFAS3Methods::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) {
+  const std::uint32_t count = ReadCount(be, u32, MinMethodBytes, "ABC method table");
   Methods.reserve(Methods.size() + count);
-  for (std::uint32_t i = 0; i < count; ++i) AddMethod().ReadFromStream(be);
+  for (std::uint32_t i = 0; i < count; ++i) AddMethod().ReadFromStream(be, u32);
 }
 
-void TSWFAS3Methods::WriteToStream(TBitsEngine& be) const {
-  WriteCount(be, Methods.size(), "ABC method count");
-  for (const TSWFAS3Method& method : Methods) method.WriteToStream(be);
+void TSWFAS3Methods::WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const {
+  WriteCount(be, u32, Methods.size(), "ABC method count");
+  for (const TSWFAS3Method& method : Methods) method.WriteToStream(be, u32);
 }
 
 void TSWFAS3Methods::WriteToXML(const IXMLNode& node) const {
@@ -273,35 +273,35 @@ std::uint8_t TSWFAS3Trait::KindByte() const {
                                    (Reserved & TraitReserved));
 }
 
-void TSWFAS3Trait::ReadFromStream(TBitsEngine& be) {
-  Name = ReadABCIndex(be);
+void TSWFAS3Trait::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) {
+  Name = ReadABCIndex(be, u32);
   const std::uint8_t kind = be.ReadByte();
   TraitType = kind & TraitTypeMask;
   if (TraitType > ttConst) throw platform::EConvertError("ABC trait kind byte " + HexNumber(kind) + " unknown");
   IsFinal = (kind & TraitFinal) != 0;
   IsOverride = (kind & TraitOverride) != 0;
   Reserved = kind & TraitReserved;
-  ID = ReadABCIndex(be);
-  SpecID = ReadABCIndex(be);
+  ID = ReadABCIndex(be, u32);
+  SpecID = ReadABCIndex(be, u32);
   if (TraitType == ttSlot || TraitType == ttConst) {
-    VIndex = ReadABCIndex(be);
+    VIndex = ReadABCIndex(be, u32);
     if (VIndex > 0) VKind = be.ReadByte();
   }
   SetIsMetadata((kind & TraitMetadata) != 0);
-  if (isMetadata_) metadata_.ReadFromStream(be, "ABC trait metadata");
+  if (isMetadata_) metadata_.ReadFromStream(be, u32, "ABC trait metadata");
 }
 
-void TSWFAS3Trait::WriteToStream(TBitsEngine& be) const {
+void TSWFAS3Trait::WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const {
   if (TraitType > ttConst) throw platform::ERangeError("ABC trait type " + std::to_string(TraitType) + " unknown");
-  WriteABCIndex(be, Name);
+  WriteABCIndex(be, u32, Name);
   be.WriteByte(KindByte());
-  WriteABCIndex(be, ID);
-  WriteABCIndex(be, SpecID);
+  WriteABCIndex(be, u32, ID);
+  WriteABCIndex(be, u32, SpecID);
   if (TraitType == ttSlot || TraitType == ttConst) {
-    WriteABCIndex(be, VIndex);
+    WriteABCIndex(be, u32, VIndex);
     if (VIndex > 0) be.WriteByte(VKind);
   }
-  if (isMetadata_) metadata_.WriteToStream(be);
+  if (isMetadata_) metadata_.WriteToStream(be, u32);
 }
 
 void TSWFAS3Trait::WriteToXML(const IXMLNode& node) const {
@@ -341,15 +341,15 @@ void TSWFAS3Trait::ReadFromXML(const IXMLNode& node) {
 
 const TSWFAS3Trait& TSWFAS3Traits::Trait(std::size_t index) const { return ItemAt(Traits, index, "ABC traits"); }
 
-void TSWFAS3Traits::ReadTraits(TBitsEngine& be) {
-  const std::uint32_t count = ReadCount(be, MinTraitBytes, "ABC traits");
+void TSWFAS3Traits::ReadTraits(TBitsEngine& be, TEncodedU32Context& u32) {
+  const std::uint32_t count = ReadCount(be, u32, MinTraitBytes, "ABC traits");
   Traits.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i) AddTrait().ReadFromStream(be);
+  for (std::uint32_t i = 0; i < count; ++i) AddTrait().ReadFromStream(be, u32);
 }
 
-void TSWFAS3Traits::WriteTraits(TBitsEngine& be) const {
-  WriteCount(be, Traits.size(), "ABC trait count");
-  for (const TSWFAS3Trait& trait : Traits) trait.WriteToStream(be);
+void TSWFAS3Traits::WriteTraits(TBitsEngine& be, TEncodedU32Context& u32) const {
+  WriteCount(be, u32, Traits.size(), "ABC trait count");
+  for (const TSWFAS3Trait& trait : Traits) trait.WriteToStream(be, u32);
 }
 
 void TSWFAS3Traits::WriteTraitsToXML(const IXMLNode& node) const {
@@ -365,29 +365,29 @@ std::uint8_t TSWFAS3InstanceItem::FlagsByte() const {
                                    (Reserved & InstanceFlagsReserved));
 }
 
-void TSWFAS3InstanceItem::ReadFromStream(TBitsEngine& be) {
-  Name = ReadABCIndex(be);
-  SuperName = ReadABCIndex(be);
+void TSWFAS3InstanceItem::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) {
+  Name = ReadABCIndex(be, u32);
+  SuperName = ReadABCIndex(be, u32);
   const std::uint8_t flags = be.ReadByte();
   Reserved = flags & InstanceFlagsReserved;
   ClassSealed = (flags & ifClassSealed) != 0;
   ClassFinal = (flags & ifClassFinal) != 0;
   ClassInterface = (flags & ifClassInterface) != 0;
   ClassProtectedNs = (flags & ifClassProtectedNs) != 0;
-  if (ClassProtectedNs) ProtectedNs = ReadABCIndex(be);
-  Interfaces.ReadFromStream(be, "ABC instance interfaces");
-  Iinit = ReadABCIndex(be);
-  ReadTraits(be);
+  if (ClassProtectedNs) ProtectedNs = ReadABCIndex(be, u32);
+  Interfaces.ReadFromStream(be, u32, "ABC instance interfaces");
+  Iinit = ReadABCIndex(be, u32);
+  ReadTraits(be, u32);
 }
 
-void TSWFAS3InstanceItem::WriteToStream(TBitsEngine& be) const {
-  WriteABCIndex(be, Name);
-  WriteABCIndex(be, SuperName);
+void TSWFAS3InstanceItem::WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const {
+  WriteABCIndex(be, u32, Name);
+  WriteABCIndex(be, u32, SuperName);
   be.WriteByte(FlagsByte());
-  if (ClassProtectedNs) WriteABCIndex(be, ProtectedNs);
-  Interfaces.WriteToStream(be);
-  WriteABCIndex(be, Iinit);
-  WriteTraits(be);
+  if (ClassProtectedNs) WriteABCIndex(be, u32, ProtectedNs);
+  Interfaces.WriteToStream(be, u32);
+  WriteABCIndex(be, u32, Iinit);
+  WriteTraits(be, u32);
 }
 
 void TSWFAS3InstanceItem::WriteToXML(const IXMLNode& node) const {
@@ -423,14 +423,14 @@ void TSWFAS3InstanceItem::ReadFromXML(const IXMLNode& node) {
   }
 }
 
-void TSWFAS3ClassInfo::ReadFromStream(TBitsEngine& be) {
-  Init = ReadABCIndex(be);
-  ReadTraits(be);
+void TSWFAS3ClassInfo::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) {
+  Init = ReadABCIndex(be, u32);
+  ReadTraits(be, u32);
 }
 
-void TSWFAS3ClassInfo::WriteToStream(TBitsEngine& be) const {
-  WriteABCIndex(be, Init);
-  WriteTraits(be);
+void TSWFAS3ClassInfo::WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const {
+  WriteABCIndex(be, u32, Init);
+  WriteTraits(be, u32);
 }
 
 void TSWFAS3ClassInfo::WriteToXML(const IXMLNode& node) const {
@@ -453,44 +453,44 @@ std::string TSWFAS3MethodBodyInfo::GetCodeText() const { return BytesToHex(Code)
 
 void TSWFAS3MethodBodyInfo::SetCodeText(std::string_view text) { Code = HexToBytes(text); }
 
-void TSWFAS3MethodBodyInfo::ReadFromStream(TBitsEngine& be) {
-  Method = ReadABCIndex(be);
-  MaxStack = ReadABCIndex(be);
-  LocalCount = ReadABCIndex(be);
-  InitScopeDepth = ReadABCIndex(be);
-  MaxScopeDepth = ReadABCIndex(be);
-  const std::uint32_t codeLength = ReadCount(be, 1, "ABC method body code");
+void TSWFAS3MethodBodyInfo::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) {
+  Method = ReadABCIndex(be, u32);
+  MaxStack = ReadABCIndex(be, u32);
+  LocalCount = ReadABCIndex(be, u32);
+  InitScopeDepth = ReadABCIndex(be, u32);
+  MaxScopeDepth = ReadABCIndex(be, u32);
+  const std::uint32_t codeLength = ReadCount(be, u32, 1, "ABC method body code");
   Code = be.ReadByteVector(codeLength);
-  const std::uint32_t exceptions = ReadCount(be, MinExceptionBytes, "ABC method body exceptions");
+  const std::uint32_t exceptions = ReadCount(be, u32, MinExceptionBytes, "ABC method body exceptions");
   Exceptions.reserve(exceptions);
   for (std::uint32_t i = 0; i < exceptions; ++i) {
     TSWFAS3Exception& handler = AddException();
-    handler.From = ReadABCIndex(be);
-    handler.To = ReadABCIndex(be);
-    handler.Target = ReadABCIndex(be);
-    handler.ExcType = ReadABCIndex(be);
-    handler.VarName = ReadABCIndex(be);
+    handler.From = ReadABCIndex(be, u32);
+    handler.To = ReadABCIndex(be, u32);
+    handler.Target = ReadABCIndex(be, u32);
+    handler.ExcType = ReadABCIndex(be, u32);
+    handler.VarName = ReadABCIndex(be, u32);
   }
-  ReadTraits(be);
+  ReadTraits(be, u32);
 }
 
-void TSWFAS3MethodBodyInfo::WriteToStream(TBitsEngine& be) const {
-  WriteABCIndex(be, Method);
-  WriteABCIndex(be, MaxStack);
-  WriteABCIndex(be, LocalCount);
-  WriteABCIndex(be, InitScopeDepth);
-  WriteABCIndex(be, MaxScopeDepth);
-  WriteCount(be, Code.size(), "ABC method body code length");
+void TSWFAS3MethodBodyInfo::WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const {
+  WriteABCIndex(be, u32, Method);
+  WriteABCIndex(be, u32, MaxStack);
+  WriteABCIndex(be, u32, LocalCount);
+  WriteABCIndex(be, u32, InitScopeDepth);
+  WriteABCIndex(be, u32, MaxScopeDepth);
+  WriteCount(be, u32, Code.size(), "ABC method body code length");
   be.WriteBytes(Code.data(), Code.size());
-  WriteCount(be, Exceptions.size(), "ABC exception count");
+  WriteCount(be, u32, Exceptions.size(), "ABC exception count");
   for (const TSWFAS3Exception& handler : Exceptions) {
-    WriteABCIndex(be, handler.From);
-    WriteABCIndex(be, handler.To);
-    WriteABCIndex(be, handler.Target);
-    WriteABCIndex(be, handler.ExcType);
-    WriteABCIndex(be, handler.VarName);
+    WriteABCIndex(be, u32, handler.From);
+    WriteABCIndex(be, u32, handler.To);
+    WriteABCIndex(be, u32, handler.Target);
+    WriteABCIndex(be, u32, handler.ExcType);
+    WriteABCIndex(be, u32, handler.VarName);
   }
-  WriteTraits(be);
+  WriteTraits(be, u32);
 }
 
 void TSWFAS3MethodBodyInfo::WriteToXML(const IXMLNode& node) const {
@@ -536,50 +536,50 @@ void TSWFAS3MethodBodyInfo::ReadFromXML(const IXMLNode& node) {
 
 // ---- Table lists -----------------------------------------------------------------------------
 
-std::uint32_t ReadABCClassCount(TBitsEngine& be) {
-  return ReadCount(be, MinInstanceBytes + MinClassBytes, "ABC class count");
+std::uint32_t ReadABCClassCount(TBitsEngine& be, TEncodedU32Context& u32) {
+  return ReadCount(be, u32, MinInstanceBytes + MinClassBytes, "ABC class count");
 }
 
-void TSWFAS3Instance::ReadFromStream(TBitsEngine& be, std::uint32_t count) {
+void TSWFAS3Instance::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32, std::uint32_t count) {
   CheckCountFits(be, count, MinInstanceBytes, "ABC instances");
   Items.reserve(Items.size() + count);
-  for (std::uint32_t i = 0; i < count; ++i) AddItem().ReadFromStream(be);
+  for (std::uint32_t i = 0; i < count; ++i) AddItem().ReadFromStream(be, u32);
 }
 
-void TSWFAS3Instance::WriteToStream(TBitsEngine& be) const {
-  for (const TSWFAS3InstanceItem& item : Items) item.WriteToStream(be);
+void TSWFAS3Instance::WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const {
+  for (const TSWFAS3InstanceItem& item : Items) item.WriteToStream(be, u32);
 }
 
-void TSWFAS3Classes::ReadFromStream(TBitsEngine& be, std::uint32_t count) {
+void TSWFAS3Classes::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32, std::uint32_t count) {
   CheckCountFits(be, count, MinClassBytes, "ABC classes");
   Items.reserve(Items.size() + count);
-  for (std::uint32_t i = 0; i < count; ++i) AddItem().ReadFromStream(be);
+  for (std::uint32_t i = 0; i < count; ++i) AddItem().ReadFromStream(be, u32);
 }
 
-void TSWFAS3Classes::WriteToStream(TBitsEngine& be) const {
-  for (const TSWFAS3ClassInfo& item : Items) item.WriteToStream(be);
+void TSWFAS3Classes::WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const {
+  for (const TSWFAS3ClassInfo& item : Items) item.WriteToStream(be, u32);
 }
 
-void TSWFAS3Scripts::ReadFromStream(TBitsEngine& be) {
-  const std::uint32_t count = ReadCount(be, MinClassBytes, "ABC script table");
+void TSWFAS3Scripts::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) {
+  const std::uint32_t count = ReadCount(be, u32, MinClassBytes, "ABC script table");
   Items.reserve(Items.size() + count);
-  for (std::uint32_t i = 0; i < count; ++i) AddItem().ReadFromStream(be);
+  for (std::uint32_t i = 0; i < count; ++i) AddItem().ReadFromStream(be, u32);
 }
 
-void TSWFAS3Scripts::WriteToStream(TBitsEngine& be) const {
-  WriteCount(be, Items.size(), "ABC script count");
-  for (const TSWFAS3ClassInfo& item : Items) item.WriteToStream(be);
+void TSWFAS3Scripts::WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const {
+  WriteCount(be, u32, Items.size(), "ABC script count");
+  for (const TSWFAS3ClassInfo& item : Items) item.WriteToStream(be, u32);
 }
 
-void TSWFAS3MethodBodies::ReadFromStream(TBitsEngine& be) {
-  const std::uint32_t count = ReadCount(be, MinBodyBytes, "ABC method body table");
+void TSWFAS3MethodBodies::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) {
+  const std::uint32_t count = ReadCount(be, u32, MinBodyBytes, "ABC method body table");
   Items.reserve(Items.size() + count);
-  for (std::uint32_t i = 0; i < count; ++i) AddItem().ReadFromStream(be);
+  for (std::uint32_t i = 0; i < count; ++i) AddItem().ReadFromStream(be, u32);
 }
 
-void TSWFAS3MethodBodies::WriteToStream(TBitsEngine& be) const {
-  WriteCount(be, Items.size(), "ABC method body count");
-  for (const TSWFAS3MethodBodyInfo& item : Items) item.WriteToStream(be);
+void TSWFAS3MethodBodies::WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const {
+  WriteCount(be, u32, Items.size(), "ABC method body count");
+  for (const TSWFAS3MethodBodyInfo& item : Items) item.WriteToStream(be, u32);
 }
 
 }  // namespace swf

@@ -6,7 +6,8 @@
 // Each table reads and writes its file form and the XML element of its section in the DoABC tag
 // (the element itself is made by the tag). Readers append in file or document order; every count
 // is checked against the bytes left before anything is allocated for it. "Add" operations return
-// the new entry, a reference that stays valid until the same list grows again.
+// the new entry, a reference that stays valid until the same list grows again. The file form's
+// readers and writers take the block's TEncodedU32Context (see ABCConstantPool.h).
 #pragma once
 
 #include "swf/SmallObjects.h"
@@ -46,8 +47,8 @@ public:
   const TSWFAS3MetadataInfo& Info(std::size_t index) const;
 
   // Count; per entry the name, the pair count, then per pair the key and the value.
-  void ReadFromStream(TBitsEngine& be);
-  void WriteToStream(TBitsEngine& be) const;
+  void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32);
+  void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const;
   // One "MetadataInfo" per entry ("Name"), holding one "Item" per pair ("Key", "Value").
   void WriteToXML(const platform::IXMLNode& node) const;
   // Every child is an entry and every child of an entry a pair, whatever their names.
@@ -101,9 +102,9 @@ public:
   const TSWFAS3MethodOptions& Option(std::size_t index) const;
 
   std::uint8_t FlagsByte() const;
-  void ReadFromStream(TBitsEngine& be);
+  void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32);
   // ERangeError when HasParamNames and ParamNames does not hold one name per parameter.
-  void WriteToStream(TBitsEngine& be) const;
+  void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const;
   // Attributes "Name", "ReturnType", "NeedArguments", "NeedActivation", "NeedRest", "SetDxns";
   // one "Param" per parameter ("Type", and "Name" when HasParamNames), one "Option" per option
   // ("Kind", "Value"). A flag that its children cannot show (HasOptional without options,
@@ -124,8 +125,8 @@ public:
   TSWFAS3Method& AddMethod() { return Methods.emplace_back(); }
   const TSWFAS3Method& Method(std::size_t index) const;
 
-  void ReadFromStream(TBitsEngine& be);
-  void WriteToStream(TBitsEngine& be) const;
+  void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32);
+  void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const;
   // One "Method" per method.
   void WriteToXML(const platform::IXMLNode& node) const;
   // Every child is a method, whatever its name.
@@ -175,8 +176,8 @@ public:
 
   std::uint8_t KindByte() const;
   // EConvertError for a trait kind above 6, whose data the model cannot know.
-  void ReadFromStream(TBitsEngine& be);
-  void WriteToStream(TBitsEngine& be) const;
+  void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32);
+  void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const;
   // Fills the "Trait" element: "ID", "SpecID", "Name", "TraitType", "IsFinal" and "IsOverride"
   // when true, "Reserved" when not 0, "VIndex" and "VKind" for slot and const traits; a
   // child "Metadata" holding one "Item" per index whenever IsMetadata (an empty one for an empty
@@ -201,8 +202,8 @@ public:
 
 protected:
   // The trait count, then the traits.
-  void ReadTraits(TBitsEngine& be);
-  void WriteTraits(TBitsEngine& be) const;
+  void ReadTraits(TBitsEngine& be, TEncodedU32Context& u32);
+  void WriteTraits(TBitsEngine& be, TEncodedU32Context& u32) const;
   // One "Trait" child per trait.
   void WriteTraitsToXML(const platform::IXMLNode& node) const;
 };
@@ -238,8 +239,8 @@ public:
   std::uint8_t Reserved = 0;
 
   std::uint8_t FlagsByte() const;
-  void ReadFromStream(TBitsEngine& be);
-  void WriteToStream(TBitsEngine& be) const;
+  void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32);
+  void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const;
   // "Name", "SuperName", "Iinit"; "ClassFinal", "ClassInterface" when true; "ProtectedNs" when
   // ClassProtectedNs; "ClassSealed" when true; "Reserved" when not 0. An "Interfaces" child
   // when there are interfaces, then one "Trait" per trait.
@@ -256,8 +257,8 @@ public:
   // Method index of the class (or script) initialiser.
   std::int32_t Init = 0;
 
-  void ReadFromStream(TBitsEngine& be);
-  void WriteToStream(TBitsEngine& be) const;
+  void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32);
+  void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const;
   // "Init" and one "Trait" per trait.
   void WriteToXML(const platform::IXMLNode& node) const;
   // "Init" (required); every child is a trait.
@@ -299,8 +300,8 @@ public:
   void SetCodeText(std::string_view text);
 
   // The code length is checked against the bytes left before the code is read.
-  void ReadFromStream(TBitsEngine& be);
-  void WriteToStream(TBitsEngine& be) const;
+  void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32);
+  void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const;
   // "Method", "MaxStack", "LocalCount", "InitScopeDepth", "MaxScopeDepth"; a child "Code" (always),
   // one "Exception" per handler ("From", "To", "Target", "ExcType", "VarName"), one "Trait" per
   // trait.
@@ -336,34 +337,34 @@ public:
 
 // The class count that instances and classes share, checked against the bytes left for as many
 // instances and classes.
-std::uint32_t ReadABCClassCount(TBitsEngine& be);
+std::uint32_t ReadABCClassCount(TBitsEngine& be, TEncodedU32Context& u32);
 
 // The instances: no count of their own (the block's class count, which the classes share).
 class TSWFAS3Instance : public TSWFAS3Table<TSWFAS3InstanceItem> {
 public:
-  void ReadFromStream(TBitsEngine& be, std::uint32_t count);
-  void WriteToStream(TBitsEngine& be) const;
+  void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32, std::uint32_t count);
+  void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const;
 };
 
 // The classes: no count of their own.
 class TSWFAS3Classes : public TSWFAS3Table<TSWFAS3ClassInfo> {
 public:
-  void ReadFromStream(TBitsEngine& be, std::uint32_t count);
-  void WriteToStream(TBitsEngine& be) const;
+  void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32, std::uint32_t count);
+  void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const;
 };
 
 // The scripts, with their own count.
 class TSWFAS3Scripts : public TSWFAS3Table<TSWFAS3ClassInfo> {
 public:
-  void ReadFromStream(TBitsEngine& be);
-  void WriteToStream(TBitsEngine& be) const;
+  void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32);
+  void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const;
 };
 
 // The method bodies, with their own count.
 class TSWFAS3MethodBodies : public TSWFAS3Table<TSWFAS3MethodBodyInfo> {
 public:
-  void ReadFromStream(TBitsEngine& be);
-  void WriteToStream(TBitsEngine& be) const;
+  void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32);
+  void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const;
 };
 
 }  // namespace swf

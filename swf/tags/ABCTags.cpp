@@ -83,15 +83,15 @@ void TSWFDoABC::ReadData(TBitsEngine& be) {
     HasRawData = true;
     return;
   }
-  const TEncodedU32Scope forms = TEncodedU32Scope::Reading(EncodedForms);
-  ConstantPool.ReadFromStream(be);
-  Methods.ReadFromStream(be);
-  Metadata.ReadFromStream(be);
-  const std::uint32_t classCount = ReadABCClassCount(be);
-  Instances.ReadFromStream(be, classCount);
-  Classes.ReadFromStream(be, classCount);
-  Scripts.ReadFromStream(be);
-  MethodBodies.ReadFromStream(be);
+  TEncodedU32Context u32 = TEncodedU32Context::Reading(EncodedForms);
+  ConstantPool.ReadFromStream(be, u32);
+  Methods.ReadFromStream(be, u32);
+  Metadata.ReadFromStream(be, u32);
+  const std::uint32_t classCount = ReadABCClassCount(be, u32);
+  Instances.ReadFromStream(be, u32, classCount);
+  Classes.ReadFromStream(be, u32, classCount);
+  Scripts.ReadFromStream(be, u32);
+  MethodBodies.ReadFromStream(be, u32);
   if (!be.AtEnd())
     throw platform::EReadError("DoABC body has " + std::to_string(be.BytesLeft()) + " bytes after the method bodies");
 }
@@ -106,25 +106,26 @@ void TSWFDoABC::WriteData(TBitsEngine& be) const {
     return;
   }
   if (EncodedForms.empty()) {
-    WriteTables(be);
+    TEncodedU32Context u32;
+    WriteTables(be, u32);
     return;
   }
-  const TEncodedU32Scope forms = TEncodedU32Scope::Writing(EncodedForms);
-  WriteTables(be);
+  TEncodedU32Context u32 = TEncodedU32Context::Writing(EncodedForms);
+  WriteTables(be, u32);
 }
 
-void TSWFDoABC::WriteTables(TBitsEngine& be) const {
+void TSWFDoABC::WriteTables(TBitsEngine& be, TEncodedU32Context& u32) const {
   if (Instances.Count() != Classes.Count())
     throw platform::ERangeError("DoABC holds " + std::to_string(Instances.Count()) + " instances and " +
                                 std::to_string(Classes.Count()) + " classes; the block stores one count for both");
-  ConstantPool.WriteToStream(be);
-  Methods.WriteToStream(be);
-  Metadata.WriteToStream(be);
-  WriteKeptU32(be, CheckedCast<std::uint32_t>(Classes.Count(), "ABC class count"));
-  Instances.WriteToStream(be);
-  Classes.WriteToStream(be);
-  Scripts.WriteToStream(be);
-  MethodBodies.WriteToStream(be);
+  ConstantPool.WriteToStream(be, u32);
+  Methods.WriteToStream(be, u32);
+  Metadata.WriteToStream(be, u32);
+  WriteKeptU32(be, u32, CheckedCast<std::uint32_t>(Classes.Count(), "ABC class count"));
+  Instances.WriteToStream(be, u32);
+  Classes.WriteToStream(be, u32);
+  Scripts.WriteToStream(be, u32);
+  MethodBodies.WriteToStream(be, u32);
 }
 
 void TSWFDoABC::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
@@ -146,8 +147,8 @@ void TSWFDoABC::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings
           TEncodedU32Forms used;
           try {
             TBitsEngine scratch;
-            const TEncodedU32Scope forms = TEncodedU32Scope::Writing(EncodedForms, &used);
-            WriteTables(scratch);
+            TEncodedU32Context u32 = TEncodedU32Context::Writing(EncodedForms, &used);
+            WriteTables(scratch, u32);
           } catch (const platform::Exception&) {
             used = EncodedForms;
           }

@@ -52,7 +52,7 @@ public:
   // Read the block into the model rather than as bytes; set by the tag walk before ReadData.
   bool ParseABC = false;
   // The EncodedU32 numbers of the tables stored otherwise than in their shortest form, by their
-  // ordinal in the block (see ABCConstantPool.h): noted by ReadData, used by WriteData at the
+  // ordinal in the block (see EncodedU32Forms.h): noted by ReadData, used by WriteData at the
   // same ordinal while the value there is still the one read. Empty for a block made new.
   TEncodedU32Forms EncodedForms;
 
@@ -90,8 +90,9 @@ public:
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
 private:
-  // The tables from the constant pool to the method bodies.
-  void WriteTables(TBitsEngine& be) const;
+  // The tables from the constant pool to the method bodies, their EncodedU32 numbers counted in
+  // `u32`.
+  void WriteTables(TBitsEngine& be, TEncodedU32Context& u32) const;
 
 protected:
   // Every field, the tables and the raw bytes deeply.

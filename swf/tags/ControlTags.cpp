@@ -629,38 +629,38 @@ void TSWFDefineSceneAndFrameLabelData::AssignFrom(const TBasedSWFObject& source)
 void TSWFDefineSceneAndFrameLabelData::ReadData(TBitsEngine& be) {
   Scenes.clear();
   FrameLabels.clear();
-  const TEncodedU32Scope scope = TEncodedU32Scope::Reading(EncodedForms);
+  TEncodedU32Context u32 = TEncodedU32Context::Reading(EncodedForms);
   // Each entry takes at least a one-byte number and the text's 0 byte.
-  const std::uint32_t sceneCount = ReadKeptU32(be, "Scene count");
+  const std::uint32_t sceneCount = ReadKeptU32(be, u32, "Scene count");
   CheckCountFits(be, sceneCount, 2, "DefineSceneAndFrameLabelData scenes");
   Scenes.reserve(sceneCount);
   for (std::uint32_t i = 0; i < sceneCount; ++i) {
     TSWFScene scene;
-    scene.FrameOffset = ReadKeptU32(be, "Scene frame offset");
+    scene.FrameOffset = ReadKeptU32(be, u32, "Scene frame offset");
     scene.Name = be.ReadString();
     Scenes.push_back(std::move(scene));
   }
-  const std::uint32_t labelCount = ReadKeptU32(be, "Frame label count");
+  const std::uint32_t labelCount = ReadKeptU32(be, u32, "Frame label count");
   CheckCountFits(be, labelCount, 2, "DefineSceneAndFrameLabelData frame labels");
   FrameLabels.reserve(labelCount);
   for (std::uint32_t i = 0; i < labelCount; ++i) {
     TSWFFrameLabelEntry label;
-    label.FrameNum = ReadKeptU32(be, "Frame label number");
+    label.FrameNum = ReadKeptU32(be, u32, "Frame label number");
     label.Label = be.ReadString();
     FrameLabels.push_back(std::move(label));
   }
 }
 
 void TSWFDefineSceneAndFrameLabelData::WriteLists(TBitsEngine& be, TEncodedU32Forms* used) const {
-  const TEncodedU32Scope scope = TEncodedU32Scope::Writing(EncodedForms, used);
-  WriteKeptU32(be, CheckedCast<std::uint32_t>(Scenes.size(), "Scene count"));
+  TEncodedU32Context u32 = TEncodedU32Context::Writing(EncodedForms, used);
+  WriteKeptU32(be, u32, CheckedCast<std::uint32_t>(Scenes.size(), "Scene count"));
   for (const TSWFScene& scene : Scenes) {
-    WriteKeptU32(be, scene.FrameOffset);
+    WriteKeptU32(be, u32, scene.FrameOffset);
     WriteZeroTerminatedString(be, scene.Name, "DefineSceneAndFrameLabelData Scene Name");
   }
-  WriteKeptU32(be, CheckedCast<std::uint32_t>(FrameLabels.size(), "Frame label count"));
+  WriteKeptU32(be, u32, CheckedCast<std::uint32_t>(FrameLabels.size(), "Frame label count"));
   for (const TSWFFrameLabelEntry& label : FrameLabels) {
-    WriteKeptU32(be, label.FrameNum);
+    WriteKeptU32(be, u32, label.FrameNum);
     WriteZeroTerminatedString(be, label.Label, "DefineSceneAndFrameLabelData Frame Label");
   }
 }

@@ -43,7 +43,8 @@ TEST(PublicHeaders, PushValueTypesAndPoolTablesHaveTheirOwnNames) {
   const std::uint8_t poolData[] = {0, 0, 0, 1, 0, 0, 0, 0};
   TBitsEngine poolBytes(poolData);
   TSWFAS3ConstantPool pool;
-  pool.ReadFromStream(poolBytes);
+  TEncodedU32Context u32;
+  pool.ReadFromStream(poolBytes, u32);
   EXPECT_EQ(pool.EmptyCountOne, 1u << cptDouble);
 }
 

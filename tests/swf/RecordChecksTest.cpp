@@ -139,7 +139,8 @@ TEST(CountAgainstBytesLeft, EveryFamilyRaisesTheOneMessage) {
        [] {
          const Bytes data = Hex("00 00 00 03 00 00 00 00 00 00 00 00");
          TBitsEngine be(data.data(), data.size());
-         TSWFAS3ConstantPool().ReadFromStream(be);
+         TEncodedU32Context u32;
+         TSWFAS3ConstantPool().ReadFromStream(be, u32);
        },
        "ABC double table: 2 of at least 8 bytes each cannot stand in the 8 bytes left"},
       // ConstantPool count 3 in front of two bytes.

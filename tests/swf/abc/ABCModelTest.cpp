@@ -21,7 +21,8 @@ namespace {
 
 Bytes Written(const TSWFAS3ConstantPool& pool) {
   TBitsEngine out;
-  pool.WriteToStream(out);
+  TEncodedU32Context u32;
+  pool.WriteToStream(out, u32);
   return out.TakeBytes();
 }
 
@@ -110,7 +111,8 @@ TEST(ABCTables, TraitMetadataList) {
   trait.SetIsMetadata(true);
   trait.TraitType = ttMethod;
   TBitsEngine out;
-  trait.WriteToStream(out);
+  TEncodedU32Context u32;
+  trait.WriteToStream(out, u32);
   // Name 0, kind 0x41, ID 0, SpecID 0, an empty metadata list.
   EXPECT_EQ(out.TakeBytes(), Hex("00 41 00 00 00"));
 }
@@ -124,10 +126,12 @@ TEST(ABCTables, MethodOptionsAndParameterNames) {
   EXPECT_EQ(method.Option(1).Value, 3);
   method.HasParamNames = true;
   TBitsEngine out;
-  EXPECT_THROW(method.WriteToStream(out), platform::ERangeError);
+  TEncodedU32Context u32;
+  EXPECT_THROW(method.WriteToStream(out, u32), platform::ERangeError);
   method.ParamNames.Add(9);
   TBitsEngine again;
-  method.WriteToStream(again);
+  TEncodedU32Context againU32;
+  method.WriteToStream(again, againU32);
   // One parameter, return 0, type 1, name 0, flags 0x88, two options, the parameter's name.
   EXPECT_EQ(again.TakeBytes(), Hex("01 00 01 00 88 02 02 00 03 00 09"));
 }
@@ -146,12 +150,14 @@ TEST(ABCTables, ReadersStopAtCountsTheBytesCannotHold) {
     SCOPED_TRACE(c.Name);
     TBitsEngine in(c.Input);
     TSWFAS3Method method;
-    EXPECT_THROW(method.ReadFromStream(in), platform::EReadError);
+    TEncodedU32Context u32;
+    EXPECT_THROW(method.ReadFromStream(in, u32), platform::EReadError);
   }
   const Bytes bodyBytes = Hex("00 00 00 00 00 FF FF FF FF 0F");
   TBitsEngine in(bodyBytes);
   TSWFAS3MethodBodyInfo body;
-  EXPECT_THROW(body.ReadFromStream(in), platform::EReadError);
+  TEncodedU32Context u32;
+  EXPECT_THROW(body.ReadFromStream(in, u32), platform::EReadError);
 }
 
 // ---- EncodedU32 forms -----------------------------------------------------------------------
@@ -162,22 +168,23 @@ TEST(ABCEncodedForms, NotedByOrdinalAndWrittenWhileTheValueStays) {
   TSWFIntegerList list;
   {
     TBitsEngine in(bytes);
-    EXPECT_THROW(list.ReadFromStream(in, "list"), platform::EConvertError);
+    TEncodedU32Context u32;
+    EXPECT_THROW(list.ReadFromStream(in, u32, "list"), platform::EConvertError);
   }
   list.Clear();
   TEncodedU32Forms forms;
   {
     TBitsEngine in(bytes);
-    const TEncodedU32Scope scope = TEncodedU32Scope::Reading(forms);
-    list.ReadFromStream(in, "list");
+    TEncodedU32Context u32 = TEncodedU32Context::Reading(forms);
+    list.ReadFromStream(in, u32, "list");
   }
   EXPECT_EQ(list.Values().size(), 3u);
   EXPECT_EQ(list.Items(2), -1);
   EXPECT_EQ(EncodedU32FormsToText(forms), "1:8100 3:FFFFFFFF1F");
   const auto written = [&list](const TEncodedU32Forms& kept, TEncodedU32Forms* used = nullptr) {
     TBitsEngine out;
-    const TEncodedU32Scope scope = TEncodedU32Scope::Writing(kept, used);
-    list.WriteToStream(out);
+    TEncodedU32Context u32 = TEncodedU32Context::Writing(kept, used);
+    list.WriteToStream(out, u32);
     return out.TakeBytes();
   };
   TEncodedU32Forms used;
@@ -188,9 +195,10 @@ TEST(ABCEncodedForms, NotedByOrdinalAndWrittenWhileTheValueStays) {
   used.clear();
   EXPECT_EQ(written(forms, &used), Hex("03 05 02 FF FF FF FF 1F"));
   EXPECT_EQ(EncodedU32FormsToText(used), "3:FFFFFFFF1F");
-  // Outside a scope every number is written in its shortest form.
+  // A context without kept forms writes every number in its shortest form.
   TBitsEngine plain;
-  list.WriteToStream(plain);
+  TEncodedU32Context plainU32;
+  list.WriteToStream(plain, plainU32);
   EXPECT_EQ(plain.TakeBytes(), Hex("03 05 02 FF FF FF FF 0F"));
 }
 
