@@ -218,4 +218,18 @@ void TSWFColorTransform::ReadFrom(TBitsEngine& be, bool hasAlpha) {
   form_ = form;
 }
 
+const TSWFMatrix& AbsentMatrix() {
+  static const TSWFMatrix matrix;
+  return matrix;
+}
+
+const TSWFColorTransform& AbsentColorTransform() {
+  static const TSWFColorTransform transform = [] {
+    TSWFColorTransform made;
+    made.SetHasAlpha(true);
+    return made;
+  }();
+  return transform;
+}
+
 }  // namespace swf

@@ -243,4 +243,9 @@ private:
   TSWFMatrixForm form_;
 };
 
+// What an owner's getter makes of an absent matrix or colour transform (one with alpha terms), for
+// the const writers, which make nothing.
+const TSWFMatrix& AbsentMatrix();
+const TSWFColorTransform& AbsentColorTransform();
+
 }  // namespace swf

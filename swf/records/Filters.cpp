@@ -697,4 +697,9 @@ void TSWFFilterList::Assign(const TSWFFilterList& source) {
   for (const auto& filter : source.filters_) AddFilter(filter->FilterID).Assign(*filter);
 }
 
+const TSWFFilterList& AbsentFilterList() {
+  static const TSWFFilterList list;
+  return list;
+}
+
 }  // namespace swf

@@ -297,4 +297,7 @@ private:
   std::vector<std::unique_ptr<TSWFFilter>> filters_;
 };
 
+// What an owner's getter makes of an absent filter list, for the const writers.
+const TSWFFilterList& AbsentFilterList();
+
 }  // namespace swf

@@ -376,31 +376,6 @@ void TSWFButtonRecord::ReadFromStream(TBitsEngine& be, std::uint8_t flags, bool 
   if (HasBlendMode) BlendMode = be.ReadByte();
 }
 
-namespace {
-
-// What the getters of a button record would make of an absent part, for the writers, which make
-// nothing.
-const TSWFMatrix& NoMatrix() {
-  static const TSWFMatrix matrix;
-  return matrix;
-}
-
-const TSWFColorTransform& NoColorTransform() {
-  static const TSWFColorTransform transform = [] {
-    TSWFColorTransform made;
-    made.SetHasAlpha(true);
-    return made;
-  }();
-  return transform;
-}
-
-const TSWFFilterList& NoFilterList() {
-  static const TSWFFilterList list;
-  return list;
-}
-
-}  // namespace
-
 void TSWFButtonRecord::WriteToStream(TBitsEngine& be, bool extended, bool withTransform) const {
   std::uint8_t flags = ButtonStatesToFile(States);
   if (extended) {
@@ -415,16 +390,16 @@ void TSWFButtonRecord::WriteToStream(TBitsEngine& be, bool extended, bool withTr
   be.WriteByte(flags);
   be.WriteWord(CharacterID);
   be.WriteWord(Depth);
-  (matrix_ ? *matrix_ : NoMatrix()).WriteTo(be);
+  (matrix_ ? *matrix_ : AbsentMatrix()).WriteTo(be);
   if (!extended) return;
   if (HasColorTransform || withTransform) {
     // A button record's transform always has its alpha terms.
-    const TSWFColorTransform& transform = colorTransform_ ? *colorTransform_ : NoColorTransform();
+    const TSWFColorTransform& transform = colorTransform_ ? *colorTransform_ : AbsentColorTransform();
     TSWFColorTransformRec rec = transform.GetRec();
     rec.HasAlpha = true;
     be.WriteColorTransform(rec, &transform.Form());
   }
-  if (HasFilterList) (filterList_ ? *filterList_ : NoFilterList()).WriteToStream(be);
+  if (HasFilterList) (filterList_ ? *filterList_ : AbsentFilterList()).WriteToStream(be);
   if (HasBlendMode) be.WriteByte(BlendMode);
 }
 
@@ -434,14 +409,14 @@ void TSWFButtonRecord::WriteToXML(const platform::IXMLNode& node) const {
   node.SetAttribute("State", ButtonStatesToText(States));
   if (HasBlendMode) node.SetAttribute("BlendMode", BlendMode);
   WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
-  WriteMatrixNode(node, matrix_ ? *matrix_ : NoMatrix(), "Matrix");
+  WriteMatrixNode(node, matrix_ ? *matrix_ : AbsentMatrix(), "Matrix");
   // A transform without terms is left out, unless the byte it was read from carries padding bits:
   // the file form gives them back, so the element must hold them too.
   if (HasColorTransform && colorTransform_ &&
       (colorTransform_->HasAdd() || colorTransform_->HasMult() || colorTransform_->Form().Padding != 0))
     WriteColorTransformNode(node, *colorTransform_);
   // An empty list is written too: its count byte is part of the record.
-  if (HasFilterList) (filterList_ ? *filterList_ : NoFilterList()).WriteToXML(node.AddChild("Filters"));
+  if (HasFilterList) (filterList_ ? *filterList_ : AbsentFilterList()).WriteToXML(node.AddChild("Filters"));
 }
 
 void TSWFButtonRecord::ReadFromXML(const platform::IXMLNode& node) {

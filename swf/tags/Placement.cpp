@@ -10,26 +10,6 @@ namespace swf {
 
 namespace {
 
-// What the getters would make of an absent part, for the writers, which make nothing.
-const TSWFMatrix& NoMatrix() {
-  static const TSWFMatrix matrix;
-  return matrix;
-}
-
-const TSWFColorTransform& NoColorTransform() {
-  static const TSWFColorTransform transform = [] {
-    TSWFColorTransform made;
-    made.SetHasAlpha(true);
-    return made;
-  }();
-  return transform;
-}
-
-const TSWFFilterList& NoFilterList() {
-  static const TSWFFilterList list;
-  return list;
-}
-
 constexpr TContextFields VersionAndActions = cfVersion | cfParseActions;
 constexpr TTagRules PlaceRules{.Movie = VersionAndActions,
                                .Sprite = VersionAndActions,
@@ -212,8 +192,8 @@ void TSWFPlaceObject2::WriteData(TBitsEngine& be) const {
   be.WriteWord(Depth);
   WriteClassName(be);
   if (HasCharacter) be.WriteWord(CharacterId);
-  if (HasMatrix) (matrix_ ? *matrix_ : NoMatrix()).WriteTo(be);
-  if (HasColorTransform) (colorTransform_ ? *colorTransform_ : NoColorTransform()).WriteTo(be);
+  if (HasMatrix) (matrix_ ? *matrix_ : AbsentMatrix()).WriteTo(be);
+  if (HasColorTransform) (colorTransform_ ? *colorTransform_ : AbsentColorTransform()).WriteTo(be);
   if (HasRatio) be.WriteWord(Ratio);
   if (HasName)
     WriteZeroTerminatedString(be, Name, TagID == tagPlaceObject3 ? "PlaceObject3 Name" : "PlaceObject2 Name");
@@ -234,8 +214,8 @@ void TSWFPlaceObject2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteS
   if (HasCharacter) node.SetAttribute("ID", CharacterId);
   if (HasName) node.SetAttribute("Name", Name);
   node.SetAttribute("Depth", Depth);
-  if (HasMatrix) WriteMatrixNode(node, matrix_ ? *matrix_ : NoMatrix(), "Matrix");
-  if (HasColorTransform) WriteColorTransformNode(node, colorTransform_ ? *colorTransform_ : NoColorTransform());
+  if (HasMatrix) WriteMatrixNode(node, matrix_ ? *matrix_ : AbsentMatrix(), "Matrix");
+  if (HasColorTransform) WriteColorTransformNode(node, colorTransform_ ? *colorTransform_ : AbsentColorTransform());
   if (HasRatio) node.SetAttribute("Ratio", Ratio);
   if (HasClipDepth) node.SetAttribute("ClipDepth", ClipDepth);
   if (RemoveDepth) node.SetAttribute("RemoveDepth", true);
@@ -386,7 +366,7 @@ void TSWFPlaceObject3::WriteClassName(TBitsEngine& be) const {
 
 void TSWFPlaceObject3::WriteExtraData(TBitsEngine& be) const {
   if (NoExtraData) return;
-  if (HasFilterList) (filters_ ? *filters_ : NoFilterList()).WriteToStream(be);
+  if (HasFilterList) (filters_ ? *filters_ : AbsentFilterList()).WriteToStream(be);
   if (HasBlendMode) be.WriteByte(BlendMode);
   if (CacheAsBitmap && HasBitmapCacheByte) be.WriteByte(BitmapCache);
   if (HasVisible) be.WriteByte(Visible);
@@ -401,7 +381,7 @@ void TSWFPlaceObject3::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteS
   if (HasVisible) node.SetAttribute("Visible", Visible);
   if (HasBackgroundColor) WriteRGBAAttr(node, BackgroundColor.GetRGBA(), ColorNotationHash, "BackgroundColor");
   if (OtherFlags != 0) node.SetAttribute("OtherFlags", OtherFlags);
-  if (HasFilterList) (filters_ ? *filters_ : NoFilterList()).WriteToXML(node.AddChild("Filters"));
+  if (HasFilterList) (filters_ ? *filters_ : AbsentFilterList()).WriteToXML(node.AddChild("Filters"));
   if (HasImage) node.SetAttribute("HasImage", true);
   if (HasClassName) node.SetAttribute("HasClassName", true);
   if (ClassNameFollows()) node.SetAttribute("ClassName", ClassName);
