@@ -379,7 +379,21 @@ void TSWFCurvedEdgeRecord::WriteToStream(TBitsEngine& be) const {
 
 void TSWFShapeRecordList::push_back(std::unique_ptr<TSWFShapeRecord> record) {
   if (record == nullptr) throw platform::EListError("A shape record list holds records: nullptr cannot be added");
+  AddHeapSlot(std::move(record));
+}
+
+void TSWFShapeRecordList::AddHeapSlot(std::unique_ptr<TSWFShapeRecord> record) {
   slots_.emplace_back(std::in_place_type<std::unique_ptr<TSWFShapeRecord>>, std::move(record));
+  if (indexed_)
+    onHeap_.push_back(slots_.size() - 1);
+  else if (slots_.size() >= IndexedFrom)
+    MakeIndex();
+}
+
+void TSWFShapeRecordList::MakeIndex() {
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    if (IsHeap(slots_[i])) onHeap_.push_back(i);
+  indexed_ = true;
 }
 
 std::unique_ptr<TSWFShapeRecord> CreateShapeRecord(std::uint8_t kind) {
@@ -594,8 +608,8 @@ TSWFIndexBits WrittenIndexBits(const TSWFIndexBitsForm& kept, const TSWFIndexBit
 
 TSWFIndexBits NeededIndexBits(const TSWFShapeRecordList& records, std::size_t from) {
   TSWFIndexBits needed;
-  for (std::size_t i = from; i < records.size(); ++i) {
-    if (!records.OnHeap(i) || records[i]->Kind != srStyleChange) continue;
+  for (const std::size_t i : records.HeapIndexes(from)) {
+    if (records[i]->Kind != srStyleChange) continue;
     const auto& change = static_cast<const TSWFStyleChangeRecord&>(*records[i]);
     TSWFIndexBits record;
     if (change.StateFillStyle0) record.Fill = GetBitsCount(change.Fill0);
@@ -623,8 +637,8 @@ TSWFIndexBits WrittenEdgeBits(const TSWFShapeRecordList& records, const TSWFInde
 bool StoreShapeRecordFields(TSWFShapeRecordList& records, std::uint8_t fillBits, std::uint8_t lineBits,
                             const TSWFStyleForm& form) {
   bool newStyles = false;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (!records.OnHeap(i) || records[i]->Kind != srStyleChange) continue;
+  for (const std::size_t i : records.HeapIndexes()) {
+    if (records[i]->Kind != srStyleChange) continue;
     auto& change = static_cast<TSWFStyleChangeRecord&>(*records[i]);
     change.HasAlpha = form.HasAlpha;
     change.LineStyle2 = form.LineStyle2;
@@ -687,8 +701,8 @@ void CheckWrittenIndexes(const TSWFShapeRecordList& records, const TSWFIndexBits
   };
   TSWFIndexBits bits = WrittenEdgeBits(records, canonical);
   checkWidths(bits, "before the records");
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (!records.OnHeap(i) || records[i]->Kind != srStyleChange) continue;
+  for (const std::size_t i : records.HeapIndexes()) {
+    if (records[i]->Kind != srStyleChange) continue;
     const auto& change = static_cast<const TSWFStyleChangeRecord&>(*records[i]);
     // Without new styles, an index flag in 0 bits is dropped on writing, as WriteShapeRecords does.
     const bool dropped = !change.StateNewStyles;

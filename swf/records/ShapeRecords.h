@@ -16,6 +16,7 @@
 
 #include "platform/XMLNode.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -298,7 +299,11 @@ public:
 
   std::size_t size() const { return slots_.size(); }
   bool empty() const { return slots_.empty(); }
-  void clear() { slots_.clear(); }
+  void clear() {
+    slots_.clear();
+    onHeap_.clear();
+    indexed_ = false;
+  }
   void reserve(std::size_t count) { slots_.reserve(count); }
 
   // The record at an index (unchecked, as a vector's operator[]); at() raises std::out_of_range.
@@ -307,10 +312,52 @@ public:
     if (index >= slots_.size()) throw std::out_of_range("Shape record index out of range");
     return (*this)[index];
   }
-  // True when the list keeps the record at an index on the heap. Every style change is; edges
-  // and end records made in place are not: a cheap test for loops that look at style changes only.
-  bool OnHeap(std::size_t index) const {
-    return std::holds_alternative<std::unique_ptr<TSWFShapeRecord>>(slots_[index]);
+  // The indexes of the records kept on the heap, in order, from an index on. Every style change
+  // is one; edges and end records made in place are not: loops that look at style changes only
+  // go through these. A list of many records keeps them in an index of its own, so such a loop
+  // does not pass the edges of a large shape; a short one (a glyph) finds them by going through
+  // its records, without an index to allocate.
+  class THeapIndexes {
+  public:
+    class iterator {
+    public:
+      using difference_type = std::ptrdiff_t;
+      using value_type = std::size_t;
+      iterator(const TSWFShapeRecordList* list, std::size_t at) : list_(list), at_(at) { Skip(); }
+      std::size_t operator*() const { return list_->indexed_ ? list_->onHeap_[at_] : at_; }
+      iterator& operator++() {
+        ++at_;
+        Skip();
+        return *this;
+      }
+      iterator operator++(int) {
+        iterator old = *this;
+        ++*this;
+        return old;
+      }
+      friend bool operator==(const iterator&, const iterator&) = default;
+
+    private:
+      // Without an index, at_ moves on to the next heap record (or the end).
+      void Skip() {
+        if (list_->indexed_) return;
+        while (at_ < list_->slots_.size() && !IsHeap(list_->slots_[at_])) ++at_;
+      }
+      const TSWFShapeRecordList* list_;
+      std::size_t at_;
+    };
+    iterator begin() const { return {list_, first_}; }
+    iterator end() const { return {list_, list_->indexed_ ? list_->onHeap_.size() : list_->slots_.size()}; }
+
+  private:
+    friend class TSWFShapeRecordList;
+    THeapIndexes(const TSWFShapeRecordList* list, std::size_t first) : list_(list), first_(first) {}
+    const TSWFShapeRecordList* list_;
+    std::size_t first_;  // a position in onHeap_ with an index, in slots_ without
+  };
+  THeapIndexes HeapIndexes(std::size_t from = 0) const {
+    if (!indexed_) return {this, from};
+    return {this, static_cast<std::size_t>(std::lower_bound(onHeap_.begin(), onHeap_.end(), from) - onHeap_.begin())};
   }
   TRecordRef front() const { return (*this)[0]; }
   TRecordRef back() const { return (*this)[slots_.size() - 1]; }
@@ -325,11 +372,13 @@ public:
   T& Add() {
     if constexpr (std::is_same_v<T, TSWFStraightEdgeRecord> || std::is_same_v<T, TSWFCurvedEdgeRecord> ||
                   std::is_same_v<T, TSWFEndShapeRecord>) {
-      return *std::get_if<T>(&slots_.emplace_back(std::in_place_type<T>));
+      T& added = *std::get_if<T>(&slots_.emplace_back(std::in_place_type<T>));
+      if (!indexed_ && slots_.size() >= IndexedFrom) MakeIndex();
+      return added;
     } else {
       auto record = std::make_unique<T>();
       T& added = *record;
-      slots_.emplace_back(std::in_place_type<std::unique_ptr<TSWFShapeRecord>>, std::move(record));
+      AddHeapSlot(std::move(record));
       return added;
     }
   }
@@ -344,6 +393,14 @@ public:
   bool KeepFirstRecord = false;
 
 private:
+  // The number of records from which a list keeps its heap indexes in onHeap_.
+  static constexpr std::size_t IndexedFrom = 64;
+
+  static bool IsHeap(const TSlot& slot) { return std::holds_alternative<std::unique_ptr<TSWFShapeRecord>>(slot); }
+  void AddHeapSlot(std::unique_ptr<TSWFShapeRecord> record);
+  // Builds onHeap_ from the records so far; from then on every heap record added is noted in it.
+  void MakeIndex();
+
   static TSWFShapeRecord* Record(TSlot& slot) {
     return std::visit(
         [](auto& held) -> TSWFShapeRecord* {
@@ -358,6 +415,10 @@ private:
   // Mutable: the records of a const list are handed out for change, as the objects a const
   // vector of owning pointers points to were.
   mutable std::vector<TSlot> slots_;
+  // The indexes of slots_ that hold a heap record, ascending, once the list has IndexedFrom
+  // records (indexed_).
+  std::vector<std::size_t> onHeap_;
+  bool indexed_ = false;
 };
 
 // A new record of the kind; EConvertError for another number.

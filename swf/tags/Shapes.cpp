@@ -154,9 +154,9 @@ std::uint8_t TSWFDefineShape4::StrokeFlagsOfLineStyles() const {
     }
   };
   note(LineStyles);
-  for (const auto& record : Edges)
-    if (record->Kind == srStyleChange) {
-      const auto& change = static_cast<const TSWFStyleChangeRecord&>(*record);
+  for (const std::size_t i : Edges.HeapIndexes())
+    if (Edges[i]->Kind == srStyleChange) {
+      const auto& change = static_cast<const TSWFStyleChangeRecord&>(*Edges[i]);
       if (change.StateNewStyles && change.NewLineStyles != nullptr) note(*change.NewLineStyles);
     }
   return flags;
