@@ -50,23 +50,7 @@ std::span<const TTagClassRow> ABCTagClasses() { return Rows; }
 
 void TSWFDoABC::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
-  const auto& other = AssignSource<TSWFDoABC>(source, *this);
-  RawData = other.RawData;
-  HasRawData = other.HasRawData;
-  Classes = other.Classes;
-  LazyInitializeFlag = other.LazyInitializeFlag;
-  Reserved = other.Reserved;
-  VersionLow = other.VersionLow;
-  VersionHigh = other.VersionHigh;
-  ConstantPool = other.ConstantPool;
-  Instances = other.Instances;
-  Methods = other.Methods;
-  MethodBodies = other.MethodBodies;
-  Metadata = other.Metadata;
-  Scripts = other.Scripts;
-  Name = other.Name;
-  ParseABC = other.ParseABC;
-  EncodedForms = other.EncodedForms;
+  TSWFDoABCFields::operator=(AssignSource<TSWFDoABC>(source, *this));
 }
 
 void TSWFDoABC::ReadData(TBitsEngine& be) {

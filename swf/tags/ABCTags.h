@@ -16,20 +16,9 @@ namespace swf {
 
 inline constexpr std::uint16_t tagDoABC = 82;
 
-// DoABC (82): a UI32 of flags, a zero-terminated name, then one ABC block, held either as the
-// model (constant pool, methods, metadata, instances, classes, scripts, method bodies) or, when it
-// is read without parsing, as its bytes.
-//
-// The ABC version is held as two words that start one byte early, on the name's terminator:
-// VersionLow's low byte stands for the terminator (always written as 0) and its high byte is the
-// low byte of the minor version; VersionHigh holds the minor version's high byte and the major
-// version's low byte. The major version's high byte is the first byte of RawData, or the byte the
-// constant pool reads and writes first (always 0 there: a block whose major version is above 255
-// is kept raw).
-class TSWFDoABC : public TSWFObject {
-public:
-  TSWFDoABC() : TSWFObject(tagDoABC) {}
-
+// The values of a DoABC, the tables and the raw bytes among them, which Assign copies in one
+// step.
+struct TSWFDoABCFields {
   // The ABC block from the major version's high byte to the body's end, while HasRawData.
   std::vector<std::uint8_t> RawData;
   // The block is held as RawData; the tables stay empty.
@@ -55,6 +44,21 @@ public:
   // ordinal in the block (see EncodedU32Forms.h): noted by ReadData, used by WriteData at the
   // same ordinal while the value there is still the one read. Empty for a block made new.
   TEncodedU32Forms EncodedForms;
+};
+
+// DoABC (82): a UI32 of flags, a zero-terminated name, then one ABC block, held either as the
+// model (constant pool, methods, metadata, instances, classes, scripts, method bodies) or, when it
+// is read without parsing, as its bytes.
+//
+// The ABC version is held as two words that start one byte early, on the name's terminator:
+// VersionLow's low byte stands for the terminator (always written as 0) and its high byte is the
+// low byte of the minor version; VersionHigh holds the minor version's high byte and the major
+// version's low byte. The major version's high byte is the first byte of RawData, or the byte the
+// constant pool reads and writes first (always 0 there: a block whose major version is above 255
+// is kept raw).
+class TSWFDoABC : public TSWFObject, public TSWFDoABCFields {
+public:
+  TSWFDoABC() : TSWFObject(tagDoABC) {}
 
   std::int32_t RawSize() const { return static_cast<std::int32_t>(RawData.size()); }
 

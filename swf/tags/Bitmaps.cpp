@@ -301,11 +301,7 @@ void TSWFDefineBitsJPEG3::ReadFromXML(const platform::IXMLNode& node, TXMLReadWr
 
 void TSWFDefineBitsLossless::AssignFrom(const TBasedSWFObject& source) {
   TSWFImageTag::AssignFrom(source);
-  const auto& other = AssignSource<TSWFDefineBitsLossless>(source, *this);
-  BitmapFormat = other.BitmapFormat;
-  BitmapColorTableSize = other.BitmapColorTableSize;
-  Width = other.Width;
-  Height = other.Height;
+  TSWFDefineBitsLosslessFields::operator=(AssignSource<TSWFDefineBitsLossless>(source, *this));
 }
 
 void TSWFDefineBitsLossless::ReadData(TBitsEngine& be) {

@@ -147,12 +147,8 @@ protected:
   void AssignFrom(const TBasedSWFObject& source) override;
 };
 
-// DefineBitsLossless (20): UI16 CharacterId, UI8 BitmapFormat, UI16 Width, UI16 Height, UI8
-// BitmapColorTableSize with format 3 only, then the zlib-compressed pixels to the end of the body.
-class TSWFDefineBitsLossless : public TSWFImageTag {
-public:
-  TSWFDefineBitsLossless() : TSWFImageTag(tagDefineBitsLossless) {}
-
+// The values of a DefineBitsLossless, which Assign copies in one step after the image tag's part.
+struct TSWFDefineBitsLosslessFields {
   // Colour-table size less one (format 3 only).
   std::uint8_t BitmapColorTableSize = 0;
   // 3 colour-mapped, 4 15-bit (DefineBitsLossless only), 5 24-bit (32-bit with alpha in
@@ -160,6 +156,13 @@ public:
   std::uint8_t BitmapFormat = 5;
   std::uint16_t Height = 0;
   std::uint16_t Width = 0;
+};
+
+// DefineBitsLossless (20): UI16 CharacterId, UI8 BitmapFormat, UI16 Width, UI16 Height, UI8
+// BitmapColorTableSize with format 3 only, then the zlib-compressed pixels to the end of the body.
+class TSWFDefineBitsLossless : public TSWFImageTag, public TSWFDefineBitsLosslessFields {
+public:
+  TSWFDefineBitsLossless() : TSWFImageTag(tagDefineBitsLossless) {}
 
   std::uint8_t MinVersion() const override { return 2; }
 

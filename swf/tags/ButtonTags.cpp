@@ -342,18 +342,10 @@ TSWFFilterList& TSWFButtonRecord::GetFilterList() {
 }
 
 void TSWFButtonRecord::Assign(const TSWFButtonRecord& source) {
-  HasBlendMode = source.HasBlendMode;
-  HasFilterList = source.HasFilterList;
-  States = source.States;
-  CharacterID = source.CharacterID;
-  Reserved = source.Reserved;
   if (source.colorTransform_) GetColorTransform().Assign(*source.colorTransform_);
-  HasColorTransform = source.HasColorTransform;
-  Depth = source.Depth;
   if (source.matrix_) GetMatrix().Assign(*source.matrix_);
-  BlendMode = source.BlendMode;
   if (source.filterList_) GetFilterList().Assign(*source.filterList_);
-  HasFilterList = source.HasFilterList;
+  TSWFButtonRecordFields::operator=(source);
 }
 
 void TSWFButtonRecord::ReadFromStream(TBitsEngine& be, std::uint8_t flags, bool extended) {

@@ -90,14 +90,9 @@ std::string ButtonConditionsToText(TSWFButtonConditions conditions);
 
 // ---- Button records ----------------------------------------------------------------------------
 
-// One BUTTONRECORD: a character placed at a depth with a matrix, shown in some of the button's
-// states; in DefineButton2 also a colour transform, and optionally filters and a blend mode.
-class TSWFButtonRecord : public TSmallObject {
-public:
-  explicit TSWFButtonRecord(std::uint16_t characterID = 0) : CharacterID(characterID) {}
-  TSWFButtonRecord(const TSWFButtonRecord&) = delete;
-  TSWFButtonRecord& operator=(const TSWFButtonRecord&) = delete;
-
+// The values of a button record, which Assign copies in one step after the parts (so the flags
+// are the source's whatever making a part set).
+struct TSWFButtonRecordFields {
   std::uint8_t BlendMode = 0;
   bool HasBlendMode = false;
   bool HasFilterList = false;
@@ -108,6 +103,15 @@ public:
   // Bits of the flags byte that the record's tag gives no meaning, kept as read (0 in a record
   // made new): the top four in DefineButton, the top two in DefineButton2.
   std::uint8_t Reserved = 0;
+};
+
+// One BUTTONRECORD: a character placed at a depth with a matrix, shown in some of the button's
+// states; in DefineButton2 also a colour transform, and optionally filters and a blend mode.
+class TSWFButtonRecord : public TSmallObject, public TSWFButtonRecordFields {
+public:
+  explicit TSWFButtonRecord(std::uint16_t characterID = 0) { CharacterID = characterID; }
+  TSWFButtonRecord(const TSWFButtonRecord&) = delete;
+  TSWFButtonRecord& operator=(const TSWFButtonRecord&) = delete;
 
   // The matrix, created when absent.
   TSWFMatrix& GetMatrix();

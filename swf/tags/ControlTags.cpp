@@ -159,11 +159,7 @@ std::uint8_t TSWFProtect::MinVersion() const { return Hash.empty() && Password.e
 
 void TSWFProtect::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
-  const auto& other = AssignSource<TSWFProtect>(source, *this);
-  Password = other.Password;
-  Hash = other.Hash;
-  Reserved = other.Reserved;
-  KeepsEmptyHash = other.KeepsEmptyHash;
+  TSWFProtectFields::operator=(AssignSource<TSWFProtect>(source, *this));
 }
 
 void TSWFProtect::ReadData(TBitsEngine& be) {
@@ -415,11 +411,7 @@ void TSWFSetTabIndex::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteS
 
 void TSWFFileAttributes::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
-  const auto& other = AssignSource<TSWFFileAttributes>(source, *this);
-  HasMetadata = other.HasMetadata;
-  UseNetwork = other.UseNetwork;
-  ExtraFlag = other.ExtraFlag;
-  OtherFlags = other.OtherFlags;
+  TSWFFileAttributesFields::operator=(AssignSource<TSWFFileAttributes>(source, *this));
 }
 
 void TSWFFileAttributes::ReadData(TBitsEngine& be) {
@@ -490,18 +482,11 @@ std::uint64_t CurrentCompileDate() {
   return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
 }
 
-TSWFProductInfo::TSWFProductInfo() : TSWFObject(tagProductInfo), CompileDate(CurrentCompileDate()) {}
+TSWFProductInfo::TSWFProductInfo() : TSWFObject(tagProductInfo) { CompileDate = CurrentCompileDate(); }
 
 void TSWFProductInfo::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
-  const auto& other = AssignSource<TSWFProductInfo>(source, *this);
-  BuildNumberHi = other.BuildNumberHi;
-  BuildNumberLo = other.BuildNumberLo;
-  CompileDate = other.CompileDate;
-  Edition = other.Edition;
-  MinorVersion = other.MinorVersion;
-  MajorVersion = other.MajorVersion;
-  ProductId = other.ProductId;
+  TSWFProductInfoFields::operator=(AssignSource<TSWFProductInfo>(source, *this));
 }
 
 void TSWFProductInfo::ReadData(TBitsEngine& be) {
@@ -620,10 +605,7 @@ void TSWFDefineScalingGrid::ReadFromXML(const platform::IXMLNode& node, TXMLRead
 
 void TSWFDefineSceneAndFrameLabelData::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
-  const auto& other = AssignSource<TSWFDefineSceneAndFrameLabelData>(source, *this);
-  Scenes = other.Scenes;
-  FrameLabels = other.FrameLabels;
-  EncodedForms = other.EncodedForms;
+  TSWFDefineSceneAndFrameLabelDataFields::operator=(AssignSource<TSWFDefineSceneAndFrameLabelData>(source, *this));
 }
 
 void TSWFDefineSceneAndFrameLabelData::ReadData(TBitsEngine& be) {

@@ -96,14 +96,8 @@ protected:
   void AssignFrom(const TBasedSWFObject& source) override;
 };
 
-// Protect (24), and the base of EnableDebugger (58) and EnableDebugger2 (64): a password as its
-// "$1$" MD5-crypt hash. The body is empty (no password) or a reserved UI16 and the hash with its
-// 0 byte. A password in clear comes only from the XML form; it is hashed with a new random salt
-// whenever the tag is written, and is itself never written, to the file or to XML.
-class TSWFProtect : public TSWFObject {
-public:
-  TSWFProtect() : TSWFObject(tagProtect) {}
-
+// The values of a Protect, which Assign copies in one step.
+struct TSWFProtectFields {
   // The MD5-crypt hash of the password; empty for none.
   std::string Hash;
   // A password in clear, set only from the XML form; empty otherwise.
@@ -113,6 +107,15 @@ public:
   // The body holds the reserved word and an empty hash with its 0 byte (00 00 00), as read,
   // rather than being empty; only while Hash and Password are empty.
   bool KeepsEmptyHash = false;
+};
+
+// Protect (24), and the base of EnableDebugger (58) and EnableDebugger2 (64): a password as its
+// "$1$" MD5-crypt hash. The body is empty (no password) or a reserved UI16 and the hash with its
+// 0 byte. A password in clear comes only from the XML form; it is hashed with a new random salt
+// whenever the tag is written, and is itself never written, to the file or to XML.
+class TSWFProtect : public TSWFObject, public TSWFProtectFields {
+public:
+  TSWFProtect() : TSWFObject(tagProtect) {}
 
   // 5 when there is a hash or a password, else 2.
   std::uint8_t MinVersion() const override;
@@ -298,11 +301,21 @@ protected:
   void AssignFrom(const TBasedSWFObject& source) override;
 };
 
+// The values of a FileAttributes, which Assign copies in one step.
+struct TSWFFileAttributesFields {
+  bool HasMetadata = false;
+  bool UseNetwork = false;
+  // The ActionScript3 flag, without an XML attribute of its own.
+  bool ExtraFlag = false;
+  // Every bit of the field outside the three named flags, as read (0 in a tag made new).
+  std::uint32_t OtherFlags = 0;
+};
+
 // FileAttributes (69): a 32-bit little-endian field of flags. Its first byte holds, most
 // significant bit first: a reserved bit, UseDirectBlit (0x40), UseGPU (0x20), HasMetadata (0x10),
 // ActionScript3 (0x08), two reserved bits, UseNetwork (0x01). Three of them have fields; every
 // other bit (UseDirectBlit and UseGPU included) is kept as read, so the field comes back unchanged.
-class TSWFFileAttributes : public TSWFObject {
+class TSWFFileAttributes : public TSWFObject, public TSWFFileAttributesFields {
 public:
   TSWFFileAttributes() : TSWFObject(tagFileAttributes) {}
 
@@ -311,13 +324,6 @@ public:
   static constexpr std::uint32_t ExtraFlagBit = 0x08;
   static constexpr std::uint32_t UseNetworkBit = 0x01;
   static constexpr std::uint32_t NamedBits = HasMetadataBit | ExtraFlagBit | UseNetworkBit;
-
-  bool HasMetadata = false;
-  bool UseNetwork = false;
-  // The ActionScript3 flag, without an XML attribute of its own.
-  bool ExtraFlag = false;
-  // Every bit of the field outside the three named flags, as read (0 in a tag made new).
-  std::uint32_t OtherFlags = 0;
 
   std::uint8_t MinVersion() const override { return 8; }
   // The field: the three flags and OtherFlags.
@@ -358,14 +364,8 @@ protected:
   void AssignFrom(const TBasedSWFObject& source) override;
 };
 
-// ProductInfo (41): the authoring tool that made the movie: UI32 ProductId, UI32 Edition, UI8
-// MajorVersion, UI8 MinorVersion, UI32 BuildNumberHi, UI32 BuildNumberLo, and the compile date,
-// 26 bytes in all.
-class TSWFProductInfo : public TSWFObject {
-public:
-  // A new tag's compile date is the current time.
-  TSWFProductInfo();
-
+// The values of a ProductInfo, which Assign copies in one step.
+struct TSWFProductInfoFields {
   // First and second part of the build number (high and low 16 bits).
   std::uint32_t BuildNumberHi = 0;
   // Third and fourth part.
@@ -377,6 +377,15 @@ public:
   std::uint8_t MinorVersion = 0;
   std::uint8_t MajorVersion = 0;
   std::uint32_t ProductId = 0;
+};
+
+// ProductInfo (41): the authoring tool that made the movie: UI32 ProductId, UI32 Edition, UI8
+// MajorVersion, UI8 MinorVersion, UI32 BuildNumberHi, UI32 BuildNumberLo, and the compile date,
+// 26 bytes in all.
+class TSWFProductInfo : public TSWFObject, public TSWFProductInfoFields {
+public:
+  // A new tag's compile date is the current time.
+  TSWFProductInfo();
 
   std::uint8_t MinVersion() const override { return 9; }
   void ReadData(TBitsEngine& be) override;
@@ -442,18 +451,21 @@ struct TSWFFrameLabelEntry {
   bool operator==(const TSWFFrameLabelEntry&) const = default;
 };
 
-// DefineSceneAndFrameLabelData (86): the scenes and frame labels of a movie: EncodedU32 scene
-// count, per scene an EncodedU32 frame offset and a zero-terminated name, then EncodedU32 label
-// count, per label an EncodedU32 frame number and a zero-terminated label.
-class TSWFDefineSceneAndFrameLabelData : public TSWFObject {
-public:
-  TSWFDefineSceneAndFrameLabelData() : TSWFObject(tagDefineSceneAndFrameLabelData) {}
-
+// The lists and kept forms of a DefineSceneAndFrameLabelData, which Assign copies in one step.
+struct TSWFDefineSceneAndFrameLabelDataFields {
   std::vector<TSWFScene> Scenes;
   std::vector<TSWFFrameLabelEntry> FrameLabels;
   // The EncodedU32 numbers the body stores in a longer form than they need, by ordinal (the
   // scene count is 0), each written back while its value is the one read.
   TEncodedU32Forms EncodedForms;
+};
+
+// DefineSceneAndFrameLabelData (86): the scenes and frame labels of a movie: EncodedU32 scene
+// count, per scene an EncodedU32 frame offset and a zero-terminated name, then EncodedU32 label
+// count, per label an EncodedU32 frame number and a zero-terminated label.
+class TSWFDefineSceneAndFrameLabelData : public TSWFObject, public TSWFDefineSceneAndFrameLabelDataFields {
+public:
+  TSWFDefineSceneAndFrameLabelData() : TSWFObject(tagDefineSceneAndFrameLabelData) {}
 
   std::uint8_t MinVersion() const override { return 9; }
   // Both lists, appended in file order, and the forms of the numbers. EReadError for a count that

@@ -64,14 +64,7 @@ std::span<const TTagClassRow> SoundClasses() { return Rows; }
 
 void TSWFDefineSound::AssignFrom(const TBasedSWFObject& source) {
   TSWFDataObject::AssignFrom(source);
-  const auto& other = AssignSource<TSWFDefineSound>(source, *this);
-  SeekSamples = other.SeekSamples;
-  SoundFormat = other.SoundFormat;
-  ID = other.ID;
-  SoundRate = other.SoundRate;
-  SampleCount = other.SampleCount;
-  SoundSize = other.SoundSize;
-  SoundType = other.SoundType;
+  TSWFDefineSoundFields::operator=(AssignSource<TSWFDefineSound>(source, *this));
 }
 
 std::uint8_t TSWFDefineSound::MinVersion() const {
@@ -150,19 +143,10 @@ void TSWFStartSound::SetLoopCount(std::uint16_t value) {
 void TSWFStartSound::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFStartSound>(source, *this);
-  ID = other.ID;
-  ClassName = other.ClassName;
-  SyncStop = other.SyncStop;
-  SyncNoMultiple = other.SyncNoMultiple;
-  Reserved = other.Reserved;
-  HasEnvelope = other.HasEnvelope;
-  HasInPoint = other.HasInPoint;
-  HasLoops = other.HasLoops;
-  HasOutPoint = other.HasOutPoint;
+  TSWFStartSoundFields::operator=(other);
   if (other.HasInPoint) InPoint = other.InPoint;
   if (other.HasOutPoint) OutPoint = other.OutPoint;
   if (other.HasLoops) LoopCount = other.LoopCount;
-  EnvelopeForm = other.EnvelopeForm;
   Envelope.insert(Envelope.end(), other.Envelope.begin(), other.Envelope.end());
 }
 
@@ -301,17 +285,7 @@ void TSWFStartSound::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSe
 
 void TSWFSoundStreamHead::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
-  const auto& other = AssignSource<TSWFSoundStreamHead>(source, *this);
-  LatencySeek = other.LatencySeek;
-  PlaybackSoundRate = other.PlaybackSoundRate;
-  PlaybackSoundSize = other.PlaybackSoundSize;
-  PlaybackSoundType = other.PlaybackSoundType;
-  StreamSoundCompression = other.StreamSoundCompression;
-  StreamSoundRate = other.StreamSoundRate;
-  StreamSoundSampleCount = other.StreamSoundSampleCount;
-  StreamSoundSize = other.StreamSoundSize;
-  StreamSoundType = other.StreamSoundType;
-  Reserved = other.Reserved;
+  TSWFSoundStreamHeadFields::operator=(AssignSource<TSWFSoundStreamHead>(source, *this));
 }
 
 std::uint8_t TSWFSoundStreamHead::MinVersion() const {
@@ -389,10 +363,7 @@ std::uint8_t TSWFSoundStreamHead2::MinVersion() const {
 
 void TSWFSoundStreamBlock::AssignFrom(const TBasedSWFObject& source) {
   TSWFDataObject::AssignFrom(source);
-  const auto& other = AssignSource<TSWFSoundStreamBlock>(source, *this);
-  StreamSoundCompression = other.StreamSoundCompression;
-  SeekSamples = other.SeekSamples;
-  SampleCount = other.SampleCount;
+  TSWFSoundStreamBlockFields::operator=(AssignSource<TSWFSoundStreamBlock>(source, *this));
 }
 
 void TSWFSoundStreamBlock::ReadData(TBitsEngine& be) {

@@ -23,12 +23,8 @@ inline constexpr std::uint16_t tagStartSound2 = 89;
 // The sound format (and stream compression) whose data starts with MP3 seek fields.
 inline constexpr std::uint8_t SoundFormatMP3 = 2;
 
-// DefineSound (14): UI16 ID, a byte of format (4 bits), rate (2), size and type (1 each), UI32
-// SampleCount, for MP3 a UI16 SeekSamples, then the sound data to the end of the body.
-class TSWFDefineSound : public TSWFDataObject {
-public:
-  TSWFDefineSound() : TSWFDataObject(tagDefineSound) {}
-
+// The values of a DefineSound, which Assign copies in one step after the payload.
+struct TSWFDefineSoundFields {
   // MP3 seek samples; in the body only when SoundFormat is 2.
   std::uint16_t SeekSamples = 0;
   // 0 uncompressed native-endian, 1 ADPCM, 2 MP3, 3 uncompressed little-endian, 6 Nellymoser, ...
@@ -41,6 +37,13 @@ public:
   bool SoundSize = false;
   // Stereo.
   bool SoundType = false;
+};
+
+// DefineSound (14): UI16 ID, a byte of format (4 bits), rate (2), size and type (1 each), UI32
+// SampleCount, for MP3 a UI16 SeekSamples, then the sound data to the end of the body.
+class TSWFDefineSound : public TSWFDataObject, public TSWFDefineSoundFields {
+public:
+  TSWFDefineSound() : TSWFDataObject(tagDefineSound) {}
 
   // 4 for MP3 and uncompressed little-endian, 6 for Nellymoser, else 1.
   std::uint8_t MinVersion() const override;
@@ -71,26 +74,15 @@ struct TSWFSoundEnvelope {
   friend bool operator==(const TSWFSoundEnvelope&, const TSWFSoundEnvelope&) = default;
 };
 
-// StartSound (15): UI16 ID and a SOUNDINFO record: a flags byte (2 reserved bits, SyncStop,
-// SyncNoMultiple, HasEnvelope, HasLoops, HasOutPoint, HasInPoint), UI32 InPoint, UI32 OutPoint
-// and UI16 LoopCount when flagged, and with HasEnvelope a UI8 count and that many points (UI32
-// Pos44, UI16 LeftLevel, UI16 RightLevel).
-class TSWFStartSound : public TSWFObject {
-public:
-  TSWFStartSound() : TSWFObject(tagStartSound) {}
-
+// The values of a StartSound that Assign copies in one step; InPoint, OutPoint and LoopCount
+// (each only under its Has flag) and the envelope points (appended) come after them.
+struct TSWFStartSoundFields {
   bool HasEnvelope = false;
   bool HasInPoint = false;
   bool HasLoops = false;
   bool HasOutPoint = false;
-  // First sample to play.
-  std::uint32_t InPoint = 0;
-  std::uint16_t LoopCount = 0;
-  // Last sample to play.
-  std::uint32_t OutPoint = 0;
   // StartSound2 only: the sound's class name.
   std::string ClassName;
-  std::vector<TSWFSoundEnvelope> Envelope;
   // The envelope as read: a count of 0 points is kept while the envelope has none (XML
   // "EmptyEnvelope"); none for a tag made new.
   TSWFEnvelopeForm EnvelopeForm;
@@ -101,6 +93,22 @@ public:
   bool SyncStop = false;
   // The two reserved top bits of the flags byte, kept as read (0 in a record made new).
   std::uint8_t Reserved = 0;
+};
+
+// StartSound (15): UI16 ID and a SOUNDINFO record: a flags byte (2 reserved bits, SyncStop,
+// SyncNoMultiple, HasEnvelope, HasLoops, HasOutPoint, HasInPoint), UI32 InPoint, UI32 OutPoint
+// and UI16 LoopCount when flagged, and with HasEnvelope a UI8 count and that many points (UI32
+// Pos44, UI16 LeftLevel, UI16 RightLevel).
+class TSWFStartSound : public TSWFObject, public TSWFStartSoundFields {
+public:
+  TSWFStartSound() : TSWFObject(tagStartSound) {}
+
+  // First sample to play.
+  std::uint32_t InPoint = 0;
+  std::uint16_t LoopCount = 0;
+  // Last sample to play.
+  std::uint32_t OutPoint = 0;
+  std::vector<TSWFSoundEnvelope> Envelope;
 
   // Store the value; its Has flag becomes (value != 0), so a value of 0 counts as absent.
   void SetInPoint(std::uint32_t value);
@@ -144,13 +152,8 @@ public:
   std::uint8_t MinVersion() const override { return 9; }
 };
 
-// SoundStreamHead (18): a byte of 4 reserved bits and the playback rate (2), size and type (1
-// each); a byte of the stream's compression (4), rate (2), size and type; UI16 sample count; for
-// MP3 a UI16 LatencySeek.
-class TSWFSoundStreamHead : public TSWFObject {
-public:
-  TSWFSoundStreamHead() : TSWFObject(tagSoundStreamHead) {}
-
+// The values of a SoundStreamHead, which Assign copies in one step.
+struct TSWFSoundStreamHeadFields {
   // MP3 latency seek; used only when StreamSoundCompression is 2.
   std::uint16_t LatencySeek = 0;
   std::uint8_t PlaybackSoundRate = 0;
@@ -165,6 +168,14 @@ public:
   bool StreamSoundType = false;
   // The four reserved top bits of the first byte, kept as read (0 in a head made new).
   std::uint8_t Reserved = 0;
+};
+
+// SoundStreamHead (18): a byte of 4 reserved bits and the playback rate (2), size and type (1
+// each); a byte of the stream's compression (4), rate (2), size and type; UI16 sample count; for
+// MP3 a UI16 LatencySeek.
+class TSWFSoundStreamHead : public TSWFObject, public TSWFSoundStreamHeadFields {
+public:
+  TSWFSoundStreamHead() : TSWFObject(tagSoundStreamHead) {}
 
   // 4 for MP3, else 1.
   std::uint8_t MinVersion() const override;
@@ -196,17 +207,20 @@ public:
   std::uint8_t MinVersion() const override;
 };
 
-// SoundStreamBlock (19): one block of the streaming sound. Under an MP3 stream head it starts
-// with UI16 SampleCount and UI16 SeekSamples; the rest of the body is the payload.
-class TSWFSoundStreamBlock : public TSWFDataObject {
-public:
-  TSWFSoundStreamBlock() : TSWFDataObject(tagSoundStreamBlock) {}
-
+// The values of a SoundStreamBlock, which Assign copies in one step after the payload.
+struct TSWFSoundStreamBlockFields {
   std::uint16_t SampleCount = 0;
   std::uint16_t SeekSamples = 0;
   // The compression of the stream head that governs this block, from the readers; 2 means the
   // block starts with the two MP3 fields.
   std::uint8_t StreamSoundCompression = 0;
+};
+
+// SoundStreamBlock (19): one block of the streaming sound. Under an MP3 stream head it starts
+// with UI16 SampleCount and UI16 SeekSamples; the rest of the body is the payload.
+class TSWFSoundStreamBlock : public TSWFDataObject, public TSWFSoundStreamBlockFields {
+public:
+  TSWFSoundStreamBlock() : TSWFDataObject(tagSoundStreamBlock) {}
 
   // For MP3 the two fields (EReadError for a body of fewer than four bytes), then the payload.
   void ReadData(TBitsEngine& be) override;

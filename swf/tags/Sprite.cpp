@@ -51,10 +51,7 @@ void TSWFDefineSprite::MarkReadWithoutEnd() {
 void TSWFDefineSprite::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineSprite>(source, *this);
-  SWFVersion = other.SWFVersion;
-  SpriteID = other.SpriteID;
-  FrameCount = other.FrameCount;
-  ParseActions = other.ParseActions;
+  TSWFDefineSpriteFields::operator=(other);
   const bool withoutEnd = other.WrittenWithoutEnd();
   for (const auto& tag : other.Tags) {
     std::unique_ptr<TSWFObject> copy = CreateTagObject(tag->TagID);

@@ -14,18 +14,22 @@
 
 namespace swf {
 
-class TSWFDefineSprite : public TSWFObject {
-public:
-  TSWFDefineSprite() : TSWFObject(tagDefineSprite) {}
-
-  // The sub-tags in file order, the closing End tag included; owned.
-  std::vector<std::unique_ptr<TSWFObject>> Tags;
+// The values of a sprite, which Assign copies in one step before the sub-tags.
+struct TSWFDefineSpriteFields {
   std::uint16_t FrameCount = 0;
   // Context from the reader, handed on to sub-tags with actions.
   bool ParseActions = false;
   std::uint16_t SpriteID = 0;
   // The movie's version, from the reader.
   std::uint8_t SWFVersion = 0;
+};
+
+class TSWFDefineSprite : public TSWFObject, public TSWFDefineSpriteFields {
+public:
+  TSWFDefineSprite() : TSWFObject(tagDefineSprite) {}
+
+  // The sub-tags in file order, the closing End tag included; owned.
+  std::vector<std::unique_ptr<TSWFObject>> Tags;
 
   std::uint8_t MinVersion() const override { return 3; }
 

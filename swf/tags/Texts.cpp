@@ -109,11 +109,7 @@ TSWFGlyphEntry& TSWFTextRecord::GetGlyphEntry(std::size_t index) {
 }
 
 void TSWFTextRecord::Assign(const TSWFTextRecord& source) {
-  HasColor = source.HasColor;
-  HasFont = source.HasFont;
-  HasXOffset = source.HasXOffset;
-  HasYOffset = source.HasYOffset;
-  Reserved = source.Reserved;
+  TSWFTextRecordFields::operator=(source);
   if (source.HasFont) {
     FontID = source.FontID;
     Height = source.Height;
@@ -128,8 +124,6 @@ void TSWFTextRecord::Assign(const TSWFTextRecord& source) {
   if (source.HasXOffset) XOffset = source.XOffset;
   if (source.HasYOffset) YOffset = source.YOffset;
   GlyphEntries.insert(GlyphEntries.end(), source.GlyphEntries.begin(), source.GlyphEntries.end());
-  Padding = source.Padding;
-  PaddingBits = source.PaddingBits;
 }
 
 void TSWFTextRecord::ReadFromStream(TBitsEngine& be, std::uint8_t flags, unsigned glyphBits, unsigned advanceBits) {
@@ -286,10 +280,7 @@ std::pair<unsigned, unsigned> TSWFDefineText::WrittenBitCounts() const {
 void TSWFDefineText::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineText>(source, *this);
-  CharacterID = other.CharacterID;
-  AdvanceBits = other.AdvanceBits;
-  GlyphBits = other.GlyphBits;
-  HasAlpha = other.HasAlpha;
+  TSWFDefineTextFields::operator=(other);
   TextBounds.Assign(other.TextBounds);
   TextMatrix.Assign(other.TextMatrix);
   for (const auto& record : other.TextRecords) {
@@ -426,25 +417,8 @@ std::uint8_t TSWFDefineEditText::MinVersion() const {
 void TSWFDefineEditText::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineEditText>(source, *this);
-  CharacterID = other.CharacterID;
+  TSWFDefineEditTextFields::operator=(other);
   Bounds.Assign(other.Bounds);
-  HasText = other.HasText;
-  WordWrap = other.WordWrap;
-  Multiline = other.Multiline;
-  Password = other.Password;
-  ReadOnly = other.ReadOnly;
-  HasTextColor = other.HasTextColor;
-  HasMaxLength = other.HasMaxLength;
-  HasFont = other.HasFont;
-  AutoSize = other.AutoSize;
-  HasLayout = other.HasLayout;
-  NoSelect = other.NoSelect;
-  Border = other.Border;
-  HTML = other.HTML;
-  UseOutlines = other.UseOutlines;
-  HasFontClass = other.HasFontClass;
-  WasStatic = other.WasStatic;
-  VariableName = other.VariableName;
   if (other.HasFont) FontID = other.FontID;
   if (other.HasFont || other.HasFontClass) FontHeight = other.FontHeight;
   if (other.HasFontClass || !other.FontClass.empty()) FontClass = other.FontClass;

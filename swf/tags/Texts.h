@@ -31,8 +31,25 @@ struct TSWFGlyphEntry {
   std::uint16_t GlyphIndex = 0;
 };
 
+// The values of a text record that Assign copies in one step; the font, colour and offsets
+// (each only under its flag) and the glyph entries (appended) come after them, while HasAlpha
+// stays the target's.
+struct TSWFTextRecordFields {
+  bool HasColor = false;
+  bool HasFont = false;
+  bool HasXOffset = false;
+  bool HasYOffset = false;
+  // The three reserved bits of the flags byte, kept as read (XML "Reserved" when not 0).
+  std::uint8_t Reserved = 0;
+  // The bits that padded the record's last byte after its glyph entries, as read, and how many
+  // there were: written back while the entries leave that many bits (XML "Padding", written by
+  // the tag, which knows the bit counts).
+  std::uint8_t Padding = 0;
+  std::uint8_t PaddingBits = 0;
+};
+
 // One TEXTRECORD: a run of glyphs and what it changes (font and height, colour, position).
-class TSWFTextRecord : public TSmallObject {
+class TSWFTextRecord : public TSmallObject, public TSWFTextRecordFields {
 public:
   TSWFTextRecord() = default;
   TSWFTextRecord(const TSWFTextRecord&) = delete;
@@ -40,10 +57,6 @@ public:
 
   std::uint16_t FontID = 0;
   std::vector<TSWFGlyphEntry> GlyphEntries;
-  bool HasColor = false;
-  bool HasFont = false;
-  bool HasXOffset = false;
-  bool HasYOffset = false;
   // The text colour; made by GetColor.
   std::unique_ptr<TSWFRGBA> Color;
   std::uint16_t Height = 0;
@@ -53,13 +66,6 @@ public:
   std::int32_t YOffset = 0;
   // The colour is RGBA in the file: set by the owning tag before every read and write.
   bool HasAlpha = false;
-  // The three reserved bits of the flags byte, kept as read (XML "Reserved" when not 0).
-  std::uint8_t Reserved = 0;
-  // The bits that padded the record's last byte after its glyph entries, as read, and how many
-  // there were: written back while the entries leave that many bits (XML "Padding", written by
-  // the tag, which knows the bit counts).
-  std::uint8_t Padding = 0;
-  std::uint8_t PaddingBits = 0;
 
   // Store the value and set HasFont (font ID and height go together in the file).
   void SetFontID(std::uint16_t value);
@@ -98,11 +104,9 @@ public:
   void ReadFromXML(const platform::IXMLNode& node, unsigned& glyphBits, unsigned& advanceBits);
 };
 
-// DefineText (11): static text of records whose colours are RGB.
-class TSWFDefineText : public TSWFObject {
-public:
-  TSWFDefineText() : TSWFDefineText(tagDefineText) {}
-
+// The values of a DefineText, which Assign copies in one step before the bounds, the matrix and
+// the records.
+struct TSWFDefineTextFields {
   // Bit counts of every glyph advance and every glyph index in the file: as read from a file, or
   // from XML "GlyphBits" and "AdvanceBits" where given, else the least that fit every entry.
   // Written as held while every entry fits them (an advance in two's complement: -1 fits 1 bit),
@@ -112,6 +116,13 @@ public:
   std::uint8_t GlyphBits = 0;
   // Colours of the records are RGBA: false for DefineText, true for DefineText2.
   bool HasAlpha = false;
+};
+
+// DefineText (11): static text of records whose colours are RGB.
+class TSWFDefineText : public TSWFObject, public TSWFDefineTextFields {
+public:
+  TSWFDefineText() : TSWFDefineText(tagDefineText) {}
+
   TSWFRect TextBounds;
   TSWFMatrix TextMatrix;
   std::vector<std::unique_ptr<TSWFTextRecord>> TextRecords;
@@ -161,54 +172,60 @@ public:
   std::uint8_t MinVersion() const override { return 3; }
 };
 
-// DefineEditText (37): an edit field with its font, colour, maximum length, layout, variable
-// name and initial text. Its texts keep the bytes of the file: they are written back as they
-// are held, whatever the version.
-class TSWFDefineEditText : public TSWFObject {
-public:
-  TSWFDefineEditText() : TSWFObject(tagDefineEditText) {}
-
-  // 0 left, 1 right, 2 center, 3 justify.
-  std::uint8_t Align = 0;
+// The ID, flags and variable name of a DefineEditText, which Assign copies in one step; the
+// bounds, and as the flags say the font, font class, colour, maximum length, layout and initial
+// text come after them, while SWFVersion and WideInitialText stay the target's.
+struct TSWFDefineEditTextFields {
   bool AutoSize = false;
   bool Border = false;
-  TSWFRect Bounds;
   std::uint16_t CharacterID = 0;
-  std::uint16_t FontHeight = 0;
-  std::uint16_t FontID = 0;
   bool HasFont = false;
   bool HasLayout = false;
   bool HasMaxLength = false;
   bool HasText = false;
   bool HasTextColor = false;
   bool HTML = false;
+  bool Multiline = false;
+  bool NoSelect = false;
+  bool Password = false;
+  bool ReadOnly = false;
+  bool UseOutlines = false;
+  std::string VariableName;
+  bool WordWrap = false;
+  // A font class name is present: read from its flag whatever the version (older files have 0
+  // there), and written whenever it is set or FontClass is not empty.
+  bool HasFontClass = false;
+  // The flag that marks a field the authoring tool made from static text; kept as read.
+  bool WasStatic = false;
+};
+
+// DefineEditText (37): an edit field with its font, colour, maximum length, layout, variable
+// name and initial text. Its texts keep the bytes of the file: they are written back as they
+// are held, whatever the version.
+class TSWFDefineEditText : public TSWFObject, public TSWFDefineEditTextFields {
+public:
+  TSWFDefineEditText() : TSWFObject(tagDefineEditText) {}
+
+  // 0 left, 1 right, 2 center, 3 justify.
+  std::uint8_t Align = 0;
+  TSWFRect Bounds;
+  std::uint16_t FontHeight = 0;
+  std::uint16_t FontID = 0;
   std::uint16_t Indent = 0;
   std::string InitialText;
   // The file's SI16; XML also takes 32768..65535 as the same 16 bits.
   std::int16_t Leading = 0;
   std::uint16_t LeftMargin = 0;
   std::uint16_t MaxLength = 0;
-  bool Multiline = false;
-  bool NoSelect = false;
-  bool Password = false;
-  bool ReadOnly = false;
   std::uint16_t RightMargin = 0;
   // The version the tag is written for; 0 unless its owner sets it. Texts are written as their
   // bytes whatever it is; only MinVersion looks at the flags.
   std::uint8_t SWFVersion = 0;
   // The colour; made by GetTextColor.
   std::unique_ptr<TSWFRGBA> TextColor;
-  bool UseOutlines = false;
-  std::string VariableName;
   // A text in UTF-8 that, when not empty, is written in place of InitialText.
   std::string WideInitialText;
-  bool WordWrap = false;
-  // A font class name is present: read from its flag whatever the version (older files have 0
-  // there), and written whenever it is set or FontClass is not empty.
-  bool HasFontClass = false;
   std::string FontClass;
-  // The flag that marks a field the authoring tool made from static text; kept as read.
-  bool WasStatic = false;
 
   // Sets HasTextColor and returns the colour, made (without alpha) when absent.
   TSWFRGBA& GetTextColor();

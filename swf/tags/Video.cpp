@@ -23,15 +23,7 @@ std::span<const TTagClassRow> VideoClasses() { return Rows; }
 
 void TSWFDefineVideoStream::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
-  const auto& other = AssignSource<TSWFDefineVideoStream>(source, *this);
-  ID = other.ID;
-  Codec = other.Codec;
-  Height = other.Height;
-  NumFrames = other.NumFrames;
-  VideoFlagsDeblocking = other.VideoFlagsDeblocking;
-  VideoFlagsSmoothing = other.VideoFlagsSmoothing;
-  Width = other.Width;
-  Reserved = other.Reserved;
+  TSWFDefineVideoStreamFields::operator=(AssignSource<TSWFDefineVideoStream>(source, *this));
 }
 
 void TSWFDefineVideoStream::ReadData(TBitsEngine& be) {

@@ -12,13 +12,8 @@ namespace swf {
 inline constexpr std::uint16_t tagDefineVideoStream = 60;
 inline constexpr std::uint16_t tagVideoFrame = 61;
 
-// DefineVideoStream (60): UI16 ID, UI16 NumFrames, UI16 Width, UI16 Height, a byte of 4 reserved
-// bits, the deblocking choice (3 bits) and smoothing (1 bit), UI8 Codec. Written with the long
-// header unless it was read with a short one.
-class TSWFDefineVideoStream : public TSWFObject {
-public:
-  TSWFDefineVideoStream() : TSWFObject(tagDefineVideoStream) {}
-
+// The values of a DefineVideoStream, which Assign copies in one step.
+struct TSWFDefineVideoStreamFields {
   std::uint16_t ID = 0;
   // 2 Sorenson H.263, 3 screen video, 4 On2 VP6, 5 VP6 with alpha, 6 screen video 2, 7 AVC.
   std::uint8_t Codec = 0;
@@ -29,6 +24,14 @@ public:
   std::uint16_t Width = 0;
   // The four reserved top bits of the flags byte, kept as read (0 in a tag made new).
   std::uint8_t Reserved = 0;
+};
+
+// DefineVideoStream (60): UI16 ID, UI16 NumFrames, UI16 Width, UI16 Height, a byte of 4 reserved
+// bits, the deblocking choice (3 bits) and smoothing (1 bit), UI8 Codec. Written with the long
+// header unless it was read with a short one.
+class TSWFDefineVideoStream : public TSWFObject, public TSWFDefineVideoStreamFields {
+public:
+  TSWFDefineVideoStream() : TSWFObject(tagDefineVideoStream) {}
 
   // 7 for screen video (codec 3), else 6.
   std::uint8_t MinVersion() const override { return Codec == 3 ? 7 : 6; }

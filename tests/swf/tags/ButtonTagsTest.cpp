@@ -369,6 +369,25 @@ TEST(DefineButtonRecords, ACopyHoldsFiltersOfItsOwn) {
   EXPECT_TRUE(copy.HasFilterList);
 }
 
+TEST(DefineButtonRecords, ACopyKeepsTheFlagsOfTheSourceWhateverItsPartsAre) {
+  // Parts made and then switched off: the copy makes them too, and its flags stay the source's.
+  TSWFDefineButton2 button;
+  auto& record = *button.ButtonRecords.emplace_back(std::make_unique<TSWFButtonRecord>(3));
+  record.States.Include(TButtonState::Down);
+  record.Depth = 2;
+  record.GetColorTransform().SetMultR(128);
+  record.GetFilterList().AddFilter(filterBlur);
+  record.HasColorTransform = false;
+  record.HasFilterList = false;
+  TSWFDefineButton2 copy;
+  copy.Assign(button);
+  const TSWFButtonRecord& copied = *copy.ButtonRecords.at(0);
+  EXPECT_FALSE(copied.HasColorTransform);
+  EXPECT_FALSE(copied.HasFilterList);
+  EXPECT_TRUE(copied.HasColorTransformObject());
+  EXPECT_EQ(BodyBytes(copy), BodyBytes(button));
+}
+
 TEST(DefineButton, UnparsedActionsAreOneRawActionEvenWhenEmpty) {
   TSWFDefineButton button;
   ReadBody(button, Hex("01 00 00 00"));

@@ -357,6 +357,30 @@ TEST(TextRecord, AssignCopiesWhatTheSourceHas) {
 
 // ---- DefineEditText ----------------------------------------------------------------------------
 
+TEST(EditText, AssignCopiesWhatTheFlagsAnnounceAndKeepsTheTargetsVersionAndWideText) {
+  swf::TSWFDefineEditText source;
+  source.CharacterID = 4;
+  source.VariableName = "v";
+  source.WasStatic = true;
+  source.HasText = true;
+  source.InitialText = "hi";
+  source.MaxLength = 9;  // not announced: not copied
+  source.SWFVersion = 8;
+  source.WideInitialText = "wide";
+  swf::TSWFDefineEditText copy;
+  copy.MaxLength = 2;
+  copy.SWFVersion = 5;
+  copy.WideInitialText = "keep";
+  copy.Assign(source);
+  EXPECT_EQ(copy.CharacterID, 4);
+  EXPECT_EQ(copy.VariableName, "v");
+  EXPECT_TRUE(copy.WasStatic && copy.HasText && !copy.HasMaxLength);
+  EXPECT_EQ(copy.InitialText, "hi");
+  EXPECT_EQ(copy.MaxLength, 2);
+  EXPECT_EQ(copy.SWFVersion, 5);
+  EXPECT_EQ(copy.WideInitialText, "keep");
+}
+
 TEST(EditText, FontClassWhateverTheVersion) {
   struct Case {
     std::uint8_t version;
