@@ -41,8 +41,8 @@ public:
   virtual void ReadFromStream(TBitsEngine& be) = 0;
   // The type byte, then the body.
   virtual void WriteToStream(TBitsEngine& be) const = 0;
-  virtual void ReadFromXML(const platform::IXMLNode& node) = 0;
   virtual void WriteToXML(const platform::IXMLNode& node) const = 0;
+  virtual void ReadFromXML(const platform::IXMLNode& node) = 0;
 
 protected:
   explicit TSWFMorphFillStyle(std::uint8_t fillType) : FillType(fillType) {}
@@ -62,8 +62,8 @@ public:
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
   // "StartColor", "EndColor".
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   void AssignFrom(const TSWFMorphFillStyle& source) override;
@@ -108,8 +108,8 @@ public:
   // Reading: the records of "Start" and "End" by position after their "Matrix"; EConvertError
   // when either is missing, when they hold different numbers of records, or for none or more
   // than 15.
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   explicit TSWFMorphGradientFill(std::uint8_t fillType) : TSWFMorphFillStyle(fillType) {}
@@ -144,8 +144,8 @@ public:
   void WriteToStream(TBitsEngine& be) const override;
   // As the gradient, with the focal point of each end on its "Start" or "End" child
   // (WriteFocalPointAttrs).
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   void AssignFrom(const TSWFMorphFillStyle& source) override;
@@ -164,8 +164,8 @@ public:
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
   // "ID", children "StartMatrix" and "EndMatrix".
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   void AssignFrom(const TSWFMorphFillStyle& source) override;
@@ -220,8 +220,8 @@ public:
   virtual void ReadFromStream(TBitsEngine& be);
   virtual void WriteToStream(TBitsEngine& be) const;
   // "StartWidth", "EndWidth" (through the coordinate factor), "StartColor", "EndColor".
-  virtual void ReadFromXML(const platform::IXMLNode& node);
   virtual void WriteToXML(const platform::IXMLNode& node) const;
+  virtual void ReadFromXML(const platform::IXMLNode& node);
 
 protected:
   // The MORPHLINESTYLE layout, whatever the class.
@@ -258,12 +258,12 @@ public:
   // EConvertError when HasFillFlag is set without a FillStyle; ERangeError for a cap or join
   // style above 3.
   void WriteToStream(TBitsEngine& be) const override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // "StartWidth", "EndWidth", "HasFillFlag" (default false), "StartCapStyle", "EndCapStyle",
   // "JoinStyle", the four flags, "MiterLimitFactor" with JoinStyle 2, "Reserved" (or
   // the former "ReservedFlags", default 0); then the fill from the first child element with
   // HasFillFlag (EConvertError without one), else "StartColor" and "EndColor".
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   void AssignFrom(const TSWFMorphLineStyle& source) override;

@@ -76,8 +76,8 @@ public:
   // The type byte, then the body.
   virtual void WriteToStream(TBitsEngine& be) const = 0;
   // The style's element (named by its type by the caller).
-  virtual void ReadFromXML(const platform::IXMLNode& node) = 0;
   virtual void WriteToXML(const platform::IXMLNode& node) const = 0;
+  virtual void ReadFromXML(const platform::IXMLNode& node) = 0;
 
 protected:
   explicit TSWFFillStyle(std::uint8_t fillType) : FillType(fillType) {}
@@ -97,8 +97,8 @@ public:
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
   // "Color", with alpha when HasAlpha.
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   void AssignFrom(const TSWFFillStyle& source) override;
@@ -116,8 +116,8 @@ public:
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
   // "ID" and the child "Matrix".
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   void AssignFrom(const TSWFFillStyle& source) override;
@@ -236,8 +236,8 @@ public:
   void WriteToStream(TBitsEngine& be) const override;
   // The child "Matrix" first, then one child "Gradient" per record; "SpreadMode" and
   // "InterpolationMode" as optional attributes (0 when absent).
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   explicit TSWFGradientFill(std::uint8_t fillType) : TSWFBaseGradientFill(fillType) {}
@@ -266,8 +266,8 @@ public:
   void WriteToStream(TBitsEngine& be) const override;
   // The focal point (WriteFocalPointAttrs), "InterpolationMode", "SpreadMode", then the
   // gradient fill's content.
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   // The gradient fill's copy and FocalPoint as it is stored.
@@ -371,8 +371,8 @@ public:
   virtual void ReadFromStream(TBitsEngine& be);
   virtual void WriteToStream(TBitsEngine& be) const;
   // "Width" (through the coordinate factor) and "Color" (with alpha when the colour has it).
-  virtual void ReadFromXML(const platform::IXMLNode& node);
   virtual void WriteToXML(const platform::IXMLNode& node) const;
+  virtual void ReadFromXML(const platform::IXMLNode& node);
 
 protected:
   // The LINESTYLE layout, whatever the class: Width, then the colour as RGBA or RGB.
@@ -413,12 +413,12 @@ public:
   // EConvertError when HasFillFlag is set without a FillStyle; ERangeError for a cap or join style
   // above 3.
   void WriteToStream(TBitsEngine& be) const override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // "Width", "HasFillFlag" (default false), "CapStyle" (both caps) or "StartCapStyle" and
   // "EndCapStyle", "JoinStyle", the four flags, "MiterLimitFactor" with JoinStyle 2,
   // "Reserved" (or the former "ReservedFlags", default 0); then the fill from the first child
   // element with HasFillFlag (EConvertError without one), else "Color" with alpha.
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   void AssignFrom(const TSWFLineStyle& source) override;
