@@ -194,9 +194,7 @@ void TSWFMorphFocalGradientFill::ReadFromXML(const platform::IXMLNode& node) {
 void TSWFMorphImageFill::AssignFrom(const TSWFMorphFillStyle& source) {
   const auto& other = AssignSource<TSWFMorphImageFill>(source, *this);
   TSWFMorphFillStyle::AssignFrom(source);
-  BitmapId = other.BitmapId;
-  StartMatrix.Assign(other.StartMatrix);
-  EndMatrix.Assign(other.EndMatrix);
+  TSWFMorphImageFillFields::operator=(other);
 }
 
 void TSWFMorphImageFill::ReadFromStream(TBitsEngine& be) {
@@ -281,7 +279,7 @@ void TSWFMorphLineStyle2::AssignFrom(const TSWFMorphLineStyle& source) {
   TSWFMorphLineStyle::AssignFrom(source);
   const auto* other = dynamic_cast<const TSWFMorphLineStyle2*>(&source);
   if (other == nullptr) return;
-  AssignLineStyle2Flags(*this, *other);
+  TSWFLineStyle2Fields::operator=(*other);
   if (HasFillFlag && other->FillStyle != nullptr)
     SetFillType(other->FillStyle->FillType)->Assign(*other->FillStyle);
   else

@@ -151,14 +151,17 @@ protected:
   void AssignFrom(const TSWFMorphFillStyle& source) override;
 };
 
-// A bitmap morph fill (0x40 to 0x43): the bitmap and two matrices.
-class TSWFMorphImageFill : public TSWFMorphFillStyle {
-public:
-  TSWFMorphImageFill() : TSWFMorphFillStyle(fillClipBitmap) {}
-
+// The values of a bitmap morph fill, which Assign copies in one step.
+struct TSWFMorphImageFillFields {
   TSWFMatrix EndMatrix;
   std::uint16_t BitmapId = 0;
   TSWFMatrix StartMatrix;
+};
+
+// A bitmap morph fill (0x40 to 0x43): the bitmap and two matrices.
+class TSWFMorphImageFill : public TSWFMorphFillStyle, public TSWFMorphImageFillFields {
+public:
+  TSWFMorphImageFill() : TSWFMorphFillStyle(fillClipBitmap) {}
 
   // UI16 BitmapId, MATRIX StartMatrix, MATRIX EndMatrix.
   void ReadFromStream(TBitsEngine& be) override;
@@ -232,21 +235,10 @@ protected:
 };
 
 // A MORPHLINESTYLE2 (DefineMorphShape2): caps, join, scaling flags and either the two colours or
-// a morph fill.
-class TSWFMorphLineStyle2 : public TSWFMorphLineStyle {
+// a morph fill. The caps, join, flags, reserved bits and miter limit are the fields of a
+// LINESTYLE2 (TSWFLineStyle2Fields).
+class TSWFMorphLineStyle2 : public TSWFMorphLineStyle, public TSWFLineStyle2Fields {
 public:
-  std::uint8_t EndCapStyle = 0;
-  bool HasFillFlag = false;
-  std::uint8_t JoinStyle = 0;
-  // 8.8 fixed point in the file; present when JoinStyle is 2.
-  float MiterLimitFactor = 0;
-  bool NoClose = false;
-  bool NoHScaleFlag = false;
-  bool NoVScaleFlag = false;
-  bool PixelHintingFlag = false;
-  std::uint8_t StartCapStyle = 0;
-  // The five bits above NoClose in the second flag byte, kept as read (in place, bits 7-3).
-  std::uint8_t Reserved = 0;
   // Present when HasFillFlag is set.
   std::unique_ptr<TSWFMorphFillStyle> FillStyle;
 

@@ -474,7 +474,7 @@ void TSWFLineStyle2::AssignFrom(const TSWFLineStyle& source) {
   TSWFLineStyle::AssignFrom(source);
   const auto* other = dynamic_cast<const TSWFLineStyle2*>(&source);
   if (other == nullptr) return;
-  AssignLineStyle2Flags(*this, *other);
+  TSWFLineStyle2Fields::operator=(*other);
   if (HasFillFlag && other->FillStyle != nullptr) {
     SetFillType(other->FillStyle->FillType)->Assign(*other->FillStyle);
     FillStyle->HasAlpha = true;
@@ -530,20 +530,6 @@ std::unique_ptr<TSWFLineStyle> CopyLineStyle(const TSWFLineStyle& source) {
 }
 
 // ---- The LINESTYLE2 fields of both families ---------------------------------------------------
-
-template <typename Line2>
-void AssignLineStyle2Flags(Line2& target, const Line2& source) {
-  target.HasFillFlag = source.HasFillFlag;
-  target.StartCapStyle = source.StartCapStyle;
-  target.JoinStyle = source.JoinStyle;
-  target.NoClose = source.NoClose;
-  target.NoHScaleFlag = source.NoHScaleFlag;
-  target.NoVScaleFlag = source.NoVScaleFlag;
-  target.PixelHintingFlag = source.PixelHintingFlag;
-  target.EndCapStyle = source.EndCapStyle;
-  target.Reserved = source.Reserved;
-  target.MiterLimitFactor = source.MiterLimitFactor;
-}
 
 template <typename Line2>
 void ReadLineStyle2Flags(TBitsEngine& be, Line2& style) {
@@ -633,7 +619,6 @@ void ReadLineStyle2FillXML(const platform::IXMLNode& node, Line2& style) {
 
 // The two classes that hold these fields.
 #define QUILLON_LINESTYLE2_FIELDS(Line2)                                                          \
-  template void AssignLineStyle2Flags<Line2>(Line2&, const Line2&);                               \
   template void ReadLineStyle2Flags<Line2>(TBitsEngine&, Line2&);                                 \
   template void WriteLineStyle2Flags<Line2>(TBitsEngine&, const Line2&, const char*);             \
   template void CheckLineStyle2Fill<Line2>(const Line2&, const char*);                            \

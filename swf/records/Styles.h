@@ -382,11 +382,9 @@ protected:
   virtual void AssignFrom(const TSWFLineStyle& source);
 };
 
-// A LINESTYLE2 (DefineShape4): caps, join, scaling flags and either an RGBA colour or a fill.
-class TSWFLineStyle2 : public TSWFLineStyle {
-public:
-  TSWFLineStyle2() { Color.SetHasAlpha(true); }
-
+// The values of a LINESTYLE2 and of a MORPHLINESTYLE2 (the same flags in both families), which
+// Assign copies in one step; the fill is copied after them.
+struct TSWFLineStyle2Fields {
   // The line is painted with FillStyle instead of Color.
   bool HasFillFlag = false;
   // 0 to 3 each.
@@ -399,10 +397,17 @@ public:
   bool PixelHintingFlag = false;
   // The five bits above NoClose in the second flag byte, kept as read (in place, bits 7-3).
   std::uint8_t Reserved = 0;
-  // Present when HasFillFlag is set.
-  std::unique_ptr<TSWFFillStyle> FillStyle;
   // 8.8 fixed point in the file; present when JoinStyle is 2 (miter).
   float MiterLimitFactor = 0;
+};
+
+// A LINESTYLE2 (DefineShape4): caps, join, scaling flags and either an RGBA colour or a fill.
+class TSWFLineStyle2 : public TSWFLineStyle, public TSWFLineStyle2Fields {
+public:
+  TSWFLineStyle2() { Color.SetHasAlpha(true); }
+
+  // Present when HasFillFlag is set.
+  std::unique_ptr<TSWFFillStyle> FillStyle;
 
   // Below 0: the current fill (or none), nothing changed. Otherwise a fill of that type's class
   // (the present one when it has that type), with alpha and that FillType. EConvertError for a
@@ -444,9 +449,6 @@ std::unique_ptr<Line> CopyLineOfClass(const Line& source) {
 // A LINESTYLE2 and a MORPHLINESTYLE2 share their flags, in fields of the same names, for
 // Line2 = TSWFLineStyle2 or TSWFMorphLineStyle2; `record` names the record in messages.
 
-// The caps, join, flags, reserved bits and miter limit of the source; not the fill.
-template <typename Line2>
-void AssignLineStyle2Flags(Line2& target, const Line2& source);
 // The two flag bytes: StartCapStyle (bits 7-6), JoinStyle (5-4), HasFillFlag 0x08, NoHScaleFlag
 // 0x04, NoVScaleFlag 0x02, PixelHintingFlag 0x01; the five reserved bits (kept in place in
 // Reserved), NoClose 0x04, EndCapStyle (1-0); then with JoinStyle 2 the 8.8 MiterLimitFactor.
