@@ -110,9 +110,9 @@ void TSWFBlurFilter::WriteToStream(TBitsEngine& be) const {
   be.WriteByte(static_cast<std::uint8_t>(CheckedBits<std::uint8_t>(Passes, 5, "Filter passes") << 3));
 }
 
-void TSWFBlurFilter::ReadFromXML(const platform::IXMLNode& node) { ReadBlurXML(node); }
-
 void TSWFBlurFilter::WriteToXML(const platform::IXMLNode& node) const { WriteBlurXML(node); }
+
+void TSWFBlurFilter::ReadFromXML(const platform::IXMLNode& node) { ReadBlurXML(node); }
 
 // ---- Glow and DropShadow --------------------------------------------------------------------
 
@@ -211,14 +211,14 @@ void TSWFGlowFilter::ReadFromStream(TBitsEngine& be) { ReadShadowBody(be, *this,
 
 void TSWFGlowFilter::WriteToStream(TBitsEngine& be) const { WriteShadowBody(be, *this, InnerGlowFlag); }
 
-void TSWFGlowFilter::ReadFromXML(const platform::IXMLNode& node) {
-  ReadBlurXML(node);
-  ReadShadowXML(node, *this, InnerGlowFlag);
-}
-
 void TSWFGlowFilter::WriteToXML(const platform::IXMLNode& node) const {
   WriteBlurXML(node);
   WriteShadowXML(node, *this, InnerGlowFlag);
+}
+
+void TSWFGlowFilter::ReadFromXML(const platform::IXMLNode& node) {
+  ReadBlurXML(node);
+  ReadShadowXML(node, *this, InnerGlowFlag);
 }
 
 TSWFDropShadowFilter::TSWFDropShadowFilter() : TSWFBlurFilter(filterDropShadow) { Color.SetAlpha(255); }
@@ -236,14 +236,14 @@ void TSWFDropShadowFilter::ReadFromStream(TBitsEngine& be) {
 
 void TSWFDropShadowFilter::WriteToStream(TBitsEngine& be) const { WriteShadowBody(be, *this, InnerShadowFlag); }
 
-void TSWFDropShadowFilter::ReadFromXML(const platform::IXMLNode& node) {
-  ReadBlurXML(node);
-  ReadShadowXML(node, *this, InnerShadowFlag);
-}
-
 void TSWFDropShadowFilter::WriteToXML(const platform::IXMLNode& node) const {
   WriteBlurXML(node);
   WriteShadowXML(node, *this, InnerShadowFlag);
+}
+
+void TSWFDropShadowFilter::ReadFromXML(const platform::IXMLNode& node) {
+  ReadBlurXML(node);
+  ReadShadowXML(node, *this, InnerShadowFlag);
 }
 
 // ---- Bevel -----------------------------------------------------------------------------------
@@ -286,19 +286,6 @@ void TSWFBevelFilter::WriteToStream(TBitsEngine& be) const {
   be.WriteByte(BevelFlags(InnerShadow, Knockout, CompositeSource, OnTop, Passes));
 }
 
-void TSWFBevelFilter::ReadFromXML(const platform::IXMLNode& node) {
-  ReadBlurXML(node);
-  Angle = AngleFromXML(node.AttributeAs<double>("Angle"));
-  Distance = node.AttributeAs<float>("Distance");
-  Strength = StrengthFromXML(node.AttributeAs<double>("Strength"));
-  InnerShadow = node.AttributeAs<bool>("InnerShadow");
-  CompositeSource = ReadAttribute(node, "CompositeSource", true);
-  Knockout = node.AttributeAs<bool>("Knockout");
-  OnTop = node.AttributeAs<bool>("OnTop");
-  ReadColorAttr(node, "ShadowColor", ShadowColor);
-  ReadColorAttr(node, "HighlightColor", HighlightColor);
-}
-
 void TSWFBevelFilter::WriteToXML(const platform::IXMLNode& node) const {
   WriteBlurXML(node);
   node.SetAttribute("Angle", AngleToXML(Angle));
@@ -310,6 +297,19 @@ void TSWFBevelFilter::WriteToXML(const platform::IXMLNode& node) const {
   node.SetAttribute("OnTop", OnTop);
   WriteColorAttr(node, "ShadowColor", ShadowColor);
   WriteColorAttr(node, "HighlightColor", HighlightColor);
+}
+
+void TSWFBevelFilter::ReadFromXML(const platform::IXMLNode& node) {
+  ReadBlurXML(node);
+  Angle = AngleFromXML(node.AttributeAs<double>("Angle"));
+  Distance = node.AttributeAs<float>("Distance");
+  Strength = StrengthFromXML(node.AttributeAs<double>("Strength"));
+  InnerShadow = node.AttributeAs<bool>("InnerShadow");
+  CompositeSource = ReadAttribute(node, "CompositeSource", true);
+  Knockout = node.AttributeAs<bool>("Knockout");
+  OnTop = node.AttributeAs<bool>("OnTop");
+  ReadColorAttr(node, "ShadowColor", ShadowColor);
+  ReadColorAttr(node, "HighlightColor", HighlightColor);
 }
 
 // ---- GradientGlow and GradientBevel ----------------------------------------------------------
@@ -395,6 +395,22 @@ void TSWFGradientGlowFilter::WriteToStream(TBitsEngine& be) const {
   be.WriteByte(BevelFlags(InnerShadow, Knockout, CompositeSource, OnTop, Passes));
 }
 
+void TSWFGradientGlowFilter::WriteToXML(const platform::IXMLNode& node) const {
+  WriteBlurXML(node);
+  node.SetAttribute("Angle", AngleToXML(Angle));
+  node.SetAttribute("Distance", Distance);
+  node.SetAttribute("Strength", StrengthToXML(Strength));
+  node.SetAttribute("InnerShadow", InnerShadow);
+  node.SetAttribute("CompositeSource", CompositeSource);
+  node.SetAttribute("Knockout", Knockout);
+  node.SetAttribute("OnTop", OnTop);
+  for (std::size_t i = 1; i <= NumColors(); ++i) {
+    const platform::IXMLNode entry = node.AddChild("Color");
+    entry.SetAttribute("Ratio", GetRatio(i));
+    entry.SetText(FormatRGBA(GetColor(i).GetRGBA(), ColorNotationHash));
+  }
+}
+
 void TSWFGradientGlowFilter::ReadFromXML(const platform::IXMLNode& node) {
   ReadBlurXML(node);
   Angle = AngleFromXML(node.AttributeAs<double>("Angle"));
@@ -413,22 +429,6 @@ void TSWFGradientGlowFilter::ReadFromXML(const platform::IXMLNode& node) {
     const platform::IXMLNode entry = entries.Item(static_cast<int>(i - 1));
     SetRatio(i, entry.AttributeAs<std::uint8_t>("Ratio"));
     GetColor(i).SetRGBA(ParseRGBA(entry.Text()));
-  }
-}
-
-void TSWFGradientGlowFilter::WriteToXML(const platform::IXMLNode& node) const {
-  WriteBlurXML(node);
-  node.SetAttribute("Angle", AngleToXML(Angle));
-  node.SetAttribute("Distance", Distance);
-  node.SetAttribute("Strength", StrengthToXML(Strength));
-  node.SetAttribute("InnerShadow", InnerShadow);
-  node.SetAttribute("CompositeSource", CompositeSource);
-  node.SetAttribute("Knockout", Knockout);
-  node.SetAttribute("OnTop", OnTop);
-  for (std::size_t i = 1; i <= NumColors(); ++i) {
-    const platform::IXMLNode entry = node.AddChild("Color");
-    entry.SetAttribute("Ratio", GetRatio(i));
-    entry.SetText(FormatRGBA(GetColor(i).GetRGBA(), ColorNotationHash));
   }
 }
 
@@ -481,6 +481,19 @@ void TSWFConvolutionFilter::WriteToStream(TBitsEngine& be) const {
   be.WriteByte(static_cast<std::uint8_t>((Clamp ? 0x02 : 0) | (PreserveAlpha ? 0x01 : 0)));
 }
 
+void TSWFConvolutionFilter::WriteToXML(const platform::IXMLNode& node) const {
+  WriteSingleAttr(node, "Bias", Bias);
+  node.SetAttribute("Clamp", Clamp);
+  WriteSingleAttr(node, "Divisor", Divisor);
+  node.SetAttribute("PreserveAlpha", PreserveAlpha);
+  node.SetAttribute("MatrixX", MatrixX);
+  node.SetAttribute("MatrixY", MatrixY);
+  const std::size_t count = static_cast<std::size_t>(MatrixX) * MatrixY;
+  for (std::size_t i = 0; i < count; ++i)
+    WriteSingleAttr(node, "M" + std::to_string(i), i < Matrix.size() ? Matrix[i] : 0.0f);
+  WriteColorAttr(node, "Color", Color);
+}
+
 void TSWFConvolutionFilter::ReadFromXML(const platform::IXMLNode& node) {
   Bias = ReadSingleAttr(node, "Bias");
   Clamp = node.AttributeAs<bool>("Clamp");
@@ -493,19 +506,6 @@ void TSWFConvolutionFilter::ReadFromXML(const platform::IXMLNode& node) {
   for (std::size_t i = 0; i < count; ++i) Matrix[i] = ReadSingleAttr(node, "M" + std::to_string(i));
   // The default colour, which the file holds too; the constructor's when absent.
   if (node.HasAttribute("Color")) Color.SetRGBA(ReadRGBAAttr(node, "Color"));
-}
-
-void TSWFConvolutionFilter::WriteToXML(const platform::IXMLNode& node) const {
-  WriteSingleAttr(node, "Bias", Bias);
-  node.SetAttribute("Clamp", Clamp);
-  WriteSingleAttr(node, "Divisor", Divisor);
-  node.SetAttribute("PreserveAlpha", PreserveAlpha);
-  node.SetAttribute("MatrixX", MatrixX);
-  node.SetAttribute("MatrixY", MatrixY);
-  const std::size_t count = static_cast<std::size_t>(MatrixX) * MatrixY;
-  for (std::size_t i = 0; i < count; ++i)
-    WriteSingleAttr(node, "M" + std::to_string(i), i < Matrix.size() ? Matrix[i] : 0.0f);
-  WriteColorAttr(node, "Color", Color);
 }
 
 // ---- ColorMatrix -----------------------------------------------------------------------------
@@ -624,6 +624,12 @@ void TSWFColorMatrixFilter::WriteToStream(TBitsEngine& be) const {
   for (const float value : Matrix) be.WriteSingle(value);
 }
 
+void TSWFColorMatrixFilter::WriteToXML(const platform::IXMLNode& node) const {
+  for (std::size_t n = 0; n < 5; ++n)
+    for (std::size_t row = 0; row < 4; ++row)
+      WriteSingleAttr(node, std::string(1, MatrixRows[row]) + std::to_string(n), Matrix[row * 5 + n]);
+}
+
 void TSWFColorMatrixFilter::ReadFromXML(const platform::IXMLNode& node) {
   if (node.HasAttribute("Brightness") || node.HasAttribute("Contrast") || node.HasAttribute("Saturation") ||
       node.HasAttribute("Hue")) {
@@ -634,12 +640,6 @@ void TSWFColorMatrixFilter::ReadFromXML(const platform::IXMLNode& node) {
   for (std::size_t n = 0; n < 5; ++n)
     for (std::size_t row = 0; row < 4; ++row)
       Matrix[row * 5 + n] = ReadSingleAttr(node, std::string(1, MatrixRows[row]) + std::to_string(n));
-}
-
-void TSWFColorMatrixFilter::WriteToXML(const platform::IXMLNode& node) const {
-  for (std::size_t n = 0; n < 5; ++n)
-    for (std::size_t row = 0; row < 4; ++row)
-      WriteSingleAttr(node, std::string(1, MatrixRows[row]) + std::to_string(n), Matrix[row * 5 + n]);
 }
 
 // ---- The list --------------------------------------------------------------------------------
@@ -678,16 +678,16 @@ void TSWFFilterList::WriteToStream(TBitsEngine& be) const {
   for (const auto& filter : filters_) filter->WriteToStream(be);
 }
 
+void TSWFFilterList::WriteToXML(const platform::IXMLNode& node) const {
+  const std::span<const std::string_view> names = FilterNames();
+  for (const auto& filter : filters_) filter->WriteToXML(node.AddChild(names[filter->FilterID]));
+}
+
 void TSWFFilterList::ReadFromXML(const platform::IXMLNode& node) {
   for (const platform::IXMLNode& child : node.ChildNodes()) {
     if (filters_.size() == 255) throw platform::EConvertError("A filter list holds at most 255 filters");
     AddFilter(static_cast<std::uint8_t>(FilterNameToID(child.NodeName()))).ReadFromXML(child);
   }
-}
-
-void TSWFFilterList::WriteToXML(const platform::IXMLNode& node) const {
-  const std::span<const std::string_view> names = FilterNames();
-  for (const auto& filter : filters_) filter->WriteToXML(node.AddChild(names[filter->FilterID]));
 }
 
 void TSWFFilterList::Assign(const TSWFFilterList& source) {

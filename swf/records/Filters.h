@@ -51,9 +51,9 @@ public:
   virtual void ReadFromStream(TBitsEngine& be) = 0;
   // The ID byte, then the body.
   virtual void WriteToStream(TBitsEngine& be) const = 0;
-  virtual void ReadFromXML(const platform::IXMLNode& node) = 0;
   // Into the filter's element, created and named by the list.
   virtual void WriteToXML(const platform::IXMLNode& node) const = 0;
+  virtual void ReadFromXML(const platform::IXMLNode& node) = 0;
 
 protected:
   // The copy of Assign: each class copies its own fields after its base class's.
@@ -117,8 +117,8 @@ public:
 
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   explicit TSWFBlurFilter(std::uint8_t id) : TSWFFilter(id) {}
@@ -139,8 +139,8 @@ public:
 
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   void AssignFrom(const TSWFFilter& source) override;
@@ -155,8 +155,8 @@ public:
 
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   void AssignFrom(const TSWFFilter& source) override;
@@ -172,8 +172,8 @@ public:
 
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   void AssignFrom(const TSWFFilter& source) override;
@@ -196,8 +196,8 @@ public:
 
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   explicit TSWFGradientGlowFilter(std::uint8_t id);
@@ -231,8 +231,8 @@ public:
 
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   void AssignFrom(const TSWFFilter& source) override;
@@ -258,10 +258,10 @@ public:
 
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // The four adjustments "Brightness", "Contrast", "Saturation", "Hue" when any is present (0 when
   // absent), else the 20 values "R0" .. "A4".
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   void AssignFrom(const TSWFFilter& source) override;
@@ -285,10 +285,10 @@ public:
   void ReadFromStream(TBitsEngine& be);
   // The count byte, then each filter. ERangeError for more than 255 filters.
   void WriteToStream(TBitsEngine& be) const;
+  void WriteToXML(const platform::IXMLNode& node) const;
   // Appends one filter per child element, by the element's name (a name that is no filter name
   // reads as a drop shadow).
   void ReadFromXML(const platform::IXMLNode& node);
-  void WriteToXML(const platform::IXMLNode& node) const;
   // Empties the list and appends copies of the source's filters (assigned to itself, the list
   // stays as it is).
   void Assign(const TSWFFilterList& source);

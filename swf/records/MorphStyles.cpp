@@ -69,14 +69,14 @@ void TSWFMorphColorFill::WriteToStream(TBitsEngine& be) const {
   WriteColor(be, EndColor);
 }
 
-void TSWFMorphColorFill::ReadFromXML(const platform::IXMLNode& node) {
-  ReadColorAttr(node, "StartColor", StartColor);
-  ReadColorAttr(node, "EndColor", EndColor);
-}
-
 void TSWFMorphColorFill::WriteToXML(const platform::IXMLNode& node) const {
   WriteColorAttr(node, "StartColor", StartColor);
   WriteColorAttr(node, "EndColor", EndColor);
+}
+
+void TSWFMorphColorFill::ReadFromXML(const platform::IXMLNode& node) {
+  ReadColorAttr(node, "StartColor", StartColor);
+  ReadColorAttr(node, "EndColor", EndColor);
 }
 
 // ---- TSWFMorphGradientFill --------------------------------------------------------------------
@@ -140,16 +140,16 @@ void TSWFMorphGradientFill::ReadGradientXML(const platform::IXMLNode& node, plat
   ReadRecordsXML(endItems, 1, true);
 }
 
-void TSWFMorphGradientFill::ReadFromXML(const platform::IXMLNode& node) {
-  platform::IXMLNode start;
-  platform::IXMLNode end;
-  ReadGradientXML(node, start, end);
-}
-
 void TSWFMorphGradientFill::WriteToXML(const platform::IXMLNode& node) const {
   platform::IXMLNode start;
   platform::IXMLNode end;
   WriteGradientXML(node, start, end);
+}
+
+void TSWFMorphGradientFill::ReadFromXML(const platform::IXMLNode& node) {
+  platform::IXMLNode start;
+  platform::IXMLNode end;
+  ReadGradientXML(node, start, end);
 }
 
 // ---- TSWFMorphFocalGradientFill ---------------------------------------------------------------
@@ -173,14 +173,6 @@ void TSWFMorphFocalGradientFill::WriteToStream(TBitsEngine& be) const {
   be.WriteWord(static_cast<std::uint16_t>(EndFocalPoint));
 }
 
-void TSWFMorphFocalGradientFill::ReadFromXML(const platform::IXMLNode& node) {
-  platform::IXMLNode start;
-  platform::IXMLNode end;
-  ReadGradientXML(node, start, end);
-  StartFocalPoint = ReadFocalPointAttrs(start);
-  EndFocalPoint = ReadFocalPointAttrs(end);
-}
-
 void TSWFMorphFocalGradientFill::WriteToXML(const platform::IXMLNode& node) const {
   platform::IXMLNode start;
   platform::IXMLNode end;
@@ -189,14 +181,20 @@ void TSWFMorphFocalGradientFill::WriteToXML(const platform::IXMLNode& node) cons
   WriteFocalPointAttrs(end, EndFocalPoint);
 }
 
+void TSWFMorphFocalGradientFill::ReadFromXML(const platform::IXMLNode& node) {
+  platform::IXMLNode start;
+  platform::IXMLNode end;
+  ReadGradientXML(node, start, end);
+  StartFocalPoint = ReadFocalPointAttrs(start);
+  EndFocalPoint = ReadFocalPointAttrs(end);
+}
+
 // ---- TSWFMorphImageFill -----------------------------------------------------------------------
 
 void TSWFMorphImageFill::AssignFrom(const TSWFMorphFillStyle& source) {
   const auto& other = AssignSource<TSWFMorphImageFill>(source, *this);
   TSWFMorphFillStyle::AssignFrom(source);
-  BitmapId = other.BitmapId;
-  StartMatrix.Assign(other.StartMatrix);
-  EndMatrix.Assign(other.EndMatrix);
+  TSWFMorphImageFillFields::operator=(other);
 }
 
 void TSWFMorphImageFill::ReadFromStream(TBitsEngine& be) {
@@ -212,16 +210,16 @@ void TSWFMorphImageFill::WriteToStream(TBitsEngine& be) const {
   EndMatrix.WriteTo(be);
 }
 
-void TSWFMorphImageFill::ReadFromXML(const platform::IXMLNode& node) {
-  BitmapId = node.AttributeAs<std::uint16_t>("ID");
-  ReadMatrixNode(node, StartMatrix, "StartMatrix");
-  ReadMatrixNode(node, EndMatrix, "EndMatrix");
-}
-
 void TSWFMorphImageFill::WriteToXML(const platform::IXMLNode& node) const {
   node.SetAttribute("ID", BitmapId);
   WriteMatrixNode(node, StartMatrix, "StartMatrix");
   WriteMatrixNode(node, EndMatrix, "EndMatrix");
+}
+
+void TSWFMorphImageFill::ReadFromXML(const platform::IXMLNode& node) {
+  BitmapId = node.AttributeAs<std::uint16_t>("ID");
+  ReadMatrixNode(node, StartMatrix, "StartMatrix");
+  ReadMatrixNode(node, EndMatrix, "EndMatrix");
 }
 
 std::unique_ptr<TSWFMorphFillStyle> CreateMorphFillStyle(std::uint8_t fillType) {
@@ -257,18 +255,18 @@ void TSWFMorphLineStyle::WriteMorphLineStyle1(TBitsEngine& be) const {
 
 void TSWFMorphLineStyle::WriteToStream(TBitsEngine& be) const { WriteMorphLineStyle1(be); }
 
-void TSWFMorphLineStyle::ReadFromXML(const platform::IXMLNode& node) {
-  StartWidth = ReadStyleWidthAttr(node, "StartWidth");
-  EndWidth = ReadStyleWidthAttr(node, "EndWidth");
-  ReadColorAttr(node, "StartColor", StartColor);
-  ReadColorAttr(node, "EndColor", EndColor);
-}
-
 void TSWFMorphLineStyle::WriteToXML(const platform::IXMLNode& node) const {
   node.SetAttribute("StartWidth", CoordToXML(StartWidth));
   node.SetAttribute("EndWidth", CoordToXML(EndWidth));
   WriteColorAttr(node, "StartColor", StartColor);
   WriteColorAttr(node, "EndColor", EndColor);
+}
+
+void TSWFMorphLineStyle::ReadFromXML(const platform::IXMLNode& node) {
+  StartWidth = ReadStyleWidthAttr(node, "StartWidth");
+  EndWidth = ReadStyleWidthAttr(node, "EndWidth");
+  ReadColorAttr(node, "StartColor", StartColor);
+  ReadColorAttr(node, "EndColor", EndColor);
 }
 
 // ---- TSWFMorphLineStyle2 ----------------------------------------------------------------------
@@ -281,7 +279,7 @@ void TSWFMorphLineStyle2::AssignFrom(const TSWFMorphLineStyle& source) {
   TSWFMorphLineStyle::AssignFrom(source);
   const auto* other = dynamic_cast<const TSWFMorphLineStyle2*>(&source);
   if (other == nullptr) return;
-  AssignLineStyle2Flags(*this, *other);
+  TSWFLineStyle2Fields::operator=(*other);
   if (HasFillFlag && other->FillStyle != nullptr)
     SetFillType(other->FillStyle->FillType)->Assign(*other->FillStyle);
   else
@@ -314,17 +312,6 @@ void TSWFMorphLineStyle2::WriteToStream(TBitsEngine& be) const {
   }
 }
 
-void TSWFMorphLineStyle2::ReadFromXML(const platform::IXMLNode& node) {
-  StartWidth = ReadStyleWidthAttr(node, "StartWidth");
-  EndWidth = ReadStyleWidthAttr(node, "EndWidth");
-  ReadLineStyle2FlagAttrs(node, *this, false);
-  ReadLineStyle2FillXML(node, *this);
-  if (!HasFillFlag) {
-    ReadColorAttr(node, "StartColor", StartColor);
-    ReadColorAttr(node, "EndColor", EndColor);
-  }
-}
-
 void TSWFMorphLineStyle2::WriteToXML(const platform::IXMLNode& node) const {
   CheckLineStyle2Fill(*this, "MORPHLINESTYLE2");
   node.SetAttribute("StartWidth", CoordToXML(StartWidth));
@@ -335,6 +322,17 @@ void TSWFMorphLineStyle2::WriteToXML(const platform::IXMLNode& node) const {
   } else {
     WriteColorAttr(node, "StartColor", StartColor);
     WriteColorAttr(node, "EndColor", EndColor);
+  }
+}
+
+void TSWFMorphLineStyle2::ReadFromXML(const platform::IXMLNode& node) {
+  StartWidth = ReadStyleWidthAttr(node, "StartWidth");
+  EndWidth = ReadStyleWidthAttr(node, "EndWidth");
+  ReadLineStyle2FlagAttrs(node, *this, false);
+  ReadLineStyle2FillXML(node, *this);
+  if (!HasFillFlag) {
+    ReadColorAttr(node, "StartColor", StartColor);
+    ReadColorAttr(node, "EndColor", EndColor);
   }
 }
 

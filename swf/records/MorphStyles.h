@@ -41,8 +41,8 @@ public:
   virtual void ReadFromStream(TBitsEngine& be) = 0;
   // The type byte, then the body.
   virtual void WriteToStream(TBitsEngine& be) const = 0;
-  virtual void ReadFromXML(const platform::IXMLNode& node) = 0;
   virtual void WriteToXML(const platform::IXMLNode& node) const = 0;
+  virtual void ReadFromXML(const platform::IXMLNode& node) = 0;
 
 protected:
   explicit TSWFMorphFillStyle(std::uint8_t fillType) : FillType(fillType) {}
@@ -62,8 +62,8 @@ public:
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
   // "StartColor", "EndColor".
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   void AssignFrom(const TSWFMorphFillStyle& source) override;
@@ -108,8 +108,8 @@ public:
   // Reading: the records of "Start" and "End" by position after their "Matrix"; EConvertError
   // when either is missing, when they hold different numbers of records, or for none or more
   // than 15.
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   explicit TSWFMorphGradientFill(std::uint8_t fillType) : TSWFMorphFillStyle(fillType) {}
@@ -144,28 +144,31 @@ public:
   void WriteToStream(TBitsEngine& be) const override;
   // As the gradient, with the focal point of each end on its "Start" or "End" child
   // (WriteFocalPointAttrs).
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   void AssignFrom(const TSWFMorphFillStyle& source) override;
 };
 
-// A bitmap morph fill (0x40 to 0x43): the bitmap and two matrices.
-class TSWFMorphImageFill : public TSWFMorphFillStyle {
-public:
-  TSWFMorphImageFill() : TSWFMorphFillStyle(fillClipBitmap) {}
-
+// The values of a bitmap morph fill, which Assign copies in one step.
+struct TSWFMorphImageFillFields {
   TSWFMatrix EndMatrix;
   std::uint16_t BitmapId = 0;
   TSWFMatrix StartMatrix;
+};
+
+// A bitmap morph fill (0x40 to 0x43): the bitmap and two matrices.
+class TSWFMorphImageFill : public TSWFMorphFillStyle, public TSWFMorphImageFillFields {
+public:
+  TSWFMorphImageFill() : TSWFMorphFillStyle(fillClipBitmap) {}
 
   // UI16 BitmapId, MATRIX StartMatrix, MATRIX EndMatrix.
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
   // "ID", children "StartMatrix" and "EndMatrix".
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   void AssignFrom(const TSWFMorphFillStyle& source) override;
@@ -220,8 +223,8 @@ public:
   virtual void ReadFromStream(TBitsEngine& be);
   virtual void WriteToStream(TBitsEngine& be) const;
   // "StartWidth", "EndWidth" (through the coordinate factor), "StartColor", "EndColor".
-  virtual void ReadFromXML(const platform::IXMLNode& node);
   virtual void WriteToXML(const platform::IXMLNode& node) const;
+  virtual void ReadFromXML(const platform::IXMLNode& node);
 
 protected:
   // The MORPHLINESTYLE layout, whatever the class.
@@ -232,21 +235,10 @@ protected:
 };
 
 // A MORPHLINESTYLE2 (DefineMorphShape2): caps, join, scaling flags and either the two colours or
-// a morph fill.
-class TSWFMorphLineStyle2 : public TSWFMorphLineStyle {
+// a morph fill. The caps, join, flags, reserved bits and miter limit are the fields of a
+// LINESTYLE2 (TSWFLineStyle2Fields).
+class TSWFMorphLineStyle2 : public TSWFMorphLineStyle, public TSWFLineStyle2Fields {
 public:
-  std::uint8_t EndCapStyle = 0;
-  bool HasFillFlag = false;
-  std::uint8_t JoinStyle = 0;
-  // 8.8 fixed point in the file; present when JoinStyle is 2.
-  float MiterLimitFactor = 0;
-  bool NoClose = false;
-  bool NoHScaleFlag = false;
-  bool NoVScaleFlag = false;
-  bool PixelHintingFlag = false;
-  std::uint8_t StartCapStyle = 0;
-  // The five bits above NoClose in the second flag byte, kept as read (in place, bits 7-3).
-  std::uint8_t Reserved = 0;
   // Present when HasFillFlag is set.
   std::unique_ptr<TSWFMorphFillStyle> FillStyle;
 
@@ -258,12 +250,12 @@ public:
   // EConvertError when HasFillFlag is set without a FillStyle; ERangeError for a cap or join
   // style above 3.
   void WriteToStream(TBitsEngine& be) const override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // "StartWidth", "EndWidth", "HasFillFlag" (default false), "StartCapStyle", "EndCapStyle",
   // "JoinStyle", the four flags, "MiterLimitFactor" with JoinStyle 2, "Reserved" (or
   // the former "ReservedFlags", default 0); then the fill from the first child element with
   // HasFillFlag (EConvertError without one), else "StartColor" and "EndColor".
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   void AssignFrom(const TSWFMorphLineStyle& source) override;

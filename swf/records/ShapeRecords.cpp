@@ -132,10 +132,7 @@ void TSWFStraightEdgeRecord::SetDelta(std::int32_t x, std::int32_t y) {
 }
 
 void TSWFStraightEdgeRecord::AssignFrom(const TSWFShapeRecord& source) {
-  const auto& other = AssignSource<TSWFStraightEdgeRecord>(source, *this);
-  X = other.X;
-  Y = other.Y;
-  Form = other.Form;
+  TSWFStraightEdgeFields::operator=(AssignSource<TSWFStraightEdgeRecord>(source, *this));
 }
 
 TSWFEdgeForm TSWFStraightEdgeRecord::CanonicalForm() const {
@@ -211,20 +208,8 @@ void TSWFStyleChangeRecord::SetMoveTo(std::int32_t x, std::int32_t y) {
 
 void TSWFStyleChangeRecord::AssignFrom(const TSWFShapeRecord& source) {
   const auto& other = AssignSource<TSWFStyleChangeRecord>(source, *this);
-  X = other.X;
-  Y = other.Y;
-  Form = other.Form;
-  NewStylesForm = other.NewStylesForm;
-  FillBits = other.FillBits;
-  LineBits = other.LineBits;
-  SetFill0(other.Fill0);
-  SetFill1(other.Fill1);
-  SetLine(other.Line);
-  StateFillStyle0 = other.StateFillStyle0;
-  StateFillStyle1 = other.StateFillStyle1;
-  StateLineStyle = other.StateLineStyle;
-  StateMoveTo = other.StateMoveTo;
-  StateNewStyles = other.StateNewStyles;
+  TSWFStraightEdgeRecord::AssignFrom(source);
+  TSWFStyleChangeFields::operator=(other);
   if (other.StateNewStyles) {
     if (other.NewFillStyles != nullptr) CopyFillStyles(*other.NewFillStyles, GetNewFillStyles());
     if (other.NewLineStyles != nullptr) CopyLineStyles(*other.NewLineStyles, GetNewLineStyles());
@@ -341,12 +326,7 @@ void TSWFCurvedEdgeRecord::SetDeltas(std::int32_t controlX, std::int32_t control
 }
 
 void TSWFCurvedEdgeRecord::AssignFrom(const TSWFShapeRecord& source) {
-  const auto& other = AssignSource<TSWFCurvedEdgeRecord>(source, *this);
-  ControlX = other.ControlX;
-  ControlY = other.ControlY;
-  AnchorX = other.AnchorX;
-  AnchorY = other.AnchorY;
-  Form = other.Form;
+  TSWFCurvedEdgeFields::operator=(AssignSource<TSWFCurvedEdgeRecord>(source, *this));
 }
 
 unsigned TSWFCurvedEdgeRecord::CanonicalBits() const {

@@ -103,19 +103,23 @@ public:
 // The largest absolute delta an edge can hold: its bit count is 4 bits holding n - 2, so 17 bits.
 inline constexpr unsigned MaxEdgeBits = 17;
 
-// A straight edge: its deltas in twips.
-class TSWFStraightEdgeRecord : public TSWFShapeRecord {
-public:
-  TSWFStraightEdgeRecord() : TSWFShapeRecord(srStraightEdge) {}
-  TSWFStraightEdgeRecord(TSWFStraightEdgeRecord&&) noexcept = default;
-  // A style change is no straight edge to move into one.
-  TSWFStraightEdgeRecord(TSWFStyleChangeRecord&&) = delete;
-
+// The values of a straight edge (and of the move-to of a style change), which Assign copies in
+// one step.
+struct TSWFStraightEdgeFields {
   std::int32_t X = 0;
   std::int32_t Y = 0;
   // The NumBits and line form the edge was read with (a style change: the MoveBits of its
   // move-to); none for a record made new.
   TSWFEdgeForm Form;
+};
+
+// A straight edge: its deltas in twips.
+class TSWFStraightEdgeRecord : public TSWFShapeRecord, public TSWFStraightEdgeFields {
+public:
+  TSWFStraightEdgeRecord() : TSWFShapeRecord(srStraightEdge) {}
+  TSWFStraightEdgeRecord(TSWFStraightEdgeRecord&&) noexcept = default;
+  // A style change is no straight edge to move into one.
+  TSWFStraightEdgeRecord(TSWFStyleChangeRecord&&) = delete;
 
   // The deltas; the kept form goes.
   void SetDelta(std::int32_t x, std::int32_t y);
@@ -135,11 +139,9 @@ protected:
   void AssignFrom(const TSWFShapeRecord& source) override;
 };
 
-// A style change: a move to (X, Y), new style indexes, new style arrays.
-class TSWFStyleChangeRecord : public TSWFStraightEdgeRecord {
-public:
-  TSWFStyleChangeRecord() : TSWFStraightEdgeRecord(srStyleChange) {}
-
+// The values of a style change beside its move-to, which Assign copies in one step; the new
+// styles are copied after them, while the form they are written in stays the target's.
+struct TSWFStyleChangeFields {
   // Widths of Fill0/Fill1 and Line when written: stored by the owner's store step
   // (StoreShapeRecordFields) before writing; with new styles, the widths for the records that
   // follow. Reading leaves them 0.
@@ -148,21 +150,27 @@ public:
   std::uint16_t Fill0 = 0;
   std::uint16_t Fill1 = 0;
   std::uint16_t Line = 0;
-  // Present with StateNewStyles; made on first use.
-  std::unique_ptr<TSWFFillStyleList> NewFillStyles;
-  std::unique_ptr<TSWFLineStyleList> NewLineStyles;
   bool StateFillStyle0 = false;
   bool StateFillStyle1 = false;
   bool StateLineStyle = false;
   bool StateMoveTo = false;
   bool StateNewStyles = false;
-  // The form of the new styles when written: stored by the owner's store step.
-  bool HasAlpha = true;
-  bool LineStyle2 = false;
-
   // The count forms of the new style arrays and the widths after them as read; none for a
   // record made new.
   TSWFNewStylesForm NewStylesForm;
+};
+
+// A style change: a move to (X, Y), new style indexes, new style arrays.
+class TSWFStyleChangeRecord : public TSWFStraightEdgeRecord, public TSWFStyleChangeFields {
+public:
+  TSWFStyleChangeRecord() : TSWFStraightEdgeRecord(srStyleChange) {}
+
+  // Present with StateNewStyles; made on first use.
+  std::unique_ptr<TSWFFillStyleList> NewFillStyles;
+  std::unique_ptr<TSWFLineStyleList> NewLineStyles;
+  // The form of the new styles when written: stored by the owner's store step.
+  bool HasAlpha = true;
+  bool LineStyle2 = false;
 
   // The lists, made when missing; both set StateNewStyles.
   TSWFFillStyleList& GetNewFillStyles();
@@ -214,17 +222,20 @@ protected:
   void AssignFrom(const TSWFShapeRecord& source) override;
 };
 
-// A curved (quadratic) edge: control and anchor deltas in twips.
-class TSWFCurvedEdgeRecord : public TSWFShapeRecord {
-public:
-  TSWFCurvedEdgeRecord() : TSWFShapeRecord(srCurvedEdge) {}
-
+// The values of a curved edge, which Assign copies in one step.
+struct TSWFCurvedEdgeFields {
   std::int32_t AnchorX = 0;
   std::int32_t AnchorY = 0;
   std::int32_t ControlX = 0;
   std::int32_t ControlY = 0;
   // The NumBits the curve was read with; none for a record made new.
   TSWFEdgeForm Form;
+};
+
+// A curved (quadratic) edge: control and anchor deltas in twips.
+class TSWFCurvedEdgeRecord : public TSWFShapeRecord, public TSWFCurvedEdgeFields {
+public:
+  TSWFCurvedEdgeRecord() : TSWFShapeRecord(srCurvedEdge) {}
 
   // The deltas; the kept form goes.
   void SetDeltas(std::int32_t controlX, std::int32_t controlY, std::int32_t anchorX, std::int32_t anchorY);

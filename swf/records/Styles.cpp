@@ -152,11 +152,11 @@ void TSWFColorFill::WriteToStream(TBitsEngine& be) const {
   WriteStyleColor(be, Color, HasAlpha);
 }
 
-void TSWFColorFill::ReadFromXML(const platform::IXMLNode& node) { ReadStyleColorAttr(node, "Color", Color, HasAlpha); }
-
 void TSWFColorFill::WriteToXML(const platform::IXMLNode& node) const {
   WriteStyleColorAttr(node, "Color", Color, HasAlpha);
 }
+
+void TSWFColorFill::ReadFromXML(const platform::IXMLNode& node) { ReadStyleColorAttr(node, "Color", Color, HasAlpha); }
 
 // ---- TSWFImageFill ----------------------------------------------------------------------------
 
@@ -178,14 +178,14 @@ void TSWFImageFill::WriteToStream(TBitsEngine& be) const {
   Matrix.WriteTo(be);
 }
 
-void TSWFImageFill::ReadFromXML(const platform::IXMLNode& node) {
-  BitmapId = node.AttributeAs<std::uint16_t>("ID");
-  ReadMatrixNode(node, Matrix, "Matrix");
-}
-
 void TSWFImageFill::WriteToXML(const platform::IXMLNode& node) const {
   node.SetAttribute("ID", BitmapId);
   WriteMatrixNode(node, Matrix, "Matrix");
+}
+
+void TSWFImageFill::ReadFromXML(const platform::IXMLNode& node) {
+  BitmapId = node.AttributeAs<std::uint16_t>("ID");
+  ReadMatrixNode(node, Matrix, "Matrix");
 }
 
 // ---- The gradient part of both families -------------------------------------------------------
@@ -359,16 +359,16 @@ void TSWFGradientFill::WriteGradientBody(TBitsEngine& be) const {
 
 void TSWFGradientFill::WriteToStream(TBitsEngine& be) const { WriteGradientBody(be); }
 
-void TSWFGradientFill::ReadFromXML(const platform::IXMLNode& node) {
-  ReadModesXML(node);
-  ReadMatrixNode(node, Matrix, "Matrix");
-  ReadRecordsFromXML(node);
-}
-
 void TSWFGradientFill::WriteToXML(const platform::IXMLNode& node) const {
   WriteModesXML(node, false);
   WriteMatrixNode(node, Matrix, "Matrix");
   WriteRecordsXML(node, 0, HasAlpha);
+}
+
+void TSWFGradientFill::ReadFromXML(const platform::IXMLNode& node) {
+  ReadModesXML(node);
+  ReadMatrixNode(node, Matrix, "Matrix");
+  ReadRecordsFromXML(node);
 }
 
 // ---- TSWFFocalGradientFill --------------------------------------------------------------------
@@ -393,16 +393,16 @@ void TSWFFocalGradientFill::WriteToStream(TBitsEngine& be) const {
   be.WriteWord(static_cast<std::uint16_t>(FocalPoint));
 }
 
-void TSWFFocalGradientFill::ReadFromXML(const platform::IXMLNode& node) {
-  FocalPoint = ReadFocalPointAttrs(node);
-  TSWFGradientFill::ReadFromXML(node);
-}
-
 void TSWFFocalGradientFill::WriteToXML(const platform::IXMLNode& node) const {
   WriteFocalPointAttrs(node, FocalPoint);
   WriteModesXML(node, true);
   WriteMatrixNode(node, Matrix, "Matrix");
   WriteRecordsXML(node, 0, HasAlpha);
+}
+
+void TSWFFocalGradientFill::ReadFromXML(const platform::IXMLNode& node) {
+  FocalPoint = ReadFocalPointAttrs(node);
+  TSWFGradientFill::ReadFromXML(node);
 }
 
 // ---- Making and copying fill styles -----------------------------------------------------------
@@ -452,14 +452,14 @@ void TSWFLineStyle::WriteLineStyle1(TBitsEngine& be, bool rgba) const {
 
 void TSWFLineStyle::WriteToStream(TBitsEngine& be) const { WriteLineStyle1(be, Color.HasAlpha()); }
 
-void TSWFLineStyle::ReadFromXML(const platform::IXMLNode& node) {
-  Width = ReadWidthAttr(node);
-  ReadStyleColorAttr(node, "Color", Color, Color.HasAlpha());
-}
-
 void TSWFLineStyle::WriteToXML(const platform::IXMLNode& node) const {
   node.SetAttribute("Width", CoordToXML(Width));
   WriteStyleColorAttr(node, "Color", Color, Color.HasAlpha());
+}
+
+void TSWFLineStyle::ReadFromXML(const platform::IXMLNode& node) {
+  Width = ReadWidthAttr(node);
+  ReadStyleColorAttr(node, "Color", Color, Color.HasAlpha());
 }
 
 // ---- TSWFLineStyle2 ---------------------------------------------------------------------------
@@ -474,7 +474,7 @@ void TSWFLineStyle2::AssignFrom(const TSWFLineStyle& source) {
   TSWFLineStyle::AssignFrom(source);
   const auto* other = dynamic_cast<const TSWFLineStyle2*>(&source);
   if (other == nullptr) return;
-  AssignLineStyle2Flags(*this, *other);
+  TSWFLineStyle2Fields::operator=(*other);
   if (HasFillFlag && other->FillStyle != nullptr) {
     SetFillType(other->FillStyle->FillType)->Assign(*other->FillStyle);
     FillStyle->HasAlpha = true;
@@ -505,13 +505,6 @@ void TSWFLineStyle2::WriteToStream(TBitsEngine& be) const {
   }
 }
 
-void TSWFLineStyle2::ReadFromXML(const platform::IXMLNode& node) {
-  Width = ReadWidthAttr(node);
-  ReadLineStyle2FlagAttrs(node, *this, true);
-  ReadLineStyle2FillXML(node, *this);
-  if (!HasFillFlag) ReadStyleColorAttr(node, "Color", Color, true);
-}
-
 void TSWFLineStyle2::WriteToXML(const platform::IXMLNode& node) const {
   CheckLineStyle2Fill(*this, "LINESTYLE2");
   node.SetAttribute("Width", CoordToXML(Width));
@@ -525,25 +518,18 @@ void TSWFLineStyle2::WriteToXML(const platform::IXMLNode& node) const {
   }
 }
 
+void TSWFLineStyle2::ReadFromXML(const platform::IXMLNode& node) {
+  Width = ReadWidthAttr(node);
+  ReadLineStyle2FlagAttrs(node, *this, true);
+  ReadLineStyle2FillXML(node, *this);
+  if (!HasFillFlag) ReadStyleColorAttr(node, "Color", Color, true);
+}
+
 std::unique_ptr<TSWFLineStyle> CopyLineStyle(const TSWFLineStyle& source) {
   return CopyLineOfClass<TSWFLineStyle, TSWFLineStyle2>(source);
 }
 
 // ---- The LINESTYLE2 fields of both families ---------------------------------------------------
-
-template <typename Line2>
-void AssignLineStyle2Flags(Line2& target, const Line2& source) {
-  target.HasFillFlag = source.HasFillFlag;
-  target.StartCapStyle = source.StartCapStyle;
-  target.JoinStyle = source.JoinStyle;
-  target.NoClose = source.NoClose;
-  target.NoHScaleFlag = source.NoHScaleFlag;
-  target.NoVScaleFlag = source.NoVScaleFlag;
-  target.PixelHintingFlag = source.PixelHintingFlag;
-  target.EndCapStyle = source.EndCapStyle;
-  target.Reserved = source.Reserved;
-  target.MiterLimitFactor = source.MiterLimitFactor;
-}
 
 template <typename Line2>
 void ReadLineStyle2Flags(TBitsEngine& be, Line2& style) {
@@ -633,7 +619,6 @@ void ReadLineStyle2FillXML(const platform::IXMLNode& node, Line2& style) {
 
 // The two classes that hold these fields.
 #define QUILLON_LINESTYLE2_FIELDS(Line2)                                                          \
-  template void AssignLineStyle2Flags<Line2>(Line2&, const Line2&);                               \
   template void ReadLineStyle2Flags<Line2>(TBitsEngine&, Line2&);                                 \
   template void WriteLineStyle2Flags<Line2>(TBitsEngine&, const Line2&, const char*);             \
   template void CheckLineStyle2Fill<Line2>(const Line2&, const char*);                            \

@@ -76,8 +76,8 @@ public:
   // The type byte, then the body.
   virtual void WriteToStream(TBitsEngine& be) const = 0;
   // The style's element (named by its type by the caller).
-  virtual void ReadFromXML(const platform::IXMLNode& node) = 0;
   virtual void WriteToXML(const platform::IXMLNode& node) const = 0;
+  virtual void ReadFromXML(const platform::IXMLNode& node) = 0;
 
 protected:
   explicit TSWFFillStyle(std::uint8_t fillType) : FillType(fillType) {}
@@ -97,8 +97,8 @@ public:
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
   // "Color", with alpha when HasAlpha.
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   void AssignFrom(const TSWFFillStyle& source) override;
@@ -116,8 +116,8 @@ public:
   void ReadFromStream(TBitsEngine& be) override;
   void WriteToStream(TBitsEngine& be) const override;
   // "ID" and the child "Matrix".
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   void AssignFrom(const TSWFFillStyle& source) override;
@@ -236,8 +236,8 @@ public:
   void WriteToStream(TBitsEngine& be) const override;
   // The child "Matrix" first, then one child "Gradient" per record; "SpreadMode" and
   // "InterpolationMode" as optional attributes (0 when absent).
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   explicit TSWFGradientFill(std::uint8_t fillType) : TSWFBaseGradientFill(fillType) {}
@@ -266,8 +266,8 @@ public:
   void WriteToStream(TBitsEngine& be) const override;
   // The focal point (WriteFocalPointAttrs), "InterpolationMode", "SpreadMode", then the
   // gradient fill's content.
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   // The gradient fill's copy and FocalPoint as it is stored.
@@ -371,8 +371,8 @@ public:
   virtual void ReadFromStream(TBitsEngine& be);
   virtual void WriteToStream(TBitsEngine& be) const;
   // "Width" (through the coordinate factor) and "Color" (with alpha when the colour has it).
-  virtual void ReadFromXML(const platform::IXMLNode& node);
   virtual void WriteToXML(const platform::IXMLNode& node) const;
+  virtual void ReadFromXML(const platform::IXMLNode& node);
 
 protected:
   // The LINESTYLE layout, whatever the class: Width, then the colour as RGBA or RGB.
@@ -382,11 +382,9 @@ protected:
   virtual void AssignFrom(const TSWFLineStyle& source);
 };
 
-// A LINESTYLE2 (DefineShape4): caps, join, scaling flags and either an RGBA colour or a fill.
-class TSWFLineStyle2 : public TSWFLineStyle {
-public:
-  TSWFLineStyle2() { Color.SetHasAlpha(true); }
-
+// The values of a LINESTYLE2 and of a MORPHLINESTYLE2 (the same flags in both families), which
+// Assign copies in one step; the fill is copied after them.
+struct TSWFLineStyle2Fields {
   // The line is painted with FillStyle instead of Color.
   bool HasFillFlag = false;
   // 0 to 3 each.
@@ -399,10 +397,17 @@ public:
   bool PixelHintingFlag = false;
   // The five bits above NoClose in the second flag byte, kept as read (in place, bits 7-3).
   std::uint8_t Reserved = 0;
-  // Present when HasFillFlag is set.
-  std::unique_ptr<TSWFFillStyle> FillStyle;
   // 8.8 fixed point in the file; present when JoinStyle is 2 (miter).
   float MiterLimitFactor = 0;
+};
+
+// A LINESTYLE2 (DefineShape4): caps, join, scaling flags and either an RGBA colour or a fill.
+class TSWFLineStyle2 : public TSWFLineStyle, public TSWFLineStyle2Fields {
+public:
+  TSWFLineStyle2() { Color.SetHasAlpha(true); }
+
+  // Present when HasFillFlag is set.
+  std::unique_ptr<TSWFFillStyle> FillStyle;
 
   // Below 0: the current fill (or none), nothing changed. Otherwise a fill of that type's class
   // (the present one when it has that type), with alpha and that FillType. EConvertError for a
@@ -413,12 +418,12 @@ public:
   // EConvertError when HasFillFlag is set without a FillStyle; ERangeError for a cap or join style
   // above 3.
   void WriteToStream(TBitsEngine& be) const override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // "Width", "HasFillFlag" (default false), "CapStyle" (both caps) or "StartCapStyle" and
   // "EndCapStyle", "JoinStyle", the four flags, "MiterLimitFactor" with JoinStyle 2,
   // "Reserved" (or the former "ReservedFlags", default 0); then the fill from the first child
   // element with HasFillFlag (EConvertError without one), else "Color" with alpha.
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   void AssignFrom(const TSWFLineStyle& source) override;
@@ -444,9 +449,6 @@ std::unique_ptr<Line> CopyLineOfClass(const Line& source) {
 // A LINESTYLE2 and a MORPHLINESTYLE2 share their flags, in fields of the same names, for
 // Line2 = TSWFLineStyle2 or TSWFMorphLineStyle2; `record` names the record in messages.
 
-// The caps, join, flags, reserved bits and miter limit of the source; not the fill.
-template <typename Line2>
-void AssignLineStyle2Flags(Line2& target, const Line2& source);
 // The two flag bytes: StartCapStyle (bits 7-6), JoinStyle (5-4), HasFillFlag 0x08, NoHScaleFlag
 // 0x04, NoVScaleFlag 0x02, PixelHintingFlag 0x01; the five reserved bits (kept in place in
 // Reserved), NoClose 0x04, EndCapStyle (1-0); then with JoinStyle 2 the 8.8 MiterLimitFactor.

@@ -49,14 +49,11 @@ TSWFShapeRecord& TSWFDefineMorphShape::GetEndEdge(std::size_t index) const { ret
 void TSWFDefineMorphShape::AssignFrom(const TBasedSWFObject& source) {
   const auto& other = AssignSource<TSWFDefineMorphShape>(source, *this);
   TSWFObject::AssignFrom(source);
-  CharacterId = other.CharacterId;
-  StartBounds.Assign(other.StartBounds);
-  EndBounds.Assign(other.EndBounds);
+  TSWFDefineMorphShapeFields::operator=(other);
   CopyShapeRecords(other.StartEdges, StartEdges);
   CopyShapeRecords(other.EndEdges, EndEdges);
   CopyMorphLineStyles(other.LineStyles, LineStyles);
   CopyMorphFillStyles(other.FillStyles, FillStyles);
-  CountForm = other.CountForm;
 }
 
 TSWFIndexBits TSWFDefineMorphShape::CanonicalStartBits() const {
@@ -157,11 +154,7 @@ void TSWFDefineMorphShape::WriteExtraXML(const platform::IXMLNode&, bool) const 
 void TSWFDefineMorphShape2::AssignFrom(const TBasedSWFObject& source) {
   TSWFDefineMorphShape::AssignFrom(source);
   if (const auto* other = dynamic_cast<const TSWFDefineMorphShape2*>(&source)) {
-    StartEdgeBounds.Assign(other->StartEdgeBounds);
-    EndEdgeBounds.Assign(other->EndEdgeBounds);
-    UsesNonScalingStrokes = other->UsesNonScalingStrokes;
-    UsesScalingStrokes = other->UsesScalingStrokes;
-    Reserved = other->Reserved;
+    TSWFDefineMorphShape2Fields::operator=(*other);
     readStrokeFlags_ = other->readStrokeFlags_;
     return;
   }

@@ -16,23 +16,28 @@ namespace swf {
 inline constexpr std::uint16_t tagDefineMorphShape = 46;
 inline constexpr std::uint16_t tagDefineMorphShape2 = 84;
 
-// DefineMorphShape (46): UI16 CharacterId, RECT StartBounds, RECT EndBounds, UI32 Offset (from
-// after itself to the end edges), the morph style arrays, the start edges and the end edges, each
-// after its NumFillBits/NumLineBits byte.
-class TSWFDefineMorphShape : public TSWFObject {
-public:
-  TSWFDefineMorphShape() : TSWFDefineMorphShape(tagDefineMorphShape) {}
-
+// The values of a morph shape tag, which Assign copies in one step; the edges and styles are
+// copied after them.
+struct TSWFDefineMorphShapeFields {
   std::uint16_t CharacterId = 0;
   TSWFRect EndBounds;
-  TSWFShapeRecordList EndEdges;
-  TSWFMorphFillStyleList FillStyles;
-  TSWFMorphLineStyleList LineStyles;
   TSWFRect StartBounds;
-  TSWFShapeRecordList StartEdges;
   // The count forms of the two style arrays as read (each edge list keeps its NumFillBits/
   // NumLineBits byte); none for a tag made new.
   TSWFStyleCountForm CountForm;
+};
+
+// DefineMorphShape (46): UI16 CharacterId, RECT StartBounds, RECT EndBounds, UI32 Offset (from
+// after itself to the end edges), the morph style arrays, the start edges and the end edges, each
+// after its NumFillBits/NumLineBits byte.
+class TSWFDefineMorphShape : public TSWFObject, public TSWFDefineMorphShapeFields {
+public:
+  TSWFDefineMorphShape() : TSWFDefineMorphShape(tagDefineMorphShape) {}
+
+  TSWFShapeRecordList EndEdges;
+  TSWFMorphFillStyleList FillStyles;
+  TSWFMorphLineStyleList LineStyles;
+  TSWFShapeRecordList StartEdges;
 
   std::uint8_t MinVersion() const override { return 3; }
   // MORPHLINESTYLE2 line styles: DefineMorphShape2 only.
@@ -81,12 +86,9 @@ protected:
   void AssignFrom(const TBasedSWFObject& source) override;
 };
 
-// DefineMorphShape2 (84): the edge bounds of both states, the stroke flags and MORPHLINESTYLE2
-// line styles, from SWF 8.
-class TSWFDefineMorphShape2 : public TSWFDefineMorphShape {
-public:
-  TSWFDefineMorphShape2() : TSWFDefineMorphShape(tagDefineMorphShape2) {}
-
+// The values a DefineMorphShape2 adds, which Assign copies in one step from another
+// DefineMorphShape2.
+struct TSWFDefineMorphShape2Fields {
   TSWFRect StartEdgeBounds;
   TSWFRect EndEdgeBounds;
   // Made from the line styles on writing, as DefineShape4 makes them.
@@ -94,6 +96,13 @@ public:
   bool UsesScalingStrokes = false;
   // The six bits above the stroke flags, kept as read (in place, bits 7-2).
   std::uint8_t Reserved = 0;
+};
+
+// DefineMorphShape2 (84): the edge bounds of both states, the stroke flags and MORPHLINESTYLE2
+// line styles, from SWF 8.
+class TSWFDefineMorphShape2 : public TSWFDefineMorphShape, public TSWFDefineMorphShape2Fields {
+public:
+  TSWFDefineMorphShape2() : TSWFDefineMorphShape(tagDefineMorphShape2) {}
 
   std::uint8_t MinVersion() const override { return 8; }
   bool UsesLineStyle2() const override { return true; }

@@ -27,14 +27,12 @@ std::span<const TTagClassRow> ShapeClasses() { return Rows; }
 void TSWFDefineShape::AssignFrom(const TBasedSWFObject& source) {
   const auto& other = AssignSource<TSWFDefineShape>(source, *this);
   TSWFObject::AssignFrom(source);
-  ShapeId = other.ShapeId;
-  ShapeBounds.Assign(other.ShapeBounds);
+  TSWFDefineShapeFields::operator=(other);
   // HasAlpha stays this tag's, as its code does: a DefineShape holding RGBA colours would write
   // a body that reads back as other colours.
   CopyShapeRecords(other.Edges, Edges);
   CopyLineStyles(other.LineStyles, LineStyles);
   CopyFillStyles(other.FillStyles, FillStyles);
-  CountForm = other.CountForm;
 }
 
 TSWFIndexBits TSWFDefineShape::CanonicalEdgeBits() const {
@@ -100,10 +98,7 @@ void TSWFDefineShape::WriteExtraData(TBitsEngine&) const {}
 void TSWFDefineShape4::AssignFrom(const TBasedSWFObject& source) {
   TSWFDefineShape::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineShape4>(source, *this);
-  EdgeBounds.Assign(other.EdgeBounds);
-  UsesNonScalingStrokes = other.UsesNonScalingStrokes;
-  UsesScalingStrokes = other.UsesScalingStrokes;
-  Reserved = other.Reserved;
+  TSWFDefineShape4Fields::operator=(other);
   readStrokeFlags_ = other.readStrokeFlags_;
 }
 

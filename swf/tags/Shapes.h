@@ -20,9 +20,19 @@ inline constexpr std::uint16_t tagDefineShape2 = 22;
 inline constexpr std::uint16_t tagDefineShape3 = 32;
 inline constexpr std::uint16_t tagDefineShape4 = 83;
 
+// The values of a shape tag, which Assign copies in one step; the records and styles are copied
+// after them, while HasAlpha stays the target's.
+struct TSWFDefineShapeFields {
+  TSWFRect ShapeBounds;
+  std::uint16_t ShapeId = 0;
+  // The count forms of the two style arrays as read (Edges keeps the NumFillBits/NumLineBits
+  // byte); none for a tag made new.
+  TSWFStyleCountForm CountForm;
+};
+
 // DefineShape (2): UI16 ShapeId, RECT ShapeBounds, the style arrays (the 0xFF count escape in
 // every one of the four tags), the NumFillBits/NumLineBits byte and the shape records.
-class TSWFDefineShape : public TSWFObject {
+class TSWFDefineShape : public TSWFObject, public TSWFDefineShapeFields {
 public:
   TSWFDefineShape() : TSWFDefineShape(tagDefineShape, false) {}
 
@@ -31,11 +41,6 @@ public:
   // Colours of the styles are RGBA when true.
   bool HasAlpha = false;
   TSWFLineStyleList LineStyles;
-  TSWFRect ShapeBounds;
-  std::uint16_t ShapeId = 0;
-  // The count forms of the two style arrays as read (Edges keeps the NumFillBits/NumLineBits
-  // byte); none for a tag made new.
-  TSWFStyleCountForm CountForm;
 
   // The colour form and line-style class of this tag's styles.
   TSWFStyleForm StyleForm() const { return {HasAlpha, UsesLineStyle2()}; }
@@ -89,12 +94,8 @@ public:
   std::uint8_t MinVersion() const override { return 3; }
 };
 
-// DefineShape4 (83): colours with alpha, the edge bounds, the stroke flags and LINESTYLE2 line
-// styles, from SWF 8.
-class TSWFDefineShape4 : public TSWFDefineShape {
-public:
-  TSWFDefineShape4() : TSWFDefineShape(tagDefineShape4, true) {}
-
+// The values a DefineShape4 adds, which Assign copies in one step.
+struct TSWFDefineShape4Fields {
   // The bounds without strokes.
   TSWFRect EdgeBounds;
   // Whether a line style does not scale in some direction, and whether one scales in both. Made
@@ -104,6 +105,13 @@ public:
   // The six bits above the stroke flags, kept as read (in place, bits 7-2; bit 0x04 is the fill
   // winding rule of later players).
   std::uint8_t Reserved = 0;
+};
+
+// DefineShape4 (83): colours with alpha, the edge bounds, the stroke flags and LINESTYLE2 line
+// styles, from SWF 8.
+class TSWFDefineShape4 : public TSWFDefineShape, public TSWFDefineShape4Fields {
+public:
+  TSWFDefineShape4() : TSWFDefineShape(tagDefineShape4, true) {}
 
   std::uint8_t MinVersion() const override { return 8; }
   bool UsesLineStyle2() const override { return true; }

@@ -194,6 +194,34 @@ TEST(LineStyles, LineStyle2Layout) {
   EXPECT_EQ(miter.MiterLimitFactor, 1.5f);
 }
 
+// A MORPHLINESTYLE2 copies every value it shares with a LINESTYLE2 (caps, join, flags, reserved
+// bits, miter limit) and its fill, a bitmap fill with its kept matrix form among them.
+TEST(LineStyles, MorphLineStyle2Layout) {
+  const struct {
+    const char* Name;
+    Bytes Body;
+  } cases[] = {
+      // Start cap 1, miter join, NoHScale and PixelHinting; reserved bits, NoClose and end cap 3
+      // in the second byte; the miter limit 1.5; both colours.
+      {"miter join", Hex("14 00 28 00 65 AF 80 01 01 02 03 04 05 06 07 08")},
+      // Fill flag: a clipped bitmap whose start matrix holds its zero translation in 4 bits.
+      {"bitmap fill", Hex("14 00 28 00 08 00 41 07 00 08 00 00")},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.Name);
+    TBitsEngine in(item.Body);
+    TSWFMorphLineStyle2 style;
+    style.ReadFromStream(in);
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_EQ(RecordBytes(style), item.Body);
+    TSWFMorphLineStyle2 copy;
+    copy.Assign(style);
+    EXPECT_EQ(RecordBytes(copy), item.Body);
+    style.Assign(style);
+    EXPECT_EQ(RecordBytes(style), item.Body) << "assigned to itself";
+  }
+}
+
 TEST(LineStyles, SetFillType) {
   TSWFLineStyle2 style;
   EXPECT_EQ(style.SetFillType(-1), nullptr);
