@@ -74,8 +74,8 @@ public:
   // first so the length is known (a Call is written 9E 00 00).
   virtual void WriteToStream(TBitsEngine& be) const;
   // The attributes and children of the action's element; "ExtraBytes" here.
-  virtual void ReadFromXML(const platform::IXMLNode& node);
   virtual void WriteToXML(const platform::IXMLNode& node) const;
+  virtual void ReadFromXML(const platform::IXMLNode& node);
 
   // A new object of the same class, as CreateActionObject makes it (a Try marker stays a Try
   // marker).
@@ -238,9 +238,9 @@ public:
   // Reached by the list writer: an active marker notes its position and fills in the field its
   // branch left open.
   void WriteData(TBitsEngine& be) const override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // "Label" (required).
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
   // Forgets the state of an earlier write.
   virtual void ResetWriteState() const;
@@ -311,9 +311,9 @@ public:
 
   // The bytes unchanged, then Length := their count when it fits 16 bits.
   void WriteData(TBitsEngine& be) const override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // The element's hexadecimal text, when it has text.
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
   // Two upper-case hex digits per byte; empty for no bytes.
   std::string DataToHex() const;

@@ -64,6 +64,10 @@ public:
   void WriteData(TBitsEngine& be) const override {
     ForEachField([&](const auto& value, std::string_view attr) { WriteField(be, value, attr); });
   }
+  void WriteToXML(const platform::IXMLNode& node) const override {
+    ForEachField([&node](const auto& value, std::string_view attr) { node.SetAttribute(attr, value); });
+    TSWFAction::WriteToXML(node);
+  }
   void ReadFromXML(const platform::IXMLNode& node) override {
     ForEachField([&node](auto& value, std::string_view attr) {
       if constexpr (std::is_same_v<std::remove_reference_t<decltype(value)>, std::string>)
@@ -72,10 +76,6 @@ public:
         value = node.AttributeAs<std::remove_reference_t<decltype(value)>>(attr);
     });
     TSWFAction::ReadFromXML(node);
-  }
-  void WriteToXML(const platform::IXMLNode& node) const override {
-    ForEachField([&node](const auto& value, std::string_view attr) { node.SetAttribute(attr, value); });
-    TSWFAction::WriteToXML(node);
   }
 
 protected:
@@ -179,11 +179,11 @@ public:
   void ReadData(TBitsEngine& be) override;
   // ERangeError for a Method above 3 or Reserved above 15.
   void WriteData(TBitsEngine& be) const override;
+  // "Method" by name ("" for 0, a number for 3), the flags, "Reserved" when not 0.
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // "Method": "", "GET", "POST" in any letter case, or a number 0..3; absent is 0.
   // "LoadTargetFlag", "LoadVariablesFlag" (required). "Reserved" (0 when absent).
   void ReadFromXML(const platform::IXMLNode& node) override;
-  // "Method" by name ("" for 0, a number for 3), the flags, "Reserved" when not 0.
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   void AssignFrom(const TSWFAction& source) override;
@@ -202,9 +202,9 @@ public:
 
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) const override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // "PlayFlag" (required); "SceneBias" present sets SceneBiasFlag; "Reserved" (0 when absent).
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   // Length, the flags and Reserved, and SceneBias only when the source's SceneBiasFlag is set.
@@ -271,8 +271,8 @@ public:
   void WriteData(TBitsEngine& be) const override;
   // One child per value, each named "Variable", with "Type" (the type's name; the number for a
   // type outside the table) and the value as text. See PushValueToXML.
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   // Appends copies of the source's values, types and validity unchanged.
@@ -293,8 +293,8 @@ public:
   // carriage return "#$D", with "sp" true when either took place; a string that holds "#$" is
   // written as it stands (the XML text keeps every byte). Reading undoes the replacements when
   // "sp" is there; a child without text gives the empty string.
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   // Appends the source's strings.
@@ -390,11 +390,11 @@ public:
 
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) const override;
+  // "Name", "Label", "CodeSize" when needed; one child "Variable" per parameter.
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // "Name", "Label" (required); "CodeSize" present sets the stored size (raw); every child is a
   // parameter whose text is its name.
   void ReadFromXML(const platform::IXMLNode& node) override;
-  // "Name", "Label", "CodeSize" when needed; one child "Variable" per parameter.
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   // Length, RawSize, CodeSize, Name; appends the source's parameters.
@@ -436,13 +436,13 @@ public:
 
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) const override;
+  // "Name", "RegisterCount", "Label", each flag only when true, "Reserved" when not 0,
+  // "CodeSize" when needed; one child "Variable" per parameter.
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // "Name", "RegisterCount", "Label" (required); the nine flags (false when absent); "Reserved"
   // (0 when absent); "CodeSize" present sets the stored size (raw); every child is a parameter:
   // its text the name, "Register" (required) its register.
   void ReadFromXML(const platform::IXMLNode& node) override;
-  // "Name", "RegisterCount", "Label", each flag only when true, "Reserved" when not 0,
-  // "CodeSize" when needed; one child "Variable" per parameter.
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   // Length, RawSize, CodeSize, Name, flags, RegisterCount, Reserved; appends the parameters.
@@ -484,12 +484,12 @@ public:
   // one), CatchSize from the catch marker when HasCatch (0 without a catch block), FinallySize
   // likewise; a block whose marker stands in no list is empty.
   void WriteData(TBitsEngine& be) const override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // "Catch": a number sets CatchInRegister and CatchRegister, any other text is CatchName
   // ("CatchInRegister" false, which the writer adds for a name that reads as a number, keeps it a
   // name); "TryLabel" (required); "CatchLabel" present sets HasCatch, "FinallyLabel" HasFinally;
   // "Reserved" (0 when absent); "TrySize" present sets the three stored sizes (raw).
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
   std::size_t MarkerCount() const override { return 3; }
   TMarkerRef* MarkerRefAt(std::size_t index) override;
