@@ -201,11 +201,8 @@ TSWFOffsetMarker::~TSWFOffsetMarker() {
 void TSWFOffsetMarker::AssignFrom(const TSWFAction& source) {
   const auto& other = AssignSource<TSWFOffsetMarker>(source, *this);
   Length = other.Length;
-  Placed = other.Placed;
-  Backward = other.Backward;
-  Label = other.Label;
+  TSWFOffsetMarkerFields::operator=(other);
   FieldSize = other.FieldSize;
-  Active = other.Active;
 }
 
 void TSWFOffsetMarker::WriteFieldValue(TBitsEngine& be, std::int64_t value) const {

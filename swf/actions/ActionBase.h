@@ -201,12 +201,9 @@ private:
 // and clears the reference; a placed marker is left to its list.
 void FreeUnplacedMarker(TMarkerRef& ref) noexcept;
 
-// A branch target in a list (code 255). It has no bytes of its own in the file form.
-class TSWFOffsetMarker : public TSWFAction {
-public:
-  TSWFOffsetMarker() : TSWFAction(actOffsetMarker) {}
-  ~TSWFOffsetMarker() override;
-
+// The values of a marker, which Assign copies in one step; FieldSize is copied beside them, the
+// rest of the write state and the link to a branch stay the target's.
+struct TSWFOffsetMarkerFields {
   // The marker is an element of an action list, which owns it: set when a list takes it in.
   bool Placed = false;
   // The marker lies before its branch (the branch's offset is negative).
@@ -215,6 +212,14 @@ public:
   bool Active = true;
   // The marker's name ("Label" in XML).
   std::string Label;
+};
+
+// A branch target in a list (code 255). It has no bytes of its own in the file form.
+class TSWFOffsetMarker : public TSWFAction, public TSWFOffsetMarkerFields {
+public:
+  TSWFOffsetMarker() : TSWFAction(actOffsetMarker) {}
+  ~TSWFOffsetMarker() override;
+
   // Width of the field the marker resolves: 2 (UI16, or SI16 when FieldSigned) or 4 (UI32); set
   // by its branch before PrepareField, so it belongs to the state of one write too.
   mutable std::uint8_t FieldSize = 2;

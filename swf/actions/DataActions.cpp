@@ -164,11 +164,7 @@ constexpr std::array<std::string_view, 3> MethodNames = {"", "GET", "POST"};
 
 void TSWFActionGetURL2::AssignFrom(const TSWFAction& source) {
   TSWFAction::AssignFrom(source);
-  const auto& other = AssignSource<TSWFActionGetURL2>(source, *this);
-  LoadTargetFlag = other.LoadTargetFlag;
-  LoadVariablesFlag = other.LoadVariablesFlag;
-  Method = other.Method;
-  Reserved = other.Reserved;
+  TSWFActionGetURL2Fields::operator=(AssignSource<TSWFActionGetURL2>(source, *this));
 }
 
 void TSWFActionGetURL2::ReadData(TBitsEngine& be) {
@@ -638,9 +634,7 @@ void TSWFActionDefineFunction2::SetParamRegister(std::size_t index, std::uint8_t
 void TSWFActionDefineFunction2::AssignFrom(const TSWFAction& source) {
   TSWFFunctionAction::AssignFrom(source);
   const auto& other = AssignSource<TSWFActionDefineFunction2>(source, *this);
-  for (const TFunction2Flag& flag : Function2Flags) this->*flag.Field = other.*flag.Field;
-  RegisterCount = other.RegisterCount;
-  Reserved = other.Reserved;
+  TSWFActionDefineFunction2Fields::operator=(other);
   Params.insert(Params.end(), other.Params.begin(), other.Params.end());
 }
 
@@ -745,17 +739,7 @@ TMarkerRef* TSWFActionTry::MarkerRefAt(std::size_t index) {
 
 void TSWFActionTry::AssignFrom(const TSWFAction& source) {
   TSWFAction::AssignFrom(source);
-  const auto& other = AssignSource<TSWFActionTry>(source, *this);
-  CatchInRegister = other.CatchInRegister;
-  CatchName = other.CatchName;
-  CatchRegister = other.CatchRegister;
-  HasCatch = other.HasCatch;
-  HasFinally = other.HasFinally;
-  Reserved = other.Reserved;
-  TrySize = other.TrySize;
-  CatchSize = other.CatchSize;
-  FinallySize = other.FinallySize;
-  RawSize = other.RawSize;
+  TSWFActionTryFields::operator=(AssignSource<TSWFActionTry>(source, *this));
 }
 
 void TSWFActionTry::ReadData(TBitsEngine& be) {

@@ -165,16 +165,20 @@ public:
   static constexpr std::tuple Fields{TActionField{&TSWFActionWaitForFrame2::SkipCount, "SkipCount"}};
 };
 
-// GetURL2: one byte: bit 7 LoadVariablesFlag, bit 6 LoadTargetFlag, bits 5..2 reserved,
-// bits 1..0 Method (0 none, 1 GET, 2 POST).
-class TSWFActionGetURL2 : public TSWFAction4 {
-public:
-  TSWFActionGetURL2() : TSWFAction4(actGetURL2) {}
+// The values of a GetURL2, which Assign copies in one step.
+struct TSWFActionGetURL2Fields {
   bool LoadTargetFlag = false;
   bool LoadVariablesFlag = false;
   std::uint8_t Method = 0;
   // Bits 5..2, kept as read (0..15).
   std::uint8_t Reserved = 0;
+};
+
+// GetURL2: one byte: bit 7 LoadVariablesFlag, bit 6 LoadTargetFlag, bits 5..2 reserved,
+// bits 1..0 Method (0 none, 1 GET, 2 POST).
+class TSWFActionGetURL2 : public TSWFAction4, public TSWFActionGetURL2Fields {
+public:
+  TSWFActionGetURL2() : TSWFAction4(actGetURL2) {}
 
   void ReadData(TBitsEngine& be) override;
   // ERangeError for a Method above 3 or Reserved above 15.
@@ -408,15 +412,9 @@ struct TFunctionParam {
   friend bool operator==(const TFunctionParam&, const TFunctionParam&) = default;
 };
 
-// DefineFunction2: Name, UI16 parameter count, UI8 RegisterCount, a byte of flags
-// (PreloadParent, PreloadRoot, SuppressSuper, PreloadSuper, SuppressArguments, PreloadArguments,
-// SuppressThis, PreloadThis, most significant first), a byte of seven reserved bits and
-// PreloadGlobal, the parameters (UI8 register, name), UI16 CodeSize.
-class TSWFActionDefineFunction2 : public TSWFFunctionAction<TSWFAction7> {
-public:
-  TSWFActionDefineFunction2() : TSWFFunctionAction(actDefineFunction2) {}
-
-  std::vector<TFunctionParam> Params;
+// The values of a DefineFunction2 besides its name, size and parameters, which Assign copies in
+// one step; the parameters are appended after them.
+struct TSWFActionDefineFunction2Fields {
   bool PreloadArguments = false;
   bool PreloadGlobal = false;
   bool PreloadParent = false;
@@ -429,6 +427,17 @@ public:
   bool SuppressThis = false;
   // The seven bits above PreloadGlobal, kept as read (0..127).
   std::uint8_t Reserved = 0;
+};
+
+// DefineFunction2: Name, UI16 parameter count, UI8 RegisterCount, a byte of flags
+// (PreloadParent, PreloadRoot, SuppressSuper, PreloadSuper, SuppressArguments, PreloadArguments,
+// SuppressThis, PreloadThis, most significant first), a byte of seven reserved bits and
+// PreloadGlobal, the parameters (UI8 register, name), UI16 CodeSize.
+class TSWFActionDefineFunction2 : public TSWFFunctionAction<TSWFAction7>, public TSWFActionDefineFunction2Fields {
+public:
+  TSWFActionDefineFunction2() : TSWFFunctionAction(actDefineFunction2) {}
+
+  std::vector<TFunctionParam> Params;
 
   // The register of the parameter at an index; EListError outside the parameters.
   std::uint8_t GetParamRegister(std::size_t index) const;
@@ -449,15 +458,8 @@ protected:
   void AssignFrom(const TSWFAction& source) override;
 };
 
-// Try: a byte of five reserved bits, CatchInRegister (bit 2), HasFinally (bit 1),
-// HasCatch (bit 0); UI16 TrySize, CatchSize, FinallySize; CatchRegister (UI8) when
-// CatchInRegister, else CatchName. The try, catch and finally blocks follow the action one after
-// another: TrySize counts from the end of the action to the try marker, CatchSize from there to
-// the catch marker, FinallySize from the end of the block before it to the finally marker.
-class TSWFActionTry : public TSWFAction7 {
-public:
-  TSWFActionTry() : TSWFAction7(actTry) {}
-
+// The values of a Try, which Assign copies in one step; the markers stay the target's.
+struct TSWFActionTryFields {
   bool CatchInRegister = false;
   std::string CatchName;
   std::uint8_t CatchRegister = 0;
@@ -469,6 +471,16 @@ public:
   std::uint16_t TrySize = 0;
   // The five bits above CatchInRegister, kept as read (0..31).
   std::uint8_t Reserved = 0;
+};
+
+// Try: a byte of five reserved bits, CatchInRegister (bit 2), HasFinally (bit 1),
+// HasCatch (bit 0); UI16 TrySize, CatchSize, FinallySize; CatchRegister (UI8) when
+// CatchInRegister, else CatchName. The try, catch and finally blocks follow the action one after
+// another: TrySize counts from the end of the action to the try marker, CatchSize from there to
+// the catch marker, FinallySize from the end of the block before it to the finally marker.
+class TSWFActionTry : public TSWFAction7, public TSWFActionTryFields {
+public:
+  TSWFActionTry() : TSWFAction7(actTry) {}
 
   // The markers, created on first use (as TSWFTryOffsetMarker objects).
   TSWFOffsetMarker& GetTryMarker() { return tryBlock_.Marker(); }
