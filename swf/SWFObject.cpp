@@ -128,12 +128,6 @@ void TSWFObject::AssignFrom(const TBasedSWFObject& source) {
   ExtraBytes = other.ExtraBytes;
 }
 
-bool TSWFObject::UseLongHeader(std::uint16_t code, std::int32_t length) const {
-  if (HeaderForm == THeaderForm::Long) return true;
-  if (HeaderForm == THeaderForm::Short && length < LongTagLength) return false;
-  return length >= LongTagLength || AlwaysLongHeader(code);
-}
-
 void TSWFObject::ReadData(TBitsEngine&) {}
 
 void TSWFObject::ReadBody(TBitsEngine& be) {
@@ -142,10 +136,6 @@ void TSWFObject::ReadBody(TBitsEngine& be) {
   const std::span<const std::uint8_t> rest = be.RemainingBytes();
   ExtraBytes.assign(rest.begin(), rest.end());
 }
-
-void TSWFObject::WriteData(TBitsEngine&) const {}
-
-void TSWFObject::WriteToXML(const platform::IXMLNode&, TXMLReadWriteSettings&) const {}
 
 void TSWFObject::WriteToStream(TBitsEngine& be) {
   StoreComputedFields();
@@ -190,6 +180,16 @@ void TSWFObject::WriteTag(TBitsEngine& be) const {
   }
   be.WriteBytes(bytes.data() + headerStart, bytes.size() - headerStart);
 }
+
+bool TSWFObject::UseLongHeader(std::uint16_t code, std::int32_t length) const {
+  if (HeaderForm == THeaderForm::Long) return true;
+  if (HeaderForm == THeaderForm::Short && length < LongTagLength) return false;
+  return length >= LongTagLength || AlwaysLongHeader(code);
+}
+
+void TSWFObject::WriteData(TBitsEngine&) const {}
+
+void TSWFObject::WriteToXML(const platform::IXMLNode&, TXMLReadWriteSettings&) const {}
 
 std::int32_t TSWFObject::GetFullSize() const {
   return BodySize + 2 + (BodySize >= LongTagLength ? 4 : 0);
@@ -246,15 +246,6 @@ void TSWFByteCodeTag::AssignFrom(const TBasedSWFObject& source) {
   Message = other.Message;
 }
 
-void TSWFByteCodeTag::WriteTag(TBitsEngine& be) const {
-  const std::int32_t size =
-      CheckedLength(static_cast<std::int64_t>(DataSize()) + static_cast<std::int64_t>(ExtraBytes.size()), "Tag body");
-  WriteTagHeader(be, OriginalCode, size, UseLongHeader(OriginalCode, size));
-  BodySize = size;
-  if (DataSize() > 0) be.WriteBytes(Data(), static_cast<std::size_t>(DataSize()));
-  be.WriteBytes(ExtraBytes);
-}
-
 void TSWFByteCodeTag::ReadData(TBitsEngine& be) {
   if (BodySize < 0) RaiseFieldRange("Tag length", BodySize, 31);
   ClearData();
@@ -264,6 +255,15 @@ void TSWFByteCodeTag::ReadData(TBitsEngine& be) {
     std::uint8_t* target = AllocData(BodySize);
     be.ReadBytes(target, static_cast<std::size_t>(BodySize));
   }
+}
+
+void TSWFByteCodeTag::WriteTag(TBitsEngine& be) const {
+  const std::int32_t size =
+      CheckedLength(static_cast<std::int64_t>(DataSize()) + static_cast<std::int64_t>(ExtraBytes.size()), "Tag body");
+  WriteTagHeader(be, OriginalCode, size, UseLongHeader(OriginalCode, size));
+  BodySize = size;
+  if (DataSize() > 0) be.WriteBytes(Data(), static_cast<std::size_t>(DataSize()));
+  be.WriteBytes(ExtraBytes);
 }
 
 void TSWFByteCodeTag::WriteData(TBitsEngine& be) const {

@@ -121,6 +121,11 @@ public:
   std::vector<std::uint8_t> ExtraBytes;
 
   std::uint8_t ObjectLevel() const override { return 0; }
+  // The body; BodySize holds its length and be is bounded to it.
+  virtual void ReadData(TBitsEngine& be);
+  // The body as the readers read it, from an engine bounded to it: ReadData, then the bytes it
+  // left become ExtraBytes (none when it read them all). Exceptions of ReadData pass on.
+  void ReadBody(TBitsEngine& be);
   // The whole tag. End (0) and ShowFrame (1) never call WriteData: they are the header word
   // alone, BodySize left as it was, or, with ExtraBytes, the header and those bytes, BodySize
   // their count. Every other tag: WriteData on a fresh engine (bits it leaves pending are
@@ -159,11 +164,6 @@ public:
   // Whether a body of `length` bytes under `code` gets the long header: the form the tag was read
   // with while it fits; else long for 63 bytes or more and for the codes that always take it.
   bool UseLongHeader(std::uint16_t code, std::int32_t length) const;
-  // The body; BodySize holds its length and be is bounded to it.
-  virtual void ReadData(TBitsEngine& be);
-  // The body as the readers read it, from an engine bounded to it: ReadData, then the bytes it
-  // left become ExtraBytes (none when it read them all). Exceptions of ReadData pass on.
-  void ReadBody(TBitsEngine& be);
   virtual void WriteData(TBitsEngine& be) const;
   // Writes the tag into its element (added and named by the caller); does nothing here.
   virtual void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const;
@@ -246,12 +246,12 @@ public:
   // Why the tag is raw.
   std::string Message;
 
+  // The payload: the next BodySize bytes.
+  void ReadData(TBitsEngine& be) override;
   // The header (under OriginalCode, in the form it was read with while that fits), the payload
   // bytes and ExtraBytes (which only the XML form can give a raw tag), for every code, End and
   // ShowFrame included: the bytes of the file come back unchanged. BodySize becomes their length.
   void WriteTag(TBitsEngine& be) const override;
-  // The payload: the next BodySize bytes.
-  void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) const override;
   // The payload as the element's hexadecimal text; when the settings keep "notident" data in
   // external files, a non-empty payload goes to a file of its own instead, named by NextFileName

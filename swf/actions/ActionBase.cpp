@@ -117,16 +117,16 @@ void TSWFAction::WriteToStream(TBitsEngine& be) const {
   Length = length;
 }
 
+void TSWFAction::WriteToXML(const platform::IXMLNode& node) const {
+  if (!ExtraBytes.empty()) node.SetAttribute(ExtraBytesAttr, BytesToHex(ExtraBytes));
+}
+
 void TSWFAction::ReadFromXML(const platform::IXMLNode& node) {
   if (!node.HasAttribute(ExtraBytesAttr)) return;
   std::vector<std::uint8_t> bytes = HexToBytes(node.Attribute(ExtraBytesAttr));
   if (!bytes.empty() && ActionCode < actWithLength)
     throw platform::EConvertError(NameForMessage(*this) + ": an action below code 0x80 carries no data");
   ExtraBytes = std::move(bytes);
-}
-
-void TSWFAction::WriteToXML(const platform::IXMLNode& node) const {
-  if (!ExtraBytes.empty()) node.SetAttribute(ExtraBytesAttr, BytesToHex(ExtraBytes));
 }
 
 std::unique_ptr<TSWFAction> TSWFAction::CreateSame() const { return CreateActionObject(ActionCode); }
@@ -201,11 +201,8 @@ TSWFOffsetMarker::~TSWFOffsetMarker() {
 void TSWFOffsetMarker::AssignFrom(const TSWFAction& source) {
   const auto& other = AssignSource<TSWFOffsetMarker>(source, *this);
   Length = other.Length;
-  Placed = other.Placed;
-  Backward = other.Backward;
-  Label = other.Label;
+  TSWFOffsetMarkerFields::operator=(other);
   FieldSize = other.FieldSize;
-  Active = other.Active;
 }
 
 void TSWFOffsetMarker::WriteFieldValue(TBitsEngine& be, std::int64_t value) const {
@@ -247,9 +244,9 @@ void TSWFOffsetMarker::WriteData(TBitsEngine& be) const {
   be.SetPosition(position);
 }
 
-void TSWFOffsetMarker::ReadFromXML(const platform::IXMLNode& node) { Label = node.Attribute(LabelAttr); }
-
 void TSWFOffsetMarker::WriteToXML(const platform::IXMLNode& node) const { node.SetAttribute(LabelAttr, Label); }
+
+void TSWFOffsetMarker::ReadFromXML(const platform::IXMLNode& node) { Label = node.Attribute(LabelAttr); }
 
 void TSWFOffsetMarker::ResetWriteState() const {
   FieldPosition = 0;
@@ -317,11 +314,11 @@ void TSWFActionByteCode::WriteData(TBitsEngine& be) const {
   if (data_.size() <= 0xFFFF) Length = static_cast<std::uint16_t>(data_.size());
 }
 
+void TSWFActionByteCode::WriteToXML(const platform::IXMLNode& node) const { node.SetText(DataToHex()); }
+
 void TSWFActionByteCode::ReadFromXML(const platform::IXMLNode& node) {
   if (node.IsTextElement()) HexToData(node.Text());
 }
-
-void TSWFActionByteCode::WriteToXML(const platform::IXMLNode& node) const { node.SetText(DataToHex()); }
 
 std::string TSWFActionByteCode::DataToHex() const { return BytesToHex(data_); }
 

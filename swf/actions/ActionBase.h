@@ -74,8 +74,8 @@ public:
   // first so the length is known (a Call is written 9E 00 00).
   virtual void WriteToStream(TBitsEngine& be) const;
   // The attributes and children of the action's element; "ExtraBytes" here.
-  virtual void ReadFromXML(const platform::IXMLNode& node);
   virtual void WriteToXML(const platform::IXMLNode& node) const;
+  virtual void ReadFromXML(const platform::IXMLNode& node);
 
   // A new object of the same class, as CreateActionObject makes it (a Try marker stays a Try
   // marker).
@@ -201,12 +201,9 @@ private:
 // and clears the reference; a placed marker is left to its list.
 void FreeUnplacedMarker(TMarkerRef& ref) noexcept;
 
-// A branch target in a list (code 255). It has no bytes of its own in the file form.
-class TSWFOffsetMarker : public TSWFAction {
-public:
-  TSWFOffsetMarker() : TSWFAction(actOffsetMarker) {}
-  ~TSWFOffsetMarker() override;
-
+// The values of a marker, which Assign copies in one step; FieldSize is copied beside them, the
+// rest of the write state and the link to a branch stay the target's.
+struct TSWFOffsetMarkerFields {
   // The marker is an element of an action list, which owns it: set when a list takes it in.
   bool Placed = false;
   // The marker lies before its branch (the branch's offset is negative).
@@ -215,6 +212,14 @@ public:
   bool Active = true;
   // The marker's name ("Label" in XML).
   std::string Label;
+};
+
+// A branch target in a list (code 255). It has no bytes of its own in the file form.
+class TSWFOffsetMarker : public TSWFAction, public TSWFOffsetMarkerFields {
+public:
+  TSWFOffsetMarker() : TSWFAction(actOffsetMarker) {}
+  ~TSWFOffsetMarker() override;
+
   // Width of the field the marker resolves: 2 (UI16, or SI16 when FieldSigned) or 4 (UI32); set
   // by its branch before PrepareField, so it belongs to the state of one write too.
   mutable std::uint8_t FieldSize = 2;
@@ -238,9 +243,9 @@ public:
   // Reached by the list writer: an active marker notes its position and fills in the field its
   // branch left open.
   void WriteData(TBitsEngine& be) const override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // "Label" (required).
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
   // Forgets the state of an earlier write.
   virtual void ResetWriteState() const;
@@ -311,9 +316,9 @@ public:
 
   // The bytes unchanged, then Length := their count when it fits 16 bits.
   void WriteData(TBitsEngine& be) const override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // The element's hexadecimal text, when it has text.
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
   // Two upper-case hex digits per byte; empty for no bytes.
   std::string DataToHex() const;

@@ -103,13 +103,6 @@ public:
   // The field alone; classes with more data read and write theirs, then the field.
   void ReadData(TBitsEngine& be) override { ReadField(be); }
   void WriteData(TBitsEngine& be) const override { WriteField(be); }
-  // "Label" (required; an empty one leaves the marker unnamed); the value's attribute, when
-  // present, sets the stored value (raw).
-  void ReadFromXML(const platform::IXMLNode& node) override {
-    ReadLabelXML(node);
-    ReadStoredXML(node);
-    TSWFAction::ReadFromXML(node);
-  }
   // "Label" (see TBranchField::WriteLabel); the value's attribute when the stored value is
   // written and no placed marker gives it back.
   void WriteToXML(const platform::IXMLNode& node) const override {
@@ -117,6 +110,13 @@ public:
     WriteLabelXML(node, stored);
     WriteStoredXML(node, stored);
     TSWFAction::WriteToXML(node);
+  }
+  // "Label" (required; an empty one leaves the marker unnamed); the value's attribute, when
+  // present, sets the stored value (raw).
+  void ReadFromXML(const platform::IXMLNode& node) override {
+    ReadLabelXML(node);
+    ReadStoredXML(node);
+    TSWFAction::ReadFromXML(node);
   }
 
   std::size_t MarkerCount() const override { return 1; }

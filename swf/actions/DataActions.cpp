@@ -164,11 +164,7 @@ constexpr std::array<std::string_view, 3> MethodNames = {"", "GET", "POST"};
 
 void TSWFActionGetURL2::AssignFrom(const TSWFAction& source) {
   TSWFAction::AssignFrom(source);
-  const auto& other = AssignSource<TSWFActionGetURL2>(source, *this);
-  LoadTargetFlag = other.LoadTargetFlag;
-  LoadVariablesFlag = other.LoadVariablesFlag;
-  Method = other.Method;
-  Reserved = other.Reserved;
+  TSWFActionGetURL2Fields::operator=(AssignSource<TSWFActionGetURL2>(source, *this));
 }
 
 void TSWFActionGetURL2::ReadData(TBitsEngine& be) {
@@ -183,6 +179,17 @@ void TSWFActionGetURL2::WriteData(TBitsEngine& be) const {
   const std::uint8_t method = CheckedBits<std::uint8_t>(Method, 2, "GetURL2 Method");
   const std::uint8_t reserved = CheckedBits<std::uint8_t>(Reserved, 4, "GetURL2 reserved bits");
   be.WriteByte(static_cast<std::uint8_t>((LoadVariablesFlag ? 0x80 : 0) | (LoadTargetFlag ? 0x40 : 0) | reserved << 2 | method));
+}
+
+void TSWFActionGetURL2::WriteToXML(const IXMLNode& node) const {
+  if (Method < MethodNames.size())
+    node.SetAttribute("Method", MethodNames[Method]);
+  else
+    node.SetAttribute("Method", Method);
+  node.SetAttribute("LoadTargetFlag", LoadTargetFlag);
+  node.SetAttribute("LoadVariablesFlag", LoadVariablesFlag);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  TSWFAction::WriteToXML(node);
 }
 
 void TSWFActionGetURL2::ReadFromXML(const IXMLNode& node) {
@@ -204,17 +211,6 @@ void TSWFActionGetURL2::ReadFromXML(const IXMLNode& node) {
   LoadVariablesFlag = node.AttributeAs<bool>("LoadVariablesFlag");
   Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
   TSWFAction::ReadFromXML(node);
-}
-
-void TSWFActionGetURL2::WriteToXML(const IXMLNode& node) const {
-  if (Method < MethodNames.size())
-    node.SetAttribute("Method", MethodNames[Method]);
-  else
-    node.SetAttribute("Method", Method);
-  node.SetAttribute("LoadTargetFlag", LoadTargetFlag);
-  node.SetAttribute("LoadVariablesFlag", LoadVariablesFlag);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
-  TSWFAction::WriteToXML(node);
 }
 
 // ---- GotoFrame2 ------------------------------------------------------------------------------
@@ -242,19 +238,19 @@ void TSWFActionGotoFrame2::WriteData(TBitsEngine& be) const {
   if (SceneBiasFlag) be.WriteWord(SceneBias);
 }
 
+void TSWFActionGotoFrame2::WriteToXML(const IXMLNode& node) const {
+  node.SetAttribute("PlayFlag", PlayFlag);
+  if (SceneBiasFlag) node.SetAttribute("SceneBias", SceneBias);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  TSWFAction::WriteToXML(node);
+}
+
 void TSWFActionGotoFrame2::ReadFromXML(const IXMLNode& node) {
   PlayFlag = node.AttributeAs<bool>("PlayFlag");
   SceneBiasFlag = node.HasAttribute("SceneBias");
   if (SceneBiasFlag) SceneBias = node.AttributeAs<std::uint16_t>("SceneBias");
   Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
   TSWFAction::ReadFromXML(node);
-}
-
-void TSWFActionGotoFrame2::WriteToXML(const IXMLNode& node) const {
-  node.SetAttribute("PlayFlag", PlayFlag);
-  if (SceneBiasFlag) node.SetAttribute("SceneBias", SceneBias);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
-  TSWFAction::WriteToXML(node);
 }
 
 // ---- Push ------------------------------------------------------------------------------------
@@ -398,6 +394,42 @@ void TSWFActionPush::WriteData(TBitsEngine& be) const {
   }
 }
 
+void TSWFActionPush::WriteToXML(const IXMLNode& node) const {
+  for (const TPushValueInfo& info : Values) {
+    if (!info.IsValid) continue;
+    const IXMLNode child = node.AddChild(VariableNode);
+    if (info.ValueType < PushNames.size())
+      child.SetAttribute("Type", PushNames[info.ValueType]);
+    else
+      child.SetAttribute("Type", info.ValueType);
+    switch (info.ValueType) {
+      case ptFloat: {
+        const float value = PushValueSingle(info.Value);
+        child.SetText(platform::FormatFloat(value));
+        WriteSingleBitsAttr(child, BitsAttr, value);
+        break;
+      }
+      case ptDouble: {
+        const double value = PushValueDoubleExact(info.Value);
+        const std::string text = platform::FormatFloat(value);
+        child.SetText(text);
+        if (std::bit_cast<std::uint64_t>(platform::ParseDouble(text)) != std::bit_cast<std::uint64_t>(value))
+          child.SetAttribute(BitsAttr, HexBits(std::bit_cast<std::uint64_t>(value), 16));
+        break;
+      }
+      case ptBoolean: {
+        const std::int64_t value = PushValueInteger(info.Value);
+        child.SetText(value == 0 ? "false" : value == 1 ? "true" : std::to_string(value));
+        break;
+      }
+      default:
+        child.SetText(PushValueText(info.Value));
+        break;
+    }
+  }
+  TSWFAction::WriteToXML(node);
+}
+
 void TSWFActionPush::ReadFromXML(const IXMLNode& node) {
   for (const IXMLNode& child : node.ChildNodes()) {
     const std::uint8_t type = child.HasAttribute("Type") ? PushTypeFromName(child.Attribute("Type")) : ptDerived;
@@ -460,42 +492,6 @@ void TSWFActionPush::ReadFromXML(const IXMLNode& node) {
   TSWFAction::ReadFromXML(node);
 }
 
-void TSWFActionPush::WriteToXML(const IXMLNode& node) const {
-  for (const TPushValueInfo& info : Values) {
-    if (!info.IsValid) continue;
-    const IXMLNode child = node.AddChild(VariableNode);
-    if (info.ValueType < PushNames.size())
-      child.SetAttribute("Type", PushNames[info.ValueType]);
-    else
-      child.SetAttribute("Type", info.ValueType);
-    switch (info.ValueType) {
-      case ptFloat: {
-        const float value = PushValueSingle(info.Value);
-        child.SetText(platform::FormatFloat(value));
-        WriteSingleBitsAttr(child, BitsAttr, value);
-        break;
-      }
-      case ptDouble: {
-        const double value = PushValueDoubleExact(info.Value);
-        const std::string text = platform::FormatFloat(value);
-        child.SetText(text);
-        if (std::bit_cast<std::uint64_t>(platform::ParseDouble(text)) != std::bit_cast<std::uint64_t>(value))
-          child.SetAttribute(BitsAttr, HexBits(std::bit_cast<std::uint64_t>(value), 16));
-        break;
-      }
-      case ptBoolean: {
-        const std::int64_t value = PushValueInteger(info.Value);
-        child.SetText(value == 0 ? "false" : value == 1 ? "true" : std::to_string(value));
-        break;
-      }
-      default:
-        child.SetText(PushValueText(info.Value));
-        break;
-    }
-  }
-  TSWFAction::WriteToXML(node);
-}
-
 // ---- ConstantPool ----------------------------------------------------------------------------
 
 void TSWFActionConstantPool::AssignFrom(const TSWFAction& source) {
@@ -515,18 +511,6 @@ void TSWFActionConstantPool::WriteData(TBitsEngine& be) const {
   for (const std::string& text : Pool) WriteZeroTerminatedString(be, text, "ConstantPool Variable");
 }
 
-void TSWFActionConstantPool::ReadFromXML(const IXMLNode& node) {
-  for (const IXMLNode& child : node.ChildNodes()) {
-    std::string text = child.IsTextElement() ? child.Text() : std::string();
-    if (child.HasAttribute("sp")) {
-      ReplaceFirst(text, PoolCR, "\r");
-      ReplaceFirst(text, PoolLF, "\n");
-    }
-    Pool.push_back(std::move(text));
-  }
-  TSWFAction::ReadFromXML(node);
-}
-
 void TSWFActionConstantPool::WriteToXML(const IXMLNode& node) const {
   for (const std::string& text : Pool) {
     const IXMLNode child = node.AddChild(VariableNode);
@@ -541,6 +525,18 @@ void TSWFActionConstantPool::WriteToXML(const IXMLNode& node) const {
     if (replaced) child.SetAttribute("sp", true);
   }
   TSWFAction::WriteToXML(node);
+}
+
+void TSWFActionConstantPool::ReadFromXML(const IXMLNode& node) {
+  for (const IXMLNode& child : node.ChildNodes()) {
+    std::string text = child.IsTextElement() ? child.Text() : std::string();
+    if (child.HasAttribute("sp")) {
+      ReplaceFirst(text, PoolCR, "\r");
+      ReplaceFirst(text, PoolLF, "\n");
+    }
+    Pool.push_back(std::move(text));
+  }
+  TSWFAction::ReadFromXML(node);
 }
 
 // ---- Jump and If -----------------------------------------------------------------------------
@@ -584,14 +580,6 @@ void TSWFActionDefineFunction::WriteData(TBitsEngine& be) const {
   WriteField(be);
 }
 
-void TSWFActionDefineFunction::ReadFromXML(const IXMLNode& node) {
-  Name = node.Attribute("Name");
-  ReadLabelXML(node);
-  ReadStoredXML(node);
-  for (const IXMLNode& child : node.ChildNodes()) Params.push_back(child.Text());
-  TSWFAction::ReadFromXML(node);
-}
-
 void TSWFActionDefineFunction::WriteToXML(const IXMLNode& node) const {
   const bool stored = NeedsStoredXML();
   node.SetAttribute("Name", Name);
@@ -599,6 +587,14 @@ void TSWFActionDefineFunction::WriteToXML(const IXMLNode& node) const {
   WriteStoredXML(node, stored);
   for (const std::string& param : Params) node.AddChild(VariableNode).SetText(param);
   TSWFAction::WriteToXML(node);
+}
+
+void TSWFActionDefineFunction::ReadFromXML(const IXMLNode& node) {
+  Name = node.Attribute("Name");
+  ReadLabelXML(node);
+  ReadStoredXML(node);
+  for (const IXMLNode& child : node.ChildNodes()) Params.push_back(child.Text());
+  TSWFAction::ReadFromXML(node);
 }
 
 // ---- DefineFunction2 -------------------------------------------------------------------------
@@ -638,9 +634,7 @@ void TSWFActionDefineFunction2::SetParamRegister(std::size_t index, std::uint8_t
 void TSWFActionDefineFunction2::AssignFrom(const TSWFAction& source) {
   TSWFFunctionAction::AssignFrom(source);
   const auto& other = AssignSource<TSWFActionDefineFunction2>(source, *this);
-  for (const TFunction2Flag& flag : Function2Flags) this->*flag.Field = other.*flag.Field;
-  RegisterCount = other.RegisterCount;
-  Reserved = other.Reserved;
+  TSWFActionDefineFunction2Fields::operator=(other);
   Params.insert(Params.end(), other.Params.begin(), other.Params.end());
 }
 
@@ -680,22 +674,6 @@ void TSWFActionDefineFunction2::WriteData(TBitsEngine& be) const {
   WriteField(be);
 }
 
-void TSWFActionDefineFunction2::ReadFromXML(const IXMLNode& node) {
-  Name = node.Attribute("Name");
-  RegisterCount = node.AttributeAs<std::uint8_t>("RegisterCount");
-  ReadLabelXML(node);
-  for (const TFunction2Flag& flag : Function2Flags) this->*flag.Field = ReadAttribute(node, flag.Name, false);
-  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
-  ReadStoredXML(node);
-  for (const IXMLNode& child : node.ChildNodes()) {
-    TFunctionParam param;
-    param.Name = child.Text();
-    param.Register = child.AttributeAs<std::uint8_t>("Register");
-    Params.push_back(std::move(param));
-  }
-  TSWFAction::ReadFromXML(node);
-}
-
 void TSWFActionDefineFunction2::WriteToXML(const IXMLNode& node) const {
   const bool stored = NeedsStoredXML();
   node.SetAttribute("Name", Name);
@@ -711,6 +689,22 @@ void TSWFActionDefineFunction2::WriteToXML(const IXMLNode& node) const {
     child.SetAttribute("Register", param.Register);
   }
   TSWFAction::WriteToXML(node);
+}
+
+void TSWFActionDefineFunction2::ReadFromXML(const IXMLNode& node) {
+  Name = node.Attribute("Name");
+  RegisterCount = node.AttributeAs<std::uint8_t>("RegisterCount");
+  ReadLabelXML(node);
+  for (const TFunction2Flag& flag : Function2Flags) this->*flag.Field = ReadAttribute(node, flag.Name, false);
+  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
+  ReadStoredXML(node);
+  for (const IXMLNode& child : node.ChildNodes()) {
+    TFunctionParam param;
+    param.Name = child.Text();
+    param.Register = child.AttributeAs<std::uint8_t>("Register");
+    Params.push_back(std::move(param));
+  }
+  TSWFAction::ReadFromXML(node);
 }
 
 // ---- Try -------------------------------------------------------------------------------------
@@ -745,17 +739,7 @@ TMarkerRef* TSWFActionTry::MarkerRefAt(std::size_t index) {
 
 void TSWFActionTry::AssignFrom(const TSWFAction& source) {
   TSWFAction::AssignFrom(source);
-  const auto& other = AssignSource<TSWFActionTry>(source, *this);
-  CatchInRegister = other.CatchInRegister;
-  CatchName = other.CatchName;
-  CatchRegister = other.CatchRegister;
-  HasCatch = other.HasCatch;
-  HasFinally = other.HasFinally;
-  Reserved = other.Reserved;
-  TrySize = other.TrySize;
-  CatchSize = other.CatchSize;
-  FinallySize = other.FinallySize;
-  RawSize = other.RawSize;
+  TSWFActionTryFields::operator=(AssignSource<TSWFActionTry>(source, *this));
 }
 
 void TSWFActionTry::ReadData(TBitsEngine& be) {
@@ -827,6 +811,28 @@ bool TSWFActionTry::NeedsStoredSizes() const {
          (HasFinally && finallyBlock_.Lost(FinallyEnd()));
 }
 
+void TSWFActionTry::WriteToXML(const IXMLNode& node) const {
+  std::uint8_t registerNumber = 0;
+  if (CatchInRegister) {
+    node.SetAttribute("Catch", CatchRegister);
+  } else {
+    node.SetAttribute("Catch", CatchName);
+    // A name that reads as a number stays a name.
+    if (ReadsAsRegister(CatchName, registerNumber)) node.SetAttribute("CatchInRegister", false);
+  }
+  const bool stored = NeedsStoredSizes();
+  tryBlock_.WriteLabel(node, "TryLabel", stored);
+  if (HasCatch) catchBlock_.WriteLabel(node, "CatchLabel", stored);
+  if (HasFinally) finallyBlock_.WriteLabel(node, "FinallyLabel", stored);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  if (stored) {
+    node.SetAttribute("TrySize", TrySize);
+    node.SetAttribute("CatchSize", CatchSize);
+    node.SetAttribute("FinallySize", FinallySize);
+  }
+  TSWFAction::WriteToXML(node);
+}
+
 void TSWFActionTry::ReadFromXML(const IXMLNode& node) {
   const std::string catchText = node.Attribute("Catch");
   std::uint8_t registerNumber = 0;
@@ -855,28 +861,6 @@ void TSWFActionTry::ReadFromXML(const IXMLNode& node) {
     SetFinallySize(ReadAttribute(node, "FinallySize", std::uint16_t{0}));
   }
   TSWFAction::ReadFromXML(node);
-}
-
-void TSWFActionTry::WriteToXML(const IXMLNode& node) const {
-  std::uint8_t registerNumber = 0;
-  if (CatchInRegister) {
-    node.SetAttribute("Catch", CatchRegister);
-  } else {
-    node.SetAttribute("Catch", CatchName);
-    // A name that reads as a number stays a name.
-    if (ReadsAsRegister(CatchName, registerNumber)) node.SetAttribute("CatchInRegister", false);
-  }
-  const bool stored = NeedsStoredSizes();
-  tryBlock_.WriteLabel(node, "TryLabel", stored);
-  if (HasCatch) catchBlock_.WriteLabel(node, "CatchLabel", stored);
-  if (HasFinally) finallyBlock_.WriteLabel(node, "FinallyLabel", stored);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
-  if (stored) {
-    node.SetAttribute("TrySize", TrySize);
-    node.SetAttribute("CatchSize", CatchSize);
-    node.SetAttribute("FinallySize", FinallySize);
-  }
-  TSWFAction::WriteToXML(node);
 }
 
 }  // namespace swf

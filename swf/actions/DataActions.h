@@ -64,6 +64,10 @@ public:
   void WriteData(TBitsEngine& be) const override {
     ForEachField([&](const auto& value, std::string_view attr) { WriteField(be, value, attr); });
   }
+  void WriteToXML(const platform::IXMLNode& node) const override {
+    ForEachField([&node](const auto& value, std::string_view attr) { node.SetAttribute(attr, value); });
+    TSWFAction::WriteToXML(node);
+  }
   void ReadFromXML(const platform::IXMLNode& node) override {
     ForEachField([&node](auto& value, std::string_view attr) {
       if constexpr (std::is_same_v<std::remove_reference_t<decltype(value)>, std::string>)
@@ -72,10 +76,6 @@ public:
         value = node.AttributeAs<std::remove_reference_t<decltype(value)>>(attr);
     });
     TSWFAction::ReadFromXML(node);
-  }
-  void WriteToXML(const platform::IXMLNode& node) const override {
-    ForEachField([&node](const auto& value, std::string_view attr) { node.SetAttribute(attr, value); });
-    TSWFAction::WriteToXML(node);
   }
 
 protected:
@@ -165,25 +165,29 @@ public:
   static constexpr std::tuple Fields{TActionField{&TSWFActionWaitForFrame2::SkipCount, "SkipCount"}};
 };
 
-// GetURL2: one byte: bit 7 LoadVariablesFlag, bit 6 LoadTargetFlag, bits 5..2 reserved,
-// bits 1..0 Method (0 none, 1 GET, 2 POST).
-class TSWFActionGetURL2 : public TSWFAction4 {
-public:
-  TSWFActionGetURL2() : TSWFAction4(actGetURL2) {}
+// The values of a GetURL2, which Assign copies in one step.
+struct TSWFActionGetURL2Fields {
   bool LoadTargetFlag = false;
   bool LoadVariablesFlag = false;
   std::uint8_t Method = 0;
   // Bits 5..2, kept as read (0..15).
   std::uint8_t Reserved = 0;
+};
+
+// GetURL2: one byte: bit 7 LoadVariablesFlag, bit 6 LoadTargetFlag, bits 5..2 reserved,
+// bits 1..0 Method (0 none, 1 GET, 2 POST).
+class TSWFActionGetURL2 : public TSWFAction4, public TSWFActionGetURL2Fields {
+public:
+  TSWFActionGetURL2() : TSWFAction4(actGetURL2) {}
 
   void ReadData(TBitsEngine& be) override;
   // ERangeError for a Method above 3 or Reserved above 15.
   void WriteData(TBitsEngine& be) const override;
+  // "Method" by name ("" for 0, a number for 3), the flags, "Reserved" when not 0.
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // "Method": "", "GET", "POST" in any letter case, or a number 0..3; absent is 0.
   // "LoadTargetFlag", "LoadVariablesFlag" (required). "Reserved" (0 when absent).
   void ReadFromXML(const platform::IXMLNode& node) override;
-  // "Method" by name ("" for 0, a number for 3), the flags, "Reserved" when not 0.
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   void AssignFrom(const TSWFAction& source) override;
@@ -202,9 +206,9 @@ public:
 
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) const override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // "PlayFlag" (required); "SceneBias" present sets SceneBiasFlag; "Reserved" (0 when absent).
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   // Length, the flags and Reserved, and SceneBias only when the source's SceneBiasFlag is set.
@@ -271,8 +275,8 @@ public:
   void WriteData(TBitsEngine& be) const override;
   // One child per value, each named "Variable", with "Type" (the type's name; the number for a
   // type outside the table) and the value as text. See PushValueToXML.
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   // Appends copies of the source's values, types and validity unchanged.
@@ -293,8 +297,8 @@ public:
   // carriage return "#$D", with "sp" true when either took place; a string that holds "#$" is
   // written as it stands (the XML text keeps every byte). Reading undoes the replacements when
   // "sp" is there; a child without text gives the empty string.
-  void ReadFromXML(const platform::IXMLNode& node) override;
   void WriteToXML(const platform::IXMLNode& node) const override;
+  void ReadFromXML(const platform::IXMLNode& node) override;
 
 protected:
   // Appends the source's strings.
@@ -390,11 +394,11 @@ public:
 
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) const override;
+  // "Name", "Label", "CodeSize" when needed; one child "Variable" per parameter.
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // "Name", "Label" (required); "CodeSize" present sets the stored size (raw); every child is a
   // parameter whose text is its name.
   void ReadFromXML(const platform::IXMLNode& node) override;
-  // "Name", "Label", "CodeSize" when needed; one child "Variable" per parameter.
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   // Length, RawSize, CodeSize, Name; appends the source's parameters.
@@ -408,15 +412,9 @@ struct TFunctionParam {
   friend bool operator==(const TFunctionParam&, const TFunctionParam&) = default;
 };
 
-// DefineFunction2: Name, UI16 parameter count, UI8 RegisterCount, a byte of flags
-// (PreloadParent, PreloadRoot, SuppressSuper, PreloadSuper, SuppressArguments, PreloadArguments,
-// SuppressThis, PreloadThis, most significant first), a byte of seven reserved bits and
-// PreloadGlobal, the parameters (UI8 register, name), UI16 CodeSize.
-class TSWFActionDefineFunction2 : public TSWFFunctionAction<TSWFAction7> {
-public:
-  TSWFActionDefineFunction2() : TSWFFunctionAction(actDefineFunction2) {}
-
-  std::vector<TFunctionParam> Params;
+// The values of a DefineFunction2 besides its name, size and parameters, which Assign copies in
+// one step; the parameters are appended after them.
+struct TSWFActionDefineFunction2Fields {
   bool PreloadArguments = false;
   bool PreloadGlobal = false;
   bool PreloadParent = false;
@@ -429,6 +427,17 @@ public:
   bool SuppressThis = false;
   // The seven bits above PreloadGlobal, kept as read (0..127).
   std::uint8_t Reserved = 0;
+};
+
+// DefineFunction2: Name, UI16 parameter count, UI8 RegisterCount, a byte of flags
+// (PreloadParent, PreloadRoot, SuppressSuper, PreloadSuper, SuppressArguments, PreloadArguments,
+// SuppressThis, PreloadThis, most significant first), a byte of seven reserved bits and
+// PreloadGlobal, the parameters (UI8 register, name), UI16 CodeSize.
+class TSWFActionDefineFunction2 : public TSWFFunctionAction<TSWFAction7>, public TSWFActionDefineFunction2Fields {
+public:
+  TSWFActionDefineFunction2() : TSWFFunctionAction(actDefineFunction2) {}
+
+  std::vector<TFunctionParam> Params;
 
   // The register of the parameter at an index; EListError outside the parameters.
   std::uint8_t GetParamRegister(std::size_t index) const;
@@ -436,28 +445,21 @@ public:
 
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) const override;
+  // "Name", "RegisterCount", "Label", each flag only when true, "Reserved" when not 0,
+  // "CodeSize" when needed; one child "Variable" per parameter.
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // "Name", "RegisterCount", "Label" (required); the nine flags (false when absent); "Reserved"
   // (0 when absent); "CodeSize" present sets the stored size (raw); every child is a parameter:
   // its text the name, "Register" (required) its register.
   void ReadFromXML(const platform::IXMLNode& node) override;
-  // "Name", "RegisterCount", "Label", each flag only when true, "Reserved" when not 0,
-  // "CodeSize" when needed; one child "Variable" per parameter.
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
 protected:
   // Length, RawSize, CodeSize, Name, flags, RegisterCount, Reserved; appends the parameters.
   void AssignFrom(const TSWFAction& source) override;
 };
 
-// Try: a byte of five reserved bits, CatchInRegister (bit 2), HasFinally (bit 1),
-// HasCatch (bit 0); UI16 TrySize, CatchSize, FinallySize; CatchRegister (UI8) when
-// CatchInRegister, else CatchName. The try, catch and finally blocks follow the action one after
-// another: TrySize counts from the end of the action to the try marker, CatchSize from there to
-// the catch marker, FinallySize from the end of the block before it to the finally marker.
-class TSWFActionTry : public TSWFAction7 {
-public:
-  TSWFActionTry() : TSWFAction7(actTry) {}
-
+// The values of a Try, which Assign copies in one step; the markers stay the target's.
+struct TSWFActionTryFields {
   bool CatchInRegister = false;
   std::string CatchName;
   std::uint8_t CatchRegister = 0;
@@ -469,6 +471,16 @@ public:
   std::uint16_t TrySize = 0;
   // The five bits above CatchInRegister, kept as read (0..31).
   std::uint8_t Reserved = 0;
+};
+
+// Try: a byte of five reserved bits, CatchInRegister (bit 2), HasFinally (bit 1),
+// HasCatch (bit 0); UI16 TrySize, CatchSize, FinallySize; CatchRegister (UI8) when
+// CatchInRegister, else CatchName. The try, catch and finally blocks follow the action one after
+// another: TrySize counts from the end of the action to the try marker, CatchSize from there to
+// the catch marker, FinallySize from the end of the block before it to the finally marker.
+class TSWFActionTry : public TSWFAction7, public TSWFActionTryFields {
+public:
+  TSWFActionTry() : TSWFAction7(actTry) {}
 
   // The markers, created on first use (as TSWFTryOffsetMarker objects).
   TSWFOffsetMarker& GetTryMarker() { return tryBlock_.Marker(); }
@@ -484,12 +496,12 @@ public:
   // one), CatchSize from the catch marker when HasCatch (0 without a catch block), FinallySize
   // likewise; a block whose marker stands in no list is empty.
   void WriteData(TBitsEngine& be) const override;
+  void WriteToXML(const platform::IXMLNode& node) const override;
   // "Catch": a number sets CatchInRegister and CatchRegister, any other text is CatchName
   // ("CatchInRegister" false, which the writer adds for a name that reads as a number, keeps it a
   // name); "TryLabel" (required); "CatchLabel" present sets HasCatch, "FinallyLabel" HasFinally;
   // "Reserved" (0 when absent); "TrySize" present sets the three stored sizes (raw).
   void ReadFromXML(const platform::IXMLNode& node) override;
-  void WriteToXML(const platform::IXMLNode& node) const override;
 
   std::size_t MarkerCount() const override { return 3; }
   TMarkerRef* MarkerRefAt(std::size_t index) override;

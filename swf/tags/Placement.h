@@ -175,8 +175,6 @@ public:
 
   // 9 with an image or class name, else 8; at least what the clip actions need.
   std::uint8_t MinVersion() const override;
-  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
-  void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
 protected:
   void ReadExtraFlags(TBitsEngine& be) override;
@@ -185,6 +183,10 @@ protected:
   void WriteExtraFlags(TBitsEngine& be) const override;
   void WriteClassName(TBitsEngine& be) const override;
   void WriteExtraData(TBitsEngine& be) const override;
+
+public:
+  void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
+  void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
 private:
   // Real movies (an image placed by character ID among them) carry the class name only when its

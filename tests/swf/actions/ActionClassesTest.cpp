@@ -440,6 +440,47 @@ TEST(ActionAssign, CopiesFieldsAndRefusesAnotherClass) {
   EXPECT_EQ(appended.Params, (std::vector<std::string>{"z", "a"}));
 }
 
+// Assign into an action that already holds values: every value is the source's, parameter lists
+// are appended to, and the markers and the state of a write stay the target's.
+TEST(ActionAssign, ReplacesValuesAppendsListsAndKeepsMarkers) {
+  auto function = ReadOne<TSWFActionDefineFunction2>("8E 09 00 66 00 00 00 05 FF FF 00 00 00");
+  ASSERT_NE(function, nullptr);
+  TSWFActionDefineFunction2 functionTarget;
+  functionTarget.Params = {{2, "z"}};
+  functionTarget.RegisterCount = 9;
+  functionTarget.Assign(*function);
+  EXPECT_EQ(ActionBytes(functionTarget), Hex("8E 0C 00 66 00 01 00 05 FF FF 02 7A 00 00 00"));
+
+  auto tryAction = ReadOne<TSWFActionTry>("8F 09 00 F8 00 00 00 00 00 00 37 00 00");
+  ASSERT_NE(tryAction, nullptr);
+  TSWFActionTry tryTarget;
+  tryTarget.HasCatch = true;
+  tryTarget.CatchInRegister = true;
+  tryTarget.TrySize = 5;
+  TSWFOffsetMarker& tryMarker = tryTarget.GetTryMarker();
+  tryMarker.Label = "mine";
+  tryTarget.Assign(*tryAction);
+  EXPECT_EQ(ActionBytes(tryTarget), Hex("8F 09 00 F8 00 00 00 00 00 00 37 00"));
+  EXPECT_EQ(&tryTarget.GetTryMarker(), &tryMarker);
+  EXPECT_EQ(tryMarker.Label, "mine");
+
+  TSWFOffsetMarker marker;
+  marker.Placed = true;
+  marker.Backward = false;
+  marker.Active = false;
+  marker.Label = "end";
+  marker.FieldSize = 4;
+  marker.FieldPosition = 7;
+  TSWFOffsetMarker markerTarget;
+  markerTarget.Assign(marker);
+  EXPECT_TRUE(markerTarget.Placed);
+  EXPECT_FALSE(markerTarget.Backward);
+  EXPECT_FALSE(markerTarget.Active);
+  EXPECT_EQ(markerTarget.Label, "end");
+  EXPECT_EQ(markerTarget.FieldSize, 4);
+  EXPECT_EQ(markerTarget.FieldPosition, 0) << "the state of a write is not copied";
+}
+
 TEST(ActionWriteErrors, ValuesThatDoNotFitOrCannotBeReadBack) {
   TSWFActionGetURL2 method;
   method.Method = 4;
