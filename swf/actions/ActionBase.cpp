@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <typeinfo>
+#include <utility>
 #include <unordered_map>
 
 namespace swf {
@@ -109,8 +110,10 @@ void TSWFAction::WriteToStream(TBitsEngine& be) const {
   data.FlushBits(true);
   if (!ExtraBytes.empty()) data.WriteBytes(ExtraBytes);
   const std::span<const std::uint8_t> bytes = data.Written();
-  const std::string what = NameForMessage(*this) + " data length";
-  const auto length = CheckedCast<std::uint16_t>(bytes.size(), what.c_str());
+  // The action's name goes into the message only when the length does not fit.
+  if (!std::in_range<std::uint16_t>(bytes.size()))
+    RaiseFieldRange((NameForMessage(*this) + " data length").c_str(), static_cast<std::int64_t>(bytes.size()), 16);
+  const auto length = static_cast<std::uint16_t>(bytes.size());
   be.WriteByte(ActionCode);
   be.WriteWord(length);
   be.WriteBytes(bytes);

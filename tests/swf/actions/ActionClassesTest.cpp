@@ -494,6 +494,14 @@ TEST(ActionWriteErrors, ValuesThatDoNotFitOrCannotBeReadBack) {
   TSWFActionSetTarget target;
   target.TargetName = std::string("a\0b", 3);
   EXPECT_THROW(ActionBytes(target), platform::EConvertError);
+  TSWFActionSetTarget longTarget;
+  longTarget.TargetName.assign(70000, 'a');
+  try {
+    ActionBytes(longTarget);
+    ADD_FAILURE() << "data of more than 65535 bytes was written";
+  } catch (const platform::ERangeError& error) {
+    EXPECT_NE(std::string(error.what()).find("SetTarget data length"), std::string::npos) << error.what();
+  }
   TSWFActionStop stop;
   stop.ExtraBytes = {1};
   EXPECT_THROW(ActionBytes(stop), platform::ERangeError);
