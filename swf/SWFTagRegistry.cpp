@@ -37,6 +37,7 @@ constexpr TFamily Families[] = {
 // facts say of its code.
 void CheckAgainstFacts(const TTagClassRow& row) {
   const TTagFacts* facts = FindTagFacts(row.Code);
+  if (facts != nullptr && facts->Class && facts->Name == row.Name && facts->AlwaysLong == row.Rules.AlwaysLong) return;
   const std::string what = "Tag registration: the row \"" + std::string(row.Name) + "\" (" + std::to_string(row.Code) + ")";
   if (facts == nullptr || !facts->Class) throw std::logic_error(what + " has no class in the tag facts");
   if (facts->Name != row.Name) throw std::logic_error(what + " is named \"" + std::string(facts->Name) + "\" in the tag facts");

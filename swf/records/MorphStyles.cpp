@@ -383,7 +383,7 @@ public:
 
 void WriteMorphLineStyleArray(TBitsEngine& be, const TSWFMorphLineStyleList& list, bool lineStyle2, bool wideCount) {
   WriteStyleArray(be, list, "morph line style count", wideCount, [&](const TSWFMorphLineStyle& style) {
-    const bool isStyle2 = dynamic_cast<const TSWFMorphLineStyle2*>(&style) != nullptr;
+    const bool isStyle2 = style.AsStyle2() != nullptr;
     if (lineStyle2 && !isStyle2) {
       TSWFMorphLineStyle2 converted;
       converted.Assign(style);
@@ -418,7 +418,7 @@ void ReadMorphFillStylesXML(const platform::IXMLNode& node, TSWFMorphFillStyleLi
 
 void WriteMorphLineStylesXML(const platform::IXMLNode& node, const TSWFMorphLineStyleList& list) {
   for (const auto& style : list) {
-    const bool isStyle2 = dynamic_cast<const TSWFMorphLineStyle2*>(style.get()) != nullptr;
+    const bool isStyle2 = style->AsStyle2() != nullptr;
     style->WriteToXML(node.AddChild(isStyle2 ? "Style2" : "Style"));
   }
 }

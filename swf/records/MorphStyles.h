@@ -200,6 +200,8 @@ std::unique_ptr<TSWFMorphFillStyle> CopyMorphFillStyle(const TSWFMorphFillStyle&
 
 // ---- Morph line styles ------------------------------------------------------------------------
 
+class TSWFMorphLineStyle2;
+
 // A MORPHLINESTYLE: start and end width and colour.
 class TSWFMorphLineStyle : public TSmallObject {
 public:
@@ -207,6 +209,9 @@ public:
   TSWFMorphLineStyle(const TSWFMorphLineStyle&) = delete;
   TSWFMorphLineStyle& operator=(const TSWFMorphLineStyle&) = delete;
   virtual ~TSWFMorphLineStyle() = default;
+
+  // The style as a MORPHLINESTYLE2, or nullptr (as TSWFLineStyle::AsStyle2).
+  virtual const TSWFMorphLineStyle2* AsStyle2() const { return nullptr; }
 
   TSWFRGBA EndColor{true};
   std::uint16_t EndWidth = 0;
@@ -239,6 +244,8 @@ protected:
 // LINESTYLE2 (TSWFLineStyle2Fields).
 class TSWFMorphLineStyle2 : public TSWFMorphLineStyle, public TSWFLineStyle2Fields {
 public:
+  const TSWFMorphLineStyle2* AsStyle2() const override { return this; }
+
   // Present when HasFillFlag is set.
   std::unique_ptr<TSWFMorphFillStyle> FillStyle;
 

@@ -334,8 +334,12 @@ public:
     public:
       using difference_type = std::ptrdiff_t;
       using value_type = std::size_t;
-      iterator(const TSWFShapeRecordList* list, std::size_t at) : list_(list), at_(at) { Skip(); }
-      std::size_t operator*() const { return list_->indexed_ ? list_->onHeap_[at_] : at_; }
+      // With an index, at_ is a position in it; without, a position in the slots.
+      iterator(const TSlot* slots, std::size_t count, const std::size_t* index, std::size_t at)
+          : slots_(slots), count_(count), index_(index), at_(at) {
+        Skip();
+      }
+      std::size_t operator*() const { return index_ != nullptr ? index_[at_] : at_; }
       iterator& operator++() {
         ++at_;
         Skip();
@@ -346,30 +350,37 @@ public:
         ++*this;
         return old;
       }
-      friend bool operator==(const iterator&, const iterator&) = default;
+      friend bool operator==(const iterator& a, const iterator& b) { return a.at_ == b.at_; }
 
     private:
       // Without an index, at_ moves on to the next heap record (or the end).
       void Skip() {
-        if (list_->indexed_) return;
-        while (at_ < list_->slots_.size() && !IsHeap(list_->slots_[at_])) ++at_;
+        if (index_ == nullptr)
+          while (at_ < count_ && !IsHeap(slots_[at_])) ++at_;
       }
-      const TSWFShapeRecordList* list_;
+      const TSlot* slots_;
+      std::size_t count_;  // the slots without an index, the index's length with one
+      const std::size_t* index_;
       std::size_t at_;
     };
-    iterator begin() const { return {list_, first_}; }
-    iterator end() const { return {list_, list_->indexed_ ? list_->onHeap_.size() : list_->slots_.size()}; }
+    iterator begin() const { return {slots_, count_, index_, first_}; }
+    iterator end() const { return {slots_, count_, index_, count_}; }
 
   private:
     friend class TSWFShapeRecordList;
-    THeapIndexes(const TSWFShapeRecordList* list, std::size_t first) : list_(list), first_(first) {}
-    const TSWFShapeRecordList* list_;
-    std::size_t first_;  // a position in onHeap_ with an index, in slots_ without
+    THeapIndexes(const TSlot* slots, std::size_t count, const std::size_t* index, std::size_t first)
+        : slots_(slots), count_(count), index_(index), first_(first) {}
+    const TSlot* slots_;
+    std::size_t count_;
+    const std::size_t* index_;
+    std::size_t first_;
   };
   THeapIndexes HeapIndexes(std::size_t from = 0) const {
-    if (!indexed_) return {this, from};
-    return {this, static_cast<std::size_t>(std::lower_bound(onHeap_.begin(), onHeap_.end(), from) - onHeap_.begin())};
+    if (!indexed_) return {slots_.data(), slots_.size(), nullptr, std::min(from, slots_.size())};
+    const auto first = std::lower_bound(onHeap_.begin(), onHeap_.end(), from);
+    return {slots_.data(), onHeap_.size(), onHeap_.data(), static_cast<std::size_t>(first - onHeap_.begin())};
   }
+
   TRecordRef front() const { return (*this)[0]; }
   TRecordRef back() const { return (*this)[slots_.size() - 1]; }
   const_iterator begin() const { return {this, 0}; }

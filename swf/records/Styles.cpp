@@ -699,7 +699,7 @@ public:
 
 void WriteLineStyleArray(TBitsEngine& be, const TSWFLineStyleList& list, const TSWFStyleForm& form, bool wideCount) {
   WriteStyleArray(be, list, "line style count", wideCount, [&](const TSWFLineStyle& style) {
-    const bool isStyle2 = dynamic_cast<const TSWFLineStyle2*>(&style) != nullptr;
+    const bool isStyle2 = style.AsStyle2() != nullptr;
     if (form.LineStyle2) {
       if (isStyle2) style.WriteToStream(be);
       else WriteAsLineStyle2(be, style);
@@ -719,7 +719,7 @@ void WriteLineStyleArray(TBitsEngine& be, const TSWFLineStyleList& list, const T
 void StoreStyleForms(TSWFFillStyleList& fills, TSWFLineStyleList& lines, const TSWFStyleForm& form) {
   for (const auto& style : fills) style->HasAlpha = form.HasAlpha;
   for (const auto& style : lines) {
-    auto* style2 = dynamic_cast<TSWFLineStyle2*>(style.get());
+    TSWFLineStyle2* style2 = style->AsStyle2();
     if (style2 == nullptr) {
       if (!form.LineStyle2) style->Color.SetHasAlpha(form.HasAlpha);
     } else if (form.LineStyle2 && style2->HasFillFlag && style2->FillStyle != nullptr) {
@@ -764,7 +764,7 @@ void ReadFillStylesXML(const platform::IXMLNode& node, TSWFFillStyleList& list, 
 
 void WriteLineStylesXML(const platform::IXMLNode& node, const TSWFLineStyleList& list) {
   for (const auto& style : list) {
-    const bool isStyle2 = dynamic_cast<const TSWFLineStyle2*>(style.get()) != nullptr;
+    const bool isStyle2 = style->AsStyle2() != nullptr;
     style->WriteToXML(node.AddChild(isStyle2 ? "Style2" : "Style"));
   }
 }

@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace swf {
@@ -350,6 +351,8 @@ struct TAssignFamily<TSWFFillStyle> {
 
 // ---- Line styles ------------------------------------------------------------------------------
 
+class TSWFLineStyle2;
+
 // A LINESTYLE: width and colour (RGB or RGBA by the colour's HasAlpha).
 class TSWFLineStyle : public TSmallObject {
 public:
@@ -357,6 +360,11 @@ public:
   TSWFLineStyle(const TSWFLineStyle&) = delete;
   TSWFLineStyle& operator=(const TSWFLineStyle&) = delete;
   virtual ~TSWFLineStyle() = default;
+
+  // The style as a LINESTYLE2, or nullptr: the writers ask this of every style, and a cast to a
+  // class of two bases costs more than the call.
+  virtual const TSWFLineStyle2* AsStyle2() const { return nullptr; }
+  TSWFLineStyle2* AsStyle2() { return const_cast<TSWFLineStyle2*>(std::as_const(*this).AsStyle2()); }
 
   TSWFRGBA Color;
   // Twips.
@@ -405,6 +413,9 @@ struct TSWFLineStyle2Fields {
 class TSWFLineStyle2 : public TSWFLineStyle, public TSWFLineStyle2Fields {
 public:
   TSWFLineStyle2() { Color.SetHasAlpha(true); }
+
+  const TSWFLineStyle2* AsStyle2() const override { return this; }
+  using TSWFLineStyle::AsStyle2;
 
   // Present when HasFillFlag is set.
   std::unique_ptr<TSWFFillStyle> FillStyle;

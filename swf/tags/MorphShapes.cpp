@@ -211,7 +211,7 @@ void TSWFDefineMorphShape2::ReadExtraData(TBitsEngine& be) {
 std::uint8_t TSWFDefineMorphShape2::StrokeFlagsOfLineStyles() const {
   std::uint8_t flags = 0;
   for (const auto& style : LineStyles) {
-    const auto* style2 = dynamic_cast<const TSWFMorphLineStyle2*>(style.get());
+    const TSWFMorphLineStyle2* style2 = style->AsStyle2();
     flags |= style2 != nullptr && (style2->NoHScaleFlag || style2->NoVScaleFlag) ? 0x02 : 0x01;
   }
   return flags;

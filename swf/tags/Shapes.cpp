@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 
 #include <string>
+#include <utility>
 
 namespace swf {
 
@@ -144,7 +145,7 @@ std::uint8_t TSWFDefineShape4::StrokeFlagsOfLineStyles() const {
   std::uint8_t flags = 0;
   const auto note = [&flags](const TSWFLineStyleList& styles) {
     for (const auto& style : styles) {
-      const auto* style2 = dynamic_cast<const TSWFLineStyle2*>(style.get());
+      const TSWFLineStyle2* style2 = std::as_const(*style).AsStyle2();
       flags |= style2 != nullptr && (style2->NoHScaleFlag || style2->NoVScaleFlag) ? 0x02 : 0x01;
     }
   };

@@ -278,6 +278,41 @@ TEST(ShapeRecords, ListKeepsRecordsReadAndGivenAndCopiesItself) {
   }
 }
 
+TEST(ShapeRecords, HeapIndexesNameEveryHeapRecordFromAnyIndexShortOrLong) {
+  // The loops over style changes go through HeapIndexes: a short list finds them by looking at
+  // its records, a long one keeps an index from its 64th record on. Both must name every record
+  // on the heap (style changes, and records given to push_back) and no other, from any index.
+  TSWFShapeRecordList list;
+  std::vector<std::size_t> heap;
+  const auto check = [&](const char* when) {
+    for (std::size_t from = 0; from <= list.size() + 1; ++from) {
+      std::vector<std::size_t> found;
+      for (const std::size_t i : list.HeapIndexes(from)) found.push_back(i);
+      std::vector<std::size_t> expected;
+      for (const std::size_t i : heap)
+        if (i >= from) expected.push_back(i);
+      ASSERT_EQ(found, expected) << when << ", " << list.size() << " records, from " << from;
+    }
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < 150; ++i) {
+      if (i % 7 == 0 || i == 63 || i == 64) {
+        heap.push_back(list.size());
+        list.Add<TSWFStyleChangeRecord>();
+      } else if (i % 11 == 0) {
+        heap.push_back(list.size());
+        list.push_back(Edge(1, 1));
+      } else {
+        list.Add<TSWFCurvedEdgeRecord>();
+      }
+      if (i == 10 || i == 62 || i == 63 || i == 64 || i == 149) check(round == 0 ? "new list" : "after clear");
+    }
+    list.clear();
+    heap.clear();
+    check("cleared");
+  }
+}
+
 namespace {
 
 TSWFShapeRecordList RecordsFromXML(const std::string& xml, std::uint8_t factor) {
