@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 
+#include "support/MovieSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -861,11 +862,10 @@ Bytes MovieBodyStart(const Bytes& file, std::size_t count) {
 TEST(BitsEngine, SampleMovieFrameRectsRewriteByteForByte) {
   QUILLON_SAMPLE_MOVIES_OR_SKIP(corpus);
   int checked = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus + "/swf-format-tests")) {
-    if (entry.path().extension() != ".swf") continue;
-    const Bytes body = MovieBodyStart(testsupport::ReadFileBytes(entry.path().string()), 64);
+  for (const std::filesystem::path& file : testsupport::MovieFilesIn(corpus + "/swf-format-tests")) {
+    const Bytes body = MovieBodyStart(testsupport::ReadFileBytes(file.string()), 64);
     if (body.size() < 21) continue;
-    SCOPED_TRACE(entry.path().filename().string());
+    SCOPED_TRACE(file.filename().string());
     TBitsEngine reader(body);
     const TRect rect = reader.ReadRect();
     const auto rectSize = static_cast<std::size_t>(reader.Position());

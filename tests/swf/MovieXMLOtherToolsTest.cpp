@@ -6,6 +6,7 @@
 #include "MovieFixtures.h"
 
 #include "support/MovieXMLWriter.h"
+#include "support/MovieSupport.h"
 #include "support/TestSupport.h"
 
 #include "swf/SWFObject.h"
@@ -191,14 +192,6 @@ Bytes MovieWithLineEnds() {
   return Movie(body, 10);
 }
 
-std::vector<std::string> MoviesIn(const std::string& folder) {
-  std::vector<std::string> files;
-  for (const auto& item : std::filesystem::directory_iterator(folder))
-    if (item.is_regular_file() && item.path().extension() == ".swf") files.push_back(item.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 }  // namespace
 
 TEST(MovieXMLOtherTools, LineEndsAndTabsInEveryKindOfTextComeBack) {
@@ -222,10 +215,10 @@ TEST(MovieXMLOtherTools, LineEndsAndTabsInEveryKindOfTextComeBack) {
 TEST(MovieXMLOtherTools, SampleMoviesComeBack) {
   QUILLON_SAMPLE_MOVIES_OR_SKIP(corpus);
   int movies = 0;
-  for (const std::string& file : MoviesIn(corpus + "/swf-format-tests")) {
+  for (const std::filesystem::path& file : testsupport::MovieFilesIn(corpus + "/swf-format-tests")) {
     for (const bool externalFiles : {false, true}) {
-      SCOPED_TRACE(file + (externalFiles ? ", code and fonts in external files" : ""));
-      movies += ExpectBackThroughAnotherTool(testsupport::ReadFileBytes(file), externalFiles) ? 1 : 0;
+      SCOPED_TRACE(file.string() + (externalFiles ? ", code and fonts in external files" : ""));
+      movies += ExpectBackThroughAnotherTool(testsupport::ReadFileBytes(file.string()), externalFiles) ? 1 : 0;
     }
   }
   EXPECT_GT(movies, 0);

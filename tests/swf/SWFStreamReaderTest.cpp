@@ -8,11 +8,11 @@
 #include "platform/Exceptions.h"
 
 #include "MovieFixtures.h"
+#include "support/MovieSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 
 using namespace swf;
@@ -546,31 +546,20 @@ TEST(HostileMovies, CompressedHeadersThatCannotBeTrusted) {
 
 TEST(SampleMovies, ReadWithoutFailedTagsAndComeToRest) {
   QUILLON_SAMPLE_MOVIES_OR_SKIP(dir);
-  std::vector<std::filesystem::path> files;
-  for (const auto& item : std::filesystem::directory_iterator(dir + "/swf-format-tests"))
-    if (item.path().extension() == ".swf") files.push_back(item.path());
-  std::sort(files.begin(), files.end());
-  int read = 0;
-  for (const auto& file : files) {
-    SCOPED_TRACE(file.filename().string());
-    const Bytes movie = testsupport::ReadFileBytes(file.string());
-    auto reader = Load(movie);
-    // LZMA movies ("ZWS") are not read by the object model.
-    if (!reader->ValidSignature) continue;
-    ++read;
-    reader->ReadTags(true, true);
-    EXPECT_FALSE(reader->TagList.empty());
-    for (const auto& entry : reader->TagList) {
+  // LZMA movies ("ZWS") are not read by the object model, and not counted.
+  const int read = testsupport::ForEachMovieIn(dir + "/swf-format-tests", true, [](TSWFStreamReader& reader) {
+    EXPECT_FALSE(reader.TagList.empty());
+    for (const auto& entry : reader.TagList) {
       if (const auto* raw = dynamic_cast<const TSWFByteCodeTag*>(entry->TagObject())) {
         EXPECT_TRUE(IsUnknownTag(*raw)) << "tag " << raw->OriginalCode << ": " << raw->Message;
       }
     }
-    reader->RebuildBody();
-    const Bytes saved = Saved(*reader);
+    reader.RebuildBody();
+    const Bytes saved = Saved(reader);
     auto again = LoadAndRead(saved);
     again->RebuildBody();
     EXPECT_SAME_MOVIE(saved, Saved(*again));
-    EXPECT_EQ(Codes(*again), Codes(*reader));
-  }
+    EXPECT_EQ(Codes(*again), Codes(reader));
+  });
   EXPECT_GT(read, 0);
 }

@@ -6,7 +6,6 @@
 #include "swf/tags/ControlTags.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace swftest {
 
@@ -76,18 +75,10 @@ int ForEachSampleTag(const std::string& folder, const std::vector<std::uint16_t>
   const auto wanted = [&codes](std::uint16_t code) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
   };
-  std::vector<std::filesystem::path> files;
-  for (const auto& item : std::filesystem::directory_iterator(folder))
-    if (item.path().extension() == ".swf") files.push_back(item.path());
-  std::sort(files.begin(), files.end());
   int checked = 0;
-  for (const auto& file : files) {
-    SCOPED_TRACE(file.filename().string());
-    auto stream = StreamOf(testsupport::ReadFileBytes(file.string()));
-    swf::TSWFStreamReader reader(*stream);
-    if (!reader.ValidSignature) continue;
+  testsupport::ForEachMovieIn(folder, true, [&](swf::TSWFStreamReader& reader) {
+    // Reading the tags leaves the body as it was in the file.
     const Bytes body = reader.GetBodyStream().Bytes();
-    reader.ReadTags(true, true);
     for (const auto& entry : reader.TagList) {
       swf::TSWFObject* tag = entry->TagObject();
       if (const auto* raw = dynamic_cast<const swf::TSWFByteCodeTag*>(tag)) {
@@ -99,7 +90,7 @@ int ForEachSampleTag(const std::string& folder, const std::vector<std::uint16_t>
       const auto begin = body.begin() + static_cast<std::ptrdiff_t>(entry->Offset);
       check(*tag, Bytes(begin, begin + static_cast<std::ptrdiff_t>(entry->GetFullSize())), entry->Offset);
     }
-  }
+  });
   return checked;
 }
 

@@ -20,7 +20,6 @@
 
 #include <bit>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -773,14 +772,7 @@ TEST(DoABC, CorpusMoviesParseTheirByteCodeAndRebuildIdentical) {
   const std::string dir = testsupport::CorpusDir();
   if (dir.empty()) GTEST_SKIP() << "no sample movies";
   int blocks = 0;
-  for (const auto& item : std::filesystem::directory_iterator(dir + "/swf-format-tests")) {
-    if (item.path().extension() != ".swf") continue;
-    SCOPED_TRACE(item.path().filename().string());
-    const Bytes movie = testsupport::ReadFileBytes(item.path().string());
-    auto stream = swftest::StreamOf(movie);
-    TSWFStreamReader reader(*stream);
-    if (!reader.ValidSignature) continue;
-    reader.ReadTags(true, true);
+  testsupport::ForEachMovieIn(dir + "/swf-format-tests", true, [&blocks](TSWFStreamReader& reader) {
     bool hasABC = false;
     for (const auto& entry : reader.TagList) {
       if (entry->TagCode != tagDoABC) continue;
@@ -790,11 +782,11 @@ TEST(DoABC, CorpusMoviesParseTheirByteCodeAndRebuildIdentical) {
       hasABC = true;
       ++blocks;
     }
-    if (!hasABC) continue;
+    if (!hasABC) return;
     const Bytes body = reader.GetBodyStream().Bytes();
     reader.RebuildBody();
     EXPECT_EQ(reader.GetBodyStream().Bytes(), body);
-  }
+  });
   EXPECT_GT(blocks, 0);
 }
 

@@ -4,13 +4,13 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "support/MovieSupport.h"
 
 #include "swf/SWFStreamReader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <string>
 
@@ -45,22 +45,17 @@ void CheckEntries(const std::vector<std::unique_ptr<swf::TSWFTagInfo>>& entries,
 TEST(DisplayTags, SampleMoviesReadEveryTagAsItsClassAndAreRebuiltIdentical) {
   QUILLON_SAMPLE_MOVIES_OR_SKIP(dir);
   std::map<std::string, int> found;
-  for (const auto& item : std::filesystem::directory_iterator(dir + "/swf-format-tests")) {
-    if (item.path().extension() != ".swf") continue;
-    for (const bool parseActions : {true, false}) {
-      SCOPED_TRACE(item.path().filename().string() + (parseActions ? ", actions parsed" : ", actions as bytes"));
-      auto stream = swftest::StreamOf(testsupport::ReadFileBytes(item.path().string()));
-      swf::TSWFStreamReader reader(*stream);
-      if (!reader.ValidSignature) continue;
-      reader.ReadTags(true, parseActions);
+  for (const bool parseActions : {true, false}) {
+    SCOPED_TRACE(parseActions ? "actions parsed" : "actions as bytes");
+    testsupport::ForEachMovieIn(dir + "/swf-format-tests", parseActions, [&found](swf::TSWFStreamReader& reader) {
       std::map<std::string, int> here;
       CheckEntries(reader.TagList, here);
-      if (here.empty()) continue;
+      if (here.empty()) return;
       for (const auto& [family, count] : here) found[family] += count;
       const Bytes body = reader.GetBodyStream().Bytes();
       reader.RebuildBody();
       EXPECT_SAME_MOVIE_BODY(body, reader.GetBodyStream().Bytes());
-    }
+    });
   }
   // The samples hold tags of every family.
   for (const char* family : {"bitmap", "button", "sound", "video", "placement"})

@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -773,13 +772,7 @@ TEST(FontsAndTexts, CorpusMoviesReadEveryFontAndTextAndComeBackIdentical) {
   // The codes of the font and text families.
   const std::uint16_t codes[] = {10, 11, 13, 33, 37, 48, 62, 73, 74, 75, 88};
   int tags = 0;
-  for (const auto& item : std::filesystem::directory_iterator(dir + "/swf-format-tests")) {
-    if (item.path().extension() != ".swf") continue;
-    SCOPED_TRACE(item.path().filename().string());
-    auto stream = swftest::StreamOf(testsupport::ReadFileBytes(item.path().string()));
-    swf::TSWFStreamReader reader(*stream);
-    if (!reader.ValidSignature) continue;
-    reader.ReadTags(true, true);
+  testsupport::ForEachMovieIn(dir + "/swf-format-tests", true, [&](swf::TSWFStreamReader& reader) {
     bool found = false;
     for (const auto& entry : reader.TagList) {
       if (std::find(std::begin(codes), std::end(codes), entry->TagCode) == std::end(codes)) continue;
@@ -792,11 +785,11 @@ TEST(FontsAndTexts, CorpusMoviesReadEveryFontAndTextAndComeBackIdentical) {
       found = true;
       ++tags;
     }
-    if (!found) continue;
+    if (!found) return;
     const Bytes body = reader.GetBodyStream().Bytes();
     reader.RebuildBody();
     EXPECT_EQ(reader.GetBodyStream().Bytes(), body);
-  }
+  });
   EXPECT_GT(tags, 0);
 }
 

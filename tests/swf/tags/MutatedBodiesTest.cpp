@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -56,19 +55,14 @@ std::string HexText(const Bytes& bytes) {
 // movies, as their classes write them.
 std::vector<std::pair<std::uint16_t, Bytes>> SampleBodies(const std::string& folder, bool allCodes = false) {
   std::vector<std::pair<std::uint16_t, Bytes>> bodies;
-  for (const auto& item : std::filesystem::directory_iterator(folder)) {
-    if (item.path().extension() != ".swf") continue;
-    auto stream = swftest::StreamOf(testsupport::ReadFileBytes(item.path().string()));
-    swf::TSWFStreamReader reader(*stream);
-    if (!reader.ValidSignature) continue;
-    reader.ReadTags(true, false);
+  testsupport::ForEachMovieIn(folder, false, [&](swf::TSWFStreamReader& reader) {
     for (const auto& entry : reader.TagList) {
       if (entry->TagObject() == nullptr || entry->TagCode == swf::tagDefineSprite) continue;
       if (!allCodes && MutatedCodes.count(entry->TagCode) == 0) continue;
       Bytes body = BodyBytes(*entry->TagObject());
       if (body.size() <= 4096) bodies.emplace_back(entry->TagCode, std::move(body));
     }
-  }
+  });
   return bodies;
 }
 

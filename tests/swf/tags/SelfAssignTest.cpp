@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -48,17 +47,11 @@ std::string Raised(const std::function<void()>& call) {
 TEST(SelfAssign, EveryTagOfTheSampleMoviesAssignedToItselfStaysAsItIs) {
   QUILLON_SAMPLE_MOVIES_OR_SKIP(corpus);
   std::set<std::uint16_t> codes;
-  for (const auto& item : std::filesystem::directory_iterator(corpus + "/swf-format-tests")) {
-    if (item.path().extension() != ".swf") continue;
-    auto stream = swftest::StreamOf(testsupport::ReadFileBytes(item.path().string()));
-    swf::TSWFStreamReader reader(*stream);
-    if (!reader.ValidSignature) continue;
-    reader.ReadTags(true, true);
+  testsupport::ForEachMovieIn(corpus + "/swf-format-tests", true, [&codes](swf::TSWFStreamReader& reader) {
     for (const auto& entry : reader.TagList) {
       swf::TSWFObject* tag = entry->TagObject();
       if (tag == nullptr) continue;
-      SCOPED_TRACE(item.path().filename().string() + ", tag " + std::to_string(entry->TagCode) + " at offset " +
-                   std::to_string(entry->Offset));
+      SCOPED_TRACE("tag " + std::to_string(entry->TagCode) + " at offset " + std::to_string(entry->Offset));
       codes.insert(entry->TagCode);
       const std::string before = Outcome(*tag);
 
@@ -70,7 +63,7 @@ TEST(SelfAssign, EveryTagOfTheSampleMoviesAssignedToItselfStaysAsItIs) {
       EXPECT_EQ(Raised([&] { tag->Assign(*tag); }), "");
       EXPECT_EQ(Outcome(*tag), before) << "assigned to itself";
     }
-  }
+  });
   EXPECT_GT(codes.size(), 40u);
 }
 

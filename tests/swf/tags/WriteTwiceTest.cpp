@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,13 +55,7 @@ TEST(WriteTwice, EveryTagOfTheSampleMoviesComesBackTheSameAndChangesOnlyWhatItSt
   QUILLON_SAMPLE_MOVIES_OR_SKIP(corpus);
   const testsupport::TempDir folder;
   int tags = 0;
-  for (const auto& item : std::filesystem::directory_iterator(corpus + "/swf-format-tests")) {
-    if (item.path().extension() != ".swf") continue;
-    SCOPED_TRACE(item.path().filename().string());
-    auto stream = swftest::StreamOf(testsupport::ReadFileBytes(item.path().string()));
-    swf::TSWFStreamReader reader(*stream);
-    if (!reader.ValidSignature) continue;
-    reader.ReadTags(true, true);
+  testsupport::ForEachMovieIn(corpus + "/swf-format-tests", true, [&](swf::TSWFStreamReader& reader) {
     for (const auto& entry : reader.TagList) {
       swf::TSWFObject* tag = entry->TagObject();
       if (tag == nullptr) continue;
@@ -91,7 +84,7 @@ TEST(WriteTwice, EveryTagOfTheSampleMoviesComesBackTheSameAndChangesOnlyWhatItSt
     const Bytes once = reader.GetBodyStream().Bytes();
     reader.RebuildBody();
     EXPECT_EQ(Bytes(reader.GetBodyStream().Bytes()), once);
-  }
+  });
   EXPECT_GT(tags, 500);
 }
 
