@@ -54,4 +54,10 @@ int ForEachMovieIn(const std::string& folder, bool parseActions,
   return read;
 }
 
+testing::AssertionResult RebuildsTheSameBody(swf::TSWFStreamReader& reader) {
+  const Bytes body(reader.GetBodyStream().Bytes());
+  reader.RebuildBody();
+  return SameMovieBody("the body read", "the body rebuilt", body, Bytes(reader.GetBodyStream().Bytes()));
+}
+
 }  // namespace testsupport

@@ -33,4 +33,8 @@ std::vector<std::filesystem::path> MovieFilesIn(const std::string& folder);
 int ForEachMovieIn(const std::string& folder, bool parseActions,
                    const std::function<void(swf::TSWFStreamReader& reader)>& each);
 
+// Rebuilds the movie's body from its tags and compares it with the body it held before, as
+// SameMovieBody compares them: EXPECT_TRUE(RebuildsTheSameBody(reader)).
+testing::AssertionResult RebuildsTheSameBody(swf::TSWFStreamReader& reader);
+
 }  // namespace testsupport

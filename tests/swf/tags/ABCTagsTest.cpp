@@ -769,8 +769,7 @@ TEST(DoABC, MalformedBodiesAreKeptRawWithTheirBytes) {
 // ---- The corpus ------------------------------------------------------------------------------
 
 TEST(DoABC, CorpusMoviesParseTheirByteCodeAndRebuildIdentical) {
-  const std::string dir = testsupport::CorpusDir();
-  if (dir.empty()) GTEST_SKIP() << "no sample movies";
+  QUILLON_SAMPLE_MOVIES_OR_SKIP(dir);
   int blocks = 0;
   testsupport::ForEachMovieIn(dir + "/swf-format-tests", true, [&blocks](TSWFStreamReader& reader) {
     bool hasABC = false;
@@ -783,9 +782,7 @@ TEST(DoABC, CorpusMoviesParseTheirByteCodeAndRebuildIdentical) {
       ++blocks;
     }
     if (!hasABC) return;
-    const Bytes body = reader.GetBodyStream().Bytes();
-    reader.RebuildBody();
-    EXPECT_EQ(reader.GetBodyStream().Bytes(), body);
+    EXPECT_TRUE(testsupport::RebuildsTheSameBody(reader));
   });
   EXPECT_GT(blocks, 0);
 }

@@ -52,9 +52,7 @@ TEST(DisplayTags, SampleMoviesReadEveryTagAsItsClassAndAreRebuiltIdentical) {
       CheckEntries(reader.TagList, here);
       if (here.empty()) return;
       for (const auto& [family, count] : here) found[family] += count;
-      const Bytes body = reader.GetBodyStream().Bytes();
-      reader.RebuildBody();
-      EXPECT_SAME_MOVIE_BODY(body, reader.GetBodyStream().Bytes());
+      EXPECT_TRUE(testsupport::RebuildsTheSameBody(reader));
     });
   }
   // The samples hold tags of every family.

@@ -767,8 +767,7 @@ TEST(FontHostile, MalformedBodiesStayRawWithTheirBytes) {
 namespace {
 
 TEST(FontsAndTexts, CorpusMoviesReadEveryFontAndTextAndComeBackIdentical) {
-  const std::string dir = testsupport::CorpusDir();
-  if (dir.empty()) GTEST_SKIP() << "no sample movies";
+  QUILLON_SAMPLE_MOVIES_OR_SKIP(dir);
   // The codes of the font and text families.
   const std::uint16_t codes[] = {10, 11, 13, 33, 37, 48, 62, 73, 74, 75, 88};
   int tags = 0;
@@ -786,9 +785,7 @@ TEST(FontsAndTexts, CorpusMoviesReadEveryFontAndTextAndComeBackIdentical) {
       ++tags;
     }
     if (!found) return;
-    const Bytes body = reader.GetBodyStream().Bytes();
-    reader.RebuildBody();
-    EXPECT_EQ(reader.GetBodyStream().Bytes(), body);
+    EXPECT_TRUE(testsupport::RebuildsTheSameBody(reader));
   });
   EXPECT_GT(tags, 0);
 }
