@@ -4,12 +4,7 @@ namespace swf {
 
 namespace {
 
-template <typename T>
-std::unique_ptr<TSWFAction> MakePlain() {
-  return std::make_unique<T>();
-}
-
-#define QUILLON_PLAIN_ACTION_ROW(code, name, group) {code, #name, group, &MakePlain<TSWFAction##name>},
+#define QUILLON_PLAIN_ACTION_ROW(code, name, group) {code, #name, group},
 constexpr TPlainActionRow Rows[] = {QUILLON_PLAIN_ACTIONS(QUILLON_PLAIN_ACTION_ROW)};
 #undef QUILLON_PLAIN_ACTION_ROW
 

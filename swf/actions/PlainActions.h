@@ -46,12 +46,12 @@ public:
 QUILLON_PLAIN_ACTIONS(QUILLON_PLAIN_ACTION_CLASS)
 #undef QUILLON_PLAIN_ACTION_CLASS
 
-// One row of the table.
+// One row of the table: the code, the name and the version group (CreateActionObject makes the
+// classes from the action table's rows).
 struct TPlainActionRow {
   std::uint8_t Code;
   std::string_view Name;
   std::uint8_t Group;
-  TActionMaker Make;
 };
 
 // The rows, in table order.
