@@ -469,7 +469,6 @@ void TMarkerPlacer::Place(TMarkerRef& ref, std::int64_t distance) {
   const auto it = std::lower_bound(starts_.begin() + static_cast<std::ptrdiff_t>(low), end, target);
   if (target >= 0 && it != end && *it == target) {
     if (marker->Label.empty()) marker->Label = "label " + std::to_string(NextLabelNumber());
-    marker->Placed = true;
     queued_.push_back({static_cast<std::size_t>(it - starts_.begin()), distance > 0, queued_.size(), ref.Release()});
     return;
   }

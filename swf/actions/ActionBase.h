@@ -431,12 +431,13 @@ public:
   std::uint32_t NextLabelNumber() { return ++labelCounter_; }
   // Places the marker of the reference `distance` bytes after the end of the current action
   // (before it when negative). The marker becomes inactive. Distance 0: nothing else. A target on
-  // an action boundary within the list: the marker is labelled "label n" when it has no label,
-  // becomes Placed and is queued for insertion there. Markers of one boundary stand as if each
-  // had been inserted into the list when it was placed: a forward marker right after the action
-  // that ends at the boundary (before the markers placed there earlier), a backward one right
-  // before the action that starts there (after them). Any other target: the label becomes "Error
-  // Size offset: " and the distance, and the marker stays with its branch.
+  // an action boundary within the list: the marker is labelled "label n" when it has no label
+  // and is queued for insertion there (the list that takes it in makes it Placed). Markers of
+  // one boundary stand as if each had been inserted into the list when it was placed: a forward
+  // marker right after the action that ends at the boundary (before the markers placed there
+  // earlier), a backward one right before the action that starts there (after them). Any other
+  // target: the label becomes "Error Size offset: " and the distance, and the marker stays with
+  // its branch.
   void Place(TMarkerRef& ref, std::int64_t distance);
 
   // The actions with the placed markers inserted.

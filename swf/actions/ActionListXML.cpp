@@ -63,7 +63,6 @@ void ResolveLabels(TSWFActionList& list, std::size_t first, TLabelTable& labels)
       }
       marker->Backward = jump != nullptr && k < i;
       marker->Active = true;
-      marker->Placed = true;
       list.SetAction(k, ref.Release());
     }
   }
@@ -103,10 +102,7 @@ void ReadActionListFromXML(const platform::IXMLNode& node, TSWFActionList& list,
     std::unique_ptr<TSWFAction> action = CreateActionObject(static_cast<std::uint16_t>(code));
     if (!action) continue;
     action->ReadFromXML(child);
-    if (auto* marker = dynamic_cast<TSWFOffsetMarker*>(action.get())) {
-      marker->Placed = true;
-      labels.Add(marker->Label, list.Count());
-    }
+    if (const auto* marker = dynamic_cast<const TSWFOffsetMarker*>(action.get())) labels.Add(marker->Label, list.Count());
     list.Add(std::move(action));
   }
   ResolveLabels(list, first, labels);
