@@ -59,17 +59,17 @@ template <class Self, class Group, std::uint8_t Code>
 class TSWFFieldAction : public Group {
 public:
   void ReadData(TBitsEngine& be) override {
-    ForEachField([&be](auto& value, std::string_view) { ReadField(be, value); });
+    ForEachField(self(), [&be](auto& value, std::string_view) { ReadField(be, value); });
   }
   void WriteData(TBitsEngine& be) const override {
-    ForEachField([&](const auto& value, std::string_view attr) { WriteField(be, value, attr); });
+    ForEachField(self(), [&](const auto& value, std::string_view attr) { WriteField(be, value, attr); });
   }
   void WriteToXML(const platform::IXMLNode& node) const override {
-    ForEachField([&node](const auto& value, std::string_view attr) { node.SetAttribute(attr, value); });
+    ForEachField(self(), [&node](const auto& value, std::string_view attr) { node.SetAttribute(attr, value); });
     TSWFAction::WriteToXML(node);
   }
   void ReadFromXML(const platform::IXMLNode& node) override {
-    ForEachField([&node](auto& value, std::string_view attr) {
+    ForEachField(self(), [&node](auto& value, std::string_view attr) {
       if constexpr (std::is_same_v<std::remove_reference_t<decltype(value)>, std::string>)
         value = node.Attribute(attr);
       else
@@ -91,14 +91,10 @@ private:
   Self& self() { return static_cast<Self&>(*this); }
   const Self& self() const { return static_cast<const Self&>(*this); }
 
-  // Calls f(member, attribute) for each field, in the list's order.
-  template <class F>
-  void ForEachField(F&& f) {
-    std::apply([&](const auto&... field) { (f(self().*field.Member, field.Attr), ...); }, Self::Fields);
-  }
-  template <class F>
-  void ForEachField(F&& f) const {
-    std::apply([&](const auto&... field) { (f(self().*field.Member, field.Attr), ...); }, Self::Fields);
+  // Calls f(member, attribute) for each field of `action` (const or not), in the list's order.
+  template <class S, class F>
+  static void ForEachField(S& action, F&& f) {
+    std::apply([&](const auto&... field) { (f(action.*field.Member, field.Attr), ...); }, Self::Fields);
   }
 
   static void ReadField(TBitsEngine& be, std::uint8_t& value) { value = be.ReadByte(); }
