@@ -292,18 +292,17 @@ void ReadMatrixNode(const IXMLNode& node, TSWFMatrix& matrix, std::string_view n
   matrix.SetRec(ReadMatrixNode(node, name));
   const IXMLNode child = node.ChildNodes().FindNode(name);
   if (child.IsNull()) return;
-  TSWFMatrixForm form;
-  form.Padding = ReadKeptAttr(child, KeptPadding);
+  const std::uint8_t padding = ReadKeptAttr(child, KeptPadding);
   // Padding is written under the counts read only: the canonical ones where none is given.
-  if (form.Padding != 0) form = CanonicalMatrixForm(matrix.GetRec());
-  form.Padding = ReadKeptAttr(child, KeptPadding);
-  const auto count = [&](const char* attribute, std::uint8_t canonical) {
-    const std::uint8_t bits = ReadKeptAttr(child, attribute, NoKeptBits, 5);
+  TSWFMatrixForm form = padding != 0 ? CanonicalMatrixForm(matrix.GetRec()) : TSWFMatrixForm{};
+  form.Padding = padding;
+  const auto count = [&](const TKeptAttr& row, std::uint8_t canonical) {
+    const std::uint8_t bits = ReadKeptAttr(child, row);
     return bits == NoKeptBits ? canonical : bits;
   };
-  form.ScaleBits = count("ScaleBits", form.ScaleBits);
-  form.SkewBits = count("SkewBits", form.SkewBits);
-  form.TranslateBits = count("TranslateBits", form.TranslateBits);
+  form.ScaleBits = count(KeptMatrixScaleBits, form.ScaleBits);
+  form.SkewBits = count(KeptMatrixSkewBits, form.SkewBits);
+  form.TranslateBits = count(KeptMatrixTranslateBits, form.TranslateBits);
   matrix.SetForm(form);
 }
 

@@ -114,17 +114,22 @@ void TSWFBlurFilter::WriteToXML(const platform::IXMLNode& node) const { WriteBlu
 
 void TSWFBlurFilter::ReadFromXML(const platform::IXMLNode& node) { ReadBlurXML(node); }
 
-// ---- Glow and DropShadow --------------------------------------------------------------------
+// ---- The fields after the colours -----------------------------------------------------------
 
 namespace {
 
-// A drop shadow carries an angle and a distance between the blur and the strength; a glow does
-// not. Otherwise the two bodies are the same.
+// A drop shadow, a bevel and the gradient filters carry an angle and a distance between the blur
+// and the strength; a glow does not.
 template <typename Filter>
 constexpr bool HasShadowOffset = requires(Filter& filter) {
   filter.Angle;
   filter.Distance;
 };
+
+// A bevel and the gradient filters have OnTop in their flag byte (and four bits of passes where
+// the shadow and the glow have five).
+template <typename Filter>
+constexpr bool HasOnTop = requires(Filter& filter) { filter.OnTop; };
 
 // The flag that puts the effect inside the object: InnerGlow or InnerShadow, named so in XML.
 template <typename Filter>
@@ -133,10 +138,10 @@ struct TInnerFlag {
   std::string_view Name;
 };
 
-// Colour, BlurX, BlurY, (Angle, Distance,) all 16.16, Strength (8.8) and the flag byte.
+// What follows the colours of a glow, shadow, bevel or gradient filter: BlurX, BlurY, (Angle,
+// Distance,) all 16.16, Strength (8.8) and the flag byte.
 template <typename Filter>
-void ReadShadowBody(TBitsEngine& be, Filter& filter, TInnerFlag<Filter> inner, const char* what) {
-  filter.Color.SetRGBA(ReadColor(be));
+void ReadEffectFields(TBitsEngine& be, Filter& filter, TInnerFlag<Filter> inner, const char* what) {
   filter.BlurX = ReadExactFixed(be, what);
   filter.BlurY = ReadExactFixed(be, what);
   if constexpr (HasShadowOffset<Filter>) {
@@ -148,13 +153,16 @@ void ReadShadowBody(TBitsEngine& be, Filter& filter, TInnerFlag<Filter> inner, c
   filter.*inner.Field = (flags & 0x80) != 0;
   filter.Knockout = (flags & 0x40) != 0;
   filter.CompositeSource = (flags & 0x20) != 0;
-  filter.Passes = flags & 0x1F;
+  if constexpr (HasOnTop<Filter>) {
+    filter.OnTop = (flags & 0x10) != 0;
+    filter.Passes = flags & 0x0F;
+  } else {
+    filter.Passes = flags & 0x1F;
+  }
 }
 
 template <typename Filter>
-void WriteShadowBody(TBitsEngine& be, const Filter& filter, TInnerFlag<Filter> inner) {
-  be.WriteByte(filter.FilterID);
-  be.WriteRGBA(filter.Color.GetRGBA());
+void WriteEffectFields(TBitsEngine& be, const Filter& filter, TInnerFlag<Filter> inner) {
   be.WriteFixed(filter.BlurX);
   be.WriteFixed(filter.BlurY);
   if constexpr (HasShadowOffset<Filter>) {
@@ -162,13 +170,17 @@ void WriteShadowBody(TBitsEngine& be, const Filter& filter, TInnerFlag<Filter> i
     be.WriteFixed(filter.Distance);
   }
   WriteFixed8(be, filter.Strength);
-  be.WriteByte(ShadowFlags(filter.*inner.Field, filter.Knockout, filter.CompositeSource, filter.Passes));
+  if constexpr (HasOnTop<Filter>)
+    be.WriteByte(BevelFlags(filter.*inner.Field, filter.Knockout, filter.CompositeSource, filter.OnTop, filter.Passes));
+  else
+    be.WriteByte(ShadowFlags(filter.*inner.Field, filter.Knockout, filter.CompositeSource, filter.Passes));
 }
 
-// The attributes after the blur's: ("Angle" in degrees, "Distance",) "Strength" in percent, the
-// inner flag, "CompositeSource" (true when absent), "Knockout" and "Color".
+// The attributes after the blur's and before the colours: ("Angle" in degrees, "Distance",)
+// "Strength" in percent, the inner flag, "CompositeSource" (true when absent), "Knockout"(,
+// "OnTop").
 template <typename Filter>
-void ReadShadowXML(const platform::IXMLNode& node, Filter& filter, TInnerFlag<Filter> inner) {
+void ReadEffectXML(const platform::IXMLNode& node, Filter& filter, TInnerFlag<Filter> inner) {
   if constexpr (HasShadowOffset<Filter>) {
     filter.Angle = AngleFromXML(node.AttributeAs<double>("Angle"));
     filter.Distance = node.AttributeAs<float>("Distance");
@@ -177,11 +189,11 @@ void ReadShadowXML(const platform::IXMLNode& node, Filter& filter, TInnerFlag<Fi
   filter.*inner.Field = node.AttributeAs<bool>(inner.Name);
   filter.CompositeSource = ReadAttribute(node, "CompositeSource", true);
   filter.Knockout = node.AttributeAs<bool>("Knockout");
-  ReadColorAttr(node, "Color", filter.Color);
+  if constexpr (HasOnTop<Filter>) filter.OnTop = node.AttributeAs<bool>("OnTop");
 }
 
 template <typename Filter>
-void WriteShadowXML(const platform::IXMLNode& node, const Filter& filter, TInnerFlag<Filter> inner) {
+void WriteEffectXML(const platform::IXMLNode& node, const Filter& filter, TInnerFlag<Filter> inner) {
   if constexpr (HasShadowOffset<Filter>) {
     node.SetAttribute("Angle", AngleToXML(filter.Angle));
     node.SetAttribute("Distance", filter.Distance);
@@ -190,13 +202,17 @@ void WriteShadowXML(const platform::IXMLNode& node, const Filter& filter, TInner
   node.SetAttribute(inner.Name, filter.*inner.Field);
   node.SetAttribute("CompositeSource", filter.CompositeSource);
   node.SetAttribute("Knockout", filter.Knockout);
-  WriteColorAttr(node, "Color", filter.Color);
+  if constexpr (HasOnTop<Filter>) node.SetAttribute("OnTop", filter.OnTop);
 }
 
 constexpr TInnerFlag<TSWFGlowFilter> InnerGlowFlag{&TSWFGlowFilter::InnerGlow, "InnerGlow"};
 constexpr TInnerFlag<TSWFDropShadowFilter> InnerShadowFlag{&TSWFDropShadowFilter::InnerShadow, "InnerShadow"};
+constexpr TInnerFlag<TSWFBevelFilter> BevelInnerFlag{&TSWFBevelFilter::InnerShadow, "InnerShadow"};
+constexpr TInnerFlag<TSWFGradientGlowFilter> GradientInnerFlag{&TSWFGradientGlowFilter::InnerShadow, "InnerShadow"};
 
 }  // namespace
+
+// ---- Glow and DropShadow --------------------------------------------------------------------
 
 TSWFGlowFilter::TSWFGlowFilter() : TSWFBlurFilter(filterGlow) {}
 
@@ -207,18 +223,27 @@ void TSWFGlowFilter::AssignFrom(const TSWFFilter& source) {
   Color.Assign(other.Color);
 }
 
-void TSWFGlowFilter::ReadFromStream(TBitsEngine& be) { ReadShadowBody(be, *this, InnerGlowFlag, "Glow"); }
+void TSWFGlowFilter::ReadFromStream(TBitsEngine& be) {
+  Color.SetRGBA(ReadColor(be));
+  ReadEffectFields(be, *this, InnerGlowFlag, "Glow");
+}
 
-void TSWFGlowFilter::WriteToStream(TBitsEngine& be) const { WriteShadowBody(be, *this, InnerGlowFlag); }
+void TSWFGlowFilter::WriteToStream(TBitsEngine& be) const {
+  be.WriteByte(FilterID);
+  be.WriteRGBA(Color.GetRGBA());
+  WriteEffectFields(be, *this, InnerGlowFlag);
+}
 
 void TSWFGlowFilter::WriteToXML(const platform::IXMLNode& node) const {
   WriteBlurXML(node);
-  WriteShadowXML(node, *this, InnerGlowFlag);
+  WriteEffectXML(node, *this, InnerGlowFlag);
+  WriteColorAttr(node, "Color", Color);
 }
 
 void TSWFGlowFilter::ReadFromXML(const platform::IXMLNode& node) {
   ReadBlurXML(node);
-  ReadShadowXML(node, *this, InnerGlowFlag);
+  ReadEffectXML(node, *this, InnerGlowFlag);
+  ReadColorAttr(node, "Color", Color);
 }
 
 TSWFDropShadowFilter::TSWFDropShadowFilter() : TSWFBlurFilter(filterDropShadow) { Color.SetAlpha(255); }
@@ -231,19 +256,26 @@ void TSWFDropShadowFilter::AssignFrom(const TSWFFilter& source) {
 }
 
 void TSWFDropShadowFilter::ReadFromStream(TBitsEngine& be) {
-  ReadShadowBody(be, *this, InnerShadowFlag, "DropShadow");
+  Color.SetRGBA(ReadColor(be));
+  ReadEffectFields(be, *this, InnerShadowFlag, "DropShadow");
 }
 
-void TSWFDropShadowFilter::WriteToStream(TBitsEngine& be) const { WriteShadowBody(be, *this, InnerShadowFlag); }
+void TSWFDropShadowFilter::WriteToStream(TBitsEngine& be) const {
+  be.WriteByte(FilterID);
+  be.WriteRGBA(Color.GetRGBA());
+  WriteEffectFields(be, *this, InnerShadowFlag);
+}
 
 void TSWFDropShadowFilter::WriteToXML(const platform::IXMLNode& node) const {
   WriteBlurXML(node);
-  WriteShadowXML(node, *this, InnerShadowFlag);
+  WriteEffectXML(node, *this, InnerShadowFlag);
+  WriteColorAttr(node, "Color", Color);
 }
 
 void TSWFDropShadowFilter::ReadFromXML(const platform::IXMLNode& node) {
   ReadBlurXML(node);
-  ReadShadowXML(node, *this, InnerShadowFlag);
+  ReadEffectXML(node, *this, InnerShadowFlag);
+  ReadColorAttr(node, "Color", Color);
 }
 
 // ---- Bevel -----------------------------------------------------------------------------------
@@ -261,53 +293,26 @@ void TSWFBevelFilter::AssignFrom(const TSWFFilter& source) {
 void TSWFBevelFilter::ReadFromStream(TBitsEngine& be) {
   ShadowColor.SetRGBA(ReadColor(be));
   HighlightColor.SetRGBA(ReadColor(be));
-  BlurX = ReadExactFixed(be, "Bevel");
-  BlurY = ReadExactFixed(be, "Bevel");
-  Angle = ReadExactFixed(be, "Bevel");
-  Distance = ReadExactFixed(be, "Bevel");
-  Strength = ReadFixed8(be);
-  const std::uint8_t flags = be.ReadByte();
-  InnerShadow = (flags & 0x80) != 0;
-  Knockout = (flags & 0x40) != 0;
-  CompositeSource = (flags & 0x20) != 0;
-  OnTop = (flags & 0x10) != 0;
-  Passes = flags & 0x0F;
+  ReadEffectFields(be, *this, BevelInnerFlag, "Bevel");
 }
 
 void TSWFBevelFilter::WriteToStream(TBitsEngine& be) const {
   be.WriteByte(FilterID);
   be.WriteRGBA(ShadowColor.GetRGBA());
   be.WriteRGBA(HighlightColor.GetRGBA());
-  be.WriteFixed(BlurX);
-  be.WriteFixed(BlurY);
-  be.WriteFixed(Angle);
-  be.WriteFixed(Distance);
-  WriteFixed8(be, Strength);
-  be.WriteByte(BevelFlags(InnerShadow, Knockout, CompositeSource, OnTop, Passes));
+  WriteEffectFields(be, *this, BevelInnerFlag);
 }
 
 void TSWFBevelFilter::WriteToXML(const platform::IXMLNode& node) const {
   WriteBlurXML(node);
-  node.SetAttribute("Angle", AngleToXML(Angle));
-  node.SetAttribute("Distance", Distance);
-  node.SetAttribute("Strength", StrengthToXML(Strength));
-  node.SetAttribute("InnerShadow", InnerShadow);
-  node.SetAttribute("CompositeSource", CompositeSource);
-  node.SetAttribute("Knockout", Knockout);
-  node.SetAttribute("OnTop", OnTop);
+  WriteEffectXML(node, *this, BevelInnerFlag);
   WriteColorAttr(node, "ShadowColor", ShadowColor);
   WriteColorAttr(node, "HighlightColor", HighlightColor);
 }
 
 void TSWFBevelFilter::ReadFromXML(const platform::IXMLNode& node) {
   ReadBlurXML(node);
-  Angle = AngleFromXML(node.AttributeAs<double>("Angle"));
-  Distance = node.AttributeAs<float>("Distance");
-  Strength = StrengthFromXML(node.AttributeAs<double>("Strength"));
-  InnerShadow = node.AttributeAs<bool>("InnerShadow");
-  CompositeSource = ReadAttribute(node, "CompositeSource", true);
-  Knockout = node.AttributeAs<bool>("Knockout");
-  OnTop = node.AttributeAs<bool>("OnTop");
+  ReadEffectXML(node, *this, BevelInnerFlag);
   ReadColorAttr(node, "ShadowColor", ShadowColor);
   ReadColorAttr(node, "HighlightColor", HighlightColor);
 }
@@ -369,17 +374,7 @@ void TSWFGradientGlowFilter::ReadFromStream(TBitsEngine& be) {
   SetNumColors(count);
   for (std::size_t i = 1; i <= count; ++i) GetColor(i).SetRGBA(ReadColor(be));
   for (std::size_t i = 1; i <= count; ++i) SetRatio(i, be.ReadByte());
-  BlurX = ReadExactFixed(be, "GradientGlow");
-  BlurY = ReadExactFixed(be, "GradientGlow");
-  Angle = ReadExactFixed(be, "GradientGlow");
-  Distance = ReadExactFixed(be, "GradientGlow");
-  Strength = ReadFixed8(be);
-  const std::uint8_t flags = be.ReadByte();
-  InnerShadow = (flags & 0x80) != 0;
-  Knockout = (flags & 0x40) != 0;
-  CompositeSource = (flags & 0x20) != 0;
-  OnTop = (flags & 0x10) != 0;
-  Passes = flags & 0x0F;
+  ReadEffectFields(be, *this, GradientInnerFlag, "GradientGlow");
 }
 
 void TSWFGradientGlowFilter::WriteToStream(TBitsEngine& be) const {
@@ -387,23 +382,12 @@ void TSWFGradientGlowFilter::WriteToStream(TBitsEngine& be) const {
   be.WriteByte(static_cast<std::uint8_t>(NumColors()));
   for (std::size_t i = 1; i <= NumColors(); ++i) be.WriteRGBA(GetColor(i).GetRGBA());
   for (std::size_t i = 1; i <= NumColors(); ++i) be.WriteByte(GetRatio(i));
-  be.WriteFixed(BlurX);
-  be.WriteFixed(BlurY);
-  be.WriteFixed(Angle);
-  be.WriteFixed(Distance);
-  WriteFixed8(be, Strength);
-  be.WriteByte(BevelFlags(InnerShadow, Knockout, CompositeSource, OnTop, Passes));
+  WriteEffectFields(be, *this, GradientInnerFlag);
 }
 
 void TSWFGradientGlowFilter::WriteToXML(const platform::IXMLNode& node) const {
   WriteBlurXML(node);
-  node.SetAttribute("Angle", AngleToXML(Angle));
-  node.SetAttribute("Distance", Distance);
-  node.SetAttribute("Strength", StrengthToXML(Strength));
-  node.SetAttribute("InnerShadow", InnerShadow);
-  node.SetAttribute("CompositeSource", CompositeSource);
-  node.SetAttribute("Knockout", Knockout);
-  node.SetAttribute("OnTop", OnTop);
+  WriteEffectXML(node, *this, GradientInnerFlag);
   for (std::size_t i = 1; i <= NumColors(); ++i) {
     const platform::IXMLNode entry = node.AddChild("Color");
     entry.SetAttribute("Ratio", GetRatio(i));
@@ -413,13 +397,7 @@ void TSWFGradientGlowFilter::WriteToXML(const platform::IXMLNode& node) const {
 
 void TSWFGradientGlowFilter::ReadFromXML(const platform::IXMLNode& node) {
   ReadBlurXML(node);
-  Angle = AngleFromXML(node.AttributeAs<double>("Angle"));
-  Distance = node.AttributeAs<float>("Distance");
-  Strength = StrengthFromXML(node.AttributeAs<double>("Strength"));
-  InnerShadow = node.AttributeAs<bool>("InnerShadow");
-  CompositeSource = ReadAttribute(node, "CompositeSource", true);
-  Knockout = node.AttributeAs<bool>("Knockout");
-  OnTop = node.AttributeAs<bool>("OnTop");
+  ReadEffectXML(node, *this, GradientInnerFlag);
   const platform::IXMLNodeList entries = node.ChildNodes();
   const auto count = static_cast<std::size_t>(entries.Count());
   if (count > 255)

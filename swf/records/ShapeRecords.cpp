@@ -236,10 +236,6 @@ void TSWFStyleChangeRecord::WriteToStream(TBitsEngine& be) const {
   Write(be, {FillBits, LineBits}, {HasAlpha, LineStyle2}, false, nullptr);
 }
 
-void TSWFStyleChangeRecord::WriteBefore(TBitsEngine& be, const TSWFIndexBits& next) const {
-  Write(be, {FillBits, LineBits}, {HasAlpha, LineStyle2}, false, &next);
-}
-
 void TSWFStyleChangeRecord::StoreComputedFields() {
   if (!StateNewStyles) return;
   StoreStyleForms(GetNewFillStyles(), GetNewLineStyles(), {HasAlpha, LineStyle2});

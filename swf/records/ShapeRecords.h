@@ -187,21 +187,20 @@ public:
   // MoveBits while they hold it, else the fewest. The indexes in FillBits and LineBits bits
   // (ERangeError when one does not fit); with new styles: pad (with the kept padding while it
   // fits the free bits), the arrays in the record's form
-  // (and their kept count forms), pad, then the new widths in 4 bits each, also stored in
-  // FillBits and LineBits: the kept ones while they hold every index the new style counts can
-  // name, else those of the counts. ERangeError for a move-to that does not fit 31 bits.
+  // (and their kept count forms), pad, then the new widths in 4 bits each (which the store step
+  // stores in FillBits and LineBits): the kept ones while they hold every index the new style
+  // counts can name, else those of the counts. ERangeError for a move-to that does not fit 31
+  // bits.
   void WriteToStream(TBitsEngine& be) const override;
   // The store step of a record written alone (WriteToStream): with new styles, the missing
   // arrays made empty, the styles in the record's colour forms (StoreStyleForms) and FillBits,
   // LineBits := the widths written after them. In a sequence, StoreShapeRecordFields.
   void StoreComputedFields();
-  // As WriteToStream, with the widths the records after the new styles need (their largest
-  // indexes): kept widths that hold them are written.
-  void WriteBefore(TBitsEngine& be, const TSWFIndexBits& next) const;
   // What WriteShapeRecords calls: the record with the widths in force and the form of its
   // owner, whatever FillBits, LineBits, HasAlpha and LineStyle2 hold; without new styles an
-  // index flag whose index cannot be written in 0 bits is left out. `next` as for WriteBefore,
-  // for a record with new styles. The widths for the records that follow.
+  // index flag whose index cannot be written in 0 bits is left out. With new styles, `next` is
+  // what the records after them need (their largest indexes): kept widths that hold it are
+  // written. The widths for the records that follow.
   TSWFIndexBits WriteInSequence(TBitsEngine& be, const TSWFIndexBits& bits, const TSWFStyleForm& form,
                                 const TSWFIndexBits& next) const;
   // The widths after the new styles: written with what the records after them need, and those of
