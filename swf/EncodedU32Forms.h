@@ -39,8 +39,9 @@ struct TEncodedU32Context {
     return TEncodedU32Context(&forms, nullptr, nullptr);
   }
   // Writing: `forms` are used where they fit; those written are appended to `used` when given.
+  // Without forms this is the context made by default, whose writes take the short way.
   static TEncodedU32Context Writing(const TEncodedU32Forms& forms, TEncodedU32Forms* used = nullptr) {
-    return TEncodedU32Context(nullptr, &forms, used);
+    return TEncodedU32Context(nullptr, forms.empty() ? nullptr : &forms, used);
   }
 
   TEncodedU32Context() = default;

@@ -89,11 +89,6 @@ void TSWFDoABC::WriteData(TBitsEngine& be) const {
     be.WriteBytes(RawData.data(), RawData.size());
     return;
   }
-  if (EncodedForms.empty()) {
-    TEncodedU32Context u32;
-    WriteTables(be, u32);
-    return;
-  }
   TEncodedU32Context u32 = TEncodedU32Context::Writing(EncodedForms);
   WriteTables(be, u32);
 }
