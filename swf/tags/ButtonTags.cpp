@@ -28,7 +28,6 @@ constexpr TButtonSoundTransition Transitions[ButtonSoundTransitionCount] = {
 
 std::size_t IndexOf(TButtonSoundTransition transition) { return static_cast<std::size_t>(transition); }
 
-
 // The bits of a record's flags byte, by state.
 struct TStateBit {
   TButtonState State;

@@ -42,7 +42,6 @@ constexpr TTagClassRow Rows[] = {
     TagClass<TSWFDefineSceneAndFrameLabelData>(tagDefineSceneAndFrameLabelData, "DefineSceneAndFrameLabelData"),
 };
 
-
 // The longest hash text a protection tag holds (the bytes in front of its 0 byte).
 constexpr std::size_t MaxHashLength = 254;
 
