@@ -39,8 +39,9 @@ struct TEncodedU32Context {
     return TEncodedU32Context(&forms, nullptr, nullptr);
   }
   // Writing: `forms` are used where they fit; those written are appended to `used` when given.
+  // Without forms this is the context made by default, whose writes take the short way.
   static TEncodedU32Context Writing(const TEncodedU32Forms& forms, TEncodedU32Forms* used = nullptr) {
-    return TEncodedU32Context(nullptr, &forms, used);
+    return TEncodedU32Context(nullptr, forms.empty() ? nullptr : &forms, used);
   }
 
   TEncodedU32Context() = default;
@@ -82,6 +83,8 @@ inline void WriteKeptU32(TBitsEngine& be, TEncodedU32Context& u32, std::uint32_t
   else
     WriteKeptFormU32(be, u32, value);
 }
+// The attribute that holds a block's kept forms on the element of its owner.
+inline constexpr std::string_view EncodedU32FormsAttrName = "EncodedU32Forms";
 // The text of an "EncodedU32Forms" attribute: "ordinal:hex" pairs, separated by blanks.
 std::string EncodedU32FormsToText(const TEncodedU32Forms& forms);
 // EConvertError for a text of another shape, ordinals that do not rise, or bytes that are not

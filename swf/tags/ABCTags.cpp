@@ -21,8 +21,6 @@ constexpr TTagClassRow Rows[] = {
 constexpr std::uint16_t DefaultVersionHigh = 0x2E00;
 constexpr std::uint16_t DefaultVersionLow = 0x1000;
 
-constexpr std::string_view EncodedFormsAttr = "EncodedU32Forms";
-
 // The sections of the element, in writing order.
 constexpr std::string_view ConstantPoolSection = "ConstantPool";
 constexpr std::string_view MethodsSection = "Methods";
@@ -89,11 +87,6 @@ void TSWFDoABC::WriteData(TBitsEngine& be) const {
     be.WriteBytes(RawData.data(), RawData.size());
     return;
   }
-  if (EncodedForms.empty()) {
-    TEncodedU32Context u32;
-    WriteTables(be, u32);
-    return;
-  }
   TEncodedU32Context u32 = TEncodedU32Context::Writing(EncodedForms);
   WriteTables(be, u32);
 }
@@ -136,7 +129,7 @@ void TSWFDoABC::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings
           } catch (const platform::Exception&) {
             used = EncodedForms;
           }
-          if (!used.empty()) n.SetAttribute(EncodedFormsAttr, EncodedU32FormsToText(used));
+          if (!used.empty()) n.SetAttribute(EncodedU32FormsAttrName, EncodedU32FormsToText(used));
         }
         ConstantPool.WriteToXML(n.AddChild(ConstantPoolSection));
         Methods.WriteToXML(n.AddChild(MethodsSection));
@@ -173,7 +166,8 @@ void TSWFDoABC::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSetting
     HasRawData = true;
     return;
   }
-  if (element.HasAttribute(EncodedFormsAttr)) EncodedForms = EncodedU32FormsFromText(element.Attribute(EncodedFormsAttr));
+  if (element.HasAttribute(EncodedU32FormsAttrName))
+    EncodedForms = EncodedU32FormsFromText(element.Attribute(EncodedU32FormsAttrName));
   for (const platform::IXMLNode& child : element.ChildNodes()) {
     const std::string name = child.NodeName();
     if (name == ConstantPoolSection) ConstantPool.ReadFromXML(child);

@@ -13,7 +13,6 @@ constexpr TTagClassRow Rows[] = {
     TagClass<TSWFDefineBinaryData>(tagDefineBinaryData, "DefineBinaryData"),
 };
 
-
 }  // namespace
 
 std::span<const TTagClassRow> BinaryDataClasses() { return Rows; }

@@ -28,7 +28,6 @@ constexpr TButtonSoundTransition Transitions[ButtonSoundTransitionCount] = {
 
 std::size_t IndexOf(TButtonSoundTransition transition) { return static_cast<std::size_t>(transition); }
 
-
 // The bits of a record's flags byte, by state.
 struct TStateBit {
   TButtonState State;
@@ -368,7 +367,7 @@ void TSWFButtonRecord::ReadFromStream(TBitsEngine& be, std::uint8_t flags, bool 
   if (HasBlendMode) BlendMode = be.ReadByte();
 }
 
-void TSWFButtonRecord::WriteToStream(TBitsEngine& be, bool extended, bool withTransform) const {
+void TSWFButtonRecord::WriteToStream(TBitsEngine& be, bool extended) const {
   std::uint8_t flags = ButtonStatesToFile(States);
   if (extended) {
     flags = static_cast<std::uint8_t>(flags | (Reserved & 0xC0) | (HasBlendMode ? 0x20 : 0) |
@@ -384,13 +383,12 @@ void TSWFButtonRecord::WriteToStream(TBitsEngine& be, bool extended, bool withTr
   be.WriteWord(Depth);
   (matrix_ ? *matrix_ : AbsentMatrix()).WriteTo(be);
   if (!extended) return;
-  if (HasColorTransform || withTransform) {
-    // A button record's transform always has its alpha terms.
-    const TSWFColorTransform& transform = colorTransform_ ? *colorTransform_ : AbsentColorTransform();
-    TSWFColorTransformRec rec = transform.GetRec();
-    rec.HasAlpha = true;
-    be.WriteColorTransform(rec, &transform.Form());
-  }
+  // Every DefineButton2 record has its transform, always with alpha terms: an absent one is
+  // written empty, as GetColorTransform (the tag's store step) makes it.
+  const TSWFColorTransform& transform = colorTransform_ ? *colorTransform_ : AbsentColorTransform();
+  TSWFColorTransformRec rec = transform.GetRec();
+  rec.HasAlpha = true;
+  be.WriteColorTransform(rec, &transform.Form());
   if (HasFilterList) (filterList_ ? *filterList_ : AbsentFilterList()).WriteToStream(be);
   if (HasBlendMode) be.WriteByte(BlendMode);
 }
@@ -460,8 +458,7 @@ void TSWFBasedButton::ReadRecords(TBitsEngine& be, bool extended) {
 }
 
 void TSWFBasedButton::WriteRecords(TBitsEngine& be, bool extended) const {
-  // DefineButton2 writes every record with a colour transform (its store step gives each one).
-  for (const auto& record : ButtonRecords) record->WriteToStream(be, extended, extended);
+  for (const auto& record : ButtonRecords) record->WriteToStream(be, extended);
   be.WriteByte(0);
 }
 

@@ -129,11 +129,10 @@ public:
   // `flags` is that byte. The matrix and colour transform keep the bytes they were read from.
   void ReadFromStream(TBitsEngine& be, std::uint8_t flags, bool extended);
   // The record as DefineButton (extended false: no transform, filters or blend mode) or
-  // DefineButton2 writes it: with the colour transform when HasColorTransform, or always with
-  // `withTransform` (an absent transform is written as an empty one with alpha terms, as
-  // GetColorTransform would make it). ERangeError for a record whose flags byte would be 0,
-  // which reads as the end of the record list.
-  void WriteToStream(TBitsEngine& be, bool extended, bool withTransform = false) const;
+  // DefineButton2 writes it, always with the colour transform (an absent one is written as an
+  // empty one with alpha terms, as GetColorTransform would make it). ERangeError for a record
+  // whose flags byte would be 0, which reads as the end of the record list.
+  void WriteToStream(TBitsEngine& be, bool extended) const;
   // "ID", "Depth", "State", "BlendMode" with HasBlendMode, "Reserved" when not 0; the child
   // "Matrix"; "ColorTransform" when the record has one with add or multiply terms, or one read
   // with padding bits set; "Filters" with HasFilterList.

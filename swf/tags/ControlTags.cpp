@@ -42,7 +42,6 @@ constexpr TTagClassRow Rows[] = {
     TagClass<TSWFDefineSceneAndFrameLabelData>(tagDefineSceneAndFrameLabelData, "DefineSceneAndFrameLabelData"),
 };
 
-
 // The longest hash text a protection tag holds (the bytes in front of its 0 byte).
 constexpr std::size_t MaxHashLength = 254;
 
@@ -655,7 +654,7 @@ void TSWFDefineSceneAndFrameLabelData::WriteToXML(const platform::IXMLNode& node
     TEncodedU32Forms used;
     TBitsEngine trial;
     WriteLists(trial, &used);
-    if (!used.empty()) node.SetAttribute(EncodedFormsAttr, EncodedU32FormsToText(used));
+    if (!used.empty()) node.SetAttribute(EncodedU32FormsAttrName, EncodedU32FormsToText(used));
   }
   for (const TSWFScene& scene : Scenes) {
     const platform::IXMLNode child = node.AddChild("Scene");
@@ -670,7 +669,7 @@ void TSWFDefineSceneAndFrameLabelData::WriteToXML(const platform::IXMLNode& node
 }
 
 void TSWFDefineSceneAndFrameLabelData::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
-  EncodedForms = EncodedU32FormsFromText(ReadAttribute(node, EncodedFormsAttr, ""));
+  EncodedForms = EncodedU32FormsFromText(ReadAttribute(node, EncodedU32FormsAttrName, ""));
   for (const platform::IXMLNode& child : node.ChildNodes()) {
     if (child.NodeName() == "Scene") {
       Scenes.push_back({ReadAttribute(child, "FrameOffset", std::uint32_t{0}), child.Attribute("Name")});

@@ -483,7 +483,6 @@ public:
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
 private:
-  static constexpr std::string_view EncodedFormsAttr = "EncodedU32Forms";
   void WriteLists(TBitsEngine& be, TEncodedU32Forms* used) const;
 
 protected:

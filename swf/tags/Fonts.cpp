@@ -397,7 +397,8 @@ std::vector<std::uint8_t> TSWFDefineFont::GlyphPart(const std::vector<std::vecto
   return part;
 }
 
-void TSWFDefineFont::WriteGlyphLayoutXML(const IXMLNode& node, bool fixFirstRecord, std::uint32_t maxFirstPosition) const {
+void TSWFDefineFont::WriteGlyphLayoutXML(const IXMLNode& node, bool fixFirstRecord,
+                                         std::uint32_t maxFirstPosition) const {
   // The positions only while the writer uses them.
   if (!GlyphLayout.Positions.empty() && GlyphLayout.Positions.front() <= maxFirstPosition &&
       KeptGlyphPart(WriteGlyphs(fixFirstRecord), GlyphLayout)) {

@@ -285,7 +285,8 @@ public:
   // writes it.
   void StoreComputedFields() override;
   // Per code a child "Glyph" ("Num", "Code", "FillBits" and "LineBits" where the glyph's widths
-  // are not 1 and 0, its shape records, with the layout "Advance" and the bounds), then one child "Kerning" per pair, inline or in an external font file; then
+  // are not 1 and 0, its shape records, with the layout "Advance" and the bounds), then one
+  // child "Kerning" per pair, inline or in an external font file; then
   // "ID", "Name", the five style flags, "WideCodes", "LanguageCode", with the layout "Ascent",
   // "Descent", "Leading" ("BoundsBits" and "Reversed" on a glyph whose bounds are kept in another
   // form than the least bits in order);

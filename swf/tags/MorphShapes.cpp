@@ -178,18 +178,13 @@ void TSWFDefineMorphShape2::ReadData(TBitsEngine& be) {
 
 void TSWFDefineMorphShape2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   TSWFDefineMorphShape::WriteToXML(node, settings);
-  node.SetAttribute("UsesNonScalingStrokes", UsesNonScalingStrokes);
-  node.SetAttribute("UsesScalingStrokes", UsesScalingStrokes);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  WriteStrokeFlagsXML(node);
 }
 
 void TSWFDefineMorphShape2::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
   readStrokeFlags_ = -1;
   TSWFDefineMorphShape::ReadFromXML(node, settings);
-  Reserved = ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint8_t{0});
-  if ((Reserved & 0x03) != 0)
-    throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
-                                  std::to_string(Reserved) + " overlap the stroke flags");
+  ReadStrokeReservedXML(node);
   if (node.HasAttribute("UsesNonScalingStrokes") || node.HasAttribute("UsesScalingStrokes")) {
     UsesNonScalingStrokes = ReadAttribute(node, "UsesNonScalingStrokes", false);
     UsesScalingStrokes = ReadAttribute(node, "UsesScalingStrokes", false);
@@ -202,10 +197,7 @@ TSWFIndexBits TSWFDefineMorphShape2::CanonicalEndBits() const { return Canonical
 void TSWFDefineMorphShape2::ReadExtraData(TBitsEngine& be) {
   StartEdgeBounds.ReadFrom(be);
   EndEdgeBounds.ReadFrom(be);
-  const std::uint8_t flags = be.ReadByte();
-  UsesNonScalingStrokes = (flags & 0x02) != 0;
-  UsesScalingStrokes = (flags & 0x01) != 0;
-  Reserved = static_cast<std::uint8_t>(flags & 0xFC);
+  SetStrokeFlagsByte(be.ReadByte());
 }
 
 std::uint8_t TSWFDefineMorphShape2::StrokeFlagsOfLineStyles() const {
@@ -218,16 +210,12 @@ std::uint8_t TSWFDefineMorphShape2::StrokeFlagsOfLineStyles() const {
 }
 
 std::uint8_t TSWFDefineMorphShape2::WrittenStrokeFlags() const {
-  const std::uint8_t computed = StrokeFlagsOfLineStyles();
-  if (computed != readStrokeFlags_) return computed;
-  return static_cast<std::uint8_t>((UsesNonScalingStrokes ? 0x02 : 0) | (UsesScalingStrokes ? 0x01 : 0));
+  return ChosenStrokeFlags(StrokeFlagsOfLineStyles(), readStrokeFlags_);
 }
 
 void TSWFDefineMorphShape2::StoreComputedFields() {
   TSWFDefineMorphShape::StoreComputedFields();
-  const std::uint8_t flags = WrittenStrokeFlags();
-  UsesNonScalingStrokes = (flags & 0x02) != 0;
-  UsesScalingStrokes = (flags & 0x01) != 0;
+  SetStrokeFlags(WrittenStrokeFlags());
 }
 
 void TSWFDefineMorphShape2::WriteExtraData(TBitsEngine& be) const {

@@ -7,6 +7,7 @@
 #include "swf/SWFTypes.h"
 #include "swf/records/MorphStyles.h"
 #include "swf/records/ShapeRecords.h"
+#include "swf/tags/Shapes.h"
 
 #include <cstdint>
 #include <span>
@@ -87,15 +88,11 @@ protected:
 };
 
 // The values a DefineMorphShape2 adds, which Assign copies in one step from another
-// DefineMorphShape2.
-struct TSWFDefineMorphShape2Fields {
+// DefineMorphShape2. The stroke flags are made from the line styles on writing, as DefineShape4
+// makes them.
+struct TSWFDefineMorphShape2Fields : TSWFStrokeFlags {
   TSWFRect StartEdgeBounds;
   TSWFRect EndEdgeBounds;
-  // Made from the line styles on writing, as DefineShape4 makes them.
-  bool UsesNonScalingStrokes = false;
-  bool UsesScalingStrokes = false;
-  // The six bits above the stroke flags, kept as read (in place, bits 7-2).
-  std::uint8_t Reserved = 0;
 };
 
 // DefineMorphShape2 (84): the edge bounds of both states, the stroke flags and MORPHLINESTYLE2

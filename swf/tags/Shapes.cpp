@@ -94,6 +94,36 @@ void TSWFDefineShape::ReadExtraData(TBitsEngine&) {}
 
 void TSWFDefineShape::WriteExtraData(TBitsEngine&) const {}
 
+// ---- TSWFStrokeFlags --------------------------------------------------------------------------
+
+void TSWFStrokeFlags::SetStrokeFlagsByte(std::uint8_t flags) {
+  SetStrokeFlags(flags);
+  Reserved = static_cast<std::uint8_t>(flags & 0xFC);
+}
+
+void TSWFStrokeFlags::SetStrokeFlags(std::uint8_t flags) {
+  UsesNonScalingStrokes = (flags & 0x02) != 0;
+  UsesScalingStrokes = (flags & 0x01) != 0;
+}
+
+std::uint8_t TSWFStrokeFlags::ChosenStrokeFlags(std::uint8_t computed, std::int16_t read) const {
+  if (computed != read) return computed;
+  return static_cast<std::uint8_t>((UsesNonScalingStrokes ? 0x02 : 0) | (UsesScalingStrokes ? 0x01 : 0));
+}
+
+void TSWFStrokeFlags::WriteStrokeFlagsXML(const platform::IXMLNode& node) const {
+  node.SetAttribute("UsesNonScalingStrokes", UsesNonScalingStrokes);
+  node.SetAttribute("UsesScalingStrokes", UsesScalingStrokes);
+  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+}
+
+void TSWFStrokeFlags::ReadStrokeReservedXML(const platform::IXMLNode& node) {
+  Reserved = ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint8_t{0});
+  if ((Reserved & 0x03) != 0)
+    throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
+                                  std::to_string(Reserved) + " overlap the stroke flags");
+}
+
 // ---- TSWFDefineShape4 -------------------------------------------------------------------------
 
 void TSWFDefineShape4::AssignFrom(const TBasedSWFObject& source) {
@@ -111,9 +141,7 @@ void TSWFDefineShape4::ReadData(TBitsEngine& be) {
 
 void TSWFDefineShape4::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   TSWFDefineShape::WriteToXML(node, settings);
-  node.SetAttribute("UsesNonScalingStrokes", UsesNonScalingStrokes);
-  node.SetAttribute("UsesScalingStrokes", UsesScalingStrokes);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  WriteStrokeFlagsXML(node);
   WriteRectAttrs(node, EdgeBounds, "Edge");
 }
 
@@ -122,10 +150,7 @@ void TSWFDefineShape4::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrite
   TSWFDefineShape::ReadFromXML(node, settings);
   UsesNonScalingStrokes = node.AttributeAs<bool>("UsesNonScalingStrokes");
   UsesScalingStrokes = node.AttributeAs<bool>("UsesScalingStrokes");
-  Reserved = ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint8_t{0});
-  if ((Reserved & 0x03) != 0)
-    throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
-                                  std::to_string(Reserved) + " overlap the stroke flags");
+  ReadStrokeReservedXML(node);
   if (node.HasAttribute("EdgeXMax") || node.HasAttribute("EdgeYMax"))
     ReadRectAttrs(node, EdgeBounds, "Edge");
   else
@@ -135,10 +160,7 @@ void TSWFDefineShape4::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrite
 
 void TSWFDefineShape4::ReadExtraData(TBitsEngine& be) {
   EdgeBounds.ReadFrom(be);
-  const std::uint8_t flags = be.ReadByte();
-  UsesNonScalingStrokes = (flags & 0x02) != 0;
-  UsesScalingStrokes = (flags & 0x01) != 0;
-  Reserved = static_cast<std::uint8_t>(flags & 0xFC);
+  SetStrokeFlagsByte(be.ReadByte());
 }
 
 std::uint8_t TSWFDefineShape4::StrokeFlagsOfLineStyles() const {
@@ -159,16 +181,12 @@ std::uint8_t TSWFDefineShape4::StrokeFlagsOfLineStyles() const {
 }
 
 std::uint8_t TSWFDefineShape4::WrittenStrokeFlags() const {
-  const std::uint8_t computed = StrokeFlagsOfLineStyles();
-  if (computed != readStrokeFlags_) return computed;
-  return static_cast<std::uint8_t>((UsesNonScalingStrokes ? 0x02 : 0) | (UsesScalingStrokes ? 0x01 : 0));
+  return ChosenStrokeFlags(StrokeFlagsOfLineStyles(), readStrokeFlags_);
 }
 
 void TSWFDefineShape4::StoreComputedFields() {
   TSWFDefineShape::StoreComputedFields();
-  const std::uint8_t flags = WrittenStrokeFlags();
-  UsesNonScalingStrokes = (flags & 0x02) != 0;
-  UsesScalingStrokes = (flags & 0x01) != 0;
+  SetStrokeFlags(WrittenStrokeFlags());
 }
 
 void TSWFDefineShape4::WriteExtraData(TBitsEngine& be) const {

@@ -94,17 +94,37 @@ public:
   std::uint8_t MinVersion() const override { return 3; }
 };
 
-// The values a DefineShape4 adds, which Assign copies in one step.
-struct TSWFDefineShape4Fields {
-  // The bounds without strokes.
-  TSWFRect EdgeBounds;
+// The flags byte that DefineShape4 and DefineMorphShape2 store after their edge bounds, read,
+// chosen and written the same way by both.
+struct TSWFStrokeFlags {
   // Whether a line style does not scale in some direction, and whether one scales in both. Made
-  // from the line styles on writing (see WriteExtraData).
+  // from the line styles on writing (ChosenStrokeFlags).
   bool UsesNonScalingStrokes = false;
   bool UsesScalingStrokes = false;
-  // The six bits above the stroke flags, kept as read (in place, bits 7-2; bit 0x04 is the fill
-  // winding rule of later players).
+  // The six bits above the stroke flags, kept as read (in place, bits 7-2; in DefineShape4 bit
+  // 0x04 is the fill winding rule of later players).
   std::uint8_t Reserved = 0;
+
+  // The whole byte as read: the stroke flags (0x02 non-scaling, 0x01 scaling) and Reserved.
+  void SetStrokeFlagsByte(std::uint8_t flags);
+  // The two stroke flags of `flags`.
+  void SetStrokeFlags(std::uint8_t flags);
+  // The stroke flags written: `computed`, what the line styles give now; but while they give
+  // `read`, what they gave when the tag was read (from a file or XML; -1 for a tag made new), the
+  // flags as held: movies made by others set them by rules of their own, and an unchanged tag
+  // keeps its bytes.
+  std::uint8_t ChosenStrokeFlags(std::uint8_t computed, std::int16_t read) const;
+  // "UsesNonScalingStrokes", "UsesScalingStrokes", and "Reserved" when not 0.
+  void WriteStrokeFlagsXML(const platform::IXMLNode& node) const;
+  // Reserved from "Reserved" (or the former "ReservedFlags"), 0 when absent; EConvertError when
+  // it overlaps the stroke flags.
+  void ReadStrokeReservedXML(const platform::IXMLNode& node);
+};
+
+// The values a DefineShape4 adds, which Assign copies in one step.
+struct TSWFDefineShape4Fields : TSWFStrokeFlags {
+  // The bounds without strokes.
+  TSWFRect EdgeBounds;
 };
 
 // DefineShape4 (83): colours with alpha, the edge bounds, the stroke flags and LINESTYLE2 line
@@ -132,11 +152,10 @@ public:
 
   // The flags byte the line styles give (0x02 non-scaling, 0x01 scaling).
   std::uint8_t StrokeFlagsOfLineStyles() const;
-  // The stroke flags written: computed afresh from every line style of the tag and of its new
-  // styles (one with NoHScaleFlag or NoVScaleFlag is a non-scaling stroke, any other a scaling
-  // one); but while the line styles give the flags they gave when the tag was read (from a file
-  // or XML), the flags as held: movies made by others set them by rules of their own, and an
-  // unchanged tag keeps its bytes.
+  // The stroke flags written (ChosenStrokeFlags): computed afresh from every line style of the
+  // tag and of its new styles (one with NoHScaleFlag or NoVScaleFlag is a non-scaling stroke, any
+  // other a scaling one), or the flags as held while the line styles give what they gave when the
+  // tag was read.
   std::uint8_t WrittenStrokeFlags() const;
 
 private:

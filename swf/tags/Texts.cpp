@@ -346,7 +346,8 @@ void TSWFDefineText::WriteData(TBitsEngine& be) const {
   be.WriteByte(static_cast<std::uint8_t>(glyphBits));
   be.WriteByte(static_cast<std::uint8_t>(advanceBits));
   for (const auto& record : TextRecords)
-    WithRecordForm(*record, HasAlpha, [&](const TSWFTextRecord& form) { form.WriteToStream(be, glyphBits, advanceBits); });
+    WithRecordForm(*record, HasAlpha,
+                   [&](const TSWFTextRecord& form) { form.WriteToStream(be, glyphBits, advanceBits); });
   be.WriteByte(0);
 }
 

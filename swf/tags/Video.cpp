@@ -14,7 +14,6 @@ constexpr TTagClassRow Rows[] = {
     TagClass<TSWFVideoFrame>(tagVideoFrame, "VideoFrame"),
 };
 
-
 }  // namespace
 
 std::span<const TTagClassRow> VideoClasses() { return Rows; }
