@@ -82,6 +82,9 @@ int ChosenFilter(const QFileDialog& dialog, const QString& filter) {
   return static_cast<int>(dialog.nameFilters().indexOf(filter)) + 1;
 }
 
+// The 1-based type a save with the dialog's chosen filter writes: the movie when none is chosen.
+int SavedType(const QFileDialog& dialog, const QString& filter) { return std::max(ChosenFilter(dialog, filter), 1); }
+
 // Keeps the completion pop-ups of a file dialog that the window keeps for its whole life from
 // outliving the dialog: they close when the dialog closes, and one that the dialog's folder
 // listing would bring up late, while the dialog is hidden, is closed at once.
@@ -629,7 +632,7 @@ void TMainForm::btnSaveAsClick() {
     ShowFileName(movie_.Location);
     return;
   }
-  const int filter = std::max(ChosenFilter(*SaveDialog, SaveDialog->selectedNameFilter()), 1);
+  const int filter = SavedType(*SaveDialog, SaveDialog->selectedNameFilter());
   const std::string target = SaveTarget(S(SaveDialog->selectedFiles().constFirst()), SaveDialog->selectedNameFilter());
 
   const TWaitCursor wait;
@@ -658,8 +661,7 @@ void TMainForm::btnSaveAsClick() {
 }
 
 std::string TMainForm::SaveTarget(const std::string& fileName, const QString& nameFilter) const {
-  const int filter = std::max(ChosenFilter(*SaveDialog, nameFilter), 1);
-  return platform::ChangeFileExt(fileName, SaveExtension(filter));
+  return platform::ChangeFileExt(fileName, SaveExtension(SavedType(*SaveDialog, nameFilter)));
 }
 
 void TMainForm::SaveDialogTypeChange() {

@@ -77,15 +77,14 @@ std::int32_t ReadBackgroundColor(TMemoryStream& stream) {
   stream.SetPosition(0);
   // The reader takes in the whole body, inflated for a "CWS" movie: a movie cut short, or whose
   // compressed data is damaged, is refused here as the movie it is not.
-  std::unique_ptr<swf::TSWFStreamReader> read;
+  swf::TSWFStreamReader reader;
   try {
-    read = std::make_unique<swf::TSWFStreamReader>(stream);
+    reader.LoadFromStream(stream);
   } catch (const platform::EReadError&) {
     throw common::EInvalidSWDMedia();
   } catch (const platform::EZLibError&) {
     throw common::EInvalidSWDMedia();
   }
-  swf::TSWFStreamReader& reader = *read;
   reader.OnCreateObject = swf::TSWFStreamReader::CreateOnly({swf::tagSetBackgroundColor});
   reader.ReadTags(true, false);
   for (const auto& entry : reader.TagList) {

@@ -594,9 +594,10 @@ bool IsText(const pugi::xml_node& n) {
 // Every conforming XML parser turns a carriage return in text into a line feed, and a tab or a
 // line break in an attribute value into a space, unless it is written as a character reference:
 // so those are written as references, and a CDATA section (which cannot hold a reference) that
-// would hold a carriage return is written as text. Text made of white space only begins with a reference, so that parsers that drop such
-// text between elements (as pugixml does by default) keep it. Any parser thus gives the same
-// characters back, and the model's own parser reads them as before.
+// would hold a carriage return is written as text. Text made of white space only begins with a
+// reference, so that parsers that drop such text between elements (as pugixml does by default)
+// keep it. Any parser thus gives the same characters back, and the model's own parser reads them
+// as before.
 
 // How a byte is written in an attribute value or in text: 0 as it stands, 1 as a character
 // reference, else as the entity of its index in Entities. NUL ends the text.

@@ -91,7 +91,8 @@ case "${1:-}" in
       -DQUILLON_SANITIZE=ON -DQUILLON_FUZZ=ON -DQUILLON_BUILD_APP=OFF -DQUILLON_BUILD_BENCH=OFF >/dev/null
     cmake --build "$fuzz" -j "$jobs" --target swf_fuzz swf_xml_fuzz swf_tag_fuzz swfcheck
     seeds="$top/tests/fuzz"
-    samples="$top/../shared/corpus"
+    # The sample movies where the tests find them: QUILLON_CORPUS_DIR, else beside the repository.
+    samples="${QUILLON_CORPUS_DIR:-$top/../shared/corpus}"
     mkdir -p "$fuzz/corpus/movie" "$fuzz/corpus/xml" "$fuzz/corpus/tag" "$fuzz/findings"
     movieSeeds=("$seeds/seeds" "$seeds/crashes")
     tagSeeds=("$seeds/tag-seeds")
