@@ -19,6 +19,7 @@
 // whose payloads do not compress.
 #include "BenchMovies.h"
 
+#include "support/MovieSupport.h"
 #include "support/MovieXMLWriter.h"
 
 #include "swf/SWFStreamReader.h"
@@ -39,11 +40,7 @@ namespace {
 using namespace bench;
 
 // The movie as SaveToStream writes it (a copy, for the checks outside the times measured).
-Bytes Saved(swf::TSWFStreamReader& reader) {
-  platform::TMemoryStream out;
-  reader.SaveToStream(out);
-  return out.Bytes();
-}
+using testsupport::SavedMovie;
 
 // A rebuild and a save into a new memory stream, as the write measurements take them.
 void RebuildAndSave(swf::TSWFStreamReader& reader) {
@@ -95,7 +92,7 @@ void Measure(const TMovie& movie, libdeflate_compressor* compressor, libdeflate_
   swf::TSWFStreamReader reader(source);
   reader.ReadTags(true, true);
   const double write = Median([&] { RebuildAndSave(reader); });
-  if (Rest(Saved(reader)) != rest) throw std::runtime_error("the movie written from its objects differs");
+  if (Rest(SavedMovie(reader)) != rest) throw std::runtime_error("the movie written from its objects differs");
   reader.SetCompressed(false);
   const double plain = Median([&] { RebuildAndSave(reader); });
   reader.SetCompressed(compressed);
@@ -121,7 +118,7 @@ void Measure(const TMovie& movie, libdeflate_compressor* compressor, libdeflate_
         doc.reset();
       });
   made->RebuildBody();
-  const bool xmlSame = Rest(Saved(*made)) == rest;
+  const bool xmlSame = Rest(SavedMovie(*made)) == rest;
   made.reset();
   doc.reset();
 

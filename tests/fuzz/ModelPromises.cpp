@@ -1,9 +1,9 @@
 #include "ModelPromises.h"
 
+#include "support/MovieSupport.h"
 #include "support/MovieXMLWriter.h"
 #include "support/TestSupport.h"
 
-#include "swf/BitsEngine.h"
 #include "swf/SWFObject.h"
 #include "swf/SWFTagFactory.h"
 #include "swf/tags/Sounds.h"
@@ -20,17 +20,12 @@ namespace fuzzcheck {
 
 namespace {
 
-Bytes TagBytes(swf::TSWFObject& tag) {
-  swf::TBitsEngine out;
-  tag.WriteToStream(out);
-  return out.TakeBytes();
-}
+using testsupport::TagBytes;
 
+// The movie rebuilt from its tags and saved.
 Bytes Saved(swf::TSWFStreamReader& movie) {
   movie.RebuildBody();
-  platform::TMemoryStream out;
-  movie.SaveToStream(out);
-  return out.Bytes();
+  return testsupport::SavedMovie(movie);
 }
 
 std::string Place(const swf::TSWFTagInfo& entry, const std::string& within) {
@@ -177,12 +172,7 @@ void CheckAssignOfLoaded(swf::TSWFStreamReader& movie) {
 
 Bytes Pass(const Bytes& bytes) {
   try {
-    platform::TMemoryStream movie;
-    movie.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    movie.SetPosition(0);
-    swf::TSWFStreamReader reader(movie);
-    reader.ReadTags(true, true);
-    return Saved(reader);
+    return Saved(*testsupport::ReadMovie(bytes));
   } catch (const std::exception& e) {
     Fail(std::string("the model does not read what it saved: ") + e.what());
   }

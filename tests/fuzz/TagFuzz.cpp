@@ -8,46 +8,13 @@
 // coming to rest.
 #include "ModelPromises.h"
 
+#include "swf/MovieFixtures.h"
+
 #include "swf/SWFObject.h"
 
 #include "platform/Streams.h"
 
 #include <cstdint>
-
-namespace {
-
-void Put16(fuzzcheck::Bytes& out, std::uint32_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void Put32(fuzzcheck::Bytes& out, std::uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
-
-// The movie: "FWS", the version, the length, an empty frame rectangle, 12 frames per second, one
-// frame; then the tag and an End.
-fuzzcheck::Bytes MovieOf(std::uint16_t code, bool longHeader, std::uint8_t version, const std::uint8_t* body,
-                         std::size_t size) {
-  fuzzcheck::Bytes tags;
-  if (longHeader) {
-    Put16(tags, static_cast<std::uint32_t>(code) << 6 | 63);
-    Put32(tags, static_cast<std::uint32_t>(size));
-  } else {
-    Put16(tags, static_cast<std::uint32_t>(code) << 6 | static_cast<std::uint32_t>(size));
-  }
-  tags.insert(tags.end(), body, body + size);
-  Put16(tags, 0);
-  const fuzzcheck::Bytes frame = {0x00, 0x00, 0x0C, 0x01, 0x00};
-  fuzzcheck::Bytes movie = {'F', 'W', 'S', version};
-  Put32(movie, static_cast<std::uint32_t>(8 + frame.size() + tags.size()));
-  movie.insert(movie.end(), frame.begin(), frame.end());
-  movie.insert(movie.end(), tags.begin(), tags.end());
-  return movie;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3 || size - 3 > 0x7FFFFFFF) return 0;
@@ -58,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool fitsShort = bodySize < 63;
   const bool longHeader =
       form == 1 || !fitsShort || (form != 2 && swf::AlwaysLongHeader(code));
-  const fuzzcheck::Bytes bytes = MovieOf(code, longHeader, data[2], data + 3, bodySize);
+  // The movie: "FWS", the version, the length, an empty frame rectangle, 12 frames per second,
+  // one frame; then the tag and an End.
+  const fuzzcheck::Bytes bytes =
+      swftest::MovieOfTags(swftest::Tag(code, fuzzcheck::Bytes(data + 3, data + size), longHeader), data[2]);
 
   platform::TMemoryStream movie;
   movie.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));

@@ -7,6 +7,8 @@
 // XML form gives the file form's movie), and goes the file road until it comes to rest.
 #include "ModelPromises.h"
 
+#include "support/MovieSupport.h"
+
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 #include "platform/XMLNode.h"
@@ -25,9 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       reader.OnXMLError = [](swf::TBasedSWFStream&, const swf::TBasedSWFStream::TXMLNodeError&) {};
       reader.LoadFromXML(doc, true);
       reader.RebuildBody();
-      platform::TMemoryStream out;
-      reader.SaveToStream(out);
-      first = out.Bytes();
+      first = testsupport::SavedMovie(reader);
     } catch (const platform::Exception&) {
       // A document that does not parse, a header that does not convert, or tags that cannot be
       // written (a value beyond its field) are refused with an error.

@@ -26,6 +26,12 @@ Bytes TagBytes(swf::TSWFObject& tag) {
   return out.TakeBytes();
 }
 
+Bytes SavedMovie(swf::TBasedSWFStream& movie) {
+  platform::TMemoryStream out;
+  movie.SaveToStream(out);
+  return out.Bytes();
+}
+
 std::unique_ptr<swf::TSWFStreamReader> ReadMovie(const Bytes& movie, bool parseActions) {
   auto reader = OpenMovie(movie);
   reader->ReadTags(true, parseActions);

@@ -1,5 +1,6 @@
 // Tags and movies through the object model, for every test area: a tag as the bytes it writes,
-// a movie's bytes read into its tags, and the movie files of a folder one by one.
+// a movie as the bytes it saves, a movie's bytes read into its tags, and the movie files of a
+// folder one by one.
 #pragma once
 
 #include "TestSupport.h"
@@ -17,6 +18,10 @@ namespace testsupport {
 
 // The whole tag as its WriteToStream writes it: its header, then its body.
 Bytes TagBytes(swf::TSWFObject& tag);
+
+// The whole movie as SaveToStream writes it: its header and its body as they stand (rebuilt or
+// not), compressed when the movie is.
+Bytes SavedMovie(swf::TBasedSWFStream& movie);
 
 // A movie (header and body, compressed or not) read into its tags, with objects, and with its
 // actions parsed unless parseActions is false. The reader keeps its own copy of the bytes.

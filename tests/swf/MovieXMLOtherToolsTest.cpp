@@ -32,6 +32,7 @@ using swftest::Tag;
 using testsupport::Concat;
 using testsupport::Hex;
 using testsupport::TempDir;
+using testsupport::SavedMovie;
 
 namespace {
 
@@ -48,12 +49,6 @@ std::string ThroughAnotherTool(const std::string& xml) {
 std::string FileText(const std::string& fileName) {
   const Bytes bytes = testsupport::ReadFileBytes(fileName);
   return std::string(bytes.begin(), bytes.end());
-}
-
-Bytes Saved(swf::TBasedSWFStream& movie) {
-  platform::TMemoryStream out;
-  movie.SaveToStream(out);
-  return out.Bytes();
 }
 
 // The codes of the tags (sprites' tags included) that were kept as bytes although they have a
@@ -75,7 +70,7 @@ bool ExpectBackThroughAnotherTool(const Bytes& movie, bool externalFiles) {
   if (!reader.ValidSignature) return false;
   reader.ReadTags(true, true);
   reader.RebuildBody();
-  const Bytes expected = Saved(reader);
+  const Bytes expected = SavedMovie(reader);
 
   const TempDir dir;
   const std::string xmlFile = dir.File("movie.xml");
@@ -105,7 +100,7 @@ bool ExpectBackThroughAnotherTool(const Bytes& movie, bool externalFiles) {
   EXPECT_TRUE(back.LoadFromXML(loaded, true));
   EXPECT_EQ(errors, std::vector<std::string>{});
   back.RebuildBody();
-  EXPECT_SAME_MOVIE(expected, Saved(back));
+  EXPECT_SAME_MOVIE(expected, SavedMovie(back));
   return true;
 }
 
@@ -197,14 +192,12 @@ Bytes MovieWithLineEnds() {
 TEST(MovieXMLOtherTools, LineEndsAndTabsInEveryKindOfTextComeBack) {
   const Bytes movie = MovieWithLineEnds();
   {
-    auto stream = swftest::StreamOf(movie);
-    swf::TSWFStreamReader reader(*stream);
-    reader.ReadTags(true, true);
+    const auto reader = testsupport::ReadMovie(movie);
     std::vector<int> raw;
-    CollectRaw(reader.TagList, raw);
+    CollectRaw(reader->TagList, raw);
     ASSERT_EQ(raw, std::vector<int>{}) << "tags kept as bytes";
-    reader.RebuildBody();
-    ASSERT_SAME_MOVIE(movie, Saved(reader));
+    reader->RebuildBody();
+    ASSERT_SAME_MOVIE(movie, SavedMovie(*reader));
   }
   for (const bool externalFiles : {false, true}) {
     SCOPED_TRACE(externalFiles ? "code and fonts in external files" : "all in the document");

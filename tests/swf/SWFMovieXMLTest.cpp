@@ -40,6 +40,7 @@ private:
 };
 
 using testsupport::WorkingFolder;
+using testsupport::SavedMovie;
 
 // A reader that records what LoadFromXML reports.
 struct TRecordingReader {
@@ -60,12 +61,6 @@ std::vector<std::uint16_t> Codes(const TSWFStreamReader& reader) {
   std::vector<std::uint16_t> codes;
   for (const auto& entry : reader.TagList) codes.push_back(entry->TagCode);
   return codes;
-}
-
-Bytes Saved(TBasedSWFStream& movie) {
-  platform::TMemoryStream out;
-  movie.SaveToStream(out);
-  return out.Bytes();
 }
 
 // A movie with every kind of tag this layer knows, each once: a colour, binary data, a sprite
@@ -329,7 +324,7 @@ TEST(MovieXML, EveryKindOfTagGoesToXMLAndBackToTheSameBytes) {
   const Bytes movie = EveryKindOfTag();
   auto reader = testsupport::ReadMovie(movie);
   reader->RebuildBody();
-  ASSERT_SAME_MOVIE(movie, Saved(*reader));
+  ASSERT_SAME_MOVIE(movie, SavedMovie(*reader));
 
   TXMLDocument doc;
   swftest::WriteMovieXML(*reader, doc);
@@ -339,7 +334,7 @@ TEST(MovieXML, EveryKindOfTagGoesToXMLAndBackToTheSameBytes) {
   ASSERT_TRUE(back.reader.LoadFromXML(parsed, true));
   EXPECT_TRUE(back.errors.empty());
   back.reader.RebuildBody();
-  EXPECT_SAME_MOVIE(movie, Saved(back.reader));
+  EXPECT_SAME_MOVIE(movie, SavedMovie(back.reader));
 }
 
 TEST(MovieXML, ExternalPayloadsAreFoundFromAnyWorkingFolder) {
@@ -379,6 +374,6 @@ TEST(MovieXML, ExternalPayloadsAreFoundFromAnyWorkingFolder) {
     ASSERT_TRUE(back.reader.LoadFromXML(doc, true));
     EXPECT_TRUE(back.errors.empty());
     back.reader.RebuildBody();
-    EXPECT_SAME_MOVIE(movie, Saved(back.reader));
+    EXPECT_SAME_MOVIE(movie, SavedMovie(back.reader));
   }
 }

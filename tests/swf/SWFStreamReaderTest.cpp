@@ -22,6 +22,7 @@ using swftest::Tag;
 using testsupport::Concat;
 using testsupport::Hex;
 using testsupport::ToBytes;
+using testsupport::SavedMovie;
 
 namespace {
 
@@ -38,12 +39,6 @@ std::unique_ptr<TSWFStreamReader> LoadAndRead(const Bytes& movie, bool createObj
   auto reader = Load(movie);
   reader->ReadTags(createObjects, false);
   return reader;
-}
-
-Bytes Saved(TBasedSWFStream& movie) {
-  platform::TMemoryStream out;
-  movie.SaveToStream(out);
-  return out.Bytes();
 }
 
 Bytes BodyOf(TSWFStreamReader& reader) { return reader.GetBodyStream().Bytes(); }
@@ -81,12 +76,12 @@ TEST(TagListReader, OneFrameMovieReadsAndSavesBack) {
   EXPECT_EQ(color.Color.GetRec(), MakeRGBRec(0xFF, 0x00, 0x00));
   EXPECT_TRUE(list[0]->OwnsObject());
 
-  EXPECT_SAME_MOVIE(OneFrameMovie, Saved(*reader));
+  EXPECT_SAME_MOVIE(OneFrameMovie, SavedMovie(*reader));
   reader->RebuildBody();
-  EXPECT_SAME_MOVIE(OneFrameMovie, Saved(*reader));
+  EXPECT_SAME_MOVIE(OneFrameMovie, SavedMovie(*reader));
 
   reader->SetCompressed(true);
-  const Bytes compressed = Saved(*reader);
+  const Bytes compressed = SavedMovie(*reader);
   EXPECT_EQ(Bytes(compressed.begin(), compressed.begin() + 8), Hex("43 57 53 08 1E 00 00 00"));
   const auto rest = platform::InflateBytes(compressed.data() + 8, compressed.size() - 8, 1000);
   EXPECT_EQ(Bytes(rest.begin(), rest.end()), Bytes(OneFrameMovie.begin() + 8, OneFrameMovie.end()));
@@ -492,12 +487,12 @@ TEST(HostileMovies, EachReadsToItsDocumentedResult) {
       // kept raw because its length was cut may read as its class the next time, and from then
       // on the bytes stay the same.
       reader->RebuildBody();
-      auto again = LoadAndRead(Saved(*reader));
+      auto again = LoadAndRead(SavedMovie(*reader));
       again->RebuildBody();
-      const Bytes saved = Saved(*again);
+      const Bytes saved = SavedMovie(*again);
       auto third = LoadAndRead(saved);
       third->RebuildBody();
-      EXPECT_SAME_MOVIE(saved, Saved(*third));
+      EXPECT_SAME_MOVIE(saved, SavedMovie(*third));
     }
   }
 }
@@ -555,10 +550,10 @@ TEST(SampleMovies, ReadWithoutFailedTagsAndComeToRest) {
       }
     }
     reader.RebuildBody();
-    const Bytes saved = Saved(reader);
+    const Bytes saved = SavedMovie(reader);
     auto again = LoadAndRead(saved);
     again->RebuildBody();
-    EXPECT_SAME_MOVIE(saved, Saved(*again));
+    EXPECT_SAME_MOVIE(saved, SavedMovie(*again));
     EXPECT_EQ(Codes(*again), Codes(reader));
   });
   EXPECT_GT(read, 0);

@@ -4,22 +4,14 @@
 #include "platform/Exceptions.h"
 
 #include "MovieFixtures.h"
+#include "support/MovieSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace swf;
 using swftest::Bytes;
 using testsupport::Hex;
-
-namespace {
-
-Bytes Saved(TBasedSWFStream& movie) {
-  platform::TMemoryStream out;
-  movie.SaveToStream(out);
-  return out.Bytes();
-}
-
-}  // namespace
+using testsupport::SavedMovie;
 
 TEST(MovieContainer, StartsEmptyAtVersionFive) {
   TSWFStreamReader movie;
@@ -35,7 +27,7 @@ TEST(MovieContainer, HeaderSizeFollowsTheFrameRectangle) {
   EXPECT_EQ(movie.GetHeaderSize(), 13);
   movie.MovieRect = {0, 0, 11000, 8000};
   EXPECT_EQ(movie.GetHeaderSize(), 21);
-  const Bytes out = Saved(movie);
+  const Bytes out = SavedMovie(movie);
   EXPECT_EQ(out.size(), 21u);
   EXPECT_EQ(movie.FileLength(), 21u);
   EXPECT_EQ(Bytes(out.begin(), out.begin() + 8), Hex("46 57 53 05 15 00 00 00"));
@@ -95,7 +87,7 @@ TEST(MovieContainer, CompressedSaveKeepsVersionEight) {
   movie.SetCompressed(true);
   movie.MovieRect = {0, 0, 11000, 8000};
   movie.GetBodyStream().WriteBuffer("\x40\x00\x00\x00", 4);
-  const Bytes out = Saved(movie);
+  const Bytes out = SavedMovie(movie);
   EXPECT_EQ(Bytes(out.begin(), out.begin() + 8), Hex("43 57 53 08 19 00 00 00"));
   const Bytes plain = swftest::Uncompress(out);
   EXPECT_EQ(plain.size(), 25u);
@@ -116,7 +108,7 @@ TEST(MovieContainer, CompressedSaveProgressStaysInRange) {
       EXPECT_EQ(stage, stageCompress);
       seen.push_back(percent);
     };
-    const Bytes out = Saved(movie);
+    const Bytes out = SavedMovie(movie);
     for (int percent : seen) {
       EXPECT_GE(percent, 0);
       EXPECT_LE(percent, 100);
@@ -133,5 +125,5 @@ TEST(MovieContainer, BodyStreamOwnership) {
   movie.SetBodyStream(mine);
   EXPECT_FALSE(movie.OwnsBody());
   EXPECT_EQ(&movie.GetBodyStream(), &mine);
-  EXPECT_EQ(Saved(movie).size(), 15u);
+  EXPECT_EQ(SavedMovie(movie).size(), 15u);
 }

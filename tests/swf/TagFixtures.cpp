@@ -34,6 +34,16 @@ std::string TagXML(swf::TSWFObject& tag) {
   return TagXML(tag, settings);
 }
 
+int RenameAttribute(std::string& xml, const std::string& from, const std::string& to) {
+  const std::string present = " " + from + "=\"", renamed = " " + to + "=\"";
+  int count = 0;
+  for (std::size_t at = xml.find(present); at != std::string::npos; at = xml.find(present, at + renamed.size())) {
+    xml.replace(at, present.size(), renamed);
+    ++count;
+  }
+  return count;
+}
+
 std::unique_ptr<swf::TSWFObject> ReadTagXML(const std::string& xml, swf::TXMLReadWriteSettings& settings,
                                             std::uint8_t version) {
   platform::TXMLDocument doc;

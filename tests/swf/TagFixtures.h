@@ -35,6 +35,9 @@ platform::IXMLNode TagElement(platform::TXMLDocument& doc, swf::TSWFObject& tag,
 // The text of the tag's element (TagElement), written with the settings or with default ones.
 std::string TagXML(swf::TSWFObject& tag, swf::TXMLReadWriteSettings& settings);
 std::string TagXML(swf::TSWFObject& tag);
+// Renames every attribute `from` in an XML text to `to`, as a text written under another name of
+// the attribute holds it; the number renamed.
+int RenameAttribute(std::string& xml, const std::string& from, const std::string& to);
 
 // The tag that the element of an XML text reads into, as the movie reader makes it
 // (ReadTagElement, in a movie of the version); EConvertError when the element names no tag.

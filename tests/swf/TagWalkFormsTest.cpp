@@ -7,6 +7,7 @@
 #include "platform/XMLNode.h"
 
 #include "MovieFixtures.h"
+#include "support/MovieSupport.h"
 #include "support/MovieXMLWriter.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,9 @@ using swftest::Movie;
 using swftest::Tag;
 using testsupport::Concat;
 using testsupport::Hex;
+using testsupport::SavedMovie;
 
 namespace {
-
-Bytes Saved(TSWFStreamReader& reader) {
-  platform::TMemoryStream out;
-  reader.SaveToStream(out);
-  return out.Bytes();
-}
 
 // Read with objects and actions, rebuilt and saved.
 Bytes ThroughTags(const Bytes& movie, std::vector<std::uint16_t>* codes = nullptr) {
@@ -34,7 +30,7 @@ Bytes ThroughTags(const Bytes& movie, std::vector<std::uint16_t>* codes = nullpt
   if (codes != nullptr)
     for (const auto& entry : reader.TagList) codes->push_back(entry->TagCode);
   reader.RebuildBody();
-  return Saved(reader);
+  return SavedMovie(reader);
 }
 
 // Read with objects, written to XML text, read back from it, rebuilt and saved.
@@ -51,7 +47,7 @@ Bytes ThroughXML(const Bytes& movie) {
   back.OnXMLError = [&](TBasedSWFStream&, const TBasedSWFStream::TXMLNodeError& error) { errors += error.Reason; };
   EXPECT_TRUE(back.LoadFromXML(loaded, true)) << errors;
   back.RebuildBody();
-  return Saved(back);
+  return SavedMovie(back);
 }
 
 // The frame part of a header: a RECT of `bits` bits a field completed by `padding`, frame rate

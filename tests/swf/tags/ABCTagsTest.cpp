@@ -465,8 +465,7 @@ TEST(DoABC, InstanceAndTraitFlagBitsWithoutFieldsAreKept) {
   EXPECT_EQ(instanceNode.ChildNodes().FindNode("Trait").Attribute("Reserved"), "128");
   // XML written under the former name, "ReservedFlags", reads into the same bits.
   std::string xml = element.XML();
-  for (std::size_t at = xml.find(" Reserved="); at != std::string::npos; at = xml.find(" Reserved=", at))
-    xml.replace(at, 10, " ReservedFlags=");
+  EXPECT_EQ(swftest::RenameAttribute(xml, "Reserved", "ReservedFlags"), 2) << xml;
   EXPECT_EQ(xml.find(" Reserved=\""), std::string::npos);
   EXPECT_EQ(TagBytes(*TagFromXML<TSWFDoABC>(xml)), TagBytes(tag));
   instance.Reserved = 0;

@@ -231,13 +231,7 @@ TEST(KeptForms, ReservedBitsReadUnderTheirFormerAttributeNames) {
     auto tag = swftest::TagFromBody(c.Code, c.Body);
     ASSERT_EQ(swftest::BodyBytes(*tag), c.Body);
     std::string xml = swftest::TagXML(*tag);
-    const std::string present = " " + c.Attr + "=\"", former = " " + c.FormerAttr + "=\"";
-    int renamed = 0;
-    for (std::size_t at = xml.find(present); at != std::string::npos; at = xml.find(present, at + former.size())) {
-      xml.replace(at, present.size(), former);
-      ++renamed;
-    }
-    EXPECT_EQ(renamed, c.Count) << xml;
+    EXPECT_EQ(swftest::RenameAttribute(xml, c.Attr, c.FormerAttr), c.Count) << xml;
     EXPECT_EQ(swftest::BodyBytes(*swftest::TagFromXML(xml)), c.Body) << xml;
   }
 }
