@@ -105,7 +105,9 @@ public:
   void SetGaugeMaxValue(double value);
   double GaugeAroundCenter() const { return gaugeAroundCenter_; }
   void SetGaugeAroundCenter(double value);
+  // Above 0: values set with the gauge or the track bar are rounded to a multiple of it.
   double IncrementGauge() const { return incrementGauge_; }
+  void SetIncrementGauge(double value) { incrementGauge_ = value; }
   TColor GuageBeginColor() const { return gaugeBeginColor_; }
   void SetGuageBeginColor(TColor value);
   TColor GuageEndColor() const { return gaugeEndColor_; }

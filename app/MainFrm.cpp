@@ -532,6 +532,12 @@ void TMainForm::ShowError(const QString& text) {
   box.exec();
 }
 
+void TMainForm::ShowWarning(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(ApplicationTitle), text, QMessageBox::Ok, this);
+  box.setObjectName(QStringLiteral("WarningBox"));
+  box.exec();
+}
+
 void TMainForm::ShowException(const std::exception& error) {
   const auto* own = dynamic_cast<const platform::Exception*>(&error);
   ShowError(Q(own != nullptr ? own->Message() : std::string(error.what())));
@@ -566,7 +572,10 @@ void TMainForm::OpenMovie(const std::string& path) {
     btnFitContentClick();
   } catch (const std::exception& error) {
     ShowError(Q(OpenErrorMessage(path, error)));
+    return;
   }
+  // A movie cut short opens, and the user learns once that part of it is missing.
+  if (!cutNotice_.empty()) ShowWarning(Q(std::exchange(cutNotice_, {})));
 }
 
 void TMainForm::LoadMovie(const std::string& path) {
@@ -575,6 +584,7 @@ void TMainForm::LoadMovie(const std::string& path) {
     ~TShowFileNameAtEnd() { form.ShowFileName(form.movie_.Location); }
   } showFileName{*this};
 
+  cutNotice_.clear();
   lblStatus->setText(QStringLiteral("Loading..."));
   platform::TMemoryStream loaded;
   const TMediaKind media = common::ReadMovieOrProjectorFile(path, loaded);
@@ -584,7 +594,8 @@ void TMainForm::LoadMovie(const std::string& path) {
   common::TMovieInfo info;
   if (!common::ReadMovieInfo(loaded, info)) throw common::EInvalidSWDMedia();
   // Likewise a movie whose body cannot be read (cut short, damaged compressed data).
-  const std::int32_t background = ReadBackgroundColor(loaded);
+  const TLoadedMovie body = ReadLoadedMovie(loaded);
+  const std::int32_t background = body.BackgroundColor;
 
   movie_.Location = path;
   lblStatus->setText(QStringLiteral("Assigning..."));
@@ -598,6 +609,7 @@ void TMainForm::LoadMovie(const std::string& path) {
   lblStatus->setText(QStringLiteral("Starting..."));
   FlashPlayer->LoadMovie(0, *stream_);
   FlashPlayer->Play();
+  cutNotice_ = body.Cut ? CutMovieText(platform::ExtractFileName(path), body) : std::string();
 }
 
 void TMainForm::btnSaveClick() {

@@ -139,6 +139,7 @@ private:
   // Runs a command; what it raises is shown as the application shows an error.
   void Run(const std::function<void()>& command);
   void ShowError(const QString& text);
+  void ShowWarning(const QString& text);
   void ShowException(const std::exception& error);
 
   void LoadVolumeMovie(std::uint8_t volume);
@@ -157,6 +158,8 @@ private:
   void NoteRestoredPlacement();
 
   std::string programDir_;
+  // Set by LoadMovie when the movie it loaded is cut short; OpenMovie shows it once and clears it.
+  std::string cutNotice_;
   bool modified_ = false;
   std::unique_ptr<common::TSettings> settings_;
   std::unique_ptr<platform::TMemoryStream> stream_;

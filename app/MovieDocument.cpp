@@ -73,7 +73,9 @@ std::string MessageOf(const std::exception& error) {
 
 }  // namespace
 
-std::int32_t ReadBackgroundColor(TMemoryStream& stream) {
+std::int32_t ReadBackgroundColor(TMemoryStream& stream) { return ReadLoadedMovie(stream).BackgroundColor; }
+
+TLoadedMovie ReadLoadedMovie(TMemoryStream& stream) {
   stream.SetPosition(0);
   // The reader takes in the whole body, inflated for a "CWS" movie: a movie cut short, or whose
   // compressed data is damaged, is refused here as the movie it is not.
@@ -85,16 +87,29 @@ std::int32_t ReadBackgroundColor(TMemoryStream& stream) {
   } catch (const platform::EZLibError&) {
     throw common::EInvalidSWDMedia();
   }
+  TLoadedMovie movie;
+  movie.Cut = reader.IsCut();
+  movie.HeldLength = reader.LoadedLength();
+  movie.StatedLength = reader.FileLength();
   reader.OnCreateObject = swf::TSWFStreamReader::CreateOnly({swf::tagSetBackgroundColor});
   reader.ReadTags(true, false);
   for (const auto& entry : reader.TagList) {
     if (entry->TagCode != swf::tagSetBackgroundColor) continue;
     const auto* tag = dynamic_cast<const swf::TSWFSetBackgroundColor*>(entry->TagObject());
     // A SetBackgroundColor too short to hold its colour was kept raw: it names no colour.
-    if (tag == nullptr) return -1;
-    return static_cast<std::int32_t>(tag->Color.R() | (tag->Color.G() << 8) | (tag->Color.B() << 16));
+    if (tag != nullptr)
+      movie.BackgroundColor =
+          static_cast<std::int32_t>(tag->Color.R() | (tag->Color.G() << 8) | (tag->Color.B() << 16));
+    break;
   }
-  return -1;
+  return movie;
+}
+
+std::string CutMovieText(const std::string& fileName, const TLoadedMovie& movie) {
+  return "The movie in " + fileName + " is cut short: it holds " + std::to_string(movie.HeldLength) +
+         " of the " + std::to_string(movie.StatedLength) +
+         " bytes its header states. It opens and plays as far as its bytes go; saving it writes only "
+         "the bytes it holds.";
 }
 
 bool RewriteMovieHeader(TMemoryStream& source, TMemoryStream& target, const common::TMovieHeader& header,

@@ -21,6 +21,20 @@ namespace app {
 // the movie's body cannot be read (cut short, or compressed data that does not inflate).
 std::int32_t ReadBackgroundColor(platform::TMemoryStream& stream);
 
+// What opening a document learns from the movie's body: its background colour, as
+// ReadBackgroundColor gives it, and whether the movie is cut short, as the reader reports it
+// (HeldLength bytes present, header included, of the StatedLength its header gives).
+struct TLoadedMovie {
+  std::int32_t BackgroundColor = -1;
+  bool Cut = false;
+  std::int64_t HeldLength = 0;
+  std::uint32_t StatedLength = 0;
+};
+// Reads the movie as ReadBackgroundColor does, with the same errors.
+TLoadedMovie ReadLoadedMovie(platform::TMemoryStream& stream);
+// The notice shown once when a cut movie is opened from the file `fileName`.
+std::string CutMovieText(const std::string& fileName, const TLoadedMovie& movie);
+
 // Writes the movie of `source` into `target` with the frame rectangle (twips), frame rate and
 // version of `header` and, from version 6 on, the requested compression; the body is written
 // unchanged behind the new header. Returns True.

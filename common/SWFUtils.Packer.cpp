@@ -52,10 +52,15 @@ bool ReadTable(platform::TStream& file, TFlashPackage& package) {
     entry.Version = TModuleVersion{Get32(header), Get32(header + 4)};
     entry.DataOffset = position + kEntryHeaderSize;
     entry.DataSize = static_cast<std::int64_t>(Get64(header + 8));
-    // The data must lie inside the file; this also keeps the next position from overflowing.
-    if (entry.DataSize < 0 || entry.DataSize > size - entry.DataOffset) return false;
-    position = entry.DataOffset + entry.DataSize;
+    if (entry.DataSize < 0) return false;
     package.Entries.push_back(entry);
+    // The last entry's data is not looked at: a file cut inside it still reads, the entries in
+    // front of it stay usable and copying the cut one fails. Any other entry's data must end
+    // inside the file, since the next header follows it; checking that first also keeps the next
+    // position from overflowing.
+    if (i + 1 == count) break;
+    if (entry.DataSize > size - entry.DataOffset) return false;
+    position = entry.DataOffset + entry.DataSize;
   }
   return true;
 }

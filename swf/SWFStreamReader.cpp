@@ -182,6 +182,7 @@ void TSWFStreamReader::LoadFromStream(platform::TStream& stream) {
   // Entries describe the body they were read from.
   TagList.clear();
   TrailingBytes.clear();
+  loadedLength_ = 0;
   if (!CheckSignature(stream)) return;
   stream.SetPosition(0);
   const std::int64_t size = stream.Size();
@@ -195,6 +196,7 @@ void TSWFStreamReader::LoadFromStream(platform::TStream& stream) {
     body.SetSizeForOverwrite(size - header);
     stream.ReadBuffer(body.Memory(), size - header);
     body.SetPosition(0);
+    loadedLength_ = size;
     return;
   }
 
@@ -208,6 +210,7 @@ void TSWFStreamReader::LoadFromStream(platform::TStream& stream) {
                                " bytes, less than a movie header");
   if (InflateWholeBody(*this, stream, length, body)) {
     body.SetPosition(0);
+    loadedLength_ = length;
     return;
   }
   // A stream read a piece at a time: the header's length may stop short of its end, or the
@@ -235,6 +238,7 @@ void TSWFStreamReader::LoadFromStream(platform::TStream& stream) {
     }
   }
   body.SetPosition(0);
+  loadedLength_ = length;
 }
 
 // ---- TSWFStreamReader: the tag walk ----------------------------------------------------------

@@ -96,6 +96,14 @@ public:
   // length, which must be at least the header's size and below 2 GiB (EReadError otherwise); a
   // zlib stream that ends early raises EReadError, corrupt data EDecompressionError.
   void LoadFromStream(platform::TStream& stream);
+  // The length of the movie the last LoadFromStream took in, header included, uncompressed: the
+  // bytes the stream held for a "FWS" movie, the header's file length for a "CWS" one (whose
+  // zlib stream must deliver them all). 0 while nothing was loaded.
+  std::int64_t LoadedLength() const { return loadedLength_; }
+  // True when the movie loaded holds fewer bytes than its header's file length: a file still
+  // being copied, or damaged. Such a movie is read as far as its bytes go; a save writes those
+  // bytes and the length they have.
+  bool IsCut() const { return loadedLength_ != 0 && loadedLength_ < FileLength(); }
 
   // Builds TagList from the body: with createObjects, each entry gets its object (unless
   // OnCreateObject vetoes it), which reads the tag's body, empty or not; parseActions is handed to
@@ -144,6 +152,8 @@ private:
   void ReadTagObject(TSWFTagInfo& entry, const TTagHeader& header, TBitsEngine& be, TTagReadContext& context);
   // The sub-entries of a sprite entry, from the places its object recorded.
   void FillSpriteEntries(TSWFTagInfo& entry);
+
+  std::int64_t loadedLength_ = 0;
 };
 
 }  // namespace swf

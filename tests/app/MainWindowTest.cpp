@@ -398,6 +398,46 @@ private slots:
     form->btnProperties->trigger();
   }
 
+  // A movie whose file holds fewer bytes than its header states opens as far as its bytes go,
+  // and a warning says so once, with both counts; a whole movie opens without one.
+  void cutMovieOpensWithNotice() {
+    auto form = NewForm();
+    Bytes movie = Movie({}, {Background(0, 0xFF, 0), Tag(77, Bytes(1000, 7)), ShowFrame()});
+    const std::size_t stated = movie.size();
+    movie.resize(stated / 2);
+    const std::string cut = Write("half.swf", movie);
+    auto box = ExpectMessageBox(QMessageBox::Ok, QStringLiteral("The movie in half.swf"));
+    form->OpenMovie(cut);
+    QVERIFY(box->seen);
+    QCOMPARE(box->title, QStringLiteral("Quillon"));
+    QCOMPARE(box->icon, QMessageBox::Warning);
+    QCOMPARE(box->text, QStringLiteral("The movie in half.swf is cut short: it holds %1 of the %2 bytes its header "
+                                       "states. It opens and plays as far as its bytes go; saving it writes only "
+                                       "the bytes it holds.")
+                            .arg(movie.size())
+                            .arg(stated));
+    QCOMPARE(Status(*form), QStringLiteral("half.swf"));
+    QCOMPARE(form->Movie().Stream->Bytes(), movie);
+    QCOMPARE(form->FlashPlayer->BackgroundColor(), 0x00FF00);
+    QVERIFY(form->btnSaveAs->isEnabled());
+
+    // Any message box while a whole movie opens is noted and closed.
+    bool boxShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&boxShown] {
+      if (auto* other = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxShown = true;
+        other->close();
+      }
+    });
+    watch.start(10);
+    form->OpenMovie(Write("whole.swf", RedMovie()));
+    QCoreApplication::processEvents();
+    watch.stop();
+    QVERIFY(!boxShown);
+    QCOMPARE(Status(*form), QStringLiteral("whole.swf"));
+  }
+
   // Files that cannot be opened: the exact message in an error box titled "Quillon", and
   // nothing of the window changes.
   // A file of 2 GiB or more, the program's own limit, is refused as too large (the file is sparse:

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <cmath>
+
 #include <memory>
 
 using app::TBMDSpinEdit;
@@ -37,6 +39,7 @@ private slots:
   void gaugeSetsTheValue();
   void popupTrackBarFollowsThePointer();
   void verticalTrackBarCountsFromTheBottom();
+  void incrementGaugeRoundsGaugeAndTrackBar();
   void trackBarCanBeHidden();
 
 private:
@@ -317,6 +320,60 @@ void SpinEditWidgetTest::popupTrackBarFollowsThePointer() {
   QTest::mouseRelease(drop, Qt::LeftButton, {}, press + QPoint(1000, 0));
   QVERIFY(!popup->isVisible());
   QVERIFY(!drop->isDown());
+}
+
+// With IncrementGauge above 0 the gauge and the track bar set only multiples of it; the arrows
+// still step by Increment.
+void SpinEditWidgetTest::incrementGaugeRoundsGaugeAndTrackBar() {
+  edit_->SetPrecision(2);
+  edit_->SetMinValue(0);
+  edit_->SetMaxValue(1000);
+  edit_->SetValue(0);
+  QCOMPARE(edit_->IncrementGauge(), 0.0);
+  edit_->SetIncrementGauge(300);
+  QCOMPARE(edit_->IncrementGauge(), 300.0);
+  const auto isMultiple = [](double value) { return std::fmod(value, 300.0) == 0; };
+
+  auto* gauge = edit_->findChild<app::TBMDGauge*>(QStringLiteral("gauge"));
+  QVERIFY(gauge != nullptr);
+  const int usable = gauge->width() - 2;
+  QVERIFY(usable > 10);
+  const int y = gauge->height() / 2;
+  QTest::mousePress(gauge, Qt::LeftButton, {}, QPoint(1, y));
+  QVERIFY(isMultiple(edit_->Value()));
+  // Every point of the gauge gives the multiple of 300 nearest to the unrounded value.
+  for (int x : {usable / 7, usable / 3, usable / 2, usable * 5 / 7, usable - 1}) {
+    QTest::mouseMove(gauge, QPoint(x, y));
+    const double unrounded = 1000.0 * x / usable;
+    QCOMPARE(edit_->Value(), std::nearbyint(unrounded / 300) * 300);
+  }
+  QTest::mouseRelease(gauge, Qt::LeftButton, {}, QPoint(usable - 1, y));
+  QVERIFY(isMultiple(edit_->Value()));
+
+  edit_->SetValue(0);
+  auto* drop = edit_->findChild<QToolButton*>(QStringLiteral("btnDrop"));
+  QVERIFY(drop != nullptr);
+  const QPoint press(drop->width() / 2, drop->height() / 2);
+  QTest::mousePress(drop, Qt::LeftButton, {}, press);
+  int seen = 0;
+  double last = -1;
+  for (int dx = 1; dx <= 200; dx += 7) {
+    QTest::mouseMove(drop, press + QPoint(dx, 0));
+    QVERIFY2(isMultiple(edit_->Value()), qPrintable(edit_->text()));
+    if (edit_->Value() != last) ++seen;
+    last = edit_->Value();
+  }
+  // The pointer crossed several multiples; at the right end 1000 rounds to 900.
+  QVERIFY(seen >= 3);
+  QTest::mouseMove(drop, press + QPoint(1000, 0));
+  QCOMPARE(edit_->Value(), 900.0);
+  QTest::mouseRelease(drop, Qt::LeftButton, {}, press + QPoint(1000, 0));
+
+  // Back to 0: no rounding.
+  edit_->SetIncrementGauge(0);
+  QTest::mousePress(gauge, Qt::LeftButton, {}, QPoint(usable / 7, y));
+  QVERIFY(std::abs(edit_->Value() - 1000.0 * (usable / 7) / usable) <= 0.0051);
+  QTest::mouseRelease(gauge, Qt::LeftButton, {}, QPoint(usable / 7, y));
 }
 
 void SpinEditWidgetTest::verticalTrackBarCountsFromTheBottom() {

@@ -102,7 +102,8 @@ TEST_F(PackerTest, BadFilesGiveFalseAndNoEntries) {
        TPackageKind::pkProjector},
       {"count beyond the file", Concat({ToBytes("FPS"), LE32(0x7FFFFFFF), EntryHeader(kV11, 0)}),
        TPackageKind::pkProjector},
-      {"data size beyond the file", Concat({ToBytes("FPS"), LE32(1), EntryHeader(kV11, 11), Data(10, 0)}),
+      {"first of two entries runs past the file",
+       Concat({ToBytes("FPS"), LE32(2), EntryHeader(kV11, 40), Data(10, 0), EntryHeader(kV10, 0)}),
        TPackageKind::pkProjector},
       {"huge data size",
        Concat({ToBytes("FPS"), LE32(2), EntryHeader(kV11, 0x7FFFFFFFFFFFFFFF), EntryHeader(kV10, 0)}),
@@ -121,6 +122,39 @@ TEST_F(PackerTest, BadFilesGiveFalseAndNoEntries) {
   EXPECT_FALSE(ReadFlashPackage(dir_.File("missing.fps"), package));
   EXPECT_EQ(package.Kind, TPackageKind::pkUnknown);
   EXPECT_FALSE(ReadFlashPackage(dir_.Path(), package));
+}
+
+// The last entry's data is not looked at: a file cut inside it still reads, its whole entries
+// copy out and the cut one fails to copy.
+TEST_F(PackerTest, CutInsideTheLastEntryStillReads) {
+  struct Row {
+    const char* name;
+    Bytes bytes;
+    std::size_t entries;
+  };
+  const Row rows[] = {
+      {"one entry, 4 of 10 data bytes", Concat({ToBytes("FPS"), LE32(1), EntryHeader(kV11, 10), Data(4, 1)}), 1},
+      {"one entry, no data byte", Concat({ToBytes("FPS"), LE32(1), EntryHeader(kV11, 10)}), 1},
+      {"second entry cut", Concat({ToBytes("FPC"), LE32(2), EntryHeader(kV10, 3), Data(3, 7), EntryHeader(kV11, 8),
+                                   Data(5, 2)}),
+       2},
+      {"last entry of a huge size",
+       Concat({ToBytes("FPS"), LE32(2), EntryHeader(kV10, 3), Data(3, 7), EntryHeader(kV11, 0x7FFFFFFFFFFFFFFF)}), 2},
+  };
+  for (const Row& row : rows) {
+    TFlashPackage package;
+    ASSERT_TRUE(ReadFlashPackage(Write(row.bytes), package)) << row.name;
+    ASSERT_EQ(package.Entries.size(), row.entries) << row.name;
+    for (std::size_t i = 0; i + 1 < row.entries; ++i) {
+      platform::TMemoryStream whole;
+      EXPECT_TRUE(ExtractPackageEntry(file_, package.Entries[i], whole)) << row.name;
+      EXPECT_EQ(whole.Bytes(), Data(3, 7)) << row.name;
+    }
+    EXPECT_EQ(package.Entries.back().Version, kV11) << row.name;
+    platform::TMemoryStream cut;
+    EXPECT_FALSE(ExtractPackageEntry(file_, package.Entries.back(), cut)) << row.name;
+    EXPECT_EQ(cut.Size(), 0) << row.name;
+  }
 }
 
 TEST_F(PackerTest, ExtractNeverCopiesPartOfAnEntry) {

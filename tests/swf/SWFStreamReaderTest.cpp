@@ -104,6 +104,45 @@ TEST(TagListReader, NotAMovieLeavesTheReaderEmpty) {
   }
 }
 
+// A plain movie whose file holds fewer bytes than its header's file length is loaded as far as
+// it goes and reports the cut; a whole movie, a longer file, a compressed movie and no movie do
+// not. A save writes the length it holds.
+TEST(TagListReader, ReportsAMovieCutShort) {
+  struct Row {
+    const char* name;
+    Bytes bytes;
+    bool cut;
+    std::int64_t loaded;
+  };
+  const Bytes cut(OneFrameMovie.begin(), OneFrameMovie.begin() + 24);
+  Bytes longer = OneFrameMovie;
+  longer.push_back(0);
+  TSWFStreamReader compressing(*swftest::StreamOf(OneFrameMovie));
+  compressing.SetCompressed(true);
+  const Row rows[] = {
+      {"whole", OneFrameMovie, false, 30},
+      {"cut inside the first tag", cut, true, 24},
+      {"header alone", Bytes(OneFrameMovie.begin(), OneFrameMovie.begin() + 21), true, 21},
+      {"a byte more than stated", longer, false, 31},
+      {"compressed", SavedMovie(compressing), false, 30},
+      {"no movie", ToBytes("GIF89a......"), false, 0},
+  };
+  for (const Row& row : rows) {
+    auto reader = LoadAndRead(row.bytes);
+    EXPECT_EQ(reader->IsCut(), row.cut) << row.name;
+    EXPECT_EQ(reader->LoadedLength(), row.loaded) << row.name;
+  }
+  auto reader = LoadAndRead(cut);
+  EXPECT_EQ(reader->FileLength(), 30u);
+  const Bytes saved = SavedMovie(*reader);
+  EXPECT_EQ(saved.size(), cut.size());
+  EXPECT_EQ(reader->FileLength(), 24u);
+  EXPECT_FALSE(reader->IsCut());
+  // A later load that is no movie reports nothing.
+  reader->LoadFromStream(*swftest::StreamOf(ToBytes("not a movie")));
+  EXPECT_FALSE(reader->IsCut());
+}
+
 TEST(TagListReader, HeaderCutShortRaisesTheReadError) {
   EXPECT_THROW(Load(Hex("46 57 53 08 1E 00")), platform::EReadError);
   // The RECT announces 15-bit values: nine bytes, of which three are there.
