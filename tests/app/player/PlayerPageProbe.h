@@ -103,6 +103,18 @@ inline bool RightClickPlayer(app::TFlashPlayerControl& control) {
   return QTest::qWaitFor([&] { return control.ContextMenuOpen(); }, kPageWait);
 }
 
+// Opens the player's menu from the page, as a right click would, where no right click can reach
+// the player (a modal dialog is open); true once the menu is open.
+inline bool ShowPlayerMenu(app::TFlashPlayerControl& control) {
+  PageScript(control, QStringLiteral(R"JS((function () {
+    const player = document.querySelector("#stage > *");
+    const box = player.getBoundingClientRect();
+    player.dispatchEvent(new MouseEvent("contextmenu", {bubbles: true, cancelable: true, composed: true,
+        button: 2, clientX: box.left + box.width / 2, clientY: box.top + box.height / 2}));
+  })())JS"));
+  return QTest::qWaitFor([&] { return control.ContextMenuOpen(); }, kPageWait);
+}
+
 // The user's Esc on the player.
 inline void PressEscape(app::TFlashPlayerControl& control) {
   if (QWidget* input = PlayerInput(control)) QTest::keyClick(input, Qt::Key_Escape);
