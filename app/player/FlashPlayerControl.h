@@ -22,7 +22,7 @@
 //     FlashPlayer->LoadMovie(1, volumeMovie);          // SetVolume, patched: sets the volume
 //     FlashPlayer->BackgroundColor();                  // for the properties dialog
 //     FlashPlayer->CloseContextMenu();                 // before any dialog of the window opens
-//     PanelVolumeChanged                               // the user's volume from the player's panel
+//     connect(FlashPlayer, &PanelVolumeChanged, ...);  // the volume set in the player's panel
 //     TFlashPlayerControl::ModuleVersion();            // for the About dialog
 //
 // The player works asynchronously: calls return at once and take effect once the page and the
@@ -149,11 +149,12 @@ public:
   // Volume panel). The menu closes on Esc, on a click beside it, when a movie is loaded (also a
   // reload after a setting change) and on CloseContextMenu, which the window calls before it
   // opens a dialog, so that the menu does not stay open behind or after the dialog.
+  // The Volume panel shows the volume the control gives the player (Volume): at 0 its mute box
+  // is checked, at any other volume it is clear and its level is that volume. What the user sets
+  // there is the player's volume and is reported by PanelVolumeChanged.
   void CloseContextMenu();
   // The player's menu is open, as the page last reported it.
   bool ContextMenuOpen() const { return contextMenuOpen_; }
-  // The Volume panel shows the volume the control gives the player: at 0 its mute box is
-  // checked, at any other volume it is clear and its level is that volume.
 
   // ---- state ------------------------------------------------------------------------------------
   // The volume asked for by the last volume movie, or set by the user in the player's Volume

@@ -652,7 +652,9 @@ private slots:
   void muteShowsInThePlayersPanel() {
     auto form = NewForm();
     app::TFlashPlayerControl& player = *form->FlashPlayer;
-    form->btnSound->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));  // the window's shortcuts need it active
+    QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
+    QVERIFY(form->btnSound->isChecked());
     QVERIFY(form->Settings().Mute);
     QSignalSpy drawn(&player, &app::TFlashPlayerControl::FirstFrameDrawn);
     form->OpenMovie(Write("movie.swf", RedMovie()));
