@@ -315,6 +315,10 @@ void TMainForm::CreateControls() {
   FlashPlayer = new TFlashPlayerControl(Panel);
   FlashPlayer->setObjectName(QStringLiteral("FlashPlayer"));
   panelLayout->addWidget(FlashPlayer);
+  // The player's own Volume panel and the Sound toggle show one state: a change made in the
+  // panel shows in the toggle and its setting.
+  connect(FlashPlayer, &TFlashPlayerControl::PanelVolumeChanged, this,
+          [this](int percent) { Run([this, percent] { PlayerPanelVolumeChange(percent); }); });
 
   // The toolbar, docked at the left edge.
   SpTBXToolbar1 = new QToolBar(QStringLiteral("Toolbar"), this);
@@ -339,7 +343,10 @@ void TMainForm::CreateControls() {
   SpTBXToolbar1->addWidget(btnOpen);
   MRUMenu = new QMenu(btnOpen);
   MRUMenu->setObjectName(QStringLiteral("MRUList"));
-  connect(MRUMenu, &QMenu::aboutToShow, this, [this] { Run([this] { btnOpenInitPopup(); }); });
+  connect(MRUMenu, &QMenu::aboutToShow, this, [this] {
+    FlashPlayer->CloseContextMenu();
+    Run([this] { btnOpenInitPopup(); });
+  });
 
   SpTBXToolbar1->addSeparator();
   btnSave = AddCommand("btnSave", "Save", tpSave, QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::btnSaveClick);
@@ -527,6 +534,7 @@ void TMainForm::Run(const std::function<void()>& command) {
 }
 
 void TMainForm::ShowError(const QString& text) {
+  FlashPlayer->CloseContextMenu();
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(ApplicationTitle), text, QMessageBox::Ok, this);
   box.setObjectName(QStringLiteral("ErrorBox"));
   box.exec();
@@ -640,6 +648,7 @@ void TMainForm::btnSaveAsClick() {
   if (!folder.empty()) SaveDialog->setDirectory(Q(folder));
   SaveDialog->selectFile(
       Q(platform::ChangeFileExt(platform::ExtractFileName(movie_.Location), SaveExtension(preselected))));
+  FlashPlayer->CloseContextMenu();
   if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty()) {
     ShowFileName(movie_.Location);
     return;
@@ -686,6 +695,7 @@ void TMainForm::SaveDialogTypeChange() {
 void TMainForm::btnEditSceneClick() {
   TMovieDialog dialog(movie_, this);
   dialog.setObjectName(QStringLiteral("MovieDialog"));
+  FlashPlayer->CloseContextMenu();
   if (!dialog.Execute()) return;
   const TWaitCursor wait;
   lblStatus->setText(QStringLiteral("Updating properties..."));
@@ -719,7 +729,7 @@ void TMainForm::btnEditSceneClick() {
   stream_->LoadFromStream(rewritten);
   common::ReadMovieInfo(*stream_, movie_.Info);
   lblStatus->setText(QStringLiteral("Restarting..."));
-  FlashPlayer->LoadMovie(0, *stream_);
+  FlashPlayer->LoadMovie(0, *stream_);  // the load closes the player's menu too
   ShowFileName(movie_.Location);
   SetModified(true);
 }
@@ -735,12 +745,24 @@ void TMainForm::btnFitContentClick() {
 }
 
 void TMainForm::btnSoundClick() {
+  // The setting follows the toggle even when the volume movie cannot be loaded.
+  const int checked = ShowSoundState();
+  LoadVolumeMovie(SoundVolume[checked]);
+}
+
+int TMainForm::ShowSoundState() {
   const int checked = btnSound->isChecked() ? 1 : 0;
   btnSound->setToolTip(QString::fromUtf8(SoundHint[checked]));
   btnSound->setIcon(QIcon(ToolbarPicture(SoundPicture[checked])));
-  // The setting follows the toggle even when the volume movie cannot be loaded.
   settings_->Mute = checked == 1;
-  LoadVolumeMovie(SoundVolume[checked]);
+  return checked;
+}
+
+// The toggle is checked while the player plays at volume 0; the player keeps the volume set in
+// its panel (a level between 0 and 100 shows as sound on), so no volume movie is loaded.
+void TMainForm::PlayerPanelVolumeChange(int percent) {
+  btnSound->setChecked(percent == 0);
+  ShowSoundState();
 }
 
 void TMainForm::LoadVolumeMovie(std::uint8_t volume) {
@@ -757,16 +779,19 @@ void TMainForm::btnPropertiesClick() {
   const TColor color = common::BGRToRGB(FlashPlayer->BackgroundColor());
   TPropertiesDialog dialog(movie_, color, this);
   dialog.setObjectName(QStringLiteral("PropertiesDialog"));
+  FlashPlayer->CloseContextMenu();
   dialog.exec();
 }
 
 void TMainForm::btnAboutClick() {
   TAboutDialog dialog(this);
+  FlashPlayer->CloseContextMenu();
   dialog.exec();
 }
 
 void TMainForm::btnOpenClick() {
   if (!settings_->LastOpenFlashDir.empty()) OpenDialog->setDirectory(Q(settings_->LastOpenFlashDir));
+  FlashPlayer->CloseContextMenu();
   if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty()) return;
   OpenMovie(S(OpenDialog->selectedFiles().constFirst()));
 }

@@ -143,6 +143,11 @@ private:
   void ShowException(const std::exception& error);
 
   void LoadVolumeMovie(std::uint8_t volume);
+  // The Sound toggle's hint and picture for its checked state, and the Mute setting; the checked
+  // state (1 muted, 0 not).
+  int ShowSoundState();
+  // The user changed the volume in the player's own Volume panel (0 while muted there).
+  void PlayerPanelVolumeChange(int percent);
   void AddRecentFile(const std::string& fileName);
   void RebuildRecentMenu();
   void UpdateOpenDropDown();

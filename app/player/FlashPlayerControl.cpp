@@ -340,6 +340,10 @@ void TFlashPlayerControl::Stop() {
   if (ready_ && generation_ > 0 && !loadPending_) RunScript(QStringLiteral("quillonHost.pause()"));
 }
 
+void TFlashPlayerControl::CloseContextMenu() {
+  if (ready_) RunScript(QStringLiteral("quillonHost.closeMenu()"));
+}
+
 void TFlashPlayerControl::SetPlaying(bool playing) {
   if (playing) Play();
   else Stop();
@@ -509,6 +513,13 @@ void TFlashPlayerControl::PageMessage(const QString& json) {
   } else if (event == QLatin1String("volume")) {
     playerVolume_ = static_cast<int>(std::lround(message.value(QStringLiteral("value")).toDouble() * 100));
     emit VolumeApplied(playerVolume_);
+  } else if (event == QLatin1String("panel")) {
+    const int level = std::clamp(message.value(QStringLiteral("level")).toInt(), 0, 100);
+    volume_ = message.value(QStringLiteral("muted")).toBool() ? 0 : level;
+    emit PanelVolumeChanged(volume_);
+  } else if (event == QLatin1String("menu")) {
+    contextMenuOpen_ = message.value(QStringLiteral("open")).toBool();
+    emit ContextMenuChanged(contextMenuOpen_);
   }
 }
 

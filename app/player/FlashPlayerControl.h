@@ -21,6 +21,8 @@
 //     FlashPlayer->SetScaleMode(0);                    // 0 show all, 3 no scale
 //     FlashPlayer->LoadMovie(1, volumeMovie);          // SetVolume, patched: sets the volume
 //     FlashPlayer->BackgroundColor();                  // for the properties dialog
+//     FlashPlayer->CloseContextMenu();                 // before any dialog of the window opens
+//     connect(FlashPlayer, &PanelVolumeChanged, ...);  // the volume set in the player's panel
 //     TFlashPlayerControl::ModuleVersion();            // for the About dialog
 //
 // The player works asynchronously: calls return at once and take effect once the page and the
@@ -142,8 +144,21 @@ public:
   // starts at the movie's first frame (FrameNum -1), uses the movie's own fonts (DeviceFont
   // false) and is given each movie as bytes (EmbedMovie false).
 
+  // ---- the player's own menu and Volume panel -----------------------------------------------------
+  // The player shows a menu of its own on a right click (with "Volume Controls", which opens its
+  // Volume panel). The menu closes on Esc, on a click beside it, when a movie is loaded (also a
+  // reload after a setting change) and on CloseContextMenu, which the window calls before it
+  // opens a dialog, so that the menu does not stay open behind or after the dialog.
+  // The Volume panel shows the volume the control gives the player (Volume): at 0 its mute box
+  // is checked, at any other volume it is clear and its level is that volume. What the user sets
+  // there is the player's volume and is reported by PanelVolumeChanged.
+  void CloseContextMenu();
+  // The player's menu is open, as the page last reported it.
+  bool ContextMenuOpen() const { return contextMenuOpen_; }
+
   // ---- state ------------------------------------------------------------------------------------
-  // The volume asked for by the last volume movie, 0..100 (100 before any).
+  // The volume asked for by the last volume movie, or set by the user in the player's Volume
+  // panel since (0 while its mute box is checked), 0..100 (100 before any).
   int Volume() const { return volume_; }
   // The player's volume as the page last reported it, 0..100; -1 before the first report.
   int PlayerVolume() const { return playerVolume_; }
@@ -164,6 +179,11 @@ signals:
   void LoadFailed(const QString& message);
   // The player's volume changed, as a percentage.
   void VolumeApplied(int percent);
+  // The user changed the volume in the player's own Volume panel: the volume it plays at now,
+  // 0..100 (0 while the panel's mute box is checked). Volume() is that volume.
+  void PanelVolumeChanged(int percent);
+  // The player's own menu opened (true) or closed (false).
+  void ContextMenuChanged(bool open);
   // A request for anything but the control's own scheme (the network, files) was refused.
   void RequestRefused(const QUrl& url);
 
@@ -196,6 +216,7 @@ private:
   bool firstFrameShown_ = false;
   std::int32_t movieBackground_ = -1;
   int playerVolume_ = -1;
+  bool contextMenuOpen_ = false;
   QString playerVersionText_;
 
   bool playing_ = false;

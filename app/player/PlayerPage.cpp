@@ -120,6 +120,16 @@ window.quillonDraws = 0;
         ["drawArrays", "drawElements", "drawArraysInstanced", "drawElementsInstanced"]);
 })();
 
+// Esc closes the player's own menu, as it closes any menu. The listener is the page's first one,
+// on the window in the capturing phase: it sees the key before the player does, and an Esc that
+// closes the menu goes no further (the movie does not get it).
+window.addEventListener("keydown", function (event) {
+  if (event.key !== "Escape" || !window.quillonHost || !window.quillonHost.menuOpen()) return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  window.quillonHost.closeMenu();
+}, true);
+
 window.RufflePlayer = window.RufflePlayer || {};
 window.RufflePlayer.config = {
   publicPath: "quillon://local/player/",
@@ -146,6 +156,9 @@ window.quillonHost = {
   framedGen: 0,
   startPaused: false,
   volume: 1,
+  panel: null,      // the mute box and the volume slider of the player's own Volume panel
+  applying: false,  // the host is setting the panel: its events are not the user's
+  menuShown: false,
 
   // The player element; a new one after a failure, since a failed player takes no more loads.
   element() {
@@ -154,6 +167,11 @@ window.quillonHost = {
     const player = window.RufflePlayer.newest().createPlayer();
     document.getElementById("stage").appendChild(player);
     const host = this;
+    this.player = player;
+    this.noteMenu(false);
+    this.watchMenu(player);
+    this.watchPanel(player);
+    this.setPanel();  // before the load: the player starts the movie at the panel's volume
     player.addEventListener("loadedmetadata", function () {
       const m = player.ruffle().metadata || {};
       host.applyVolume();
@@ -172,8 +190,65 @@ window.quillonHost = {
       quillonSend("error", {gen: host.gen,
                             message: (body ? body.textContent : panic.textContent).trim()});
     }).observe(player.shadowRoot || player, {childList: true, subtree: true});
-    this.player = player;
     return player;
+  },
+
+  // The player's menu is open while its overlay is shown; the control is told of each change.
+  menuOverlay() {
+    const root = this.player && this.player.shadowRoot;
+    return root ? root.getElementById("context-menu-overlay") : null;
+  },
+
+  menuOpen() {
+    const overlay = this.menuOverlay();
+    return !!overlay && !overlay.classList.contains("hidden");
+  },
+
+  noteMenu(open) {
+    if (open === this.menuShown) return;
+    this.menuShown = open;
+    quillonSend("menu", {open: open});
+  },
+
+  watchMenu(player) {
+    const overlay = this.menuOverlay();
+    if (!overlay) return;
+    const host = this;
+    new MutationObserver(function () {
+      if (player === host.player) host.noteMenu(host.menuOpen());
+    }).observe(overlay, {attributes: true, attributeFilter: ["class"]});
+  },
+
+  // The player closes its menu on the next click on the page, the way a click beside it does;
+  // should that leave it open, its overlay is hidden.
+  closeMenu() {
+    if (!this.menuOpen()) return;
+    document.documentElement.click();
+    const overlay = this.menuOverlay();
+    if (overlay) overlay.classList.add("hidden");
+  },
+
+  // The player's Volume panel keeps a mute box and a volume level of its own, which its own
+  // handlers give to the player; the player's volume property goes around them, so that the
+  // panel would show a volume the player does not play at. The host therefore sets the volume
+  // through the panel: 0 checks the mute box (the level stays as it was), any other volume
+  // clears it and sets the level. A change the user makes in the panel is reported as "panel".
+  watchPanel(player) {
+    const root = player.shadowRoot;
+    const mute = root && root.getElementById("mute-checkbox");
+    const slider = root && root.getElementById("volume-slider");
+    this.panel = mute && slider ? {mute: mute, slider: slider} : null;
+    if (!this.panel) return;
+    const host = this;
+    function changed() {
+      if (host.applying || player !== host.player) return;
+      const level = Math.round(slider.valueAsNumber);
+      host.volume = mute.checked ? 0 : level / 100;
+      quillonSend("panel", {muted: mute.checked, level: level});
+      host.reportVolume();
+    }
+    mute.addEventListener("change", changed);
+    slider.addEventListener("input", changed);
   },
 
   // Draws in two separate animation frames (the first may come before the canvas has its final
@@ -202,6 +277,7 @@ window.quillonHost = {
 
   async load(gen, url, config) {
     this.gen = gen;
+    this.closeMenu();  // a menu of the movie shown before
     // A paused start still runs the movie up to its first drawn frame: a player paused before
     // its first tick shows nothing.
     this.startPaused = config.autoplay === "off";
@@ -236,12 +312,39 @@ window.quillonHost = {
     this.applyVolume();
   },
 
-  // Kept and applied again after each load: the player takes a volume only once a movie runs.
+  // Set through the panel, whose state the player also starts each movie with; reported again
+  // after each load, when the player plays at it.
   applyVolume() {
     if (!this.player || this.player.quillonFailed) return;
-    const api = this.player.ruffle();
-    api.volume = this.volume;
-    quillonSend("volume", {value: api.volume});
+    this.setPanel();
+    this.player.ruffle().volume = this.volume;
+    this.reportVolume();
+  },
+
+  setPanel() {
+    const panel = this.panel;
+    if (panel) {
+      const muted = this.volume <= 0;
+      this.applying = true;
+      try {
+        // Cleared before the level is set: a checked box keeps the slider disabled.
+        if (panel.mute.checked !== muted) {
+          panel.mute.checked = muted;
+          panel.mute.dispatchEvent(new Event("change"));
+        }
+        const level = String(Math.round(this.volume * 100));
+        if (!muted && panel.slider.value !== level) {
+          panel.slider.value = level;
+          panel.slider.dispatchEvent(new Event("input"));
+        }
+      } finally {
+        this.applying = false;
+      }
+    }
+  },
+
+  reportVolume() {
+    if (this.player && !this.player.quillonFailed) quillonSend("volume", {value: this.player.ruffle().volume});
   }
 };
 

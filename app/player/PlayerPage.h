@@ -15,7 +15,8 @@ inline constexpr char kModulePath[] = "/player/";  // + a file of the module
 inline constexpr char kMoviePath[] = "/movie/";    // + the load's number + ".swf"
 
 // The page. It loads the player's loader from the module path and offers the control one object,
-// quillonHost, with load(generation, url, config), play(), pause() and setVolume(fraction). It
+// quillonHost, with load(generation, url, config), play(), pause(), setVolume(fraction) and
+// closeMenu() (closes the player's own menu; Esc and every load close it too). It
 // reports to the control through console messages that start with `token` followed by one JSON
 // object whose "event" is one of:
 //   ready     {version}                    the loader runs; the player's own version text
@@ -23,6 +24,9 @@ inline constexpr char kMoviePath[] = "/movie/";    // + the load's number + ".sw
 //   frame     {gen}                        the load's first frame has been drawn
 //   error     {gen, message}               the load failed, or the loader did not start (gen -1)
 //   volume    {value}                      the player's volume (0..1) after a change
+//   panel     {muted, level}               the user changed the volume in the player's own
+//                                          Volume panel: its mute box and its level (0..100)
+//   menu      {open}                       the player's own menu opened (true) or closed
 //   playing   {gen, value}                 the movie runs (true) or stands (false)
 // The token is chosen by the control for each page, so nothing a movie prints can pass for it.
 // `moduleFile` names the module's WebAssembly build (a file below the module path), which the

@@ -2,6 +2,7 @@
 // drops, the toggles, the header edit, Save and Save As with their dialogs, the About dialog and
 // the program's start. The registry lives in a temporary folder for each test.
 #include "MainWindowFixtures.h"
+#include "player/PlayerPageProbe.h"
 
 #include "app/AboutDlg.h"
 #include "app/BMDSpinEdit.h"
@@ -683,6 +684,93 @@ private slots:
     form->btnSound->trigger();
     QCOMPARE(form->FlashPlayer->Volume(), 100);
     QCOMPARE(form->btnSound->toolTip(), QStringLiteral("Mute"));
+  }
+
+  // Mute and the player's own Volume panel show one state: muted, a movie opened plays at 0 and
+  // its panel shows the mute; the speaker clicked in the panel turns the Sound toggle and its
+  // setting with it, and the toggle turns the panel.
+  void muteShowsInThePlayersPanel() {
+    auto form = NewForm();
+    app::TFlashPlayerControl& player = *form->FlashPlayer;
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));  // the window's shortcuts need it active
+    QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier);
+    QVERIFY(form->btnSound->isChecked());
+    QVERIFY(form->Settings().Mute);
+    QSignalSpy drawn(&player, &app::TFlashPlayerControl::FirstFrameDrawn);
+    form->OpenMovie(Write("movie.swf", RedMovie()));
+    QVERIFY(drawn.wait(30000));
+    QVERIFY(QTest::qWaitFor([&] { return player.PlayerVolume() == 0; }, playertest::kPageWait));
+    QVariantMap panel = playertest::VolumePanel(player);
+    QVERIFY(panel.value("muted").toBool());
+    QCOMPARE(panel.value("icon").toString(), QStringLiteral("volume-mute"));
+    QCOMPARE(panel.value("volume").toDouble(), 0.0);
+
+    QVERIFY(playertest::OpenVolumePanel(player));
+    struct Step {
+      bool muted;
+      const char* hint;
+    };
+    for (const Step& step : {Step{false, "Mute"}, Step{true, "Aloud"}}) {
+      QVERIFY(playertest::ClickPanelSpeaker(player));
+      QVERIFY(QTest::qWaitFor([&] { return form->btnSound->isChecked() == step.muted; }, playertest::kPageWait));
+      QCOMPARE(form->btnSound->toolTip(), QString::fromLatin1(step.hint));
+      QCOMPARE(form->Settings().Mute, step.muted);
+      QCOMPARE(player.Volume(), step.muted ? 0 : 100);
+      QTRY_COMPARE_WITH_TIMEOUT(player.PlayerVolume(), step.muted ? 0 : 100, playertest::kPageWait);
+    }
+    // The toggle sets the panel.
+    form->btnSound->trigger();
+    QVERIFY(!form->Settings().Mute);
+    QTRY_COMPARE_WITH_TIMEOUT(player.PlayerVolume(), 100, playertest::kPageWait);
+    panel = playertest::VolumePanel(player);
+    QVERIFY(!panel.value("muted").toBool());
+    QCOMPARE(panel.value("level").toInt(), 100);
+  }
+
+  // The player's own menu closes on Esc, and before any dialog of the window opens; one left
+  // open while the header is edited closes when the movie restarts.
+  void playerMenuCloses_data() {
+    QTest::addColumn<QString>("how");
+    for (const char* how : {"Esc", "Properties", "About", "Open", "Save as", "an error message", "a restart"})
+      QTest::newRow(how) << QString::fromLatin1(how);
+  }
+
+  void playerMenuCloses() {
+    QFETCH(QString, how);
+    auto form = NewForm();
+    app::TFlashPlayerControl& player = *form->FlashPlayer;
+    QSignalSpy drawn(&player, &app::TFlashPlayerControl::FirstFrameDrawn);
+    form->OpenMovie(Write("movie.swf", RedMovie()));
+    QVERIFY(drawn.wait(30000));
+    QVERIFY(playertest::RightClickPlayer(player));
+
+    if (how == QLatin1String("Esc")) {
+      playertest::PressEscape(player);
+    } else if (how == QLatin1String("a restart")) {
+      bool reopened = false;
+      OnModal<app::TMovieDialog>([&](app::TMovieDialog& dialog) {
+        reopened = playertest::WaitForMenuClosed(player) && playertest::ShowPlayerMenu(player);
+        dialog.btn12fps->click();
+        dialog.btnOk->click();
+      });
+      form->btnEditScene->trigger();
+      QVERIFY(reopened);
+    } else {
+      // The dialog finds the menu closed.
+      bool closed = false;
+      OnModal<QDialog>([&](QDialog& dialog) {
+        closed = playertest::WaitForMenuClosed(player);
+        dialog.done(QDialog::Rejected);
+      });
+      if (how == QLatin1String("Properties")) form->btnProperties->trigger();
+      else if (how == QLatin1String("About")) form->btnAbout->trigger();
+      else if (how == QLatin1String("Open")) form->actOpen->trigger();
+      else if (how == QLatin1String("Save as")) form->btnSaveAs->trigger();
+      else form->OpenMovie(Write("notes.txt", testsupport::ToBytes("a text file that is no movie at all")));
+      QVERIFY(closed);
+    }
+    QVERIFY(playertest::WaitForMenuClosed(player));
+    QCOMPARE(playertest::PageScript(player, QStringLiteral("quillonHost.menuOpen()")).toBool(), false);
   }
 
   // The header edit: "Yes" from version 6 makes an "FWS" movie "CWS", "Auto" keeps the

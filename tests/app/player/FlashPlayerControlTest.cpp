@@ -1,5 +1,6 @@
 // The player control plays real movies: small movies made here are loaded into the control, and
 // the pixels of the grabbed widget show what the player drew.
+#include "PlayerPageProbe.h"
 #include "TestMovies.h"
 
 #include "app/player/FlashPlayerControl.h"
@@ -357,6 +358,155 @@ private slots:
     volumeMovie[135] = 100;
     LoadInto(*control_, 1, volumeMovie);
     QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 100, 10000);
+  }
+
+  // The player's own Volume panel shows the volume the control gives the player: at 0 its mute
+  // box is checked (its level stays), at any other volume the box is clear and the level is the
+  // volume. The next movie keeps it, and a movie loaded while muted starts muted.
+  void volumePanelShowsTheVolume() {
+    QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
+    Bytes volumeMovie = ResourceBytes("SetVolume");
+    QSignalSpy applied(control_, &app::TFlashPlayerControl::VolumeApplied);
+    struct Step {
+      int volume;
+      bool muted;
+      int level;
+      const char* icon;
+    };
+    for (const Step& step : {Step{0, true, 100, "volume-mute"}, Step{40, false, 40, "volume-mid"},
+                             Step{0, true, 40, "volume-mute"}, Step{100, false, 100, "volume-max"},
+                             Step{10, false, 10, "volume-min"}, Step{0, true, 10, "volume-mute"}}) {
+      applied.clear();
+      volumeMovie[135] = std::uint8_t(step.volume);
+      LoadInto(*control_, 1, volumeMovie);
+      QVERIFY(QTest::qWaitFor([&] { return !applied.isEmpty() && applied.last().at(0).toInt() == step.volume; },
+                              playertest::kPageWait));
+      const QVariantMap panel = playertest::VolumePanel(*control_);
+      const QString at = QStringLiteral("at volume %1").arg(step.volume);
+      QVERIFY2(panel.value("muted").toBool() == step.muted, qPrintable(at));
+      QVERIFY2(panel.value("level").toInt() == step.level, qPrintable(at));
+      QVERIFY2(panel.value("text").toString() == QStringLiteral("%1%").arg(step.level), qPrintable(at));
+      QVERIFY2(panel.value("icon").toString() == QLatin1String(step.icon), qPrintable(at));
+      QVERIFY2(qRound(panel.value("volume").toDouble() * 100) == step.volume, qPrintable(at));
+    }
+    // Muted, the next movie starts muted and its panel says so.
+    QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
+    QVariantMap panel = playertest::VolumePanel(*control_);
+    QVERIFY(panel.value("muted").toBool());
+    QCOMPARE(panel.value("volume").toDouble(), 0.0);
+    QCOMPARE(control_->PlayerVolume(), 0);
+
+    // A control muted before its first movie.
+    app::TFlashPlayerControl* other = nullptr;
+    auto window = NewWindow(other);
+    QTRY_VERIFY_WITH_TIMEOUT(other->IsReady(), 30000);
+    volumeMovie[135] = 0;
+    LoadInto(*other, 1, volumeMovie);
+    QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie(), other));
+    panel = playertest::VolumePanel(*other);
+    QVERIFY(panel.value("muted").toBool());
+    QCOMPARE(panel.value("icon").toString(), QStringLiteral("volume-mute"));
+    QCOMPARE(panel.value("volume").toDouble(), 0.0);
+    QCOMPARE(other->PlayerVolume(), 0);
+    window.reset();
+
+    volumeMovie[135] = 100;
+    LoadInto(*control_, 1, volumeMovie);
+    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 100, playertest::kPageWait);
+  }
+
+  // What the user does in the Volume panel (opened from the player's menu with the mouse) is the
+  // player's volume and is reported; the next volume from the control is shown there again.
+  void panelChangesTheVolume() {
+    QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
+    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 100, playertest::kPageWait);
+    QVERIFY(playertest::OpenVolumePanel(*control_));
+    QVERIFY(!control_->ContextMenuOpen());
+    QSignalSpy changed(control_, &app::TFlashPlayerControl::PanelVolumeChanged);
+    auto waitFor = [&](int percent) {
+      return QTest::qWaitFor([&] { return !changed.isEmpty() && changed.last().at(0).toInt() == percent; },
+                             playertest::kPageWait);
+    };
+
+    QVERIFY(playertest::ClickPanelSpeaker(*control_));  // mutes
+    QVERIFY(waitFor(0));
+    QCOMPARE(control_->Volume(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 0, playertest::kPageWait);
+    QVERIFY(playertest::VolumePanel(*control_).value("muted").toBool());
+
+    QVERIFY(playertest::ClickPanelSpeaker(*control_));  // the sound on again, at the panel's level
+    QVERIFY(waitFor(100));
+    QCOMPARE(control_->Volume(), 100);
+    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 100, playertest::kPageWait);
+
+    // The slider, as a drag moves it.
+    playertest::PageScript(*control_, QStringLiteral(R"JS((function () {
+      const slider = document.querySelector("#stage > *").shadowRoot.getElementById("volume-slider");
+      slider.value = "30";
+      slider.dispatchEvent(new Event("input"));
+    })())JS"));
+    QVERIFY(waitFor(30));
+    QCOMPARE(control_->Volume(), 30);
+    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 30, playertest::kPageWait);
+
+    // The control's own volume is no change of the user's.
+    const qsizetype reports = changed.size();
+    Bytes volumeMovie = ResourceBytes("SetVolume");
+    volumeMovie[135] = 0;
+    LoadInto(*control_, 1, volumeMovie);
+    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 0, playertest::kPageWait);
+    QVariantMap panel = playertest::VolumePanel(*control_);
+    QVERIFY(panel.value("muted").toBool());
+    QCOMPARE(panel.value("level").toInt(), 30);
+    volumeMovie[135] = 100;
+    LoadInto(*control_, 1, volumeMovie);
+    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 100, playertest::kPageWait);
+    QCOMPARE(changed.size(), reports);
+    QCOMPARE(control_->Volume(), 100);
+
+    QVERIFY(playertest::ClickPlayerElement(*control_, QStringLiteral("#volume-controls .close-modal")));
+    QVERIFY(QTest::qWaitFor([&] { return !playertest::VolumePanel(*control_).value("open").toBool(); },
+                            playertest::kPageWait));
+  }
+
+  // The player's menu opens on a right click and closes on Esc, on CloseContextMenu and when a
+  // movie is loaded (a reload after a setting change too).
+  void menuCloses_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << QStringLiteral("Esc");
+    QTest::newRow("CloseContextMenu") << QStringLiteral("CloseContextMenu");
+    QTest::newRow("a movie loaded") << QStringLiteral("load");
+    QTest::newRow("a setting changed") << QStringLiteral("setting");
+  }
+
+  void menuCloses() {
+    QFETCH(QString, how);
+    control_->SetScaleMode(3);
+    QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
+    QSignalSpy menu(control_, &app::TFlashPlayerControl::ContextMenuChanged);
+    QVERIFY(playertest::RightClickPlayer(*control_));
+    QCOMPARE(menu.size(), 1);
+    QCOMPARE(menu.first().at(0).toBool(), true);
+    QSignalSpy drawn(control_, &app::TFlashPlayerControl::FirstFrameDrawn);
+    if (how == QLatin1String("Esc")) {
+      playertest::PressEscape(*control_);
+    } else if (how == QLatin1String("CloseContextMenu")) {
+      control_->CloseContextMenu();
+    } else if (how == QLatin1String("load")) {
+      LoadInto(*control_, 0, playertest::TwoRectanglesMovie());
+    } else {
+      control_->SetScaleMode(0);
+    }
+    QVERIFY(playertest::WaitForMenuClosed(*control_));
+    QCOMPARE(menu.last().at(0).toBool(), false);
+    QCOMPARE(playertest::PageScript(*control_, QStringLiteral("quillonHost.menuOpen()")).toBool(), false);
+    // The movie loaded is on the screen before the next load.
+    if (how == QLatin1String("load") || how == QLatin1String("setting")) QVERIFY(drawn.wait(30000));
+    // A closed menu stays closed; CloseContextMenu then does nothing.
+    control_->CloseContextMenu();
+    playertest::PageScript(*control_, QStringLiteral("0"));  // runs after the close
+    QCOMPARE(menu.size(), 2);
+    control_->SetScaleMode(3);
   }
 
   // Not playing: the movie stands at its start, drawn, until Play. The player is paused once its
