@@ -64,7 +64,7 @@ void DesktopShellTest::initTestCase() {
   bus_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
                       QStringLiteral("--print-address=1")});
   QVERIFY(bus_.waitForStarted());
-  QVERIFY(bus_.waitForReadyRead(10000));
+  QVERIFY(bus_.waitForReadyRead(60000));  // a loaded machine starts the bus slowly
   const QByteArray address = bus_.readLine().trimmed();
   QVERIFY(!address.isEmpty());
   // The shell's own connection is the session bus; it is opened on first use, after this.

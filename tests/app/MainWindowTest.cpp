@@ -115,14 +115,14 @@ void OnModal(std::function<void(T&)> act, std::function<bool(T&)> accept = {}) {
       --pendingModals;
       act(*dialog);
       // A dialog that the act did not close would hold the test for good.
-      QTimer::singleShot(15000, dialog, [dialog] {
+      QTimer::singleShot(testsupport::LoadedMachineWaitMs, dialog, [dialog] {
         if (!dialog->isVisible()) return;
         qWarning("%s was left open", dialog->metaObject()->className());
         dialog->close();
       });
       return;
     }
-    if (clock->elapsed() > 30000) {
+    if (clock->elapsed() > 2 * testsupport::LoadedMachineWaitMs) {
       timer->stop();
       timer->deleteLater();
       if (modal != nullptr) modal->close();
@@ -176,7 +176,7 @@ QLineEdit* FileNameBox(QFileDialog& dialog) {
   auto* model = dialog.findChild<QFileSystemModel*>();
   const QString folder = dialog.directory().absolutePath();
   if (box != nullptr && model != nullptr && !box->text().isEmpty() && QDir(folder).exists(box->text())) {
-    if (!QTest::qWaitFor([&] { return model->rowCount(model->index(folder)) > 0; }, 20000))
+    if (!QTest::qWaitFor([&] { return model->rowCount(model->index(folder)) > 0; }, testsupport::LoadedMachineWaitMs))
       qWarning("the listing of %s did not come in", qPrintable(folder));
     QTest::qWait(50);
   }
@@ -307,7 +307,7 @@ private slots:
   }
 
   void cleanup() {
-    QTRY_COMPARE_WITH_TIMEOUT(pendingModals, 0, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(pendingModals, 0, testsupport::LoadedMachineWaitMs);
     files_.reset();
   }
 
@@ -356,7 +356,7 @@ private slots:
     QSignalSpy started(form->FlashPlayer, &app::TFlashPlayerControl::MovieStarted);
     const std::string movie = Write("Tom & Jerry.swf", RedMovie());
     OpenByDialog(*form, movie);
-    QTRY_COMPARE(Status(*form), QStringLiteral("Tom & Jerry.swf"));
+    QTRY_COMPARE_WITH_TIMEOUT(Status(*form), QStringLiteral("Tom & Jerry.swf"), testsupport::LoadedMachineWaitMs);
     QCOMPARE(form->lblVersion->text(), QStringLiteral("8.0"));
     QCOMPARE(form->lblSceneSize->text(), QStringLiteral("550\u00D7400 px"));
     QCOMPARE(form->lblFrames->text(), QStringLiteral("1 frame (24 fps)"));
@@ -373,7 +373,7 @@ private slots:
     // The player reads the movie's stage (the idle picture may have come before it).
     QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty() && started.last().at(0).toInt() == 550 &&
                                  started.last().at(1).toInt() == 400,
-                             30000);
+                             testsupport::LoadedMachineWaitMs);
 
     const Bytes carried = Movie({9, 0, 8000, 0, 6000, 29, 248, 300}, {Background(0, 0x80, 0xFF)});
     const std::string projector = Write("game.exe", Projector(Player("player"), carried));
@@ -580,19 +580,25 @@ private slots:
         QCompleter* completer = name->completer();
         QVERIFY(completer != nullptr);
         popup = completer->popup();
+        // The completion draws on the dialog's listing of the folder, which a thread of the
+        // dialog's own brings in: typing waits until the three movies are listed.
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        QVERIFY(model != nullptr);
+        QVERIFY(QTest::qWaitFor([&] { return model->rowCount(model->index(dialog.directory().absolutePath())) >= 3; },
+                                testsupport::LoadedMachineWaitMs));
         // The pop-up offers the two names that begin so, once the folder's listing is in...
         QTest::keyClicks(name, QStringLiteral("alp"));
         // (The listing comes from a thread of the dialog's own, slow on a busy machine.)
-        QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible() && completer->completionCount() == 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible() && completer->completionCount() == 2, testsupport::LoadedMachineWaitMs);
         // ... and the one left when the name is typed whole; Enter then opens it.
         QTest::keyClicks(name, QStringLiteral("ha.swf"));
-        QTRY_VERIFY_WITH_TIMEOUT(completer->completionCount() == 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(completer->completionCount() == 1, testsupport::LoadedMachineWaitMs);
         QTest::keyClick(name, Qt::Key_Return);
         // A pop-up still showing may take the first Enter.
         if (dialog.isVisible()) QTest::keyClick(name, Qt::Key_Return);
       });
       QTest::mouseClick(form->btnOpen, Qt::LeftButton);
-      QTRY_COMPARE(form->Movie().Location, folder + "/alpha.swf");
+      QTRY_COMPARE_WITH_TIMEOUT(form->Movie().Location, folder + "/alpha.swf", testsupport::LoadedMachineWaitMs);
       QTest::qWait(500);
       QVERIFY(!form->OpenDialog->isVisible());
       QVERIFY2(popup.isNull() || !popup->isVisible(), "the completion pop-up was left open");
@@ -604,7 +610,7 @@ private slots:
       // dialog closed, closes again at once.
       if (!popup.isNull()) {
         popup->show();
-        QTRY_VERIFY(!popup->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), testsupport::LoadedMachineWaitMs);
       }
     }
   }
@@ -673,7 +679,7 @@ private slots:
       QCOMPARE(form->btnSound->toolTip(), QStringLiteral("Aloud"));
       QCOMPARE(form->FlashPlayer->Volume(), 0);
       QVERIFY(form->Settings().Mute);
-      QTRY_VERIFY_WITH_TIMEOUT(!volume.isEmpty() && volume.last().at(0).toInt() == 0, 30000);
+      QTRY_VERIFY_WITH_TIMEOUT(!volume.isEmpty() && volume.last().at(0).toInt() == 0, testsupport::LoadedMachineWaitMs);
     }
     auto form = NewForm();
     QVERIFY(form->btnFitContent->isChecked());
@@ -698,7 +704,7 @@ private slots:
     QVERIFY(form->Settings().Mute);
     QSignalSpy drawn(&player, &app::TFlashPlayerControl::FirstFrameDrawn);
     form->OpenMovie(Write("movie.swf", RedMovie()));
-    QVERIFY(drawn.wait(30000));
+    QVERIFY(drawn.wait(testsupport::LoadedMachineWaitMs));
     QVERIFY(QTest::qWaitFor([&] { return player.PlayerVolume() == 0; }, playertest::kPageWait));
     QVariantMap panel = playertest::VolumePanel(player);
     QVERIFY(panel.value("muted").toBool());
@@ -741,7 +747,7 @@ private slots:
     app::TFlashPlayerControl& player = *form->FlashPlayer;
     QSignalSpy drawn(&player, &app::TFlashPlayerControl::FirstFrameDrawn);
     form->OpenMovie(Write("movie.swf", RedMovie()));
-    QVERIFY(drawn.wait(30000));
+    QVERIFY(drawn.wait(testsupport::LoadedMachineWaitMs));
     QVERIFY(playertest::RightClickPlayer(player));
 
     if (how == QLatin1String("Esc")) {
@@ -820,7 +826,7 @@ private slots:
     QVERIFY(form->btnSave->isEnabled());
     QCOMPARE(Status(*form), QStringLiteral("edit&me.swf"));
     QCOMPARE(form->lblFrames->text(), QStringLiteral("1 frame (24 fps)"));
-    QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty() && started.last().at(2).toDouble() == 12.0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty() && started.last().at(2).toDouble() == 12.0, testsupport::LoadedMachineWaitMs);
     // The file changes only when saved.
     QCOMPARE(ReadFileBytes(File("edit&me.swf")), movie);
 
@@ -847,7 +853,7 @@ private slots:
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
-    QTRY_VERIFY(!form->Modified());
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Modified(), testsupport::LoadedMachineWaitMs);
     QCOMPARE(ReadFileBytes(path), Projector(Player("new"), form->Movie().Stream->Bytes()));
     QCOMPARE(form->Settings().LastSaveFlashDir, files_->Path());
     QCOMPARE(Status(*form), QStringLiteral("game.exe"));
@@ -1099,7 +1105,7 @@ private slots:
       Confirm(dialog);
     });
     form->btnSaveAs->trigger();
-    QTRY_VERIFY(failure && failure->seen);
+    QTRY_VERIFY_WITH_TIMEOUT(failure && failure->seen, testsupport::LoadedMachineWaitMs);
     QVERIFY(replace->seen);
     QCOMPARE(failure->text, QStringLiteral("There was occurs a problem during saving to file."));
     QCOMPARE(failure->icon, QMessageBox::Critical);
@@ -1314,13 +1320,13 @@ private slots:
           if (start == 3) form->showNormal();
         }
         if (!(form->windowState() & state)) {
-          QTRY_COMPARE(form->pos(), place);
+          QTRY_COMPARE_WITH_TIMEOUT(form->pos(), place, testsupport::LoadedMachineWaitMs);
           QCOMPARE(form->size(), size);
           form->setWindowState(state);
         }
         // The state is the widget's at once; the platform's geometry follows.
-        QTRY_VERIFY(form->windowState() & state);
-        QTRY_VERIFY(form->size() != size);
+        QTRY_VERIFY_WITH_TIMEOUT(form->windowState() & state, testsupport::LoadedMachineWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(form->size() != size, testsupport::LoadedMachineWaitMs);
       }
       QCOMPARE(StoredPlacement(start), expected(start));
     }

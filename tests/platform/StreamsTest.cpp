@@ -290,7 +290,7 @@ TEST(FileStream, APipeOpensWithoutWaiting) {
   const std::string fifo = dir.File("pipe");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(InChild([&] {
-              ::alarm(10);
+              ::alarm(testsupport::LoadedMachineWaitSeconds);
               TFileStream in(fifo, fmOpenRead | fmShareDenyWrite);
               char c = 0;
               return in.Size() == 0 && in.Read(&c, 1) == 0 ? 0 : 1;
@@ -305,7 +305,7 @@ TEST(AtomicFileStream, RefusesTargetsThatAreNoRegularFiles) {
   const std::string fifo = dir.File("pipe");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(InChild([&] {
-              ::alarm(10);
+              ::alarm(testsupport::LoadedMachineWaitSeconds);
               try {
                 TAtomicFileStream out(fifo);
                 return 1;

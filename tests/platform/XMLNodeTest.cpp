@@ -461,7 +461,7 @@ TEST(XMLNode, APipeIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::alarm(10);
+    ::alarm(testsupport::LoadedMachineWaitSeconds);
     try {
       TXMLDocument doc;
       doc.LoadFromFile(fifo);

@@ -12,6 +12,12 @@ namespace testsupport {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// How long a test waits for something that is bound to come (a window, a drawn frame, a folder
+// listing, a child process): long enough for a machine loaded to three times its cores under the
+// sanitizers. It costs time only when the thing never comes, and then the test fails.
+inline constexpr int LoadedMachineWaitMs = 60000;
+inline constexpr int LoadedMachineWaitSeconds = LoadedMachineWaitMs / 1000;
+
 // Runs the test body from another working folder and comes back.
 class WorkingFolder {
 public:

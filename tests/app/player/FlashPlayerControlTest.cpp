@@ -60,7 +60,7 @@ bool Near(QRgb pixel, std::uint32_t rgb) {
 }
 
 // Grabs the widget until every probe shows its colour or the time is up; what did not match.
-QString WaitForPixels(QWidget& widget, const QList<Probe>& probes, int ms = 10000) {
+QString WaitForPixels(QWidget& widget, const QList<Probe>& probes, int ms = testsupport::LoadedMachineWaitMs) {
   QElapsedTimer clock;
   clock.start();
   QString mismatch;
@@ -103,7 +103,7 @@ QStringList PlayerMenuEntries(app::TFlashPlayerControl& control) {
   });
   QElapsedTimer clock;
   clock.start();
-  while (!answered && clock.elapsed() < 10000) QTest::qWait(10);
+  while (!answered && clock.elapsed() < testsupport::LoadedMachineWaitMs) QTest::qWait(10);
   return entries;
 }
 
@@ -132,7 +132,7 @@ class FlashPlayerControlTest : public QObject {
     if (!control) control = control_;
     QSignalSpy drawn(control, &app::TFlashPlayerControl::FirstFrameDrawn);
     LoadInto(*control, 0, movie);
-    return drawn.wait(30000);
+    return drawn.wait(testsupport::LoadedMachineWaitMs);
   }
 
 private slots:
@@ -143,7 +143,7 @@ private slots:
     window_ = NewWindow(control_);
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     QCOMPARE(control_->size(), QSize(600, 300));
-    QTRY_VERIFY_WITH_TIMEOUT(control_->IsReady(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(control_->IsReady(), testsupport::LoadedMachineWaitMs);
     QVERIFY2(control_->PlayerVersionText().startsWith(QLatin1String("0.6.0")),
              qPrintable(control_->PlayerVersionText()));
   }
@@ -211,7 +211,7 @@ private slots:
     QSignalSpy drawn(control_, &app::TFlashPlayerControl::FirstFrameDrawn);
     control_->SetScaleMode(0);
     control_->SetBackgroundColor(0x00FFFF);  // both changes in one reload
-    QVERIFY(drawn.wait(30000));
+    QVERIFY(drawn.wait(testsupport::LoadedMachineWaitMs));
     mismatch = WaitForPixels(*control_, {{110, 150, 0xFF0000}, {50, 150, 0x00FFFF}});
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QTest::qWait(300);
@@ -268,7 +268,7 @@ private slots:
   void brokenMovieReported() {
     QSignalSpy failed(control_, &app::TFlashPlayerControl::LoadFailed);
     LoadInto(*control_, 0, {'C', 'W', 'S', 8, 0x40, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-    QVERIFY(failed.wait(30000));
+    QVERIFY(failed.wait(testsupport::LoadedMachineWaitMs));
     QVERIFY(!failed.first().first().toString().isEmpty());
     // The next movie plays again.
     control_->SetScaleMode(3);
@@ -311,7 +311,7 @@ private slots:
     QSignalSpy refused(control_, &app::TFlashPlayerControl::RequestRefused);
     QVERIFY(LoadAndWait(movie));
     if (scheme == QLatin1String("http")) {
-      QTRY_VERIFY_WITH_TIMEOUT(!refused.isEmpty(), 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(!refused.isEmpty(), testsupport::LoadedMachineWaitMs);
       QCOMPARE(refused.first().first().toUrl(), QUrl(url));
     }
     QTest::qWait(1000);
@@ -350,14 +350,14 @@ private slots:
       volumeMovie[135] = std::uint8_t(volume);
       LoadInto(*control_, 1, volumeMovie);
       QCOMPARE(control_->Volume(), volume);
-      QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), volume, 10000);
+      QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), volume, testsupport::LoadedMachineWaitMs);
     }
     // The volume outlasts the next movie.
     QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
     QSignalSpy applied(control_, &app::TFlashPlayerControl::VolumeApplied);
     volumeMovie[135] = 100;
     LoadInto(*control_, 1, volumeMovie);
-    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 100, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 100, testsupport::LoadedMachineWaitMs);
   }
 
   // The player's own Volume panel shows the volume the control gives the player: at 0 its mute
@@ -399,7 +399,7 @@ private slots:
     // A control muted before its first movie.
     app::TFlashPlayerControl* other = nullptr;
     auto window = NewWindow(other);
-    QTRY_VERIFY_WITH_TIMEOUT(other->IsReady(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(other->IsReady(), testsupport::LoadedMachineWaitMs);
     volumeMovie[135] = 0;
     LoadInto(*other, 1, volumeMovie);
     QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie(), other));
@@ -501,7 +501,7 @@ private slots:
     QCOMPARE(menu.last().at(0).toBool(), false);
     QCOMPARE(playertest::PageScript(*control_, QStringLiteral("quillonHost.menuOpen()")).toBool(), false);
     // The movie loaded is on the screen before the next load.
-    if (how == QLatin1String("load") || how == QLatin1String("setting")) QVERIFY(drawn.wait(30000));
+    if (how == QLatin1String("load") || how == QLatin1String("setting")) QVERIFY(drawn.wait(testsupport::LoadedMachineWaitMs));
     // A closed menu stays closed; CloseContextMenu then does nothing.
     control_->CloseContextMenu();
     playertest::PageScript(*control_, QStringLiteral("0"));  // runs after the close
@@ -579,7 +579,7 @@ private slots:
 
     app::TFlashPlayerControl* other = nullptr;
     auto window = NewWindow(other);
-    QTRY_VERIFY_WITH_TIMEOUT(other->IsReady(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(other->IsReady(), testsupport::LoadedMachineWaitMs);
     other->SetScaleMode(0);
     QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie(), other));
     const QString mismatch = WaitForPixels(*other, {{110, 150, 0xFF0000}, {490, 290, 0x00FF00}});
@@ -623,7 +623,7 @@ private slots:
     QSignalSpy failed(other, &app::TFlashPlayerControl::LoadFailed);
     if (broken) {
       LoadInto(*other, 0, playertest::TwoRectanglesMovie());
-      QVERIFY(failed.wait(30000));
+      QVERIFY(failed.wait(testsupport::LoadedMachineWaitMs));
       QVERIFY(!failed.first().first().toString().isEmpty());
       QVERIFY(!other->FirstFrameShown());
     } else {

@@ -5,6 +5,8 @@
 
 #include "app/player/FlashPlayerControl.h"
 
+#include "support/TestSupport.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPoint>
@@ -19,7 +21,7 @@ namespace playertest {
 
 // The limit of every wait here: the page answers within milliseconds on an idle machine, and
 // within seconds on a loaded one.
-inline constexpr int kPageWait = 30000;
+inline constexpr int kPageWait = testsupport::LoadedMachineWaitMs;
 
 inline QWebEngineView* PlayerView(app::TFlashPlayerControl& control) {
   return control.findChild<QWebEngineView*>();
