@@ -28,20 +28,26 @@ namespace {
 
 // ---- text conversions -------------------------------------------------------------------------
 
-// UTF-8 to UTF-16. A byte that does not belong to a well-formed sequence becomes the lone
-// surrogate 0xDC00 + byte, which the reverse conversion turns back into the byte, so every
-// string survives the trip. With `surrogates` set, a surrogate written as a three-byte sequence
-// (how the text of a UTF-16 hive file keeps its lone surrogates) becomes that surrogate again.
-std::vector<std::uint16_t> Utf8ToUtf16(std::string_view text, bool surrogates = false) {
-  std::vector<std::uint16_t> out;
+// UTF-8 to UTF-16, unit by unit. A byte that does not belong to a well-formed sequence becomes
+// the lone surrogate 0xDC00 + byte, which the reverse conversion turns back into the byte, so
+// every string survives the trip. With `surrogates` set, a surrogate written as a three-byte
+// sequence (how the text of a UTF-16 hive file keeps its lone surrogates) becomes that surrogate
+// again.
+template <typename F>
+void ForEachUtf16Unit(std::string_view text, bool surrogates, F unit) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 < 0x80) {
+      unit(static_cast<std::uint16_t>(b0));
+      ++i;
+      continue;
+    }
     if (surrogates && b0 == 0xED && i + 2 < text.size()) {
       const auto b1 = static_cast<unsigned char>(text[i + 1]);
       const auto b2 = static_cast<unsigned char>(text[i + 2]);
       if (b1 >= 0xA0 && b1 <= 0xBF && (b2 & 0xC0) == 0x80) {
-        out.push_back(static_cast<std::uint16_t>(0xD000 | (b1 & 0x3F) << 6 | (b2 & 0x3F)));
+        unit(static_cast<std::uint16_t>(0xD000 | (b1 & 0x3F) << 6 | (b2 & 0x3F)));
         i += 3;
         continue;
       }
@@ -49,19 +55,18 @@ std::vector<std::uint16_t> Utf8ToUtf16(std::string_view text, bool surrogates = 
     char32_t cp = 0;
     const std::size_t length = DecodeUTF8Char(text.substr(i), cp);
     if (length == 0) {
-      out.push_back(static_cast<std::uint16_t>(0xDC00 + b0));
+      unit(static_cast<std::uint16_t>(0xDC00 + b0));
       ++i;
     } else if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)));
+      unit(static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
+      unit(static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)));
       i += length;
     } else {
-      out.push_back(static_cast<std::uint16_t>(cp));
+      unit(static_cast<std::uint16_t>(cp));
       i += length;
     }
   }
-  return out;
 }
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
@@ -84,7 +89,7 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
 
 // UTF-16 to UTF-8: the lone surrogates 0xDC80 to 0xDCFF become the bytes they stand for, other
 // lone surrogates U+FFFD, or, with `surrogates` set, three-byte sequences of their own that
-// Utf8ToUtf16 with `surrogates` reads back.
+// ForEachUtf16Unit with `surrogates` reads back.
 std::string Utf16ToUtf8(const std::uint16_t* units, std::size_t count, bool surrogates = false) {
   std::string out;
   for (std::size_t i = 0; i < count; ++i) {
@@ -119,14 +124,14 @@ bool IsPlainText(const std::string& text) {
   return true;
 }
 
-// UTF-16LE string data with its terminating null character.
-std::vector<std::uint8_t> StringData(const std::vector<std::uint16_t>& units) {
+// The UTF-16LE string data of a text, with its terminating null character.
+std::vector<std::uint8_t> StringData(std::string_view text, bool surrogates = false) {
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(units.size() * 2 + 2);
-  for (const std::uint16_t u : units) {
+  bytes.reserve(text.size() * 2 + 2);
+  ForEachUtf16Unit(text, surrogates, [&](std::uint16_t u) {
     bytes.push_back(static_cast<std::uint8_t>(u));
     bytes.push_back(static_cast<std::uint8_t>(u >> 8));
-  }
+  });
   bytes.push_back(0);
   bytes.push_back(0);
   return bytes;
@@ -176,6 +181,10 @@ struct Value {
 using KeyId = std::uint32_t;
 constexpr KeyId kRoot = 0;
 
+// A key looks its values up one by one while it has at most this many places; a key with more
+// has them in the hive's value index.
+constexpr std::size_t kUnindexedValues = 16;
+
 struct Key {
   // The path this key was created with; its own path from the root (without a leading "\") is
   // the first `length` characters of it. The keys created together for one path share it, so a
@@ -185,6 +194,7 @@ struct Key {
   KeyId parent = kRoot;
   // Deleted (with everything below it, which is no longer reachable from the root).
   bool removed = false;
+  bool valuesIndexed = false;
   std::size_t removedValues = 0;
   std::vector<Value> values;  // in the order they were created
 
@@ -198,21 +208,32 @@ struct Key {
   }
 };
 
+// The index entry of a child key or a value: its owner and its folded name.
+struct IndexName {
+  IndexName(KeyId owner_, std::string_view name_) : owner(owner_), name(FoldedName(name_)) {}
+  KeyId owner;
+  std::string name;
+  bool operator==(const IndexName&) const = default;
+};
+
+struct IndexNameHash {
+  std::size_t operator()(const IndexName& n) const {
+    return std::hash<std::string>{}(n.name) ^ (static_cast<std::size_t>(n.owner) * 0x9E3779B97F4A7C15ull);
+  }
+};
+
 // The keys of one hive in the order they were created (a key's parents always come before it),
-// found through indexes by their ASCII-folded names: a key by its parent and its own name, a value
-// by its key and its name.
+// found through an index of their ASCII-folded names by parent; the values of keys with many of
+// them likewise.
 struct Hive {
   Hive() : keys(1) {}
   std::vector<Key> keys;  // keys[kRoot] is the root, which always exists
   bool rootListed = false;  // the root was created as a key of its own (or named in the file)
-  std::unordered_map<std::string, KeyId> children;
-  std::unordered_map<std::string, std::size_t> valueSlots;
+  std::unordered_map<IndexName, KeyId, IndexNameHash> children;
+  std::unordered_map<IndexName, std::size_t, IndexNameHash> valueSlots;
 };
 
-// The index entry of a child key or a value: its owner's number, "\" and the folded name.
-std::string IndexName(KeyId owner, std::string_view name) {
-  return std::to_string(owner) + '\\' + FoldedName(name);
-}
+bool SameName(std::string_view a, std::string_view b) { return SameTextIgnoringAsciiCase(a, b); }
 
 std::optional<KeyId> FindKeyId(const Hive& hive, std::string_view path) {
   KeyId id = kRoot;
@@ -233,18 +254,22 @@ Key* FindKey(Hive& hive, std::string_view path) {
   return id ? &hive.keys[*id] : nullptr;
 }
 
-// Creates the key and its missing parents; true when anything was created. The root always
-// exists; creating it only lists it as a key of its own.
-bool EnsureKey(Hive& hive, const std::string& path) {
-  if (path.empty()) return !std::exchange(hive.rootListed, true);
-  KeyId id = kRoot;
+// The keys met on the way to a key: where each name ends in the path, and the key's number.
+using KeyChain = std::vector<std::pair<std::size_t, KeyId>>;
+
+// Creates the key of `path` and its missing parents below the key `id`, whose own path ends
+// before `pos`, and gives its number; `created` tells whether anything was created. With `chain`,
+// appends the keys of the names from `pos` on to it.
+KeyId EnsureKeyBelow(Hive& hive, const std::string& path, KeyId id, std::size_t pos, bool& created,
+                     KeyChain* chain) {
   std::shared_ptr<const std::string> spelling;
-  std::size_t pos = 0;
   while (pos <= path.size()) {
     std::size_t next = path.find('\\', pos);
     if (next == std::string::npos) next = path.size();
-    std::string index = IndexName(id, std::string_view(path).substr(pos, next - pos));
-    if (const auto child = hive.children.find(index); child != hive.children.end()) {
+    IndexName index(id, std::string_view(path).substr(pos, next - pos));
+    // Below a key just created nothing is there yet.
+    const auto child = spelling ? hive.children.end() : hive.children.find(index);
+    if (child != hive.children.end()) {
       id = child->second;
     } else {
       if (!spelling) spelling = std::make_shared<const std::string>(path);
@@ -256,23 +281,55 @@ bool EnsureKey(Hive& hive, const std::string& path) {
       hive.keys.push_back(std::move(key));
       hive.children.emplace(std::move(index), id);
     }
+    if (chain != nullptr) chain->emplace_back(next, id);
     pos = next + 1;
   }
-  return spelling != nullptr;
+  created = spelling != nullptr;
+  return id;
+}
+
+// Creates the key and its missing parents and gives its number; `created` tells whether anything
+// was created. The root always exists; creating it only lists it as a key of its own.
+KeyId EnsureKeyId(Hive& hive, const std::string& path, bool& created) {
+  if (path.empty()) {
+    created = !std::exchange(hive.rootListed, true);
+    return kRoot;
+  }
+  return EnsureKeyBelow(hive, path, kRoot, 0, created, nullptr);
+}
+
+bool EnsureKey(Hive& hive, const std::string& path) {
+  bool created = false;
+  EnsureKeyId(hive, path, created);
+  return created;
 }
 
 bool KeyExistsIn(const Hive& hive, const std::string& path) { return FindKeyId(hive, path).has_value(); }
+
+void UnindexValues(Hive& hive, KeyId id) {
+  Key& key = hive.keys[id];
+  if (!key.valuesIndexed) return;
+  for (const Value& v : key.values)
+    if (!v.removed) hive.valueSlots.erase(IndexName(id, v.name));
+  key.valuesIndexed = false;
+}
+
+void IndexValues(Hive& hive, KeyId id) {
+  Key& key = hive.keys[id];
+  for (std::size_t i = 0; i < key.values.size(); ++i)
+    if (!key.values[i].removed) hive.valueSlots.insert_or_assign(IndexName(id, key.values[i].name), i);
+  key.valuesIndexed = true;
+}
 
 // Deletes a key other than the root, and so everything below it; false when there is no such key.
 bool RemoveKey(Hive& hive, const std::string& path) {
   const auto id = FindKeyId(hive, path);
   if (!id || *id == kRoot) return false;
+  UnindexValues(hive, *id);
   Key& key = hive.keys[*id];
   hive.children.erase(IndexName(key.parent, key.Name()));
-  for (const Value& v : key.values)
-    if (!v.removed) hive.valueSlots.erase(IndexName(*id, v.name));
   key.removed = true;
-  key.values.clear();
+  key.values = {};
   key.removedValues = 0;
   return true;
 }
@@ -285,9 +342,21 @@ std::vector<bool> LiveKeys(const Hive& hive) {
   return live;
 }
 
-Value* FindValue(Hive& hive, KeyId id, std::string_view name) {
+std::optional<std::size_t> FindSlot(const Hive& hive, KeyId id, std::string_view name) {
+  const Key& key = hive.keys[id];
+  if (!key.valuesIndexed) {
+    for (std::size_t i = 0; i < key.values.size(); ++i)
+      if (!key.values[i].removed && SameName(key.values[i].name, name)) return i;
+    return std::nullopt;
+  }
   const auto slot = hive.valueSlots.find(IndexName(id, name));
-  return slot == hive.valueSlots.end() ? nullptr : &hive.keys[id].values[slot->second];
+  if (slot == hive.valueSlots.end()) return std::nullopt;
+  return slot->second;
+}
+
+Value* FindValue(Hive& hive, KeyId id, std::string_view name) {
+  const auto slot = FindSlot(hive, id, name);
+  return slot ? &hive.keys[id].values[*slot] : nullptr;
 }
 
 // Sets a value, keeping the position and the spelling of a value that is already there. True
@@ -300,25 +369,27 @@ bool SetValue(Hive& hive, KeyId id, Value value) {
     return true;
   }
   Key& key = hive.keys[id];
-  hive.valueSlots.emplace(IndexName(id, value.name), key.values.size());
+  if (key.valuesIndexed) hive.valueSlots.emplace(IndexName(id, value.name), key.values.size());
   key.values.push_back(std::move(value));
+  if (!key.valuesIndexed && key.values.size() > kUnindexedValues) IndexValues(hive, id);
   return true;
 }
 
 // Deletes a value; true when there was one. Once more of a key's places are deleted than used,
 // the values close up, so that deleting and writing again keeps the key's size in bounds.
 bool EraseValue(Hive& hive, KeyId id, std::string_view name) {
-  const auto slot = hive.valueSlots.find(IndexName(id, name));
-  if (slot == hive.valueSlots.end()) return false;
+  const auto slot = FindSlot(hive, id, name);
+  if (!slot) return false;
   Key& key = hive.keys[id];
-  Value& gone = key.values[slot->second];
+  Value& gone = key.values[*slot];
+  if (key.valuesIndexed) hive.valueSlots.erase(IndexName(id, gone.name));
   gone.removed = true;
   gone.data = {};
-  hive.valueSlots.erase(slot);
-  if (++key.removedValues > 8 && key.removedValues * 2 > key.values.size()) {
+  if (++key.removedValues > kUnindexedValues / 2 && key.removedValues * 2 > key.values.size()) {
+    UnindexValues(hive, id);
     std::erase_if(key.values, [](const Value& v) { return v.removed; });
     key.removedValues = 0;
-    for (std::size_t i = 0; i < key.values.size(); ++i) hive.valueSlots[IndexName(id, key.values[i].name)] = i;
+    if (key.values.size() > kUnindexedValues) IndexValues(hive, id);
   }
   return true;
 }
@@ -359,7 +430,7 @@ Value StringValue(const std::string& name, std::uint32_t type, const std::string
   Value v;
   v.name = name;
   v.type = type;
-  v.data = StringData(Utf8ToUtf16(text));
+  v.data = StringData(text);
   // Text on more than one line, or not UTF-8, goes as UTF-16 data like any other string.
   v.form = type == kTypeString && IsPlainText(text) ? Form::Quoted : Form::Hex;
   return v;
@@ -411,17 +482,13 @@ void AppendValueLine(std::string& out, const Value& v) {
   out += v.name.empty() ? std::string("@") : Quote(v.name);
   out.push_back('=');
   if (v.form == Form::Quoted) {
-    // Quoted again only when the quoted text reads back as these very units: a text the file
+    // Quoted again only when the quoted text reads back as this very data: a text the file
     // cannot hold so (a lone surrogate of a UTF-16 hive file) keeps its data in the hex form.
     const std::optional<std::string> text = QuotedText(v);
-    if (text && text->find('\n') == std::string::npos) {
-      std::vector<std::uint16_t> units = UnitsOf(v.data);
-      units.pop_back();
-      if (Utf8ToUtf16(*text) == units) {
-        out += Quote(*text);
-        out += "\r\n";
-        return;
-      }
+    if (text && text->find('\n') == std::string::npos && StringData(*text) == v.data) {
+      out += Quote(*text);
+      out += "\r\n";
+      return;
     }
   }
   const std::optional<std::uint32_t> number = IntegerOf(v);
@@ -586,12 +653,29 @@ private:
       throw ParseError{lineNo, "a key outside " + rootName_};
     const std::string path(name.size() > rootName_.size() ? name.substr(rootName_.size() + 1) : std::string_view());
     if (!IsValidPath(path)) throw ParseError{lineNo, "a key name that is empty or holds control characters"};
+    bool created = false;
     if (remove) {
       if (!path.empty()) RemoveKey(hive, path);
+      lastPath_.clear();
+      lastChain_.clear();
       return std::nullopt;
     }
-    EnsureKey(hive, path);
-    return FindKeyId(hive, path);
+    if (path.empty()) return EnsureKeyId(hive, path, created);
+    // The parents this line shares with the one before are taken from there, without a look-up.
+    KeyId id = kRoot;
+    std::size_t pos = 0, shared = 0;
+    for (; shared < lastChain_.size(); ++shared) {
+      const std::size_t end = lastChain_[shared].first;
+      if (path.size() < end || (path.size() > end && path[end] != '\\') ||
+          !SameName(std::string_view(path).substr(pos, end - pos), std::string_view(lastPath_).substr(pos, end - pos)))
+        break;
+      id = lastChain_[shared].second;
+      pos = end + 1;
+    }
+    lastChain_.resize(shared);
+    if (pos <= path.size()) id = EnsureKeyBelow(hive, path, id, pos, created, &lastChain_);
+    lastPath_ = path;
+    return id;
   }
 
   void ParseValueLine(Hive& hive, KeyId key, std::string_view line, std::size_t lineNo) const {
@@ -616,7 +700,7 @@ private:
       auto text = ReadQuoted(data, end);
       if (!text || end != data.size()) throw ParseError{lineNo, "a string without its closing quote"};
       value.type = kTypeString;
-      value.data = StringData(Utf8ToUtf16(*text, wide_));
+      value.data = StringData(*text, wide_);
       value.form = Form::Quoted;
     } else if (StartsWithNoCase(data, 0, "dword:")) {
       const std::string_view digits = data.substr(6);
@@ -674,6 +758,9 @@ private:
   std::string rootName_;
   bool wide_;
   std::vector<std::string_view> lines_;
+  // The path of the last key line and its keys; a key line removing keys forgets them.
+  std::string lastPath_;
+  KeyChain lastChain_;
 };
 
 // ---- the hive files ---------------------------------------------------------------------------
