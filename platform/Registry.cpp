@@ -126,14 +126,17 @@ bool IsPlainText(const std::string& text) {
 
 // The UTF-16LE string data of a text, with its terminating null character.
 std::vector<std::uint8_t> StringData(std::string_view text, bool surrogates = false) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(text.size() * 2 + 2);
+  // A text has at most as many units as bytes.
+  std::vector<std::uint8_t> bytes(text.size() * 2 + 2);
+  std::size_t size = 0;
   ForEachUtf16Unit(text, surrogates, [&](std::uint16_t u) {
-    bytes.push_back(static_cast<std::uint8_t>(u));
-    bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+    bytes[size++] = static_cast<std::uint8_t>(u);
+    bytes[size++] = static_cast<std::uint8_t>(u >> 8);
   });
-  bytes.push_back(0);
-  bytes.push_back(0);
+  bytes[size++] = 0;
+  bytes[size++] = 0;
+  bytes.resize(size);
+  if (size * 2 < bytes.capacity()) bytes.shrink_to_fit();
   return bytes;
 }
 
@@ -506,13 +509,35 @@ void AppendValueLine(std::string& out, const Value& v) {
 // The file would be larger than a hive file may be, and could not be read again.
 struct HiveTooLarge {};
 
+// At least as many characters as the line of a value takes: one for every unit of a quoted
+// text, three for every byte in the hex form.
+std::size_t LeastLineLength(const Value& v) {
+  const std::size_t data = v.form == Form::Quoted ? v.data.size() / 2 : v.form == Form::Dword ? 14 : v.data.size() * 3;
+  return v.name.size() + 3 + data;
+}
+
 std::string FormatHive(const Hive& hive, const std::string& rootName) {
-  std::string out = std::string(kHeader) + "\r\n\r\n";
+  const std::string header = std::string(kHeader) + "\r\n\r\n";
   const std::vector<bool> live = LiveKeys(hive);
+  auto written = [&](std::size_t i) {
+    return live[i] && (i != kRoot || hive.keys[i].values.size() > hive.keys[i].removedValues);
+  };
+  // The size is known (nearly) before anything is formatted: a hive that cannot fit is refused
+  // without building its text.
+  std::size_t least = header.size();
   for (std::size_t i = 0; i < hive.keys.size(); ++i) {
+    if (!written(i)) continue;
+    least += rootName.size() + hive.keys[i].length + 6;
+    for (const Value& v : hive.keys[i].values)
+      if (!v.removed) least += LeastLineLength(v);
+    if (static_cast<std::int64_t>(least) > kMaxHiveFileSize) throw HiveTooLarge{};
+  }
+  std::string out;
+  out.reserve(least);
+  out += header;
+  for (std::size_t i = 0; i < hive.keys.size(); ++i) {
+    if (!written(i)) continue;
     const Key& key = hive.keys[i];
-    if (!live[i]) continue;
-    if (i == kRoot && key.values.size() == key.removedValues) continue;
     out += '[';
     out += rootName;
     if (i != kRoot) {
@@ -526,8 +551,8 @@ std::string FormatHive(const Hive& hive, const std::string& rootName) {
       if (static_cast<std::int64_t>(out.size()) > kMaxHiveFileSize) throw HiveTooLarge{};
     }
     out += "\r\n";
-    if (static_cast<std::int64_t>(out.size()) > kMaxHiveFileSize) throw HiveTooLarge{};
   }
+  if (static_cast<std::int64_t>(out.size()) > kMaxHiveFileSize) throw HiveTooLarge{};
   return out;
 }
 

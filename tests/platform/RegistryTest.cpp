@@ -468,6 +468,14 @@ TEST_F(RegistryTest, ADamagedFileIsReportedAndLeftAsItIs) {
       {"hex ends in a comma", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=hex:01,\n", 4},
       {"unknown data", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=qword:1\n", 4},
       {"stray text", header + "[HKEY_CURRENT_USER\\A]\nnonsense\n", 4},
+      {"null bytes", header + "[HKEY_CURRENT_USER\\A]\n" + std::string("\0\0\0", 3), 4},
+      {"cut in a key line", header + "[HKEY_CUR", 3},
+      {"cut in a value name", header + "[HKEY_CURRENT_USER\\A]\n\"x", 4},
+      {"cut in a type", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=hex(", 4},
+      {"cut behind a continued line", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=hex:01,\\", 4},
+      {"no data", header + "[HKEY_CURRENT_USER\\A]\n@=", 4},
+      {"long type", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=hex(123456789):00\n", 4},
+      {"three-digit byte", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=hex:100\n", 4},
   };
   for (const Row& row : rows) {
     WriteHive(row.text);
@@ -489,6 +497,62 @@ TEST_F(RegistryTest, ADamagedFileIsReportedAndLeftAsItIs) {
   // The other hives are not affected.
   TRegistry machine(TRootKey::HKEY_LOCAL_MACHINE);
   EXPECT_TRUE(machine.OpenKey("A", true));
+}
+
+// Large data and deep keys are read in bounded time and memory, and a change that would make the
+// file larger than a hive file may be (it could not be read again) is refused, the file left.
+TEST_F(RegistryTest, LargeAndDeepHivesStayInBounds) {
+  const std::string hive = HiveFileName(TRootKey::HKEY_CURRENT_USER);
+  const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n";
+  // A file over 64 MiB is not read at all.
+  WriteHive(header);
+  ASSERT_EQ(::truncate(hive.c_str(), (64 << 20) + 1), 0);
+  try {
+    TRegistry().KeyExists("A");
+    ADD_FAILURE() << "no error";
+  } catch (const ERegistryFileError& e) {
+    EXPECT_NE(e.Message().find("larger than 64 MiB"), std::string::npos) << e.Message();
+  }
+  // A quarter of a MiB of data keeps its bytes through a write of another value.
+  std::string bytes;
+  for (int i = 0; i < (1 << 18); ++i) bytes += i == 0 ? "5a" : ",5a";
+  WriteHive(header + "[HKEY_CURRENT_USER\\Big]\r\n\"Data\"=hex:" + bytes + "\r\n");
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Big", false));
+    EXPECT_EQ(reg.GetDataSize("Data"), 1 << 18);
+    reg.WriteInteger("Other", 1);
+    EXPECT_EQ(HiveText(), header + "[HKEY_CURRENT_USER\\Big]\r\n\"Data\"=hex:" + bytes +
+                              "\r\n\"Other\"=dword:00000001\r\n\r\n");
+  }
+  // A key 20,000 levels deep is found; the file would give each level a line with its whole path.
+  std::string deep = "a";
+  for (int i = 1; i < 20000; ++i) deep += "\\a";
+  WriteHive(header + "[HKEY_CURRENT_USER\\" + deep + "]\r\n");
+  const auto before = ReadFileBytes(hive);
+  {
+    TRegistry reg;
+    EXPECT_TRUE(reg.KeyExists(deep));
+    EXPECT_FALSE(reg.KeyExists(deep + "\\a"));
+    ASSERT_TRUE(reg.OpenKey(deep.substr(0, 9), false));
+    EXPECT_EQ(reg.GetKeyNames(), std::vector<std::string>{"a"});
+    EXPECT_THROW(reg.WriteString("x", "y"), ERegistryException);
+    EXPECT_FALSE(reg.CreateKey("\\b"));
+    EXPECT_EQ(ReadFileBytes(hive), before);
+  }
+  // So is a string that needs more than a hive file may hold.
+  WriteHive(header);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("K", true));
+  try {
+    reg.WriteExpandString("Huge", std::string(11 << 20, 'x'));
+    ADD_FAILURE() << "no error";
+  } catch (const ERegistryException& e) {
+    EXPECT_NE(e.Message().find("larger than 64 MiB"), std::string::npos) << e.Message();
+  }
+  EXPECT_FALSE(reg.ValueExists("Huge"));
+  reg.WriteString("Small", "x");
+  EXPECT_EQ(reg.ReadString("Small"), "x");
 }
 
 TEST_F(RegistryTest, ABatchIsWrittenAsOneChange) {
