@@ -64,7 +64,8 @@ void BM_KeyExistsOnHive(benchmark::State& state) {
     benchmark::DoNotOptimize(exists);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * keys);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
   state.counters["keys"] = keys;
   std::filesystem::remove_all(dir);
 }

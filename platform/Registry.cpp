@@ -110,7 +110,9 @@ std::string Utf16ToUtf8(const std::uint16_t* units, std::size_t count, bool surr
   return out;
 }
 
-std::string Utf16ToUtf8(const std::vector<std::uint16_t>& units) { return Utf16ToUtf8(units.data(), units.size()); }
+std::string Utf16ToUtf8(const std::vector<std::uint16_t>& units) {
+  return Utf16ToUtf8(units.data(), units.size());
+}
 
 // True for text that can stand between double quotes in the file: well-formed UTF-8 on one line.
 bool IsPlainText(const std::string& text) {
@@ -466,7 +468,6 @@ std::string Quote(std::string_view text) {
 
 void AppendHexData(std::string& out, const std::vector<std::uint8_t>& bytes) {
   static const char digits[] = "0123456789abcdef";
-  out.reserve(out.size() + bytes.size() * 3);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i > 0) out.push_back(',');
     out.push_back(digits[bytes[i] >> 4]);
@@ -512,8 +513,9 @@ struct HiveTooLarge {};
 // At least as many characters as the line of a value takes: one for every unit of a quoted
 // text, three for every byte in the hex form.
 std::size_t LeastLineLength(const Value& v) {
-  const std::size_t data = v.form == Form::Quoted ? v.data.size() / 2 : v.form == Form::Dword ? 14 : v.data.size() * 3;
-  return v.name.size() + 3 + data;
+  if (v.form == Form::Quoted) return v.name.size() + 3 + v.data.size() / 2;
+  if (v.form == Form::Dword) return v.name.size() + 17;
+  return v.name.size() + 3 + v.data.size() * 3;
 }
 
 std::string FormatHive(const Hive& hive, const std::string& rootName) {
@@ -605,7 +607,8 @@ std::optional<std::string> ReadQuoted(std::string_view line, std::size_t& at) {
 // with a control character.
 bool IsValidPath(std::string_view path) {
   if (path.empty()) return true;
-  if (path.front() == '\\' || path.back() == '\\' || path.find("\\\\") != std::string_view::npos) return false;
+  if (path.front() == '\\' || path.back() == '\\' || path.find("\\\\") != std::string_view::npos)
+    return false;
   return std::none_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
@@ -676,7 +679,8 @@ private:
     if (!StartsWithNoCase(name, 0, rootName_) ||
         (name.size() > rootName_.size() && name[rootName_.size()] != '\\'))
       throw ParseError{lineNo, "a key outside " + rootName_};
-    const std::string path(name.size() > rootName_.size() ? name.substr(rootName_.size() + 1) : std::string_view());
+    const std::string path(name.size() > rootName_.size() ? name.substr(rootName_.size() + 1)
+                                                          : std::string_view());
     if (!IsValidPath(path)) throw ParseError{lineNo, "a key name that is empty or holds control characters"};
     bool created = false;
     if (remove) {
@@ -692,7 +696,8 @@ private:
     for (; shared < lastChain_.size(); ++shared) {
       const std::size_t end = lastChain_[shared].first;
       if (path.size() < end || (path.size() > end && path[end] != '\\') ||
-          !SameName(std::string_view(path).substr(pos, end - pos), std::string_view(lastPath_).substr(pos, end - pos)))
+          !SameName(std::string_view(path).substr(pos, end - pos),
+                    std::string_view(lastPath_).substr(pos, end - pos)))
         break;
       id = lastChain_[shared].second;
       pos = end + 1;
@@ -858,7 +863,8 @@ void WriteHive(const std::string& file, const Hive& hive, const std::string& roo
     text = FormatHive(hive, rootName);
   } catch (const HiveTooLarge&) {
     // Such a file could not be read again: the hive keeps the file it has.
-    throw ERegistryException("Cannot write the registry file \"" + file + "\": it would be larger than 64 MiB");
+    throw ERegistryException("Cannot write the registry file \"" + file +
+                             "\": it would be larger than 64 MiB");
   }
   try {
     TAtomicFileStream stream(file);

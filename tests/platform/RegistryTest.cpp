@@ -284,13 +284,16 @@ TEST_F(RegistryTest, AWriteChangesOnlyTheValueItWrites) {
        "\"i\"=hex(4):01,00,00,00\r\n\"q\"=hex(4):01,02\r\n\"d\"=dword:0000001f\r\n", nullptr, ""},
       {"quoted texts a new write would put in the hex form", "K",
        "\"c\"=\"tab\there\"\r\n\"b\"=\"bad \xFF\xC3 bytes\"\r\n\"r\"=\"one\rline\"\r\n",
-       "\"c\"=\"tab\there\"\r\n\"b\"=\"bad \xFF\xC3 bytes\"\r\n\"r\"=\"one\rline\"\r\n", "b", "bad \xFF\xC3 bytes"},
+       "\"c\"=\"tab\there\"\r\n\"b\"=\"bad \xFF\xC3 bytes\"\r\n\"r\"=\"one\rline\"\r\n", "b",
+       "bad \xFF\xC3 bytes"},
       {"quoted texts with backslashes and quotes", "K",
        "\"p\"=\"C:\\\\dir \\\"x\\\"\"\r\n\"q\"=\"C:\\dir\"\r\n\"e\"=\"\"\r\n",
        "\"p\"=\"C:\\\\dir \\\"x\\\"\"\r\n\"q\"=\"C:\\\\dir\"\r\n\"e\"=\"\"\r\n", "q", "C:\\dir"},
       {"data of other types", "K",
-       "\"b\"=hex:00,ff\r\n\"n\"=hex(0):\r\n\"m\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n\"x\"=hex(ffffffff):1\r\n",
-       "\"b\"=hex:00,ff\r\n\"n\"=hex(0):\r\n\"m\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n\"x\"=hex(ffffffff):01\r\n",
+       "\"b\"=hex:00,ff\r\n\"n\"=hex(0):\r\n\"m\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
+       "\"x\"=hex(ffffffff):1\r\n",
+       "\"b\"=hex:00,ff\r\n\"n\"=hex(0):\r\n\"m\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
+       "\"x\"=hex(ffffffff):01\r\n",
        nullptr, ""},
       {"bytes over two lines", "K", "\"h\"=hex:1,\\\r\n  02\r\n", "\"h\"=hex:01,02\r\n", nullptr, ""},
   };
