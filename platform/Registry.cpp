@@ -627,6 +627,11 @@ public:
   Hive Parse() {
     SplitLines();
     Hive hive;
+    // Room for a key on every key line, so that the index is not built again as it grows.
+    const auto keyLines = static_cast<std::size_t>(std::count_if(
+        lines_.begin(), lines_.end(), [](std::string_view line) { return !line.empty() && line[0] == '['; }));
+    hive.keys.reserve(keyLines + 1);
+    hive.children.reserve(keyLines);
     std::size_t i = 0;
     while (i < lines_.size() && Trim(lines_[i]).empty()) ++i;
     if (i >= lines_.size() || Trim(lines_[i]) != kHeader)
