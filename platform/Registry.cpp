@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include <fcntl.h>
@@ -24,129 +26,47 @@ namespace platform {
 
 namespace {
 
-// ---- the hive in memory -----------------------------------------------------------------------
-
-// Registry type numbers, as the export format writes them in "hex(N):".
-constexpr std::uint32_t kTypeString = 1;
-constexpr std::uint32_t kTypeExpandString = 2;
-constexpr std::uint32_t kTypeBinary = 3;
-constexpr std::uint32_t kTypeInteger = 4;
-
-enum class Kind { String, ExpandString, Integer, Raw };
-
-struct Value {
-  std::string name;
-  Kind kind = Kind::String;
-  std::string text;           // strings and expandable strings
-  std::uint32_t number = 0;   // integers
-  std::uint32_t rawType = 0;  // any other data: its type number and its bytes, kept as found
-  std::vector<std::uint8_t> raw;
-
-  bool operator==(const Value&) const = default;
-};
-
-struct Key {
-  std::string path;  // from the root, without a leading "\"; "" is the root itself
-  std::vector<Value> values;
-};
-
-// The keys of one hive in the order they were created; a key's parents always come before it.
-struct Hive {
-  std::vector<Key> keys;
-};
-
-bool SameName(std::string_view a, std::string_view b) { return SameTextIgnoringAsciiCase(a, b); }
-
-// True when `path` is `ancestor` or lies below it.
-bool IsWithin(const std::string& path, const std::string& ancestor) {
-  if (ancestor.empty()) return true;
-  if (path.size() < ancestor.size()) return false;
-  if (!SameName(std::string_view(path).substr(0, ancestor.size()), ancestor)) return false;
-  return path.size() == ancestor.size() || path[ancestor.size()] == '\\';
-}
-
-Key* FindKey(Hive& hive, const std::string& path) {
-  for (Key& k : hive.keys)
-    if (SameName(k.path, path)) return &k;
-  return nullptr;
-}
-
-Value* FindValue(Key& key, const std::string& name) {
-  for (Value& v : key.values)
-    if (SameName(v.name, name)) return &v;
-  return nullptr;
-}
-
-// Creates the key and its missing parents; true when anything was created. The root always exists.
-bool EnsureKey(Hive& hive, const std::string& path) {
-  if (path.empty()) {
-    if (FindKey(hive, path) != nullptr) return false;
-    hive.keys.insert(hive.keys.begin(), Key{});
-    return true;
-  }
-  bool created = false;
-  std::size_t pos = 0;
-  while (true) {
-    const std::size_t next = path.find('\\', pos);
-    const std::string prefix = path.substr(0, next);
-    if (FindKey(hive, prefix) == nullptr) {
-      hive.keys.push_back(Key{prefix, {}});
-      created = true;
-    }
-    if (next == std::string::npos) break;
-    pos = next + 1;
-  }
-  return created;
-}
-
-bool KeyExistsIn(Hive& hive, const std::string& path) {
-  return path.empty() || FindKey(hive, path) != nullptr;
-}
-
-bool RemoveKey(Hive& hive, const std::string& path) {
-  const auto before = hive.keys.size();
-  std::erase_if(hive.keys, [&](const Key& k) { return IsWithin(k.path, path); });
-  return hive.keys.size() != before;
-}
-
-// Sets a value, keeping the position and the spelling of a value that is already there. True
-// when anything changed.
-bool SetValue(Key& key, Value value) {
-  if (Value* old = FindValue(key, value.name)) {
-    value.name = old->name;
-    if (*old == value) return false;
-    *old = std::move(value);
-    return true;
-  }
-  key.values.push_back(std::move(value));
-  return true;
-}
-
 // ---- text conversions -------------------------------------------------------------------------
 
-// UTF-8 to UTF-16. A byte that does not belong to a well-formed sequence becomes the lone
-// surrogate 0xDC00 + byte, which the reverse conversion turns back into the byte, so every
-// string survives the trip.
-std::vector<std::uint16_t> Utf8ToUtf16(const std::string& text) {
-  std::vector<std::uint16_t> out;
+// UTF-8 to UTF-16, unit by unit. A byte that does not belong to a well-formed sequence becomes
+// the lone surrogate 0xDC00 + byte, which the reverse conversion turns back into the byte, so
+// every string survives the trip. With `surrogates` set, a surrogate written as a three-byte
+// sequence (how the text of a UTF-16 hive file keeps its lone surrogates) becomes that surrogate
+// again.
+template <typename F>
+void ForEachUtf16Unit(std::string_view text, bool surrogates, F unit) {
   std::size_t i = 0;
   while (i < text.size()) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 < 0x80) {
+      unit(static_cast<std::uint16_t>(b0));
+      ++i;
+      continue;
+    }
+    if (surrogates && b0 == 0xED && i + 2 < text.size()) {
+      const auto b1 = static_cast<unsigned char>(text[i + 1]);
+      const auto b2 = static_cast<unsigned char>(text[i + 2]);
+      if (b1 >= 0xA0 && b1 <= 0xBF && (b2 & 0xC0) == 0x80) {
+        unit(static_cast<std::uint16_t>(0xD000 | (b1 & 0x3F) << 6 | (b2 & 0x3F)));
+        i += 3;
+        continue;
+      }
+    }
     char32_t cp = 0;
-    const std::size_t length = DecodeUTF8Char(std::string_view(text).substr(i), cp);
+    const std::size_t length = DecodeUTF8Char(text.substr(i), cp);
     if (length == 0) {
-      out.push_back(static_cast<std::uint16_t>(0xDC00 + static_cast<unsigned char>(text[i])));
+      unit(static_cast<std::uint16_t>(0xDC00 + b0));
       ++i;
     } else if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)));
+      unit(static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
+      unit(static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)));
       i += length;
     } else {
-      out.push_back(static_cast<std::uint16_t>(cp));
+      unit(static_cast<std::uint16_t>(cp));
       i += length;
     }
   }
-  return out;
 }
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
@@ -167,14 +87,18 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
   }
 }
 
-std::string Utf16ToUtf8(const std::vector<std::uint16_t>& units) {
+// UTF-16 to UTF-8: the lone surrogates 0xDC80 to 0xDCFF become the bytes they stand for, other
+// lone surrogates U+FFFD, or, with `surrogates` set, three-byte sequences of their own that
+// ForEachUtf16Unit with `surrogates` reads back.
+std::string Utf16ToUtf8(const std::uint16_t* units, std::size_t count, bool surrogates = false) {
   std::string out;
-  for (std::size_t i = 0; i < units.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
       AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00u));
       ++i;
+    } else if (u >= 0xD800 && u <= 0xDFFF && surrogates) {
+      AppendUtf8(out, u);
     } else if (u >= 0xDC80 && u <= 0xDCFF) {
       out.push_back(static_cast<char>(u - 0xDC00));
     } else if (u >= 0xD800 && u <= 0xDFFF) {
@@ -184,6 +108,10 @@ std::string Utf16ToUtf8(const std::vector<std::uint16_t>& units) {
     }
   }
   return out;
+}
+
+std::string Utf16ToUtf8(const std::vector<std::uint16_t>& units) {
+  return Utf16ToUtf8(units.data(), units.size());
 }
 
 // True for text that can stand between double quotes in the file: well-formed UTF-8 on one line.
@@ -198,27 +126,329 @@ bool IsPlainText(const std::string& text) {
   return true;
 }
 
-std::vector<std::uint8_t> StringData(const std::string& text) {
-  std::vector<std::uint8_t> bytes;
-  for (const std::uint16_t u : Utf8ToUtf16(text)) {
-    bytes.push_back(static_cast<std::uint8_t>(u));
-    bytes.push_back(static_cast<std::uint8_t>(u >> 8));
-  }
-  bytes.push_back(0);
-  bytes.push_back(0);
+// The UTF-16LE string data of a text, with its terminating null character.
+std::vector<std::uint8_t> StringData(std::string_view text, bool surrogates = false) {
+  // A text has at most as many units as bytes.
+  std::vector<std::uint8_t> bytes(text.size() * 2 + 2);
+  std::size_t size = 0;
+  ForEachUtf16Unit(text, surrogates, [&](std::uint16_t u) {
+    bytes[size++] = static_cast<std::uint8_t>(u);
+    bytes[size++] = static_cast<std::uint8_t>(u >> 8);
+  });
+  bytes[size++] = 0;
+  bytes[size++] = 0;
+  bytes.resize(size);
+  if (size * 2 < bytes.capacity()) bytes.shrink_to_fit();
   return bytes;
 }
 
-// The text of UTF-16LE string data, up to its first null character.
-std::optional<std::string> TextOfStringData(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.size() % 2 != 0) return std::nullopt;
-  std::vector<std::uint16_t> units;
-  for (std::size_t i = 0; i < bytes.size(); i += 2) {
-    const auto u = static_cast<std::uint16_t>(bytes[i] | bytes[i + 1] << 8);
-    if (u == 0) break;
-    units.push_back(u);
+std::vector<std::uint16_t> UnitsOf(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::uint16_t> units(bytes.size() / 2);
+  for (std::size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<std::uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+  return units;
+}
+
+std::string FoldedName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
+
+// ---- the hive in memory -----------------------------------------------------------------------
+
+// Registry type numbers, as the export format writes them in "hex(N):".
+constexpr std::uint32_t kTypeString = 1;
+constexpr std::uint32_t kTypeExpandString = 2;
+constexpr std::uint32_t kTypeBinary = 3;
+constexpr std::uint32_t kTypeInteger = 4;
+
+// How a value stands in the file: as a quoted text, as "dword:" digits or as "hex(N):" bytes.
+// A value read from the file keeps its data and its form, so that writing the hive again (for a
+// change to some other value) gives every value back exactly as the file held it.
+enum class Form { Quoted, Dword, Hex };
+
+struct Value {
+  std::string name;
+  std::uint32_t type = kTypeString;
+  // The value's data as the registry holds it: a string's UTF-16LE units with the terminating
+  // null character, an integer's four bytes (least significant first), any other data as found.
+  std::vector<std::uint8_t> data;
+  Form form = Form::Hex;
+  // Deleted: its place stays until the key's values are compacted.
+  bool removed = false;
+
+  bool SameData(const Value& other) const {
+    return type == other.type && form == other.form && data == other.data;
   }
+};
+
+using KeyId = std::uint32_t;
+constexpr KeyId kRoot = 0;
+
+// A key looks its values up one by one while it has at most this many places; a key with more
+// has them in the hive's value index.
+constexpr std::size_t kUnindexedValues = 16;
+
+struct Key {
+  // The path this key was created with; its own path from the root (without a leading "\") is
+  // the first `length` characters of it. The keys created together for one path share it, so a
+  // deep path costs its length once, not once for each of its parents.
+  std::shared_ptr<const std::string> spelling;
+  std::size_t length = 0;
+  KeyId parent = kRoot;
+  // Deleted (with everything below it, which is no longer reachable from the root).
+  bool removed = false;
+  bool valuesIndexed = false;
+  std::size_t removedValues = 0;
+  std::vector<Value> values;  // in the order they were created
+
+  std::string_view Path() const {
+    return spelling ? std::string_view(*spelling).substr(0, length) : std::string_view();
+  }
+  std::string_view Name() const {
+    const std::string_view path = Path();
+    const std::size_t slash = path.rfind('\\');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  }
+};
+
+// The index entry of a child key or a value: its owner and its folded name.
+struct IndexName {
+  IndexName(KeyId owner_, std::string_view name_) : owner(owner_), name(FoldedName(name_)) {}
+  KeyId owner;
+  std::string name;
+  bool operator==(const IndexName&) const = default;
+};
+
+struct IndexNameHash {
+  std::size_t operator()(const IndexName& n) const {
+    return std::hash<std::string>{}(n.name) ^ (static_cast<std::size_t>(n.owner) * 0x9E3779B97F4A7C15ull);
+  }
+};
+
+// The keys of one hive in the order they were created (a key's parents always come before it),
+// found through an index of their ASCII-folded names by parent; the values of keys with many of
+// them likewise.
+struct Hive {
+  Hive() : keys(1) {}
+  std::vector<Key> keys;  // keys[kRoot] is the root, which always exists
+  bool rootListed = false;  // the root was created as a key of its own (or named in the file)
+  std::unordered_map<IndexName, KeyId, IndexNameHash> children;
+  std::unordered_map<IndexName, std::size_t, IndexNameHash> valueSlots;
+};
+
+bool SameName(std::string_view a, std::string_view b) { return SameTextIgnoringAsciiCase(a, b); }
+
+std::optional<KeyId> FindKeyId(const Hive& hive, std::string_view path) {
+  KeyId id = kRoot;
+  std::size_t pos = 0;
+  while (pos < path.size()) {
+    std::size_t next = path.find('\\', pos);
+    if (next == std::string_view::npos) next = path.size();
+    const auto child = hive.children.find(IndexName(id, path.substr(pos, next - pos)));
+    if (child == hive.children.end()) return std::nullopt;
+    id = child->second;
+    pos = next + 1;
+  }
+  return id;
+}
+
+Key* FindKey(Hive& hive, std::string_view path) {
+  const auto id = FindKeyId(hive, path);
+  return id ? &hive.keys[*id] : nullptr;
+}
+
+// The keys met on the way to a key: where each name ends in the path, and the key's number.
+using KeyChain = std::vector<std::pair<std::size_t, KeyId>>;
+
+// Creates the key of `path` and its missing parents below the key `id`, whose own path ends
+// before `pos`, and gives its number; `created` tells whether anything was created. With `chain`,
+// appends the keys of the names from `pos` on to it.
+KeyId EnsureKeyBelow(Hive& hive, const std::string& path, KeyId id, std::size_t pos, bool& created,
+                     KeyChain* chain) {
+  std::shared_ptr<const std::string> spelling;
+  while (pos <= path.size()) {
+    std::size_t next = path.find('\\', pos);
+    if (next == std::string::npos) next = path.size();
+    IndexName index(id, std::string_view(path).substr(pos, next - pos));
+    // Below a key just created nothing is there yet.
+    const auto child = spelling ? hive.children.end() : hive.children.find(index);
+    if (child != hive.children.end()) {
+      id = child->second;
+    } else {
+      if (!spelling) spelling = std::make_shared<const std::string>(path);
+      Key key;
+      key.spelling = spelling;
+      key.length = next;
+      key.parent = id;
+      id = static_cast<KeyId>(hive.keys.size());
+      hive.keys.push_back(std::move(key));
+      hive.children.emplace(std::move(index), id);
+    }
+    if (chain != nullptr) chain->emplace_back(next, id);
+    pos = next + 1;
+  }
+  created = spelling != nullptr;
+  return id;
+}
+
+// Creates the key and its missing parents and gives its number; `created` tells whether anything
+// was created. The root always exists; creating it only lists it as a key of its own.
+KeyId EnsureKeyId(Hive& hive, const std::string& path, bool& created) {
+  if (path.empty()) {
+    created = !std::exchange(hive.rootListed, true);
+    return kRoot;
+  }
+  return EnsureKeyBelow(hive, path, kRoot, 0, created, nullptr);
+}
+
+bool EnsureKey(Hive& hive, const std::string& path) {
+  bool created = false;
+  EnsureKeyId(hive, path, created);
+  return created;
+}
+
+bool KeyExistsIn(const Hive& hive, const std::string& path) { return FindKeyId(hive, path).has_value(); }
+
+void UnindexValues(Hive& hive, KeyId id) {
+  Key& key = hive.keys[id];
+  if (!key.valuesIndexed) return;
+  for (const Value& v : key.values)
+    if (!v.removed) hive.valueSlots.erase(IndexName(id, v.name));
+  key.valuesIndexed = false;
+}
+
+void IndexValues(Hive& hive, KeyId id) {
+  Key& key = hive.keys[id];
+  for (std::size_t i = 0; i < key.values.size(); ++i)
+    if (!key.values[i].removed) hive.valueSlots.insert_or_assign(IndexName(id, key.values[i].name), i);
+  key.valuesIndexed = true;
+}
+
+// Deletes a key other than the root, and so everything below it; false when there is no such key.
+bool RemoveKey(Hive& hive, const std::string& path) {
+  const auto id = FindKeyId(hive, path);
+  if (!id || *id == kRoot) return false;
+  UnindexValues(hive, *id);
+  Key& key = hive.keys[*id];
+  hive.children.erase(IndexName(key.parent, key.Name()));
+  key.removed = true;
+  key.values = {};
+  key.removedValues = 0;
+  return true;
+}
+
+// Whether each key is reachable from the root: not deleted, nor below a deleted key.
+std::vector<bool> LiveKeys(const Hive& hive) {
+  std::vector<bool> live(hive.keys.size());
+  for (std::size_t i = 0; i < hive.keys.size(); ++i)
+    live[i] = i == kRoot || (!hive.keys[i].removed && live[hive.keys[i].parent]);
+  return live;
+}
+
+std::optional<std::size_t> FindSlot(const Hive& hive, KeyId id, std::string_view name) {
+  const Key& key = hive.keys[id];
+  if (!key.valuesIndexed) {
+    for (std::size_t i = 0; i < key.values.size(); ++i)
+      if (!key.values[i].removed && SameName(key.values[i].name, name)) return i;
+    return std::nullopt;
+  }
+  const auto slot = hive.valueSlots.find(IndexName(id, name));
+  if (slot == hive.valueSlots.end()) return std::nullopt;
+  return slot->second;
+}
+
+Value* FindValue(Hive& hive, KeyId id, std::string_view name) {
+  const auto slot = FindSlot(hive, id, name);
+  return slot ? &hive.keys[id].values[*slot] : nullptr;
+}
+
+// Sets a value, keeping the position and the spelling of a value that is already there. True
+// when anything changed.
+bool SetValue(Hive& hive, KeyId id, Value value) {
+  if (Value* old = FindValue(hive, id, value.name)) {
+    if (old->SameData(value)) return false;
+    value.name = std::move(old->name);
+    *old = std::move(value);
+    return true;
+  }
+  Key& key = hive.keys[id];
+  if (key.valuesIndexed) hive.valueSlots.emplace(IndexName(id, value.name), key.values.size());
+  key.values.push_back(std::move(value));
+  if (!key.valuesIndexed && key.values.size() > kUnindexedValues) IndexValues(hive, id);
+  return true;
+}
+
+// Deletes a value; true when there was one. Once more of a key's places are deleted than used,
+// the values close up, so that deleting and writing again keeps the key's size in bounds.
+bool EraseValue(Hive& hive, KeyId id, std::string_view name) {
+  const auto slot = FindSlot(hive, id, name);
+  if (!slot) return false;
+  Key& key = hive.keys[id];
+  Value& gone = key.values[*slot];
+  if (key.valuesIndexed) hive.valueSlots.erase(IndexName(id, gone.name));
+  gone.removed = true;
+  gone.data = {};
+  if (++key.removedValues > kUnindexedValues / 2 && key.removedValues * 2 > key.values.size()) {
+    UnindexValues(hive, id);
+    std::erase_if(key.values, [](const Value& v) { return v.removed; });
+    key.removedValues = 0;
+    if (key.values.size() > kUnindexedValues) IndexValues(hive, id);
+  }
+  return true;
+}
+
+// ---- reading values ---------------------------------------------------------------------------
+
+std::optional<std::uint32_t> IntegerOf(const Value& v) {
+  if (v.type != kTypeInteger || v.data.size() != 4) return std::nullopt;
+  return static_cast<std::uint32_t>(v.data[0] | v.data[1] << 8 | v.data[2] << 16) |
+         static_cast<std::uint32_t>(v.data[3]) << 24;
+}
+
+bool IsTextData(const Value& v) {
+  return (v.type == kTypeString || v.type == kTypeExpandString) && v.data.size() % 2 == 0;
+}
+
+// The whole text of a string that the file held as a quoted text (its null characters included);
+// nullopt for any other value.
+std::optional<std::string> QuotedText(const Value& v) {
+  if (v.form != Form::Quoted || v.type != kTypeString || v.data.size() < 2 || v.data.size() % 2 != 0 ||
+      v.data[v.data.size() - 1] != 0 || v.data[v.data.size() - 2] != 0)
+    return std::nullopt;
+  std::vector<std::uint16_t> units = UnitsOf(v.data);
+  units.pop_back();
   return Utf16ToUtf8(units);
+}
+
+// The text a string value reads as: a quoted text whole, string data up to its first null
+// character, as registry strings are read.
+std::string TextOf(const Value& v) {
+  if (auto text = QuotedText(v)) return *text;
+  std::vector<std::uint16_t> units = UnitsOf(v.data);
+  units.erase(std::find(units.begin(), units.end(), 0), units.end());
+  return Utf16ToUtf8(units);
+}
+
+Value StringValue(const std::string& name, std::uint32_t type, const std::string& text) {
+  Value v;
+  v.name = name;
+  v.type = type;
+  v.data = StringData(text);
+  // Text on more than one line, or not UTF-8, goes as UTF-16 data like any other string.
+  v.form = type == kTypeString && IsPlainText(text) ? Form::Quoted : Form::Hex;
+  return v;
+}
+
+Value IntegerValue(const std::string& name, std::uint32_t number) {
+  Value v;
+  v.name = name;
+  v.type = kTypeInteger;
+  v.data = {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
+            static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)};
+  v.form = Form::Dword;
+  return v;
 }
 
 // ---- the file format --------------------------------------------------------------------------
@@ -226,7 +456,7 @@ std::optional<std::string> TextOfStringData(const std::vector<std::uint8_t>& byt
 constexpr char kHeader[] = "Windows Registry Editor Version 5.00";
 constexpr std::int64_t kMaxHiveFileSize = 64 << 20;
 
-std::string Quote(const std::string& text) {
+std::string Quote(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
     if (c == '\\' || c == '"') out.push_back('\\');
@@ -236,15 +466,13 @@ std::string Quote(const std::string& text) {
   return out;
 }
 
-std::string HexData(const std::vector<std::uint8_t>& bytes) {
+void AppendHexData(std::string& out, const std::vector<std::uint8_t>& bytes) {
   static const char digits[] = "0123456789abcdef";
-  std::string out;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i > 0) out.push_back(',');
     out.push_back(digits[bytes[i] >> 4]);
     out.push_back(digits[bytes[i] & 15]);
   }
-  return out;
 }
 
 std::string HexPrefix(std::uint32_t type) {
@@ -254,41 +482,79 @@ std::string HexPrefix(std::uint32_t type) {
   return text;
 }
 
-std::string FormatValue(const Value& v) {
-  std::string line = v.name.empty() ? std::string("@") : Quote(v.name);
-  line.push_back('=');
-  switch (v.kind) {
-    case Kind::String:
-      // Text on more than one line, or not UTF-8, goes as UTF-16 data like any other string.
-      if (IsPlainText(v.text))
-        line += Quote(v.text);
-      else
-        line += HexPrefix(kTypeString) + HexData(StringData(v.text));
-      break;
-    case Kind::ExpandString:
-      line += HexPrefix(kTypeExpandString) + HexData(StringData(v.text));
-      break;
-    case Kind::Integer: {
-      char text[16];
-      std::snprintf(text, sizeof text, "dword:%08x", v.number);
-      line += text;
-      break;
+void AppendValueLine(std::string& out, const Value& v) {
+  out += v.name.empty() ? std::string("@") : Quote(v.name);
+  out.push_back('=');
+  if (v.form == Form::Quoted) {
+    // Quoted again only when the quoted text reads back as this very data: a text the file
+    // cannot hold so (a lone surrogate of a UTF-16 hive file) keeps its data in the hex form.
+    const std::optional<std::string> text = QuotedText(v);
+    if (text && text->find('\n') == std::string::npos && StringData(*text) == v.data) {
+      out += Quote(*text);
+      out += "\r\n";
+      return;
     }
-    case Kind::Raw:
-      line += HexPrefix(v.rawType) + HexData(v.raw);
-      break;
   }
-  return line;
+  const std::optional<std::uint32_t> number = IntegerOf(v);
+  if (v.form == Form::Dword && number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "dword:%08x", *number);
+    out += text;
+  } else {
+    out += HexPrefix(v.type);
+    AppendHexData(out, v.data);
+  }
+  out += "\r\n";
+}
+
+// The file would be larger than a hive file may be, and could not be read again.
+struct HiveTooLarge {};
+
+// At least as many characters as the line of a value takes: one for every unit of a quoted
+// text, three for every byte in the hex form.
+std::size_t LeastLineLength(const Value& v) {
+  if (v.form == Form::Quoted) return v.name.size() + 3 + v.data.size() / 2;
+  if (v.form == Form::Dword) return v.name.size() + 17;
+  return v.name.size() + 3 + v.data.size() * 3;
 }
 
 std::string FormatHive(const Hive& hive, const std::string& rootName) {
-  std::string out = std::string(kHeader) + "\r\n\r\n";
-  for (const Key& key : hive.keys) {
-    if (key.path.empty() && key.values.empty()) continue;
-    out += "[" + rootName + (key.path.empty() ? "" : "\\" + key.path) + "]\r\n";
-    for (const Value& v : key.values) out += FormatValue(v) + "\r\n";
+  const std::string header = std::string(kHeader) + "\r\n\r\n";
+  const std::vector<bool> live = LiveKeys(hive);
+  auto written = [&](std::size_t i) {
+    return live[i] && (i != kRoot || hive.keys[i].values.size() > hive.keys[i].removedValues);
+  };
+  // The size is known (nearly) before anything is formatted: a hive that cannot fit is refused
+  // without building its text.
+  std::size_t least = header.size();
+  for (std::size_t i = 0; i < hive.keys.size(); ++i) {
+    if (!written(i)) continue;
+    least += rootName.size() + hive.keys[i].length + 6;
+    for (const Value& v : hive.keys[i].values)
+      if (!v.removed) least += LeastLineLength(v);
+    if (static_cast<std::int64_t>(least) > kMaxHiveFileSize) throw HiveTooLarge{};
+  }
+  std::string out;
+  out.reserve(least);
+  out += header;
+  for (std::size_t i = 0; i < hive.keys.size(); ++i) {
+    if (!written(i)) continue;
+    const Key& key = hive.keys[i];
+    out += '[';
+    out += rootName;
+    if (i != kRoot) {
+      out += '\\';
+      out += key.Path();
+    }
+    out += "]\r\n";
+    for (const Value& v : key.values) {
+      if (v.removed) continue;
+      AppendValueLine(out, v);
+      if (static_cast<std::int64_t>(out.size()) > kMaxHiveFileSize) throw HiveTooLarge{};
+    }
     out += "\r\n";
   }
+  if (static_cast<std::int64_t>(out.size()) > kMaxHiveFileSize) throw HiveTooLarge{};
   return out;
 }
 
@@ -305,13 +571,13 @@ unsigned HexValue(char c) {
   return static_cast<unsigned>(c - 'A' + 10);
 }
 
-bool StartsWithNoCase(const std::string& text, std::size_t at, const char* prefix) {
-  for (std::size_t i = 0; prefix[i] != 0; ++i)
+bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view prefix) {
+  for (std::size_t i = 0; i < prefix.size(); ++i)
     if (at + i >= text.size() || AsciiLower(text[at + i]) != AsciiLower(prefix[i])) return false;
   return true;
 }
 
-std::string Trim(const std::string& text) {
+std::string_view Trim(std::string_view text) {
   std::size_t b = 0, e = text.size();
   while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
   while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
@@ -319,7 +585,7 @@ std::string Trim(const std::string& text) {
 }
 
 // Reads a double-quoted text with "\\" and "\"" escapes from `at`; moves `at` behind it.
-std::optional<std::string> ReadQuoted(const std::string& line, std::size_t& at) {
+std::optional<std::string> ReadQuoted(std::string_view line, std::size_t& at) {
   if (at >= line.size() || line[at] != '"') return std::nullopt;
   std::string out;
   for (std::size_t i = at + 1; i < line.size(); ++i) {
@@ -339,9 +605,10 @@ std::optional<std::string> ReadQuoted(const std::string& line, std::size_t& at) 
 
 // Checks a key path of the file or of a caller: names separated by single "\", none empty, none
 // with a control character.
-bool IsValidPath(const std::string& path) {
+bool IsValidPath(std::string_view path) {
   if (path.empty()) return true;
-  if (path.front() == '\\' || path.back() == '\\' || path.find("\\\\") != std::string::npos) return false;
+  if (path.front() == '\\' || path.back() == '\\' || path.find("\\\\") != std::string_view::npos)
+    return false;
   return std::none_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
@@ -349,71 +616,104 @@ bool IsValidValueName(const std::string& name) {
   return std::none_of(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; });
 }
 
+// Reads the text of a hive file (as UTF-8; see DecodeHiveText) into a hive. Its time and memory
+// grow in step with the text: keys and values are found through the hive's indexes.
 class HiveParser {
 public:
-  HiveParser(std::string text, std::string rootName)
-      : text_(std::move(text)), rootName_(std::move(rootName)) {}
+  // `wide`: the text was decoded from a UTF-16 file, and keeps that file's lone surrogates.
+  HiveParser(std::string text, std::string rootName, bool wide)
+      : text_(std::move(text)), rootName_(std::move(rootName)), wide_(wide) {}
 
   Hive Parse() {
     SplitLines();
     Hive hive;
+    // Room for a key on every key line, so that the index is not built again as it grows.
+    const auto keyLines = static_cast<std::size_t>(std::count_if(
+        lines_.begin(), lines_.end(), [](std::string_view line) { return !line.empty() && line[0] == '['; }));
+    hive.keys.reserve(keyLines + 1);
+    hive.children.reserve(keyLines);
     std::size_t i = 0;
     while (i < lines_.size() && Trim(lines_[i]).empty()) ++i;
     if (i >= lines_.size() || Trim(lines_[i]) != kHeader)
       throw ParseError{i + 1, "the first line is not \"" + std::string(kHeader) + "\""};
-    Key* current = nullptr;
+    std::optional<KeyId> current;
     for (++i; i < lines_.size(); ++i) {
       const std::size_t lineNo = i + 1;
-      std::string line = Trim(lines_[i]);
-      if (line.empty() || line[0] == ';') continue;
-      if (line[0] == '[') {
-        current = ParseKeyLine(hive, line, lineNo);
+      const std::string_view first = Trim(lines_[i]);
+      if (first.empty() || first[0] == ';') continue;
+      if (first[0] == '[') {
+        current = ParseKeyLine(hive, first, lineNo);
         continue;
       }
-      if (line[0] != '"' && line[0] != '@') throw ParseError{lineNo, "neither a key nor a value"};
-      if (current == nullptr) throw ParseError{lineNo, "a value outside any key"};
+      if (first[0] != '"' && first[0] != '@') throw ParseError{lineNo, "neither a key nor a value"};
+      if (!current) throw ParseError{lineNo, "a value outside any key"};
       // Hexadecimal data may go on over lines that end in "\".
+      if (first.back() != '\\' || i + 1 >= lines_.size()) {
+        ParseValueLine(hive, *current, first, lineNo);
+        continue;
+      }
+      std::string line(first);
       while (line.back() == '\\' && i + 1 < lines_.size()) {
         line.pop_back();
         line += Trim(lines_[++i]);
       }
-      ParseValueLine(*current, line, lineNo);
+      ParseValueLine(hive, *current, line, lineNo);
     }
     return hive;
   }
 
 private:
   void SplitLines() {
+    const std::string_view text(text_);
     std::size_t start = 0;
-    while (start <= text_.size()) {
-      std::size_t end = text_.find('\n', start);
-      if (end == std::string::npos) end = text_.size();
-      std::string line = text_.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines_.push_back(std::move(line));
+    while (start <= text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string_view::npos) end = text.size();
+      std::string_view line = text.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      lines_.push_back(line);
       start = end + 1;
     }
   }
 
-  Key* ParseKeyLine(Hive& hive, const std::string& line, std::size_t lineNo) {
+  std::optional<KeyId> ParseKeyLine(Hive& hive, std::string_view line, std::size_t lineNo) {
     if (line.back() != ']') throw ParseError{lineNo, "a key line without \"]\""};
-    std::string name = line.substr(1, line.size() - 2);
+    std::string_view name = line.substr(1, line.size() - 2);
     const bool remove = !name.empty() && name[0] == '-';
-    if (remove) name.erase(0, 1);
-    if (!StartsWithNoCase(name, 0, rootName_.c_str()) ||
+    if (remove) name.remove_prefix(1);
+    if (!StartsWithNoCase(name, 0, rootName_) ||
         (name.size() > rootName_.size() && name[rootName_.size()] != '\\'))
       throw ParseError{lineNo, "a key outside " + rootName_};
-    std::string path = name.size() > rootName_.size() ? name.substr(rootName_.size() + 1) : std::string();
+    const std::string path(name.size() > rootName_.size() ? name.substr(rootName_.size() + 1)
+                                                          : std::string_view());
     if (!IsValidPath(path)) throw ParseError{lineNo, "a key name that is empty or holds control characters"};
+    bool created = false;
     if (remove) {
       if (!path.empty()) RemoveKey(hive, path);
-      return nullptr;
+      lastPath_.clear();
+      lastChain_.clear();
+      return std::nullopt;
     }
-    EnsureKey(hive, path);
-    return FindKey(hive, path);
+    if (path.empty()) return EnsureKeyId(hive, path, created);
+    // The parents this line shares with the one before are taken from there, without a look-up.
+    KeyId id = kRoot;
+    std::size_t pos = 0, shared = 0;
+    for (; shared < lastChain_.size(); ++shared) {
+      const std::size_t end = lastChain_[shared].first;
+      if (path.size() < end || (path.size() > end && path[end] != '\\') ||
+          !SameName(std::string_view(path).substr(pos, end - pos),
+                    std::string_view(lastPath_).substr(pos, end - pos)))
+        break;
+      id = lastChain_[shared].second;
+      pos = end + 1;
+    }
+    lastChain_.resize(shared);
+    if (pos <= path.size()) id = EnsureKeyBelow(hive, path, id, pos, created, &lastChain_);
+    lastPath_ = path;
+    return id;
   }
 
-  void ParseValueLine(Key& key, const std::string& line, std::size_t lineNo) {
+  void ParseValueLine(Hive& hive, KeyId key, std::string_view line, std::size_t lineNo) const {
     Value value;
     std::size_t at = 0;
     if (line[0] == '@') {
@@ -425,38 +725,42 @@ private:
     }
     while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
     if (at >= line.size() || line[at] != '=') throw ParseError{lineNo, "no \"=\" behind the value name"};
-    const std::string data = Trim(line.substr(at + 1));
+    const std::string_view data = Trim(line.substr(at + 1));
     if (data == "-") {
-      std::erase_if(key.values, [&](const Value& v) { return SameName(v.name, value.name); });
+      EraseValue(hive, key, value.name);
       return;
     }
     if (!data.empty() && data[0] == '"') {
       std::size_t end = 0;
       auto text = ReadQuoted(data, end);
       if (!text || end != data.size()) throw ParseError{lineNo, "a string without its closing quote"};
-      value.kind = Kind::String;
-      value.text = std::move(*text);
+      value.type = kTypeString;
+      value.data = StringData(*text, wide_);
+      value.form = Form::Quoted;
     } else if (StartsWithNoCase(data, 0, "dword:")) {
-      const std::string digits = data.substr(6);
+      const std::string_view digits = data.substr(6);
       if (digits.empty() || digits.size() > 8 || !std::all_of(digits.begin(), digits.end(), IsHexDigit))
         throw ParseError{lineNo, "an integer that is not 1 to 8 hexadecimal digits"};
-      value.kind = Kind::Integer;
-      for (const char c : digits) value.number = value.number << 4 | HexValue(c);
+      std::uint32_t number = 0;
+      for (const char c : digits) number = number << 4 | HexValue(c);
+      value = IntegerValue(value.name, number);
     } else if (StartsWithNoCase(data, 0, "hex")) {
       ParseHex(value, data, lineNo);
     } else {
       throw ParseError{lineNo, "data of no known form"};
     }
-    SetValue(key, std::move(value));
+    SetValue(hive, key, std::move(value));
   }
 
-  static void ParseHex(Value& value, const std::string& data, std::size_t lineNo) {
+  // "hex:" (binary) or "hex(N):" with N the type in hexadecimal, then bytes of one or two
+  // hexadecimal digits separated by commas; kept as they are, whatever the type.
+  static void ParseHex(Value& value, std::string_view data, std::size_t lineNo) {
     std::size_t at = 3;
     std::uint32_t type = kTypeBinary;
     if (at < data.size() && data[at] == '(') {
       const std::size_t close = data.find(')', at);
-      const std::string digits =
-          close == std::string::npos ? std::string() : data.substr(at + 1, close - at - 1);
+      const std::string_view digits =
+          close == std::string_view::npos ? std::string_view() : data.substr(at + 1, close - at - 1);
       if (digits.empty() || digits.size() > 8 || !std::all_of(digits.begin(), digits.end(), IsHexDigit))
         throw ParseError{lineNo, "a data type that is not hexadecimal"};
       type = 0;
@@ -465,42 +769,33 @@ private:
     }
     if (at >= data.size() || data[at] != ':') throw ParseError{lineNo, "no \":\" behind \"hex\""};
     std::vector<std::uint8_t> bytes;
-    std::string rest = data.substr(at + 1);
+    const std::string_view rest = data.substr(at + 1);
+    bytes.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ',')) + 1);
     std::size_t pos = 0;
     while (pos < rest.size()) {
       const std::size_t comma = rest.find(',', pos);
-      const std::string item =
-          Trim(rest.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+      const std::string_view item =
+          Trim(rest.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos));
       if (item.empty() || item.size() > 2 || !std::all_of(item.begin(), item.end(), IsHexDigit))
         throw ParseError{lineNo, "a byte that is not two hexadecimal digits"};
       bytes.push_back(static_cast<std::uint8_t>(
           item.size() == 1 ? HexValue(item[0]) : HexValue(item[0]) << 4 | HexValue(item[1])));
-      if (comma == std::string::npos) break;
+      if (comma == std::string_view::npos) break;
       pos = comma + 1;
       if (pos >= rest.size()) throw ParseError{lineNo, "a list of bytes that ends in \",\""};
     }
-    if (type == kTypeString || type == kTypeExpandString) {
-      if (auto text = TextOfStringData(bytes)) {
-        value.kind = type == kTypeString ? Kind::String : Kind::ExpandString;
-        value.text = std::move(*text);
-        return;
-      }
-    }
-    if (type == kTypeInteger && bytes.size() == 4) {
-      value.kind = Kind::Integer;
-      value.number = static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16) |
-                     static_cast<std::uint32_t>(bytes[3]) << 24;
-      return;
-    }
-    // Kept as found: a kind this layer does not read, or string data of an odd length.
-    value.kind = Kind::Raw;
-    value.rawType = type;
-    value.raw = std::move(bytes);
+    value.type = type;
+    value.data = std::move(bytes);
+    value.form = Form::Hex;
   }
 
   std::string text_;
   std::string rootName_;
-  std::vector<std::string> lines_;
+  bool wide_;
+  std::vector<std::string_view> lines_;
+  // The path of the last key line and its keys; a key line removing keys forgets them.
+  std::string lastPath_;
+  KeyChain lastChain_;
 };
 
 // ---- the hive files ---------------------------------------------------------------------------
@@ -519,17 +814,19 @@ std::string ReadHiveText(const std::string& file) {
 }
 
 // The file's text as UTF-8: a UTF-8 byte-order mark is dropped, UTF-16LE text (how the format
-// is usually exported) is converted.
-std::string DecodeHiveText(std::string text) {
+// is usually exported) is converted, its lone surrogates kept as three-byte sequences of their own
+// so that the quoted texts keep their units (`wide` is then set).
+std::string DecodeHiveText(std::string text, bool& wide) {
+  wide = false;
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) return text.substr(3);
   if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF &&
       static_cast<unsigned char>(text[1]) == 0xFE) {
-    std::vector<std::uint8_t> bytes(text.begin() + 2, text.end());
-    if (bytes.size() % 2 != 0) bytes.pop_back();
-    std::vector<std::uint16_t> units;
-    for (std::size_t i = 0; i < bytes.size(); i += 2)
-      units.push_back(static_cast<std::uint16_t>(bytes[i] | bytes[i + 1] << 8));
-    return Utf16ToUtf8(units);
+    std::vector<std::uint16_t> units((text.size() - 2) / 2);
+    for (std::size_t i = 0; i < units.size(); ++i)
+      units[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(text[2 + 2 * i]) |
+                                            static_cast<unsigned char>(text[3 + 2 * i]) << 8);
+    wide = true;
+    return Utf16ToUtf8(units.data(), units.size(), true);
   }
   return text;
 }
@@ -546,7 +843,9 @@ Hive LoadHive(const std::string& file, const std::string& rootName) {
     throw ERegistryFileError(UnusableMessage(file, e.Message()));
   }
   try {
-    return HiveParser(DecodeHiveText(std::move(text)), rootName).Parse();
+    bool wide = false;
+    std::string decoded = DecodeHiveText(std::move(text), wide);
+    return HiveParser(std::move(decoded), rootName, wide).Parse();
   } catch (const ParseError& e) {
     throw ERegistryFileError(
         UnusableMessage(file, "damaged at line " + std::to_string(e.line) + ": " + e.what));
@@ -564,7 +863,14 @@ TRegistryWriteHook& Hook() {
 }
 
 void WriteHive(const std::string& file, const Hive& hive, const std::string& rootName) {
-  const std::string text = FormatHive(hive, rootName);
+  std::string text;
+  try {
+    text = FormatHive(hive, rootName);
+  } catch (const HiveTooLarge&) {
+    // Such a file could not be read again: the hive keeps the file it has.
+    throw ERegistryException("Cannot write the registry file \"" + file +
+                             "\": it would be larger than 64 MiB");
+  }
   try {
     TAtomicFileStream stream(file);
     stream.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
@@ -813,17 +1119,17 @@ bool TRegistry::DeleteKey(const std::string& key) {
 bool TRegistry::ValueExists(const std::string& name) {
   if (!open_) return false;
   return ReadHive(root_, [&](Hive& hive) {
-    Key* key = FindKey(hive, currentPath_);
-    return key != nullptr && FindValue(*key, name) != nullptr;
+    const auto id = FindKeyId(hive, currentPath_);
+    return id && FindValue(hive, *id, name) != nullptr;
   });
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {
   if (!open_ || readOnly_) return false;
   return ChangeHiveOrFalse(root_, [&](Hive& hive, bool& changed) {
-    Key* key = FindKey(hive, currentPath_);
-    if (key == nullptr) return false;
-    changed = std::erase_if(key->values, [&](const Value& v) { return SameName(v.name, name); }) > 0;
+    const auto id = FindKeyId(hive, currentPath_);
+    if (!id) return false;
+    changed = EraseValue(hive, *id, name);
     return changed;
   });
 }
@@ -833,7 +1139,8 @@ std::vector<std::string> TRegistry::GetValueNames() {
   return ReadHive(root_, [&](Hive& hive) {
     std::vector<std::string> names;
     if (Key* key = FindKey(hive, currentPath_))
-      for (const Value& v : key->values) names.push_back(v.name);
+      for (const Value& v : key->values)
+        if (!v.removed) names.push_back(v.name);
     return names;
   });
 }
@@ -842,55 +1149,62 @@ std::vector<std::string> TRegistry::GetKeyNames() {
   if (!open_) return {};
   return ReadHive(root_, [&](Hive& hive) {
     std::vector<std::string> names;
-    for (const Key& k : hive.keys) {
-      if (k.path.empty() || SameName(k.path, currentPath_) || !IsWithin(k.path, currentPath_)) continue;
-      const std::string rest = currentPath_.empty() ? k.path : k.path.substr(currentPath_.size() + 1);
-      if (rest.find('\\') == std::string::npos) names.push_back(rest);
-    }
+    const auto id = FindKeyId(hive, currentPath_);
+    if (!id) return names;
+    // The children of a key that is there are there unless deleted themselves.
+    for (std::size_t i = kRoot + 1; i < hive.keys.size(); ++i)
+      if (hive.keys[i].parent == *id && !hive.keys[i].removed) names.emplace_back(hive.keys[i].Name());
     return names;
   });
 }
 
+namespace {
+
+// The value of the open key, or null.
+const Value* OpenValue(Hive& hive, const std::string& path, const std::string& name) {
+  const auto id = FindKeyId(hive, path);
+  return id ? FindValue(hive, *id, name) : nullptr;
+}
+
+}  // namespace
+
 TRegDataType TRegistry::GetDataType(const std::string& name) {
   if (!open_) return TRegDataType::rdUnknown;
   return ReadHive(root_, [&](Hive& hive) {
-    Key* key = FindKey(hive, currentPath_);
-    const Value* v = key == nullptr ? nullptr : FindValue(*key, name);
+    const Value* v = OpenValue(hive, currentPath_, name);
     if (v == nullptr) return TRegDataType::rdUnknown;
-    switch (v->kind) {
-      case Kind::String:
-        return TRegDataType::rdString;
-      case Kind::ExpandString:
-        return TRegDataType::rdExpandString;
-      case Kind::Integer:
-        return TRegDataType::rdInteger;
-      case Kind::Raw:
-        break;
-    }
-    return v->rawType == kTypeBinary ? TRegDataType::rdBinary : TRegDataType::rdUnknown;
+    if (IsTextData(*v)) return v->type == kTypeString ? TRegDataType::rdString : TRegDataType::rdExpandString;
+    if (IntegerOf(*v)) return TRegDataType::rdInteger;
+    return v->type == kTypeBinary ? TRegDataType::rdBinary : TRegDataType::rdUnknown;
+  });
+}
+
+int TRegistry::GetDataSize(const std::string& name) {
+  if (!open_) return -1;
+  return ReadHive(root_, [&](Hive& hive) {
+    const Value* v = OpenValue(hive, currentPath_, name);
+    return v == nullptr ? -1 : static_cast<int>(v->data.size());
   });
 }
 
 std::string TRegistry::ReadString(const std::string& name) {
   if (!open_) return {};
   return ReadHive(root_, [&](Hive& hive) {
-    Key* key = FindKey(hive, currentPath_);
-    const Value* v = key == nullptr ? nullptr : FindValue(*key, name);
+    const Value* v = OpenValue(hive, currentPath_, name);
     if (v == nullptr) return std::string();
-    if (v->kind != Kind::String && v->kind != Kind::ExpandString)
-      throw ERegistryException(TypeErrorMessage(name));
-    return v->text;
+    if (!IsTextData(*v)) throw ERegistryException(TypeErrorMessage(name));
+    return TextOf(*v);
   });
 }
 
 std::int32_t TRegistry::ReadInteger(const std::string& name) {
   if (!open_) throw ERegistryException(GetErrorMessage(name));
   return ReadHive(root_, [&](Hive& hive) {
-    Key* key = FindKey(hive, currentPath_);
-    const Value* v = key == nullptr ? nullptr : FindValue(*key, name);
+    const Value* v = OpenValue(hive, currentPath_, name);
     if (v == nullptr) throw ERegistryException(GetErrorMessage(name));
-    if (v->kind != Kind::Integer) throw ERegistryException(TypeErrorMessage(name));
-    return static_cast<std::int32_t>(v->number);
+    const std::optional<std::uint32_t> number = IntegerOf(*v);
+    if (!number) throw ERegistryException(TypeErrorMessage(name));
+    return static_cast<std::int32_t>(*number);
   });
 }
 
@@ -907,14 +1221,11 @@ void WriteValue(TRootKey root, const std::string& path, Value value) {
   const std::string name = value.name;
   try {
     ChangeHive(root, [&](Hive& hive, bool& changed) {
-      Key* key = FindKey(hive, path);
       // A key deleted since it was opened takes no more values, as with a deleted key's handle.
-      if (key == nullptr && !path.empty()) throw ERegistryException("the key no longer exists");
-      if (key == nullptr) {
-        EnsureKey(hive, path);
-        key = FindKey(hive, path);
-      }
-      changed = SetValue(*key, std::move(value));
+      const auto id = FindKeyId(hive, path);
+      if (!id) throw ERegistryException("the key no longer exists");
+      if (*id == kRoot) EnsureKey(hive, path);
+      changed = SetValue(hive, *id, std::move(value));
       return true;
     });
   } catch (const ERegistryFileError&) {
@@ -928,29 +1239,17 @@ void WriteValue(TRootKey root, const std::string& path, Value value) {
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
   RequireWritableKey(name);
-  Value v;
-  v.name = name;
-  v.kind = Kind::String;
-  v.text = value;
-  WriteValue(root_, currentPath_, std::move(v));
+  WriteValue(root_, currentPath_, StringValue(name, kTypeString, value));
 }
 
 void TRegistry::WriteExpandString(const std::string& name, const std::string& value) {
   RequireWritableKey(name);
-  Value v;
-  v.name = name;
-  v.kind = Kind::ExpandString;
-  v.text = value;
-  WriteValue(root_, currentPath_, std::move(v));
+  WriteValue(root_, currentPath_, StringValue(name, kTypeExpandString, value));
 }
 
 void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
   RequireWritableKey(name);
-  Value v;
-  v.name = name;
-  v.kind = Kind::Integer;
-  v.number = static_cast<std::uint32_t>(value);
-  WriteValue(root_, currentPath_, std::move(v));
+  WriteValue(root_, currentPath_, IntegerValue(name, static_cast<std::uint32_t>(value)));
 }
 
 void TRegistry::WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }

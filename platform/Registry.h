@@ -6,6 +6,9 @@
 // (~/.config/quillon/registry). Key and value names compare without regard to ASCII letter case
 // and keep the case they were created with; values enumerate in the order they were created.
 //
+// A change touches only the value (or key) it is about: every other value keeps the data and the
+// form the file held for it, bytes behind a null character included.
+//
 // Every change reaches its hive file whole: the file is re-read, changed and written to a
 // temporary file that is flushed to the disk and then renamed over it, all under an exclusive lock
 // of the hive, so two processes never lose each other's changes and a crash or a power cut leaves
@@ -82,6 +85,9 @@ public:
   std::vector<std::string> GetKeyNames();
   // rdUnknown when there is no such value.
   TRegDataType GetDataType(const std::string& name);
+  // The size in bytes of a value's data as stored (a string's with its null characters, the
+  // terminating one included); -1 when there is no such value.
+  int GetDataSize(const std::string& name);
 
   // A string or expandable string; an empty string when the value does not exist. Raises
   // ERegistryException for a value of another kind.

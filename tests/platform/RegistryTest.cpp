@@ -252,6 +252,178 @@ TEST_F(RegistryTest, ReadsHandWrittenFiles) {
   EXPECT_NE(text.find("\"Expand\"=hex(2):25,00,41,00,25,00,00,00\r\n"), std::string::npos);
 }
 
+// Writing one value gives every other value of the hive back with the data and the form the file
+// held for it: bytes behind a null character, texts a new write would not quote, data of any type
+// and length.
+TEST_F(RegistryTest, AWriteChangesOnlyTheValueItWrites) {
+  struct Row {
+    const char* name;
+    std::string key;     // the key's path ("" for the root)
+    std::string values;  // its value lines as the file holds them
+    std::string kept;    // those lines after another value of the key is written
+    const char* read;    // a value read as a text before and after the write, or null
+    std::string text;    // what it reads as
+  };
+  using namespace std::string_literals;
+  const Row rows[] = {
+      {"string data with a null inside", "K", "\"w\"=hex(1):41,00,00,00,42,00,00,00\r\n",
+       "\"w\"=hex(1):41,00,00,00,42,00,00,00\r\n", "w", "A"},
+      {"a quoted text with a null inside", "K", "\"v\"=\"a\0b\"\r\n"s, "\"v\"=\"a\0b\"\r\n"s, "v", "a\0b"s},
+      {"the root's default value, a null", "", "\"\"=\"\0\"\r\n"s, "@=\"\0\"\r\n"s, "", "\0"s},
+      {"expandable data with bytes behind its null", "K", "\"e\"=hex(2):25,00,00,00,41,00,00,00\r\n",
+       "\"e\"=hex(2):25,00,00,00,41,00,00,00\r\n", "e", "%"},
+      {"string data without a null", "K", "\"s\"=hex(1):41,00\r\n", "\"s\"=hex(1):41,00\r\n", "s", "A"},
+      {"string data of an odd length", "K", "\"o\"=hex(1):41\r\n", "\"o\"=hex(1):41\r\n", nullptr, ""},
+      {"empty string data", "K", "\"z\"=hex(1):\r\n", "\"z\"=hex(1):\r\n", "z", ""},
+      {"units that read as the bytes of a character", "K", "\"u\"=hex(1):c3,dc,a9,dc,00,00\r\n",
+       "\"u\"=hex(1):c3,dc,a9,dc,00,00\r\n", "u", "\xC3\xA9"},
+      {"a lone surrogate", "K", "\"l\"=hex(1):00,d8,41,00,00,00\r\n", "\"l\"=hex(1):00,d8,41,00,00,00\r\n",
+       "l", "\xEF\xBF\xBD" "A"},
+      {"integers in the hex form and of other lengths", "K",
+       "\"i\"=hex(4):01,00,00,00\r\n\"q\"=hex(4):01,02\r\n\"d\"=dword:1F\r\n",
+       "\"i\"=hex(4):01,00,00,00\r\n\"q\"=hex(4):01,02\r\n\"d\"=dword:0000001f\r\n", nullptr, ""},
+      {"quoted texts a new write would put in the hex form", "K",
+       "\"c\"=\"tab\there\"\r\n\"b\"=\"bad \xFF\xC3 bytes\"\r\n\"r\"=\"one\rline\"\r\n",
+       "\"c\"=\"tab\there\"\r\n\"b\"=\"bad \xFF\xC3 bytes\"\r\n\"r\"=\"one\rline\"\r\n", "b",
+       "bad \xFF\xC3 bytes"},
+      {"quoted texts with backslashes and quotes", "K",
+       "\"p\"=\"C:\\\\dir \\\"x\\\"\"\r\n\"q\"=\"C:\\dir\"\r\n\"e\"=\"\"\r\n",
+       "\"p\"=\"C:\\\\dir \\\"x\\\"\"\r\n\"q\"=\"C:\\\\dir\"\r\n\"e\"=\"\"\r\n", "q", "C:\\dir"},
+      {"data of other types", "K",
+       "\"b\"=hex:00,ff\r\n\"n\"=hex(0):\r\n\"m\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
+       "\"x\"=hex(ffffffff):1\r\n",
+       "\"b\"=hex:00,ff\r\n\"n\"=hex(0):\r\n\"m\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
+       "\"x\"=hex(ffffffff):01\r\n",
+       nullptr, ""},
+      {"bytes over two lines", "K", "\"h\"=hex:1,\\\r\n  02\r\n", "\"h\"=hex:01,02\r\n", nullptr, ""},
+  };
+  const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n";
+  for (const Row& row : rows) {
+    const std::string keyLine = "[HKEY_CURRENT_USER" + (row.key.empty() ? "" : "\\" + row.key) + "]\r\n";
+    WriteHive(header + keyLine + row.values);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(row.key, false)) << row.name;
+    if (row.read != nullptr) {
+      EXPECT_EQ(reg.ReadString(row.read), row.text) << row.name;
+    }
+    reg.WriteInteger("New", 7);
+    EXPECT_EQ(HiveText(), header + keyLine + row.kept + "\"New\"=dword:00000007\r\n\r\n") << row.name;
+    if (row.read != nullptr) {
+      EXPECT_EQ(reg.ReadString(row.read), row.text) << row.name;
+    }
+    // Writing the same data again changes nothing; other data replaces the value in its place.
+    reg.WriteInteger("New", 7);
+    reg.WriteInteger("new", 8);
+    EXPECT_EQ(HiveText(), header + keyLine + row.kept + "\"New\"=dword:00000008\r\n\r\n") << row.name;
+  }
+}
+
+// A string with null characters inside is stored whole; reading it as a text gives what stands
+// before the first one, as registry strings read.
+TEST_F(RegistryTest, AStringWithANullInsideIsStoredWhole) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("K", true));
+  reg.WriteString("s", std::string("a\0b", 3));
+  reg.WriteExpandString("e", std::string("%A%\0rest", 8));
+  EXPECT_EQ(reg.GetDataSize("s"), 8);
+  EXPECT_EQ(reg.GetDataSize("e"), 18);
+  EXPECT_EQ(reg.GetDataSize("missing"), -1);
+  EXPECT_EQ(reg.ReadString("s"), "a");
+  EXPECT_EQ(reg.ReadString("e"), "%A%");
+  reg.WriteInteger("Other", 1);
+  EXPECT_EQ(reg.GetDataSize("s"), 8);
+  EXPECT_EQ(reg.GetDataSize("Other"), 4);
+  const std::string text = HiveText();
+  EXPECT_NE(text.find("\"s\"=hex(1):61,00,00,00,62,00,00,00\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\"e\"=hex(2):25,00,41,00,25,00,00,00,72,00,65,00,73,00,74,00,00,00\r\n"),
+            std::string::npos);
+}
+
+// A UTF-16 hive file's quoted texts keep their units when the hive is written again, in the hex
+// form where UTF-8 text cannot hold them.
+TEST_F(RegistryTest, TheTextsOfAUtf16FileKeepTheirUnits) {
+  const std::u16string text =
+      u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\W]\r\n"
+      u"\"lone\"=\"\xD800x\"\r\n\"bytes\"=\"\xDCC3\xDCA9\"\r\n\"plain\"=\"\x00E9\xD83C\xDF9E\"\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (const char16_t u : text) {
+    utf16.push_back(static_cast<char>(u & 0xFF));
+    utf16.push_back(static_cast<char>(u >> 8));
+  }
+  WriteHive(utf16);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("W", false));
+  EXPECT_EQ(reg.ReadString("lone"), "\xEF\xBF\xBDx");
+  EXPECT_EQ(reg.ReadString("bytes"), "\xC3\xA9");
+  EXPECT_EQ(reg.ReadString("plain"), "\xC3\xA9\xF0\x9F\x8E\x9E");
+  reg.WriteInteger("New", 1);
+  EXPECT_EQ(HiveText(),
+            "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\W]\r\n"
+            "\"lone\"=hex(1):00,d8,78,00,00,00\r\n"
+            "\"bytes\"=hex(1):c3,dc,a9,dc,00,00\r\n"
+            "\"plain\"=\"\xC3\xA9\xF0\x9F\x8E\x9E\"\r\n"
+            "\"New\"=dword:00000001\r\n\r\n");
+}
+
+// Keys are found without regard to letter case, keep the spelling they were created with and the
+// order of the file; a deleted key created again comes last. Values likewise, in a key with many.
+TEST_F(RegistryTest, HandWrittenKeysAndValuesKeepTheirOrderAndSpelling) {
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += "\"V" + std::to_string(i) + "\"=dword:" + std::to_string(i) + "\n";
+  for (int i = 1; i < 40; i += 2) many += "\"v" + std::to_string(i) + "\"=-\n";
+  many += "\"v1\"=\"again\"\n";
+  WriteHive(
+      "Windows Registry Editor Version 5.00\n\n"
+      "[HKEY_CURRENT_USER\\Software\\Vendor]\n"
+      "\"b\"=\"1\"\n"
+      "[HKEY_CURRENT_USER\\SOFTWARE\\vendor\\App]\n"
+      "[hkey_current_user\\software\\Other\\Deep]\n"
+      "[HKEY_CURRENT_USER\\Software\\Vendor]\n"
+      "\"A\"=\"2\"\n"
+      "\"B\"=\"3\"\n"
+      "[-HKEY_CURRENT_USER\\Software\\OTHER]\n"
+      "[HKEY_CURRENT_USER\\Software\\Other\\New]\n"
+      "[HKEY_CURRENT_USER\\Software\\Many]\n" +
+      many);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("software", false));
+  EXPECT_EQ(reg.GetKeyNames(), (std::vector<std::string>{"Vendor", "Other", "Many"}));
+  EXPECT_FALSE(reg.KeyExists("Other\\Deep"));
+  ASSERT_TRUE(reg.OpenKey("VENDOR", false));
+  EXPECT_EQ(reg.GetKeyNames(), (std::vector<std::string>{"App"}));
+  EXPECT_EQ(reg.GetValueNames(), (std::vector<std::string>{"b", "A"}));
+  EXPECT_EQ(reg.ReadString("b"), "3");
+  ASSERT_TRUE(reg.OpenKey("\\Software\\many", false));
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; i += 2) names.push_back("V" + std::to_string(i));
+  names.push_back("v1");
+  EXPECT_EQ(reg.GetValueNames(), names);
+  EXPECT_EQ(reg.ReadInteger("v38"), 0x38);
+  EXPECT_FALSE(reg.ValueExists("V3"));
+  // Deleting and writing many values in one batch, as the settings do.
+  reg.BeginUpdate();
+  for (const std::string& name : reg.GetValueNames()) reg.DeleteValue(name);
+  for (int i = 0; i < 30; ++i) reg.WriteInteger("N" + std::to_string(i), i);
+  reg.DeleteValue("n0");
+  reg.WriteInteger("v1", 1);
+  reg.EndUpdate();
+  names.clear();
+  for (int i = 1; i < 30; ++i) names.push_back("N" + std::to_string(i));
+  names.push_back("v1");
+  EXPECT_EQ(reg.GetValueNames(), names);
+  EXPECT_EQ(reg.ReadInteger("n29"), 29);
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Vendor", false));
+  reg.WriteString("C", "4");
+  const std::string text = HiveText();
+  EXPECT_EQ(text.substr(0, text.find("[HKEY_CURRENT_USER\\Software\\Many]")),
+            "Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software]\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Vendor]\r\n\"b\"=\"3\"\r\n\"A\"=\"2\"\r\n\"C\"=\"4\"\r\n\r\n"
+            "[HKEY_CURRENT_USER\\SOFTWARE\\vendor\\App]\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Other]\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Other\\New]\r\n\r\n");
+}
+
 TEST_F(RegistryTest, ReadsUtf16Files) {
   const std::string text =
       "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\W]\r\n\"A\"=\"\xC3\xA9\"\r\n";
@@ -299,6 +471,14 @@ TEST_F(RegistryTest, ADamagedFileIsReportedAndLeftAsItIs) {
       {"hex ends in a comma", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=hex:01,\n", 4},
       {"unknown data", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=qword:1\n", 4},
       {"stray text", header + "[HKEY_CURRENT_USER\\A]\nnonsense\n", 4},
+      {"null bytes", header + "[HKEY_CURRENT_USER\\A]\n" + std::string("\0\0\0", 3), 4},
+      {"cut in a key line", header + "[HKEY_CUR", 3},
+      {"cut in a value name", header + "[HKEY_CURRENT_USER\\A]\n\"x", 4},
+      {"cut in a type", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=hex(", 4},
+      {"cut behind a continued line", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=hex:01,\\", 4},
+      {"no data", header + "[HKEY_CURRENT_USER\\A]\n@=", 4},
+      {"long type", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=hex(123456789):00\n", 4},
+      {"three-digit byte", header + "[HKEY_CURRENT_USER\\A]\n\"x\"=hex:100\n", 4},
   };
   for (const Row& row : rows) {
     WriteHive(row.text);
@@ -320,6 +500,62 @@ TEST_F(RegistryTest, ADamagedFileIsReportedAndLeftAsItIs) {
   // The other hives are not affected.
   TRegistry machine(TRootKey::HKEY_LOCAL_MACHINE);
   EXPECT_TRUE(machine.OpenKey("A", true));
+}
+
+// Large data and deep keys are read in bounded time and memory, and a change that would make the
+// file larger than a hive file may be (it could not be read again) is refused, the file left.
+TEST_F(RegistryTest, LargeAndDeepHivesStayInBounds) {
+  const std::string hive = HiveFileName(TRootKey::HKEY_CURRENT_USER);
+  const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n";
+  // A file over 64 MiB is not read at all.
+  WriteHive(header);
+  ASSERT_EQ(::truncate(hive.c_str(), (64 << 20) + 1), 0);
+  try {
+    TRegistry().KeyExists("A");
+    ADD_FAILURE() << "no error";
+  } catch (const ERegistryFileError& e) {
+    EXPECT_NE(e.Message().find("larger than 64 MiB"), std::string::npos) << e.Message();
+  }
+  // A quarter of a MiB of data keeps its bytes through a write of another value.
+  std::string bytes;
+  for (int i = 0; i < (1 << 18); ++i) bytes += i == 0 ? "5a" : ",5a";
+  WriteHive(header + "[HKEY_CURRENT_USER\\Big]\r\n\"Data\"=hex:" + bytes + "\r\n");
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Big", false));
+    EXPECT_EQ(reg.GetDataSize("Data"), 1 << 18);
+    reg.WriteInteger("Other", 1);
+    EXPECT_EQ(HiveText(), header + "[HKEY_CURRENT_USER\\Big]\r\n\"Data\"=hex:" + bytes +
+                              "\r\n\"Other\"=dword:00000001\r\n\r\n");
+  }
+  // A key 20,000 levels deep is found; the file would give each level a line with its whole path.
+  std::string deep = "a";
+  for (int i = 1; i < 20000; ++i) deep += "\\a";
+  WriteHive(header + "[HKEY_CURRENT_USER\\" + deep + "]\r\n");
+  const auto before = ReadFileBytes(hive);
+  {
+    TRegistry reg;
+    EXPECT_TRUE(reg.KeyExists(deep));
+    EXPECT_FALSE(reg.KeyExists(deep + "\\a"));
+    ASSERT_TRUE(reg.OpenKey(deep.substr(0, 9), false));
+    EXPECT_EQ(reg.GetKeyNames(), std::vector<std::string>{"a"});
+    EXPECT_THROW(reg.WriteString("x", "y"), ERegistryException);
+    EXPECT_FALSE(reg.CreateKey("\\b"));
+    EXPECT_EQ(ReadFileBytes(hive), before);
+  }
+  // So is a string that needs more than a hive file may hold.
+  WriteHive(header);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("K", true));
+  try {
+    reg.WriteExpandString("Huge", std::string(11 << 20, 'x'));
+    ADD_FAILURE() << "no error";
+  } catch (const ERegistryException& e) {
+    EXPECT_NE(e.Message().find("larger than 64 MiB"), std::string::npos) << e.Message();
+  }
+  EXPECT_FALSE(reg.ValueExists("Huge"));
+  reg.WriteString("Small", "x");
+  EXPECT_EQ(reg.ReadString("Small"), "x");
 }
 
 TEST_F(RegistryTest, ABatchIsWrittenAsOneChange) {
