@@ -2,7 +2,7 @@
 // (act<Constant>), its name (the action's element in the XML form, and after "Action" its name in
 // messages) and its class. The rows name their classes without needing them, so the frame of the
 // model derives the action names from them (SWFConsts.cpp) without depending on any action class;
-// the action factory (CreateActionObject, ActionBase.cpp) derives its makers from the same rows,
+// the action factory (CreateActionObject, ActionFactory.cpp) derives its makers from the same rows,
 // and every class takes its code from its constant.
 //
 // Adding an action: its row in one of the two tables below; a class with data goes into
