@@ -1,5 +1,6 @@
 #include "swf/SWFConsts.h"
 #include "swf/SWFTagRegistry.h"
+#include "swf/actions/ActionTable.h"
 
 #include "platform/Exceptions.h"
 
@@ -14,7 +15,11 @@ TEST(TagNames, TableShape) {
   // Every code with a class has a name (its row's); the table adds only NameCharacter and the raw
   // tag. Which codes have classes is pinned by the registration tests.
   EXPECT_EQ(TagNames().size(), TagClassRegistrations().size() + 2);
-  EXPECT_EQ(ActionNames().size(), 102u);
+  // One action name for each row of the action table's two lists.
+#define QUILLON_COUNT_ROW(...) +1
+  constexpr std::size_t actionRows = 0 QUILLON_PLAIN_ACTIONS(QUILLON_COUNT_ROW) QUILLON_CLASS_ACTIONS(QUILLON_COUNT_ROW);
+#undef QUILLON_COUNT_ROW
+  EXPECT_EQ(ActionNames().size(), actionRows);
   std::set<std::uint16_t> tagCodes, actionCodes;
   for (const TCodeName& entry : TagNames()) EXPECT_TRUE(tagCodes.insert(entry.Code).second) << entry.Code;
   for (const TCodeName& entry : ActionNames()) EXPECT_TRUE(actionCodes.insert(entry.Code).second) << entry.Code;
