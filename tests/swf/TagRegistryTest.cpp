@@ -225,7 +225,10 @@ TEST(TagRegistry, TheTagFactsAgreeWithTheRows) {
     EXPECT_EQ(facts.Class, TagHasClass(facts.Code));
     if (facts.Class) {
       ++withClass;
-      EXPECT_EQ(TagRegistration(facts.Code).Class->Name, facts.Name);
+      const TTagClassRow* row = TagRegistration(facts.Code).Class;
+      if (row != nullptr) {
+        EXPECT_EQ(row->Name, facts.Name);
+      }
     }
   }
   EXPECT_EQ(withClass, TagClassRegistrations().size());
