@@ -118,6 +118,15 @@ TEST(ActionFactory, MinVersionOfTheClassesWithData) {
       {0x81, 3}, {0x83, 3}, {0x8A, 3}, {0x8B, 3}, {0x8C, 3}, {0x87, 5}, {0x9A, 4}, {0x9F, 4}, {0x8D, 4},
       {0x96, 4}, {0x88, 5}, {0x99, 4}, {0x9D, 4}, {0x94, 5}, {0x9B, 5}, {0x8E, 7}, {0x8F, 7}, {0xFE, 4}};
   for (const auto& [code, version] : versions) EXPECT_EQ(CreateActionObject(code)->MinVersion(), version) << int(code);
+  // The table names every class of its own but the offset marker, which no file holds.
+  std::set<std::uint8_t> listed, plain;
+  for (const auto& [code, version] : versions) listed.insert(code);
+  for (const TPlainActionRow& row : PlainActionRows()) plain.insert(row.Code);
+  for (const TActionClassRow& row : ActionClassRows()) {
+    if (plain.count(row.Code) == 0 && row.Code != actOffsetMarker) {
+      EXPECT_EQ(listed.count(row.Code), 1u) << row.Name << " (" << HexNumber(row.Code) << ") has no version in this table";
+    }
+  }
   TSWFActionPush push;
   EXPECT_EQ(push.MinVersion(), 4);
   push.AddValue(1.5f);
