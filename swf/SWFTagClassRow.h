@@ -8,8 +8,8 @@
 //   1. In the family's header (swf/tags/<Family>.h): the code constant
 //        inline constexpr std::uint16_t tagMyTag = 94;
 //      and the class, TSWFObject(tagMyTag) as its base's argument, with ReadData, WriteData,
-//      WriteToXML, ReadFromXML and AssignFrom (a class with plain fields copies them in one
-//      statement through a Fields struct, as its neighbours do).
+//      WriteToXML, ReadFromXML and AssignFrom (TSWFObject::AssignFrom, AssignSource<TSWFMyTag>,
+//      then its own fields), as the family's other classes have them.
 //   2. In the family's source (swf/tags/<Family>.cpp): its row in the family's Rows[],
 //        TagClass<TSWFMyTag>(tagMyTag, "MyTag"),
 //      with the rules it needs (.Movie = cfVersion ... ; .AlwaysLong; .Resource), and the bodies
