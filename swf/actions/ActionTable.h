@@ -25,8 +25,11 @@
 //        its element names), and a row of its bytes and the exact element it writes in
 //        tests/swf/actions/ActionXMLRows.h. Without them
 //        ActionCoverage.EveryClassWithDataHasAStreamRowAndAnXMLRow names the class.
-//     4. Its version in the table of ActionFactory.MinVersionOfTheClassesWithData
-//        (tests/swf/actions/ActionClassesTest.cpp) when it is needed from a version above 3.
+//     4. Its code and version in the table of ActionFactory.MinVersionOfTheClassesWithData
+//        (tests/swf/actions/ActionClassesTest.cpp), which names a class it lacks.
+//   Either kind: its code and name in the list of ActionNames.EveryCodeKeepsItsName
+//   (tests/swf/SWFConstsTest.cpp), the list of the action names kept apart from this table, which
+//   names an action it lacks.
 //   The counts of the tests (the names of SWFConsts, the rows of the factory) are taken from
 //   these two lists, so no count is to be changed.
 #pragma once

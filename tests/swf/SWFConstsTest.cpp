@@ -84,6 +84,8 @@ TEST(ActionNames, EveryActionRoundTrips) {
 }
 
 // The names are the actions' XML elements: every code keeps its name, in any order of the table.
+// The list is the action names as the format's action list gives them, written apart from the
+// action table.
 TEST(ActionNames, EveryCodeKeepsItsName) {
   const TCodeName expected[] = {
       {0x06, "Play"}, {0x07, "Stop"}, {0x04, "NextFrame"}, {0x05, "PreviousFrame"},
@@ -112,6 +114,12 @@ TEST(ActionNames, EveryCodeKeepsItsName) {
       {0x2B, "CastOp"}, {0x2C, "ImplementsOp"}, {0x8F, "Try"}, {0x2A, "Throw"}, {0xFE, "ByteCode"},
       {0xFF, "Offset marker (only for work)"},
   };
+  // A name of the table that this list lacks is named (an action added to the action table
+  // without its line here).
+  for (const TCodeName& entry : ActionNames()) {
+    EXPECT_NE(std::ranges::find(expected, entry.Code, &TCodeName::Code), std::end(expected))
+        << entry.Name << " (" << entry.Code << ") is not in this test's list of the action names";
+  }
   ASSERT_EQ(ActionNames().size(), std::size(expected));
   for (const TCodeName& entry : expected) {
     SCOPED_TRACE(std::string(entry.Name));
