@@ -16,8 +16,10 @@
 //      of its methods.
 //   3. In the tag facts (swf/SWFTagFacts.h): Tag(94, "MyTag") in code order, or LongTag(...) for
 //      a row with AlwaysLong. Without it: TagRegistry.TheTableHasNoFaults names the row.
-//   4. In the test list of the codes with classes (tests/swf/TagCodesWithClasses.h): the code in
-//      its family's line. Without it: TagRegistry.EveryModelledCodeHasItsClassAndRow.
+//   4. In the test list of the codes with classes (tests/swf/TagCodesWithClasses.h): the code,
+//      name and class in its family's line. Without it:
+//      TagRegistry.EveryModelledCodeHasItsClassAndRow names the row, and
+//      TagFactory.EveryCodeGivesAnObjectOfItsClassOrARawTag its code.
 //   5. In the family's test file (tests/swf/tags/<Family>Test.cpp): at least one round-trip
 //      harness row {"MyTag", tagMyTag, version, body, {{"Attribute", "text"}}} in the family's
 //      rows. Without it: TagCoverage.EveryClassHasARoundTripRow names the class.

@@ -177,6 +177,11 @@ TEST(TagRegistry, EveryModelledCodeHasItsClassAndRow) {
   for (const TTagRegistration* entry : TagClassRegistrations()) registered.push_back(entry->Code);
   const std::vector<std::uint16_t> listed = ListedCodes();
   EXPECT_EQ(registered, listed);
+  for (const std::uint16_t code : registered) {
+    EXPECT_TRUE(std::ranges::binary_search(listed, code))
+        << TagRegistration(code).Class->Name << " (" << code
+        << ") has a class and is not in the list of tests/swf/TagCodesWithClasses.h";
+  }
 
   std::set<std::type_index> classes;
   for (const std::uint16_t code : listed) {
