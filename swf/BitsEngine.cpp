@@ -702,4 +702,20 @@ std::vector<std::uint8_t> TBitsEngine::TakeBytes() {
   return bytes;
 }
 
+// ---- Checks against the engine -----------------------------------------------------------------
+
+void CheckCountFits(TBitsEngine& be, std::uint64_t count, std::size_t minBytes, std::string_view item) {
+  const std::size_t left = be.BytesLeft();
+  const std::size_t each = minBytes == 0 ? 1 : minBytes;
+  if (count > left / each) [[unlikely]]
+    throw platform::EReadError(std::string(item) + ": " + std::to_string(count) + " of at least " +
+                               std::to_string(each) + (each == 1 ? " byte" : " bytes") +
+                               " each cannot stand in the " + std::to_string(left) + " bytes left");
+}
+
+void WriteZeroTerminatedString(TBitsEngine& be, std::string_view text, std::string_view field) {
+  CheckZeroTerminatedString(text, field);
+  be.WriteString(text, true);
+}
+
 }  // namespace swf

@@ -417,4 +417,18 @@ private:
   Mode mode_ = Mode::Unset;
 };
 
+// ---- Checks against the engine -----------------------------------------------------------------
+
+// Every count and length taken from a file passes here before anything is allocated for it or
+// looped over: `count` items of at least `minBytes` bytes each (a length is a count of 1-byte
+// items) must stand in the bytes left of the engine's view. The test divides (count > left /
+// minBytes), so no product can overflow; a minBytes of 0 counts as 1. EReadError "<item>: <count>
+// of at least <minBytes> bytes each cannot stand in the <left> bytes left", where `item` names the
+// owner and what is counted, e.g. "DefineFont2 3 kerning pairs" or "Clip action record bytes".
+void CheckCountFits(TBitsEngine& be, std::uint64_t count, std::size_t minBytes, std::string_view item);
+
+// Every 0-terminated string of the file form is written here: the text's bytes and its 0 byte,
+// after CheckZeroTerminatedString (RecordChecks.h).
+void WriteZeroTerminatedString(TBitsEngine& be, std::string_view text, std::string_view field);
+
 }  // namespace swf

@@ -1,7 +1,5 @@
 #include "swf/RecordChecks.h"
 
-#include "swf/BitsEngine.h"
-
 #include "platform/Exceptions.h"
 
 namespace swf {
@@ -13,27 +11,11 @@ void RaiseFieldRange(const char* what, std::int64_t value, unsigned bits) {
                               " does not fit in a " + std::to_string(bits) + "-bit field");
 }
 
-// ---- Counts against the bytes left ------------------------------------------------------------
-
-void CheckCountFits(TBitsEngine& be, std::uint64_t count, std::size_t minBytes, std::string_view item) {
-  const std::size_t left = be.BytesLeft();
-  const std::size_t each = minBytes == 0 ? 1 : minBytes;
-  if (count > left / each) [[unlikely]]
-    throw platform::EReadError(std::string(item) + ": " + std::to_string(count) + " of at least " +
-                               std::to_string(each) + (each == 1 ? " byte" : " bytes") +
-                               " each cannot stand in the " + std::to_string(left) + " bytes left");
-}
-
 // ---- 0-terminated strings ---------------------------------------------------------------------
 
 void CheckZeroTerminatedString(std::string_view text, std::string_view field) {
   if (text.find('\0') != std::string_view::npos) [[unlikely]]
     throw platform::EConvertError(std::string(field) + ": a 0 byte cannot stand inside a 0-terminated string");
-}
-
-void WriteZeroTerminatedString(TBitsEngine& be, std::string_view text, std::string_view field) {
-  CheckZeroTerminatedString(text, field);
-  be.WriteString(text, true);
 }
 
 // ---- Hexadecimal numbers ----------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The checks that every reader and writer of the file form applies to what it reads and writes,
 // written once so that one fault gives one message wherever it is met: a value against its field,
-// a count against the bytes left, a 0-terminated string, and numbers in hexadecimal for messages.
+// a 0-terminated string, and numbers in hexadecimal for messages. The two checks that work on a
+// bit engine (a count against the bytes left, writing a 0-terminated string) are the engine's
+// (BitsEngine.h), so that these checks depend on nothing of the model.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +13,6 @@
 #include <utility>
 
 namespace swf {
-
-class TBitsEngine;
 
 // ---- Field ranges -----------------------------------------------------------------------------
 
@@ -48,16 +48,6 @@ inline std::uint16_t CheckedWord16(std::int64_t value, const char* what) {
   return static_cast<std::uint16_t>(value);
 }
 
-// ---- Counts against the bytes left ------------------------------------------------------------
-
-// Every count and length taken from a file passes here before anything is allocated for it or
-// looped over: `count` items of at least `minBytes` bytes each (a length is a count of 1-byte
-// items) must stand in the bytes left of the engine's view. The test divides (count > left /
-// minBytes), so no product can overflow; a minBytes of 0 counts as 1. EReadError "<item>: <count>
-// of at least <minBytes> bytes each cannot stand in the <left> bytes left", where `item` names the
-// owner and what is counted, e.g. "DefineFont2 3 kerning pairs" or "Clip action record bytes".
-void CheckCountFits(TBitsEngine& be, std::uint64_t count, std::size_t minBytes, std::string_view item);
-
 // ---- 0-terminated strings ---------------------------------------------------------------------
 
 // Every 0-terminated string of the file form is written here. A 0 byte inside the text would end
@@ -66,8 +56,6 @@ void CheckCountFits(TBitsEngine& be, std::uint64_t count, std::size_t minBytes, 
 // 0-terminated string". `field` names the owner and the field as the XML form does, e.g.
 // "DefineFontName Font" or "GetURL Target".
 void CheckZeroTerminatedString(std::string_view text, std::string_view field);
-// The text's bytes and its 0 byte, after CheckZeroTerminatedString.
-void WriteZeroTerminatedString(TBitsEngine& be, std::string_view text, std::string_view field);
 
 // ---- Hexadecimal numbers ----------------------------------------------------------------------
 

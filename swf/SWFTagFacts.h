@@ -4,8 +4,11 @@
 // (SWFObject.h) read this table, so they depend on no tag family; the registration table
 // (SWFTagRegistry.h) checks on its first use that its rows agree with it, code for code.
 //
-// Adding a tag class: its row in its family's Classes() list, and here its code with the row's
-// name, as Tag(code, "Name") or, for a row with AlwaysLong, LongTag(code, "Name").
+// Adding a tag class: here its code with the row's name, in code order, as Tag(code, "Name") or,
+// for a row with AlwaysLong, LongTag(code, "Name"); a code named only (kept raw) as NameOnly. The
+// whole list of steps (the class, its row, the test list of codes, its harness rows) is at the
+// top of SWFTagClassRow.h. A row without its facts, or facts without their row, is named by
+// TagRegistry.TheTableHasNoFaults.
 #pragma once
 
 #include "platform/AsciiCase.h"

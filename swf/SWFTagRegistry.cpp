@@ -1,73 +1,65 @@
 #include "swf/SWFTagRegistry.h"
 
 #include "swf/SWFTagFacts.h"
-#include "swf/tags/ABCTags.h"
-#include "swf/tags/ActionTags.h"
-#include "swf/tags/BinaryData.h"
-#include "swf/tags/Bitmaps.h"
-#include "swf/tags/ButtonTags.h"
-#include "swf/tags/ControlTags.h"
-#include "swf/tags/Fonts.h"
-#include "swf/tags/MorphShapes.h"
-#include "swf/tags/Placement.h"
-#include "swf/tags/Shapes.h"
-#include "swf/tags/Sounds.h"
-#include "swf/tags/Sprite.h"
-#include "swf/tags/Texts.h"
-#include "swf/tags/Video.h"
 
 #include <array>
-#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace swf {
 
 namespace {
 
-using TFamily = std::span<const TTagClassRow> (*)();
-// Every tag family; a family lists its rows in its own files.
-constexpr TFamily Families[] = {
-    ControlTagClasses, BinaryDataClasses, SpriteClasses, ActionTagClasses, ABCTagClasses,
-    PlacementClasses,  ShapeClasses,      MorphShapeClasses, BitmapClasses, FontClasses,
-    TextClasses,       ButtonTagClasses,  SoundClasses,    VideoClasses,
-};
-
 // The tag names and the header writer read the tag facts, not the rows: a row must say what the
-// facts say of its code.
-void CheckAgainstFacts(const TTagClassRow& row) {
+// facts say of its code. What is wrong with a row against them; empty when they agree.
+std::string FaultAgainstFacts(const TTagClassRow& row) {
   const TTagFacts* facts = FindTagFacts(row.Code);
-  if (facts != nullptr && facts->Class && facts->Name == row.Name && facts->AlwaysLong == row.Rules.AlwaysLong) return;
+  if (facts != nullptr && facts->Class && facts->Name == row.Name && facts->AlwaysLong == row.Rules.AlwaysLong) return {};
   const std::string what = "Tag registration: the row \"" + std::string(row.Name) + "\" (" + std::to_string(row.Code) + ")";
-  if (facts == nullptr || !facts->Class) throw std::logic_error(what + " has no class in the tag facts");
-  if (facts->Name != row.Name) throw std::logic_error(what + " is named \"" + std::string(facts->Name) + "\" in the tag facts");
-  if (facts->AlwaysLong != row.Rules.AlwaysLong) throw std::logic_error(what + " and the tag facts differ in AlwaysLong");
+  if (facts == nullptr || !facts->Class) return what + " has no class in the tag facts";
+  if (facts->Name != row.Name) return what + " is named \"" + std::string(facts->Name) + "\" in the tag facts";
+  return what + " and the tag facts differ in AlwaysLong";
 }
 
 struct TRegistry {
   std::array<TTagRegistration, MaxTagCode + 1> byCode{};
   std::vector<const TTagRegistration*> classes;
+  std::vector<std::string> faults;
 
   TRegistry() {
     for (std::size_t code = 0; code < byCode.size(); ++code) byCode[code].Code = static_cast<std::uint16_t>(code);
-    for (const TFamily family : Families) {
+    for (const TTagFamily family : TagFamilies()) {
       for (const TTagClassRow& row : family()) {
-        // A fault of the table itself: the tests that walk every row report it.
-        if (row.Code == tagErrorTag || row.Code > MaxTagCode || row.Make == nullptr || row.Name.empty())
-          throw std::logic_error("Tag registration: a row for code " + std::to_string(row.Code) + " is invalid");
-        if (byCode[row.Code].Class != nullptr)
-          throw std::logic_error("Tag registration: code " + std::to_string(row.Code) + " has two classes");
-        CheckAgainstFacts(row);
+        // A fault of the table itself: kept for TagRegistryFaults, and the row left out.
+        if (row.Code == tagErrorTag || row.Code > MaxTagCode || row.Make == nullptr || row.Name.empty()) {
+          faults.push_back("Tag registration: a row for code " + std::to_string(row.Code) + " is invalid");
+          continue;
+        }
+        if (byCode[row.Code].Class != nullptr) {
+          faults.push_back("Tag registration: code " + std::to_string(row.Code) + " has two classes (\"" +
+                           std::string(byCode[row.Code].Class->Name) + "\" and \"" + std::string(row.Name) + "\")");
+          continue;
+        }
+        if (std::string fault = FaultAgainstFacts(row); !fault.empty()) {
+          faults.push_back(std::move(fault));
+          continue;
+        }
         TTagRegistration& entry = byCode[row.Code];
         entry.Class = &row;
         entry.AlwaysLong = row.Rules.AlwaysLong;
         entry.Resource = row.Rules.Resource;
       }
     }
+    // The codes the facts give a class and no row does, in one message: together they name the
+    // family that is missing.
+    std::string missing;
     for (const TTagFacts& facts : TagFactsTable())
       if (facts.Class && byCode[facts.Code].Class == nullptr)
-        throw std::logic_error("Tag registration: \"" + std::string(facts.Name) + "\" (" + std::to_string(facts.Code) +
-                               ") has a class in the tag facts and no row");
+        missing += (missing.empty() ? "" : ", ") + std::to_string(facts.Code) + " \"" + std::string(facts.Name) + "\"";
+    if (!missing.empty())
+      faults.push_back("Tag registration: the tag facts give a class to " + missing +
+                       " and no row of the tag families does (is a family missing from TagFamilies()?)");
     for (const TTagRegistration& entry : byCode)
       if (entry.Class != nullptr) classes.push_back(&entry);
   }
@@ -89,6 +81,8 @@ const TTagRegistration& TagRegistration(std::uint16_t code) {
 }
 
 std::span<const TTagRegistration* const> TagClassRegistrations() { return Registry().classes; }
+
+std::span<const std::string> TagRegistryFaults() { return Registry().faults; }
 
 void SetTagContext(TSWFObject& tag, const TTagReadContext& context, TTagScope scope) {
   const TTagClassRow* row = RowOf(tag);

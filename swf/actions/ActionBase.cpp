@@ -3,8 +3,6 @@
 #include "swf/SWFConsts.h"
 #include "swf/SWFRecords.h"
 #include "swf/XMLValues.h"
-#include "swf/actions/DataActions.h"
-#include "swf/actions/PlainActions.h"
 
 #include "platform/Exceptions.h"
 
@@ -389,40 +387,6 @@ std::uint8_t TSWFActionList::MinVersion() const {
   std::uint8_t version = 3;
   for (const auto& action : items_) version = std::max(version, action->MinVersion());
   return version;
-}
-
-// ---- The factory -----------------------------------------------------------------------------
-
-namespace {
-
-template <typename T>
-std::unique_ptr<TSWFAction> MakeAction() {
-  return std::make_unique<T>();
-}
-
-// The rows of the table in code order.
-constexpr auto ClassRows = [] {
-#define QUILLON_PLAIN_ACTION_ROW(code, name, group) TActionClassRow{code, #name, &MakeAction<TSWFAction##name>},
-#define QUILLON_CLASS_ACTION_ROW(code, constant, name, cls) TActionClassRow{code, name, &MakeAction<cls>},
-  std::array rows = {QUILLON_PLAIN_ACTIONS(QUILLON_PLAIN_ACTION_ROW) QUILLON_CLASS_ACTIONS(QUILLON_CLASS_ACTION_ROW)};
-#undef QUILLON_PLAIN_ACTION_ROW
-#undef QUILLON_CLASS_ACTION_ROW
-  std::ranges::sort(rows, {}, &TActionClassRow::Code);
-  return rows;
-}();
-
-}  // namespace
-
-std::span<const TActionClassRow> ActionClassRows() { return ClassRows; }
-
-std::unique_ptr<TSWFAction> CreateActionObject(std::uint16_t code) {
-  static constexpr std::array<TActionMaker, 256> makers = [] {
-    std::array<TActionMaker, 256> table{};
-    for (const TActionClassRow& row : ClassRows) table[row.Code] = row.Make;
-    return table;
-  }();
-  if (code >= makers.size() || makers[code] == nullptr) return nullptr;
-  return makers[code]();
 }
 
 // ---- Lists -----------------------------------------------------------------------------------

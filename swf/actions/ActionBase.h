@@ -390,7 +390,9 @@ struct TActionClassRow {
   std::string_view Name;
   TActionMaker Make;
 };
-// Every row of the action table, in code order.
+// Every row of the action table, in code order. This and CreateActionObject are defined in
+// ActionFactory.cpp, the one unit that includes every action class, so that this unit, the base
+// of the classes, depends on none of them.
 std::span<const TActionClassRow> ActionClassRows();
 
 // A new object of the class of an action code, by the action table: TSWFActionByteCode for 254,

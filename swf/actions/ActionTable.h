@@ -2,12 +2,36 @@
 // (act<Constant>), its name (the action's element in the XML form, and after "Action" its name in
 // messages) and its class. The rows name their classes without needing them, so the frame of the
 // model derives the action names from them (SWFConsts.cpp) without depending on any action class;
-// the action factory (CreateActionObject, ActionBase.cpp) derives its makers from the same rows,
+// the action factory (CreateActionObject, ActionFactory.cpp) derives its makers from the same rows,
 // and every class takes its code from its constant.
 //
-// Adding an action: its row in one of the two tables below; a class with data goes into
-// DataActions.h/.cpp and takes act<Constant> as its code, a class without data is made from its
-// row alone.
+// Adding an action (a newcomer's whole list; each step names the test that fails without it):
+//   - Without data: its row X(code, Name, version group) in QUILLON_PLAIN_ACTIONS below, and
+//     nothing else: the constant, the class TSWFAction<Name>, its name, its maker and the checks of
+//     its bytes and its element (ActionFactory.TheClassesWithoutDataComeFromOneTable) all come
+//     from the row.
+//   - With data:
+//     1. Its row X(code, Constant, "Name", TSWFActionName) in QUILLON_CLASS_ACTIONS below, in
+//        code order; it gives the constant act<Constant>, the name and the maker.
+//     2. Its class in DataActions.h, taking act<Constant> as its code. A class of plain fields
+//        needs no code of its own in DataActions.cpp: it derives from
+//        TSWFFieldAction<TSWFActionName, TSWFAction, actConstant> (TSWFAction4 ... TSWFAction7 as
+//        the base for a later version) and lists its fields, e.g. one UI16:
+//          std::uint16_t Value = 0;
+//          static constexpr std::tuple Fields{TActionField{&TSWFActionName::Value, "Value"}};
+//        as TSWFActionGotoFrame does; a class of its own reads, writes and sends its XML in
+//        DataActions.cpp, beside the others.
+//     3. A row of an action stream holding it in tests/swf/actions/ActionStreamRows.h (its bytes,
+//        its element names), and a row of its bytes and the exact element it writes in
+//        tests/swf/actions/ActionXMLRows.h. Without them
+//        ActionCoverage.EveryClassWithDataHasAStreamRowAndAnXMLRow names the class.
+//     4. Its code and version in the table of ActionFactory.MinVersionOfTheClassesWithData
+//        (tests/swf/actions/ActionClassesTest.cpp), which names a class it lacks.
+//   Either kind: its code and name in the list of ActionNames.EveryCodeKeepsItsName
+//   (tests/swf/SWFConstsTest.cpp), the list of the action names kept apart from this table, which
+//   names an action it lacks.
+//   The counts of the tests (the names of SWFConsts, the rows of the factory) are taken from
+//   these two lists, so no count is to be changed.
 #pragma once
 
 #include <cstdint>

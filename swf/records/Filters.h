@@ -19,7 +19,21 @@
 
 namespace swf {
 
-// Filter IDs.
+// Filter IDs: the table of the filters. Adding a filter (a newcomer's whole list; each step names
+// the test that fails without it):
+//   1. Its ID here, the next after the last.
+//   2. Its name at that index of the filter names (kFilterNames, SWFConsts.cpp): the name of its
+//      XML element. Without it: FilterCoverage.EveryFilterHasABodyRow ("every filter ID has its
+//      name").
+//   3. Its class below, a TSWFFilter of the ID (or a class that shares fields with one, as the
+//      glow filters do the blur's) with ReadFromStream, WriteToStream, WriteToXML, ReadFromXML
+//      and AssignFrom, and its case in TSWFFilterList::AddFilter (Filters.cpp), the one maker of
+//      filters by ID.
+//   4. A body written by hand in FilterBodies() (tests/swf/records/FiltersTest.cpp): its ID byte
+//      and body, and the fields it reads. Without it: FilterCoverage.EveryFilterHasABodyRow names
+//      the class.
+//   5. A harness row of a PlaceObject3 holding it (PlacementRows(), tests/swf/tags/PlacementTest.cpp),
+//      for the round trip through the file form and XML inside a tag.
 inline constexpr std::uint8_t filterDropShadow = 0;
 inline constexpr std::uint8_t filterBlur = 1;
 inline constexpr std::uint8_t filterGlow = 2;

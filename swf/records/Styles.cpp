@@ -3,7 +3,6 @@
 #include "swf/SWFConsts.h"
 #include "swf/SWFRecords.h"
 #include "swf/XMLValues.h"
-#include "swf/records/MorphStyles.h"
 
 #include "platform/Exceptions.h"
 
@@ -528,106 +527,6 @@ void TSWFLineStyle2::ReadFromXML(const platform::IXMLNode& node) {
 std::unique_ptr<TSWFLineStyle> CopyLineStyle(const TSWFLineStyle& source) {
   return CopyLineOfClass<TSWFLineStyle, TSWFLineStyle2>(source);
 }
-
-// ---- The LINESTYLE2 fields of both families ---------------------------------------------------
-
-template <typename Line2>
-void ReadLineStyle2Flags(TBitsEngine& be, Line2& style) {
-  const std::uint8_t first = be.ReadByte();
-  const std::uint8_t second = be.ReadByte();
-  style.StartCapStyle = static_cast<std::uint8_t>(first >> 6);
-  style.JoinStyle = static_cast<std::uint8_t>(first >> 4 & 3);
-  style.HasFillFlag = (first & 0x08) != 0;
-  style.NoHScaleFlag = (first & 0x04) != 0;
-  style.NoVScaleFlag = (first & 0x02) != 0;
-  style.PixelHintingFlag = (first & 0x01) != 0;
-  style.Reserved = static_cast<std::uint8_t>(second & 0xF8);
-  style.NoClose = (second & 0x04) != 0;
-  style.EndCapStyle = static_cast<std::uint8_t>(second & 3);
-  if (style.JoinStyle == 2) style.MiterLimitFactor = Fixed8ToFloat(be.ReadWord());
-}
-
-template <typename Line2>
-void WriteLineStyle2Flags(TBitsEngine& be, const Line2& style, const char* record) {
-  if ((style.Reserved & 0x07) != 0)
-    RaiseFieldRange((std::string(record) + " reserved flags").c_str(), style.Reserved, 8);
-  const auto startCap = CheckedBits<std::uint8_t>(style.StartCapStyle, 2, "start cap style");
-  const auto join = CheckedBits<std::uint8_t>(style.JoinStyle, 2, "join style");
-  const auto endCap = CheckedBits<std::uint8_t>(style.EndCapStyle, 2, "end cap style");
-  be.WriteByte(static_cast<std::uint8_t>(startCap << 6 | join << 4 | (style.HasFillFlag ? 0x08 : 0) |
-                                         (style.NoHScaleFlag ? 0x04 : 0) | (style.NoVScaleFlag ? 0x02 : 0) |
-                                         (style.PixelHintingFlag ? 0x01 : 0)));
-  be.WriteByte(static_cast<std::uint8_t>(style.Reserved | (style.NoClose ? 0x04 : 0) | endCap));
-  if (style.JoinStyle == 2) be.WriteWord(FloatToFixed8(style.MiterLimitFactor));
-}
-
-template <typename Line2>
-void CheckLineStyle2Fill(const Line2& style, const char* record) {
-  if (style.HasFillFlag && style.FillStyle == nullptr)
-    throw platform::EConvertError(std::string(record) + " with the fill flag has no fill style");
-}
-
-template <typename Line2>
-void WriteLineStyle2FlagAttrs(const platform::IXMLNode& node, const Line2& style) {
-  if (style.HasFillFlag) node.SetAttribute("HasFillFlag", true);
-  node.SetAttribute("StartCapStyle", style.StartCapStyle);
-  node.SetAttribute("EndCapStyle", style.EndCapStyle);
-  node.SetAttribute("JoinStyle", style.JoinStyle);
-  node.SetAttribute("NoClose", style.NoClose);
-  node.SetAttribute("NoHScaleFlag", style.NoHScaleFlag);
-  node.SetAttribute("NoVScaleFlag", style.NoVScaleFlag);
-  node.SetAttribute("PixelHintingFlag", style.PixelHintingFlag);
-  WriteKeptAttr(node, ReservedAttrName, style.Reserved, 0);
-  if (style.JoinStyle == 2) node.SetAttribute("MiterLimitFactor", style.MiterLimitFactor);
-}
-
-template <typename Line2>
-void ReadLineStyle2FlagAttrs(const platform::IXMLNode& node, Line2& style, bool capStyle) {
-  style.HasFillFlag = ReadAttribute(node, "HasFillFlag", false);
-  if (capStyle && node.HasAttribute("CapStyle")) {
-    style.StartCapStyle = StyleTwoBitsAttr(node, "CapStyle");
-    style.EndCapStyle = style.StartCapStyle;
-  } else {
-    style.StartCapStyle = StyleTwoBitsAttr(node, "StartCapStyle");
-    style.EndCapStyle = StyleTwoBitsAttr(node, "EndCapStyle");
-  }
-  style.JoinStyle = StyleTwoBitsAttr(node, "JoinStyle");
-  style.NoClose = node.AttributeAs<bool>("NoClose");
-  style.NoHScaleFlag = node.AttributeAs<bool>("NoHScaleFlag");
-  style.NoVScaleFlag = node.AttributeAs<bool>("NoVScaleFlag");
-  style.PixelHintingFlag = node.AttributeAs<bool>("PixelHintingFlag");
-  style.Reserved =
-      ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint8_t{0});
-  if ((style.Reserved & 0x07) != 0)
-    throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
-                                  std::to_string(style.Reserved) + " overlap the defined ones");
-  if (style.JoinStyle == 2) style.MiterLimitFactor = node.AttributeAs<float>("MiterLimitFactor");
-}
-
-template <typename Line2>
-void ReadLineStyle2FillXML(const platform::IXMLNode& node, Line2& style) {
-  if (!style.HasFillFlag) {
-    style.FillStyle.reset();
-    return;
-  }
-  const platform::IXMLNodeList children = node.ChildNodes();
-  if (children.Count() == 0)
-    throw platform::EConvertError("Element \"" + node.NodeName() + "\": HasFillFlag without a fill element");
-  const platform::IXMLNode fill = children.Item(0);
-  style.SetFillType(FillNameToType(fill.NodeName()))->ReadFromXML(fill);
-}
-
-// The two classes that hold these fields.
-#define QUILLON_LINESTYLE2_FIELDS(Line2)                                                          \
-  template void ReadLineStyle2Flags<Line2>(TBitsEngine&, Line2&);                                 \
-  template void WriteLineStyle2Flags<Line2>(TBitsEngine&, const Line2&, const char*);             \
-  template void CheckLineStyle2Fill<Line2>(const Line2&, const char*);                            \
-  template void WriteLineStyle2FlagAttrs<Line2>(const platform::IXMLNode&, const Line2&);         \
-  template void ReadLineStyle2FlagAttrs<Line2>(const platform::IXMLNode&, Line2&, bool);          \
-  template void ReadLineStyle2FillXML<Line2>(const platform::IXMLNode&, Line2&);
-QUILLON_LINESTYLE2_FIELDS(TSWFLineStyle2)
-QUILLON_LINESTYLE2_FIELDS(TSWFMorphLineStyle2)
-#undef QUILLON_LINESTYLE2_FIELDS
 
 // ---- Arrays -----------------------------------------------------------------------------------
 

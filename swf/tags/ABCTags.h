@@ -2,7 +2,7 @@
 #pragma once
 
 #include "swf/SWFObject.h"
-#include "swf/SWFTagRegistry.h"
+#include "swf/SWFTagClassRow.h"
 #include "swf/abc/ABCConstantPool.h"
 #include "swf/abc/ABCTables.h"
 

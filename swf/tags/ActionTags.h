@@ -2,7 +2,7 @@
 #pragma once
 
 #include "swf/SWFObject.h"
-#include "swf/SWFTagRegistry.h"
+#include "swf/SWFTagClassRow.h"
 #include "swf/actions/ActionBase.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "swf/SWFObject.h"
-#include "swf/SWFTagRegistry.h"
+#include "swf/SWFTagClassRow.h"
 
 #include <cstdint>
 #include <functional>

@@ -12,7 +12,7 @@
 
 #include "swf/EncodedU32Forms.h"
 #include "swf/SWFObject.h"
-#include "swf/SWFTagRegistry.h"
+#include "swf/SWFTagClassRow.h"
 #include "swf/SWFTypes.h"
 
 #include <cstdint>

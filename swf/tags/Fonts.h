@@ -16,7 +16,7 @@
 
 #include "swf/KeptForms.h"
 #include "swf/SWFObject.h"
-#include "swf/SWFTagRegistry.h"
+#include "swf/SWFTagClassRow.h"
 #include "swf/SWFTypes.h"
 #include "swf/SmallObjects.h"
 #include "swf/records/ShapeRecords.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "swf/SWFObject.h"
-#include "swf/SWFTagRegistry.h"
+#include "swf/SWFTagClassRow.h"
 #include "swf/SWFTypes.h"
 #include "swf/records/ClipActions.h"
 #include "swf/records/Filters.h"

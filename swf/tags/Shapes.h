@@ -5,7 +5,7 @@
 #pragma once
 
 #include "swf/SWFObject.h"
-#include "swf/SWFTagRegistry.h"
+#include "swf/SWFTagClassRow.h"
 #include "swf/SWFTypes.h"
 #include "swf/records/ShapeRecords.h"
 #include "swf/records/Styles.h"

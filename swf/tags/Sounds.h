@@ -4,7 +4,7 @@
 
 #include "swf/KeptForms.h"
 #include "swf/SWFObject.h"
-#include "swf/SWFTagRegistry.h"
+#include "swf/SWFTagClassRow.h"
 
 #include <cstdint>
 #include <span>

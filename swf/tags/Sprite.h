@@ -4,7 +4,7 @@
 #pragma once
 
 #include "swf/SWFObject.h"
-#include "swf/SWFTagRegistry.h"
+#include "swf/SWFTagClassRow.h"
 #include "swf/SWFTagWalk.h"
 
 #include <cstdint>

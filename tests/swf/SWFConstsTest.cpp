@@ -1,5 +1,6 @@
 #include "swf/SWFConsts.h"
 #include "swf/SWFTagRegistry.h"
+#include "swf/actions/ActionTable.h"
 
 #include "platform/Exceptions.h"
 
@@ -14,7 +15,11 @@ TEST(TagNames, TableShape) {
   // Every code with a class has a name (its row's); the table adds only NameCharacter and the raw
   // tag. Which codes have classes is pinned by the registration tests.
   EXPECT_EQ(TagNames().size(), TagClassRegistrations().size() + 2);
-  EXPECT_EQ(ActionNames().size(), 102u);
+  // One action name for each row of the action table's two lists.
+#define QUILLON_COUNT_ROW(...) +1
+  constexpr std::size_t actionRows = 0 QUILLON_PLAIN_ACTIONS(QUILLON_COUNT_ROW) QUILLON_CLASS_ACTIONS(QUILLON_COUNT_ROW);
+#undef QUILLON_COUNT_ROW
+  EXPECT_EQ(ActionNames().size(), actionRows);
   std::set<std::uint16_t> tagCodes, actionCodes;
   for (const TCodeName& entry : TagNames()) EXPECT_TRUE(tagCodes.insert(entry.Code).second) << entry.Code;
   for (const TCodeName& entry : ActionNames()) EXPECT_TRUE(actionCodes.insert(entry.Code).second) << entry.Code;
@@ -79,6 +84,8 @@ TEST(ActionNames, EveryActionRoundTrips) {
 }
 
 // The names are the actions' XML elements: every code keeps its name, in any order of the table.
+// The list is the action names as the format's action list gives them, written apart from the
+// action table.
 TEST(ActionNames, EveryCodeKeepsItsName) {
   const TCodeName expected[] = {
       {0x06, "Play"}, {0x07, "Stop"}, {0x04, "NextFrame"}, {0x05, "PreviousFrame"},
@@ -107,6 +114,12 @@ TEST(ActionNames, EveryCodeKeepsItsName) {
       {0x2B, "CastOp"}, {0x2C, "ImplementsOp"}, {0x8F, "Try"}, {0x2A, "Throw"}, {0xFE, "ByteCode"},
       {0xFF, "Offset marker (only for work)"},
   };
+  // A name of the table that this list lacks is named (an action added to the action table
+  // without its line here).
+  for (const TCodeName& entry : ActionNames()) {
+    EXPECT_NE(std::ranges::find(expected, entry.Code, &TCodeName::Code), std::end(expected))
+        << entry.Name << " (" << entry.Code << ") is not in this test's list of the action names";
+  }
   ASSERT_EQ(ActionNames().size(), std::size(expected));
   for (const TCodeName& entry : expected) {
     SCOPED_TRACE(std::string(entry.Name));

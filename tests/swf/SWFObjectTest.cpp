@@ -9,9 +9,12 @@
 #include "platform/Exceptions.h"
 
 #include "MovieFixtures.h"
+#include "TagCodesWithClasses.h"
 #include "TagFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace swf;
 using swftest::Bytes;
@@ -233,12 +236,17 @@ TEST(SetBackgroundColor, ReadsAndWritesItsRGB) {
 // ---- Factory ---------------------------------------------------------------------------------
 
 TEST(TagFactory, EveryCodeGivesAnObjectOfItsClassOrARawTag) {
+  std::set<std::uint32_t> listed;
+  for (const swftest::TTagFamilyCodes& family : swftest::TagCodesWithClasses)
+    for (const swftest::TTagCodeWithClass& code : family.Codes) listed.insert(code.Code);
   for (std::uint32_t code = 0; code <= 1100; ++code) {
     SCOPED_TRACE(code);
     std::unique_ptr<TSWFObject> tag = CreateTagObject(static_cast<std::uint16_t>(code));
     ASSERT_NE(tag, nullptr);
+    // A code has a class exactly when the list of the codes with classes names it.
+    EXPECT_EQ(TagHasClass(static_cast<std::uint16_t>(code)), listed.count(code) != 0)
+        << "code " << code << " and the list of tests/swf/TagCodesWithClasses.h";
     if (TagHasClass(static_cast<std::uint16_t>(code))) {
-      EXPECT_LT(code, 90u);
       EXPECT_EQ(tag->TagID, code);
       EXPECT_FALSE(IsUnknownTag(*tag));
     } else {

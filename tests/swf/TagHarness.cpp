@@ -77,6 +77,21 @@ Bytes TagWithRuleHeader(std::uint16_t code, const Bytes& body) {
 
 std::string TagCaseName(const testing::TestParamInfo<TTagCase>& info) { return info.param.Name; }
 
+namespace {
+
+std::multimap<std::uint16_t, std::string>& HarnessRows() {
+  static std::multimap<std::uint16_t, std::string> rows;
+  return rows;
+}
+
+}  // namespace
+
+const std::multimap<std::uint16_t, std::string>& HarnessRowsByCode() { return HarnessRows(); }
+
+void ListHarnessRow(std::string_view suite, const TTagCase& row) {
+  HarnessRows().emplace(row.Code, std::string(suite) + "/" + row.Name);
+}
+
 void CheckTagCase(const TTagCase& row) {
   WriteFuzzSeed(row);
   const Bytes tagBytes = TagWithRuleHeader(row.Code, row.Body);

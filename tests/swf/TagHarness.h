@@ -10,6 +10,8 @@
 //     another body).
 // A family's test file holds its rows and one line:
 //   QUILLON_TAG_HARNESS(ControlTags, ControlTagRows);
+// which also lists the rows' codes for the coverage check (TagCoverage.EveryClassHasARoundTripRow
+// fails, naming the class, for a code with a class and no row).
 #pragma once
 
 #include "support/TestSupport.h"
@@ -17,8 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +47,16 @@ inline void PrintTo(const TTagCase& row, std::ostream* out) { *out << row.Name; 
 
 // The checks of one row.
 void CheckTagCase(const TTagCase& row);
+
+// Every harness row of the program, as the suite and the row's name, by the row's code; filled
+// when the program starts by QUILLON_TAG_HARNESS.
+const std::multimap<std::uint16_t, std::string>& HarnessRowsByCode();
+void ListHarnessRow(std::string_view suite, const TTagCase& row);
+template <typename Rows>
+bool ListHarnessRows(std::string_view suite, const Rows& rows) {
+  for (const TTagCase& row : rows) ListHarnessRow(suite, row);
+  return true;
+}
 
 // The row's name, for the test's name.
 std::string TagCaseName(const testing::TestParamInfo<TTagCase>& info);
@@ -80,4 +94,5 @@ void ExpectHostileBodiesStayRaw(const std::vector<THostileBody>& cases, const TH
 #define QUILLON_TAG_HARNESS(Family, rows)                                                       \
   class Family##RoundTrip : public testing::TestWithParam<swftest::TTagCase> {};               \
   TEST_P(Family##RoundTrip, ReadWriteXMLAssignAndPrefixes) { swftest::CheckTagCase(GetParam()); } \
-  INSTANTIATE_TEST_SUITE_P(Family, Family##RoundTrip, testing::ValuesIn(rows), swftest::TagCaseName)
+  INSTANTIATE_TEST_SUITE_P(Family, Family##RoundTrip, testing::ValuesIn(rows), swftest::TagCaseName); \
+  [[maybe_unused]] static const bool Family##HarnessRowsListed = swftest::ListHarnessRows(#Family, rows)

@@ -4,7 +4,10 @@
 #include "TagHarness.h"
 
 #include "MovieFixtures.h"
+#include "TagCodesWithClasses.h"
 #include "TagFixtures.h"
+
+#include "support/ClassName.h"
 
 #include "swf/SWFConsts.h"
 #include "swf/SWFStreamReader.h"
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <iterator>
 #include <set>
@@ -109,25 +113,78 @@ TEST(TagRegistry, EveryClassRoundTripsItsDefaultObject) {
 
 namespace {
 
-// The codes that have a class of their own: the statement, independent of the table, of which
-// codes the model reads as objects. Everything else each row must give is derived from the row.
-constexpr std::uint16_t CodesWithClasses[] = {
-    0,  1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22,
-    23, 24, 26, 28, 32, 33, 34, 35, 36, 37, 39, 41, 43, 45, 46, 48, 56, 57, 58, 59, 60,
-    61, 62, 64, 65, 66, 69, 70, 71, 73, 74, 75, 76, 77, 78, 82, 83, 84, 86, 87, 88, 89,
-};
+// The codes of the independent list (TagCodesWithClasses.h), in code order.
+std::vector<std::uint16_t> ListedCodes() {
+  std::vector<std::uint16_t> codes;
+  for (const swftest::TTagFamilyCodes& family : swftest::TagCodesWithClasses)
+    for (const swftest::TTagCodeWithClass& code : family.Codes) codes.push_back(code.Code);
+  std::ranges::sort(codes);
+  return codes;
+}
 
 }  // namespace
+
+// The table was built without a fault: every row agrees with the tag facts, no code has two rows,
+// and every code the facts give a class has its row. A family left out of the list of families
+// fails here with one message that names its codes.
+TEST(TagRegistry, TheTableHasNoFaults) {
+  for (const std::string& fault : TagRegistryFaults()) ADD_FAILURE() << fault;
+  EXPECT_FALSE(TagClassRegistrations().empty());
+}
+
+// Each family of the independent list has a row for each of its codes, under its name and with
+// its class: a family missing from the table is named once, with its codes, rather than found by
+// the tests of the tags it leaves raw.
+TEST(TagRegistry, EveryFamilyOfTheListIsRegistered) {
+  for (const swftest::TTagFamilyCodes& family : swftest::TagCodesWithClasses) {
+    std::string missing;
+    for (const swftest::TTagCodeWithClass& listed : family.Codes) {
+      const TTagClassRow* row = TagRegistration(listed.Code).Class;
+      if (row == nullptr) {
+        missing += " " + std::to_string(listed.Code) + " " + std::string(listed.Name);
+        continue;
+      }
+      EXPECT_EQ(row->Name, listed.Name) << "code " << listed.Code;
+      EXPECT_EQ(testsupport::ClassNameOf(*CreateTagObject(listed.Code)), "swf::" + std::string(listed.Class))
+          << "code " << listed.Code;
+    }
+    EXPECT_TRUE(missing.empty()) << "the family " << family.Family << " (swf/tags/" << family.Family
+                                 << ".cpp) has no row for" << missing;
+  }
+}
+
+// Every code with a class has at least one row of the round-trip harness (TagHarness.h) in its
+// family's test file; a class without one is named.
+TEST(TagCoverage, EveryClassHasARoundTripRow) {
+  const auto& rows = swftest::HarnessRowsByCode();
+  ASSERT_FALSE(rows.empty());
+  for (const TTagRegistration* entry : TagClassRegistrations()) {
+    if (rows.count(entry->Code) != 0) continue;
+    ADD_FAILURE() << entry->Class->Name << " (" << entry->Code << ", class "
+                  << testsupport::ClassNameOf(*CreateTagObject(entry->Code))
+                  << ") has no round-trip harness row: add one to its family's rows in tests/swf/tags/";
+  }
+  // And no row stands for a code without a class.
+  for (const auto& [code, row] : rows) {
+    EXPECT_TRUE(TagHasClass(code)) << row << " has code " << code << " without a class";
+  }
+}
 
 // Every code a movie can hold with a modelled tag has its row, its own class and its row's name
 // and facts; every other code up to 89 and beyond is a raw tag under its own code.
 TEST(TagRegistry, EveryModelledCodeHasItsClassAndRow) {
   std::vector<std::uint16_t> registered;
   for (const TTagRegistration* entry : TagClassRegistrations()) registered.push_back(entry->Code);
-  EXPECT_EQ(registered, std::vector<std::uint16_t>(std::begin(CodesWithClasses), std::end(CodesWithClasses)));
+  const std::vector<std::uint16_t> listed = ListedCodes();
+  EXPECT_EQ(registered, listed);
+  for (const std::uint16_t code : registered) {
+    EXPECT_TRUE(std::ranges::binary_search(listed, code))
+        << TagRegistration(code).Class->Name << " (" << code
+        << ") has a class and is not in the list of tests/swf/TagCodesWithClasses.h";
+  }
 
   std::set<std::type_index> classes;
-  for (const std::uint16_t code : CodesWithClasses) {
+  for (const std::uint16_t code : listed) {
     SCOPED_TRACE("code " + std::to_string(code));
     ASSERT_TRUE(TagHasClass(code));
     const TTagRegistration& entry = TagRegistration(code);
@@ -148,7 +205,7 @@ TEST(TagRegistry, EveryModelledCodeHasItsClassAndRow) {
     EXPECT_EQ(TagNameToCode(row.Name), code);
   }
 
-  const std::set<std::uint16_t> modelled(std::begin(CodesWithClasses), std::end(CodesWithClasses));
+  const std::set<std::uint16_t> modelled(listed.begin(), listed.end());
   for (std::uint16_t code = 0; code <= 100; ++code) {
     if (modelled.count(code) != 0) continue;
     SCOPED_TRACE("code " + std::to_string(code));
@@ -173,7 +230,10 @@ TEST(TagRegistry, TheTagFactsAgreeWithTheRows) {
     EXPECT_EQ(facts.Class, TagHasClass(facts.Code));
     if (facts.Class) {
       ++withClass;
-      EXPECT_EQ(TagRegistration(facts.Code).Class->Name, facts.Name);
+      const TTagClassRow* row = TagRegistration(facts.Code).Class;
+      if (row != nullptr) {
+        EXPECT_EQ(row->Name, facts.Name);
+      }
     }
   }
   EXPECT_EQ(withClass, TagClassRegistrations().size());

@@ -2,7 +2,12 @@
 // texts of the classes with data read from hand-written elements, their errors, Assign, and the
 // raw-bytes action.
 #include "ActionFixtures.h"
+#include "ActionStreamRows.h"
+#include "ActionXMLRows.h"
 
+#include "support/ClassName.h"
+
+#include "swf/RecordChecks.h"
 #include "swf/actions/DataActions.h"
 #include "swf/actions/PlainActions.h"
 
@@ -21,6 +26,14 @@ using testsupport::Concat;
 using testsupport::Hex;
 
 namespace {
+
+// The rows of the action table (ActionTable.h), counted from its two lists.
+#define QUILLON_COUNT_ROW(...) +1
+constexpr std::size_t PlainTableRows = 0 QUILLON_PLAIN_ACTIONS(QUILLON_COUNT_ROW);
+constexpr std::size_t ClassTableRows = 0 QUILLON_CLASS_ACTIONS(QUILLON_COUNT_ROW);
+#undef QUILLON_COUNT_ROW
+// The classes with data: the class rows but the raw action bytes and the offset marker.
+constexpr std::size_t ClassesWithData = ClassTableRows - 2;
 
 // The one action of a stream (action and end code).
 template <typename T>
@@ -51,7 +64,7 @@ std::unique_ptr<T> FromXML(const std::string& xml) {
 TEST(ActionFactory, EveryActionCodeMakesItsClassAndNoOtherCodeMakesAny) {
   std::set<std::uint8_t> codes;
   for (const TCodeName& entry : ActionNames()) codes.insert(static_cast<std::uint8_t>(entry.Code));
-  ASSERT_EQ(codes.size(), 102u);
+  ASSERT_EQ(codes.size(), PlainTableRows + ClassTableRows);
   std::size_t made = 0;
   for (unsigned code = 0; code < 0x120; ++code) {
     SCOPED_TRACE("code " + std::to_string(code));
@@ -65,15 +78,15 @@ TEST(ActionFactory, EveryActionCodeMakesItsClassAndNoOtherCodeMakesAny) {
       EXPECT_EQ(action, nullptr);
     }
   }
-  EXPECT_EQ(made, 102u);
+  EXPECT_EQ(made, PlainTableRows + ClassTableRows);
   EXPECT_NE(dynamic_cast<TSWFActionByteCode*>(CreateActionObject(0xFE).get()), nullptr);
   EXPECT_NE(dynamic_cast<TSWFOffsetMarker*>(CreateActionObject(0xFF).get()), nullptr);
 }
 
 TEST(ActionFactory, TheClassesWithoutDataComeFromOneTable) {
   const auto rows = PlainActionRows();
-  EXPECT_EQ(rows.size(), 83u);
-  EXPECT_EQ(ActionClassRows().size(), 102u);
+  EXPECT_EQ(rows.size(), PlainTableRows);
+  EXPECT_EQ(ActionClassRows().size(), PlainTableRows + ClassTableRows);
   std::set<std::uint8_t> codes;
   for (const TPlainActionRow& row : rows) {
     SCOPED_TRACE(std::string(row.Name));
@@ -85,7 +98,7 @@ TEST(ActionFactory, TheClassesWithoutDataComeFromOneTable) {
     EXPECT_EQ(ActionBytes(*action), expected);
     EXPECT_EQ(ElementXML(*action), "<" + std::string(row.Name) + "/>");
   }
-  // The action table holds every code once: those without data, the 17 classes with data, the raw
+  // The action table holds every code once: those without data, the classes with data, the raw
   // action bytes and the offset marker; each row's name is the code's name.
   std::set<std::uint8_t> all;
   for (const TActionClassRow& row : ActionClassRows()) {
@@ -94,7 +107,7 @@ TEST(ActionFactory, TheClassesWithoutDataComeFromOneTable) {
   }
   EXPECT_TRUE(std::ranges::includes(all, codes));
   EXPECT_EQ(all.count(actByteCode) + all.count(actOffsetMarker), 2u);
-  EXPECT_EQ(all.size() - codes.size() - 2, 17u);
+  EXPECT_EQ(all.size() - codes.size() - 2, ClassesWithData);
   EXPECT_EQ(TSWFActionStop().ActionCode, 0x07);
   EXPECT_EQ(TSWFActionExtends().MinVersion(), 7);
   EXPECT_NE(dynamic_cast<TSWFAction6*>(CreateActionObject(0x54).get()), nullptr);
@@ -105,6 +118,15 @@ TEST(ActionFactory, MinVersionOfTheClassesWithData) {
       {0x81, 3}, {0x83, 3}, {0x8A, 3}, {0x8B, 3}, {0x8C, 3}, {0x87, 5}, {0x9A, 4}, {0x9F, 4}, {0x8D, 4},
       {0x96, 4}, {0x88, 5}, {0x99, 4}, {0x9D, 4}, {0x94, 5}, {0x9B, 5}, {0x8E, 7}, {0x8F, 7}, {0xFE, 4}};
   for (const auto& [code, version] : versions) EXPECT_EQ(CreateActionObject(code)->MinVersion(), version) << int(code);
+  // The table names every class of its own but the offset marker, which no file holds.
+  std::set<std::uint8_t> listed, plain;
+  for (const auto& [code, version] : versions) listed.insert(code);
+  for (const TPlainActionRow& row : PlainActionRows()) plain.insert(row.Code);
+  for (const TActionClassRow& row : ActionClassRows()) {
+    if (plain.count(row.Code) == 0 && row.Code != actOffsetMarker) {
+      EXPECT_EQ(listed.count(row.Code), 1u) << row.Name << " (" << HexNumber(row.Code) << ") has no version in this table";
+    }
+  }
   TSWFActionPush push;
   EXPECT_EQ(push.MinVersion(), 4);
   push.AddValue(1.5f);
@@ -146,29 +168,57 @@ TEST(ActionFactory, GetFullSizeAndElementNames) {
   EXPECT_EQ(ElementXML(gotoFrame), "<GotoFrame Frame=\"0\"/>");
 }
 
+// ---- Coverage of the classes ----
+
+// The element name of an action class's new object ("Offset" for the marker).
+std::string ElementNameOf(std::uint8_t code) {
+  const std::string xml = ElementXML(*CreateActionObject(code));
+  return xml.substr(1, xml.find_first_of(" />", 1) - 1);
+}
+
+// Every class of its own (the classes with data, the raw action bytes and the offset marker) is
+// in at least one action stream row (ActionStreamRows.h) and, but the marker, whose element
+// holds only its label, in one XML row (ActionXMLRows.h); the check names the class that has
+// none. The classes without data are made, written and sent through XML from their table rows
+// (ActionFactory.TheClassesWithoutDataComeFromOneTable).
+TEST(ActionCoverage, EveryClassWithDataHasAStreamRowAndAnXMLRow) {
+  std::set<std::uint8_t> plain;
+  for (const TPlainActionRow& row : PlainActionRows()) plain.insert(row.Code);
+  std::set<std::string> inStreams, inXML;
+  for (const TStreamCase& row : StreamRows()) {
+    std::size_t start = 0;
+    while (start < row.Elements.size()) {
+      const std::size_t end = std::min(row.Elements.find(' ', start), row.Elements.size());
+      inStreams.insert(row.Elements.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  for (const auto& [hex, xml] : XMLRows()) {
+    const std::string element(xml);
+    if (!element.empty()) inXML.insert(element.substr(1, element.find_first_of(" />", 1) - 1));
+  }
+  std::size_t checked = 0;
+  for (const TActionClassRow& row : ActionClassRows()) {
+    if (plain.count(row.Code) != 0) continue;
+    ++checked;
+    const std::string element = ElementNameOf(row.Code);
+    const std::string name = std::string(row.Name) + " (" + HexNumber(row.Code) + ", class " +
+                             testsupport::ClassNameOf(*CreateActionObject(row.Code)) + ")";
+    EXPECT_TRUE(inStreams.count(element) != 0)
+        << name << " is in no action stream row: add one to tests/swf/actions/ActionStreamRows.h";
+    if (row.Code != actOffsetMarker) {
+      EXPECT_TRUE(inXML.count(element) != 0)
+          << name << " has no XML row: add one to tests/swf/actions/ActionXMLRows.h";
+    }
+  }
+  EXPECT_EQ(checked, ClassTableRows);
+}
+
 // ---- Attributes of the classes with data ----
 
-TEST(DataActionXML, TheElementsOfTheSimpleClasses) {
-  const std::pair<const char*, const char*> rows[] = {
-      {"81 02 00 0A 00 00", "<GotoFrame Frame=\"10\"/>"},
-      {"83 05 00 C3 A9 00 74 00 00", "<GetURL URL=\"\xC3\xA9\" Target=\"t\"/>"},
-      {"8A 03 00 05 00 02 00", "<WaitForFrame Frame=\"5\" SkipCount=\"2\"/>"},
-      {"8D 01 00 05 00", "<WaitForFrame2 SkipCount=\"5\"/>"},
-      {"8B 02 00 61 00 00", "<SetTarget TargetName=\"a\"/>"},
-      {"8C 02 00 61 00 00", "<GoToLabel Label=\"a\"/>"},
-      {"87 01 00 03 00", "<StoreRegister RegisterNumber=\"3\"/>"},
-      {"9A 01 00 C2 00", "<GetURL2 Method=\"POST\" LoadTargetFlag=\"true\" LoadVariablesFlag=\"true\"/>"},
-      {"9A 01 00 01 00", "<GetURL2 Method=\"GET\" LoadTargetFlag=\"false\" LoadVariablesFlag=\"false\"/>"},
-      {"9A 01 00 00 00", "<GetURL2 Method=\"\" LoadTargetFlag=\"false\" LoadVariablesFlag=\"false\"/>"},
-      {"9A 01 00 27 00", "<GetURL2 Method=\"3\" LoadTargetFlag=\"false\" LoadVariablesFlag=\"false\" Reserved=\"9\"/>"},
-      {"9F 03 00 03 05 00 00", "<GotoFrame2 PlayFlag=\"true\" SceneBias=\"5\"/>"},
-      {"9F 01 00 01 00", "<GotoFrame2 PlayFlag=\"true\"/>"},
-      {"9F 01 00 FC 00", "<GotoFrame2 PlayFlag=\"false\" Reserved=\"63\"/>"},
-      {"9E 01 00 7F 00", "<Call ExtraBytes=\"7F\"/>"},
-      {"81 03 00 0A 00 FF 00", "<GotoFrame Frame=\"10\" ExtraBytes=\"FF\"/>"},
-      {"94 02 00 01 00 07 00", ""},
-  };
-  for (const auto& [hex, xml] : rows) {
+// Each row's first action writes exactly the element of its row (ActionXMLRows.h).
+TEST(DataActionXML, TheElementsOfTheClassesWithData) {
+  for (const auto& [hex, xml] : XMLRows()) {
     if (*xml == 0) continue;
     SCOPED_TRACE(hex);
     TSWFActionList list;

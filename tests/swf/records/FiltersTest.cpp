@@ -4,13 +4,17 @@
 
 #include "TagFixtures.h"
 
+#include "support/ClassName.h"
 #include "support/TestSupport.h"
+
+#include "swf/SWFConsts.h"
 
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <typeinfo>
 #include <vector>
 
@@ -36,8 +40,11 @@ const T& As(const TSWFFilter& filter) {
 
 }  // namespace
 
-TEST(Filters, BodiesWrittenByHandReadTheirFieldsAndComeBackIdentical) {
-  const TFilterBody cases[] = {
+namespace {
+
+// One body written by hand for each filter ID at least (FilterCoverage.EveryFilterHasABodyRow).
+const std::vector<TFilterBody>& FilterBodies() {
+  static const std::vector<TFilterBody> rows = {
       // Colour 11 22 33 44, blur 4 and 2.5, angle 1, distance 5, strength 1.5 (8.8), inner
       // shadow, knockout, composite source and 3 passes.
       {"DropShadow",
@@ -139,7 +146,13 @@ TEST(Filters, BodiesWrittenByHandReadTheirFieldsAndComeBackIdentical) {
          EXPECT_EQ(g.Passes, 0);
        }},
   };
-  for (const TFilterBody& item : cases) {
+  return rows;
+}
+
+}  // namespace
+
+TEST(Filters, BodiesWrittenByHandReadTheirFieldsAndComeBackIdentical) {
+  for (const TFilterBody& item : FilterBodies()) {
     SCOPED_TRACE(item.Name);
     Bytes list = {1};
     list.insert(list.end(), item.Filter.begin(), item.Filter.end());
@@ -156,6 +169,28 @@ TEST(Filters, BodiesWrittenByHandReadTheirFieldsAndComeBackIdentical) {
     filters.Assign(filters);
     EXPECT_EQ(swftest::RecordBytes(filters), list) << "assigned to itself";
   }
+}
+
+// Every ID the filter list makes a filter of has a body row above, which names the filter's class
+// when it has none.
+TEST(FilterCoverage, EveryFilterHasABodyRow) {
+  std::set<std::uint8_t> rows;
+  for (const TFilterBody& item : FilterBodies()) rows.insert(item.Filter.at(0));
+  std::size_t ids = 0;
+  for (unsigned id = 0; id < 256; ++id) {
+    TSWFFilterList list;
+    try {
+      list.AddFilter(static_cast<std::uint8_t>(id));
+    } catch (const platform::EConvertError&) {
+      continue;
+    }
+    ++ids;
+    EXPECT_TRUE(rows.count(static_cast<std::uint8_t>(id)) != 0)
+        << "filter " << id << " (" << (id < FilterNames().size() ? FilterNames()[id] : "no name") << ", class "
+        << testsupport::ClassNameOf(list.GetFilter(0))
+        << ") has no body row: add one to FilterBodies() in tests/swf/records/FiltersTest.cpp";
+  }
+  EXPECT_EQ(ids, FilterNames().size()) << "every filter ID has its name";
 }
 
 // The passes are 5 bits in the shadow, blur and glow filters and 4 in the bevel and gradient
