@@ -577,7 +577,7 @@ void WriteLineStyle2FlagAttrs(const platform::IXMLNode& node, const Line2& style
   node.SetAttribute("NoHScaleFlag", style.NoHScaleFlag);
   node.SetAttribute("NoVScaleFlag", style.NoVScaleFlag);
   node.SetAttribute("PixelHintingFlag", style.PixelHintingFlag);
-  WriteKeptAttr(node, ReservedAttrName, style.Reserved, 0);
+  WriteKeptAttr(node, TKept::LineStyle2Reserved, style.Reserved, 0);
   if (style.JoinStyle == 2) node.SetAttribute("MiterLimitFactor", style.MiterLimitFactor);
 }
 
@@ -597,7 +597,7 @@ void ReadLineStyle2FlagAttrs(const platform::IXMLNode& node, Line2& style, bool 
   style.NoVScaleFlag = node.AttributeAs<bool>("NoVScaleFlag");
   style.PixelHintingFlag = node.AttributeAs<bool>("PixelHintingFlag");
   style.Reserved =
-      ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint8_t{0});
+      ReadKeptAttr(node, TKept::LineStyle2Reserved);
   if ((style.Reserved & 0x07) != 0)
     throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
                                   std::to_string(style.Reserved) + " overlap the defined ones");
@@ -730,12 +730,12 @@ void StoreStyleForms(TSWFFillStyleList& fills, TSWFLineStyleList& lines, const T
 
 void WriteStyleCountAttrs(const platform::IXMLNode& node, const TSWFStyleCountForm& form, std::size_t fillCount,
                           std::size_t lineCount) {
-  WriteKeptAttr(node, KeptWideFillCount.Name, form.WideFillCount && fillCount < 0xFF, false);
-  WriteKeptAttr(node, KeptWideLineCount.Name, form.WideLineCount && lineCount < 0xFF, false);
+  WriteKeptAttr(node, TKept::WideFillCount, form.WideFillCount && fillCount < 0xFF, false);
+  WriteKeptAttr(node, TKept::WideLineCount, form.WideLineCount && lineCount < 0xFF, false);
 }
 
 TSWFStyleCountForm ReadStyleCountAttrs(const platform::IXMLNode& node) {
-  return {ReadKeptAttr(node, KeptWideFillCount.Name, false), ReadKeptAttr(node, KeptWideLineCount.Name, false)};
+  return {ReadKeptAttr<bool>(node, TKept::WideFillCount), ReadKeptAttr<bool>(node, TKept::WideLineCount)};
 }
 
 void CopyFillStyles(const TSWFFillStyleList& source, TSWFFillStyleList& target) {

@@ -115,7 +115,7 @@ const std::vector<TTagCase>& PlacementRows() {
       {"PlaceObject3BlurAndBlend", 70, 8, Hex("02 03 02 00 06 00 01 01 00 00 05 00 00 00 05 00 08 03"),
        {{"BlendMode", "3"}}},
       {"PlaceObject3ClassNameVersion9", 70, 9, Hex("02 08 02 00 41 00 06 00"), {{"ClassName", "A"}}},
-      {"PlaceObject3ClassBitsBelowVersion9", 70, 8, Hex("02 08 02 00 06 00"), {{"OtherFlags", "8"}}},
+      {"PlaceObject3ClassBitsBelowVersion9", 70, 8, Hex("02 08 02 00 06 00"), {{"Reserved", "8"}}},
       {"PlaceObject3CacheVisibleBackground", 70, 11, Hex("02 64 02 00 06 00 01 01 11 22 33 44"),
        {{"CacheAsBitmap", "true"}, {"Visible", "1"}}},
       // A PlaceObject3 of a movie below SWF 6 keeps the 16-bit event flags it was read with.
