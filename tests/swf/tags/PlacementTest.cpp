@@ -215,6 +215,27 @@ const std::vector<TTagCase>& PlacementRows() {
          f.Knockout = true;
        }),
        {}},
+      // Bits the format reserves, kept as read (these bodies once stayed raw): a blur's low 3 bits
+      // of its passes byte (1, and 5 beside a blend mode), a convolution's flag bits above Clamp
+      // and PreserveAlpha, the clip actions' leading word (4, 256), and the reserved bits of the
+      // 32-bit event flags of a record and of the union.
+      {"FilterBlurReservedBits", 70, 8, Hex("02 01 02 00 06 00 01 01 00 00 05 00 00 00 05 00 09"), {}},
+      {"FilterBlurReservedBitsAndBlend", 70, 8, Hex("02 03 02 00 06 00 01 01 00 00 05 00 00 00 05 00 0D 03"),
+       {{"BlendMode", "3"}}},
+      {"FilterConvolutionReservedBits", 70, 8,
+       Hex("00 01 01 00 01 05 01 01 00 00 80 3F 00 00 00 00 00 00 80 3F 00 00 00 00 FE"), {}},
+      {"ClipActionsReservedWord", 26, 8,
+       Hex("82 01 00 05 00 04 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00 00 00 00 00"),
+       {{"EventActions/Reserved", "4"}}},
+      {"ClipActionsReservedWord256", 26, 6,
+       Hex("82 01 00 05 00 00 01 01 00 00 00 01 00 00 00 07 00 00 00 99 02 00 01 00 07 00 00 00 00 00"),
+       {{"EventActions/Reserved", "256"}}},
+      {"ClipEventReservedBits", 26, 8,
+       Hex("82 01 00 05 00 00 00 01 00 00 80 01 00 00 80 02 00 00 00 07 00 00 00 00 00"),
+       {{"EventActions/Actions/Reserved", "2147483648"}}},
+      {"ClipAllEventsReservedBitsOfTheirOwn", 26, 8,
+       Hex("82 01 00 05 00 00 00 01 00 F8 00 01 00 08 00 02 00 00 00 07 00 00 00 00 00"),
+       {{"EventActions/AllEventsReserved", "16252928"}}},
   };
   return rows;
 }
@@ -318,9 +339,6 @@ TEST(Placement, BodiesTheClassesCannotKeepStayRaw) {
       {
           // Filter ID 9 names no filter.
           {"filter id 9", 70, Hex("02 01 02 00 06 00 01 09 00 00"), "Filter ID 9 is unknown (0..7)"},
-          // A blur whose reserved low bits are set.
-          {"blur reserved bits", 70, Hex("02 01 02 00 06 00 01 01 00 00 05 00 00 00 05 00 09"),
-           "Filter Blur: reserved bits 1 are set"},
           // A blur of 16.16 value 0x12345678: a float does not hold it exactly.
           {"inexact fixed", 70, Hex("02 01 02 00 06 00 01 01 78 56 34 12 00 00 05 00 08"),
            "the 16.16 value 305419896 has more digits than the model keeps"},
@@ -331,14 +349,6 @@ TEST(Placement, BodiesTheClassesCannotKeepStayRaw) {
           {"no end flag", 26, Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00"),
            "4 bytes wanted at position 23, 0 left"},
           {"no record", 26, Hex("82 01 00 05 00 00 00 01 00 00 00 00 00 00 00"), "clip actions without a record"},
-          // The reserved word of the clip actions is not 0.
-          {"reserved word", 26,
-           Hex("82 01 00 05 00 04 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00 00 00 00 00"),
-           "Clip actions: reserved word 4 is not 0"},
-          // Reserved bits of 32-bit event flags.
-          {"reserved event bits", 26,
-           Hex("82 01 00 05 00 00 00 01 00 00 80 01 00 00 80 02 00 00 00 07 00 00 00 00 00"),
-           "Clip event flags 2147483649: reserved bits are set"},
       },
       {.Version = 8});
 }
