@@ -28,11 +28,13 @@
 //      order); Place says how the member holds its bits;
 //   3. the reader noting it (no more refusal of the bits), the writer giving it back while it
 //      fits (KeptBits for a bit count), and the XML pair with the TKept on the owner's element;
-//   4. a case in KeptCases (tests/swf/tags/KeptCoverageTest.cpp): a tag's bytes with a
-//      non-canonical value for the row. KeptCoverage.EveryRowHasACase fails, naming the row, until
-//      it is there; KeptCoverage.Cases checks that the bytes come back through the file form and
-//      through XML and that the XML holds the row's attribute. A tag that read raw before gets a
-//      row of its family's round-trip harness too (tests/swf/tags/<Family>Test.cpp).
+//   4. a case in KeptCases (tests/swf/tags/KeptCoverageTest.cpp): a tag's bytes, header
+//      included, with a non-canonical value for the row. KeptCoverage.EveryRowHasACase fails,
+//      naming the row, until it is there; KeptCoverageCase.ComesBackThroughTheFileFormAndXML checks
+//      that the bytes read as the class and come back through the file form and through XML, that
+//      the XML holds the row's attribute, and that its former name reads the same. A tag that read
+//      raw before gets a row of its family's round-trip harness too (tests/swf/tags/<Family>Test.cpp,
+//      the bytes that made it raw moved out of its BodiesTheClassesCannotKeepStayRaw list).
 //
 // Bytes a reader leaves over (after a tag's or an action's fields: ExtraBytes, XML "ExtraBytes")
 // are kept in the same spirit but are not a choice among encodings: swf/SWFObject.h.
@@ -107,7 +109,7 @@ struct TKeptChoice {
   TKeptPlace Place;
   // The attribute's former name, still read where the element has only that one.
   std::string_view FormerAttr = {};
-  // Why the row's XML does not go through the pair; empty: it does.
+  // Why the row's XML does not go through the pair on an attribute of its own; empty: it does.
   std::string_view OwnXML = {};
 };
 
@@ -157,17 +159,16 @@ inline constexpr std::array<TKeptChoice, static_cast<std::size_t>(TKept::Count)>
     {BytesAfterGlyphs, "DefineFont, DefineFont2/3", "TSWFGlyphLayout::Unused", "BytesAfterGlyphs", 0, 0, Value},
     {EmptyEnvelope, "StartSound, StartSound2", "TSWFEnvelopeForm::EmptyCountRead", "EmptyEnvelope", 1, 0, Value},
     {EncodedU32Forms, "DoABC, DefineSceneAndFrameLabelData", "TEncodedU32Forms", "EncodedU32Forms", 0, 0, Value},
-    {LongHeader, "every tag", "TSWFObject::HeaderForm", "LongHeader", 1, 0, Value, {},
-     "the header form has three states (the rule, long, short): absent is the rule, which the tag's "
-     "code and length decide, so the reader asks whether the attribute is there (ReadKeptAttrIfAny)"},
-    {WideOffsets, "DefineFont2, DefineFont3", "TSWFDefineFont2::KeepOffsetWidth", "WideOffsets", 1, 0, Value, {},
-     "the attribute holds WideOffsets, a value of the tag; its presence is the choice (ReadKeptAttrIfAny)"},
+    // Absent: the rule, which the tag's code and length decide (read with ReadKeptAttrIfAny).
+    {LongHeader, "every tag", "TSWFObject::HeaderForm", "LongHeader", 1, 0, Value},
+    // The attribute holds WideOffsets; its presence sets KeepOffsetWidth (ReadKeptAttrIfAny).
+    {WideOffsets, "DefineFont2, DefineFont3", "TSWFDefineFont2::KeepOffsetWidth", "WideOffsets", 1, 0, Value},
     {DoActionWithoutEnd, "DoAction, DoInitAction", "TSWFDoAction::HasEndCode (inverted)", "WithoutEnd", 1, 0, Value},
     {SpriteWithoutEnd, "DefineSprite", "TSWFDefineSprite::readWithoutEnd_", "WithoutEnd", 1, 0, Value},
     {StrokeFlags, "DefineShape4, DefineMorphShape2", "TSWFStrokeFlags::UsesNonScalingStrokes, UsesScalingStrokes",
      "UsesNonScalingStrokes", 1, 0, Value, {},
      "the flags are values of the tag, always written (\"UsesNonScalingStrokes\", \"UsesScalingStrokes\"); "
-     "they are written as read while the line styles give the flags that were read"},
+     "they are written as read while the line styles give the flags they gave when the tag was read"},
     {FileAttributesExtraFlag, "FileAttributes", "TSWFFileAttributes::ExtraFlag", "Reserved", 32, 0, InPlace,
      "OtherFlags",
      "its bit (0x08) is held in place inside FileAttributesReserved's attribute, written and read with it"},

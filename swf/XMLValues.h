@@ -101,16 +101,19 @@ void WriteKeptAttr(const IXMLNode& node, TKept row, const T& written, const std:
 template <typename T>
 std::optional<T> ReadKeptAttrIfAny(const IXMLNode& node, TKept row, std::string_view prefix = {}) {
   const TKeptChoice& choice = KeptRow(row);
-  std::string name = KeptAttrName(row, prefix);
+  // The names are built only for an owner with a prefix, or for the former name.
+  std::string built;
+  std::string_view name = choice.Attr;
+  if (!prefix.empty()) name = built = KeptAttrName(row, prefix);
   std::optional<T> value = node.OptionalAttribute<T>(name);
   if (!value && !choice.FormerAttr.empty()) {
-    name = std::string(prefix) + std::string(choice.FormerAttr);
+    name = built = std::string(prefix) + std::string(choice.FormerAttr);
     value = node.OptionalAttribute<T>(name);
   }
   if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
     const unsigned bits = choice.FieldBits;
     if (value && bits != 0 && bits < std::numeric_limits<T>::digits && *value >> bits != 0)
-      RaiseFieldRange(name.c_str(), *value, bits);
+      RaiseFieldRange(std::string(name).c_str(), *value, bits);
   }
   return value;
 }
