@@ -856,7 +856,8 @@ void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& re
         change->StateMoveTo = true;
         change->Form.Bits = ReadKeptAttr(child, TKept::MoveBits);
       }
-      change->NewStylesForm.Bits = {ReadKeptAttr(child, TKept::NewStylesFillBits), ReadKeptAttr(child, TKept::NewStylesLineBits)};
+      change->NewStylesForm.Bits = {ReadKeptAttr(child, TKept::NewStylesFillBits),
+                                    ReadKeptAttr(child, TKept::NewStylesLineBits)};
       change->NewStylesForm.Counts = ReadStyleCountAttrs(child);
       change->NewStylesForm.Padding = ReadKeptAttr(child, TKept::NewStylesPadding);
       const platform::IXMLNodeList parts = child.ChildNodes();

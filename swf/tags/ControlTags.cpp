@@ -439,7 +439,8 @@ void TSWFFileAttributes::WriteToXML(const platform::IXMLNode& node, TXMLReadWrit
 void TSWFFileAttributes::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   HasMetadata = node.AttributeAs<bool>("HasMetadata");
   UseNetwork = node.AttributeAs<bool>("UseNetwork");
-  if (const std::optional<std::uint32_t> other = ReadKeptAttrIfAny<std::uint32_t>(node, TKept::FileAttributesReserved)) {
+  const std::optional<std::uint32_t> other = ReadKeptAttrIfAny<std::uint32_t>(node, TKept::FileAttributesReserved);
+  if (other) {
     if ((*other & (HasMetadataBit | UseNetworkBit)) != 0)
       throw platform::EConvertError("FileAttributes: Reserved " + std::to_string(*other) +
                                     " holds a bit of HasMetadata or UseNetwork");

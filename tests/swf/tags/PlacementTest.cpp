@@ -334,6 +334,42 @@ TEST(Filters, GradientEntriesBeyondTheCountAreRefused) {
   EXPECT_EQ(glow.NumColors(), 0u);
 }
 
+// Reserved bits kept as read give way to no defined field: a value that would overlap one, or that
+// does not fit its bits, is refused in XML and by the writer.
+TEST(Filters, ReservedBitsNeverOverlapTheDefinedOnes) {
+  platform::TXMLDocument doc;
+  const auto element = [&doc](const std::string& xml) {
+    doc.LoadFromXML(xml);
+    return doc.DocumentElement();
+  };
+  TSWFBlurFilter blur;
+  EXPECT_THROW(blur.ReadFromXML(element(R"(<Blur BlurX="1" BlurY="1" Reserved="8"/>)")), platform::ERangeError);
+  blur.Reserved = 8;
+  EXPECT_THROW(WrittenBy([&](TBitsEngine& be) { blur.WriteToStream(be); }), platform::ERangeError);
+  TSWFConvolutionFilter convolution;
+  EXPECT_THROW(convolution.ReadFromXML(element(R"(<Convolution Bias="0" Clamp="false" Divisor="1" )"
+                                               R"(PreserveAlpha="false" MatrixX="0" MatrixY="0" Reserved="6"/>)")),
+               platform::EConvertError);
+  convolution.Reserved = 0x81;
+  EXPECT_THROW(WrittenBy([&](TBitsEngine& be) { convolution.WriteToStream(be); }), platform::ERangeError);
+}
+
+TEST(Placement, ClipEventReservedBitsNeverHoldEvents) {
+  const std::string head = "<PlaceObject2 Depth=\"1\"><EventActions";
+  EXPECT_THROW(swftest::TagFromXML(head + "><Actions Event=\"Load\" Reserved=\"1\"/></EventActions></PlaceObject2>", 8),
+               platform::EConvertError);
+  EXPECT_THROW(
+      swftest::TagFromXML(head + " AllEventsReserved=\"524287\"><Actions Event=\"Load\"/></EventActions></PlaceObject2>", 8),
+      platform::EConvertError);
+  // The bits read into the flags word, where no event stands, and back into the file form.
+  auto tag = swftest::TagFromXML(head + " Reserved=\"9\"><Actions Event=\"Load\" Reserved=\"2147483648\"/></EventActions>"
+                               "</PlaceObject2>", 8);
+  const TSWFClipActions& actions = *dynamic_cast<TSWFPlaceObject2&>(*tag).ClipActions();
+  EXPECT_EQ(actions.Reserved, 9);
+  EXPECT_EQ(actions.Records.at(0)->EventFlags & ceReserved, 0x80000000u);
+  EXPECT_EQ(actions.AllEventFlags & ceReserved, 0x80000000u);
+}
+
 TEST(Placement, BodiesTheClassesCannotKeepStayRaw) {
   swftest::ExpectHostileBodiesStayRaw(
       {
