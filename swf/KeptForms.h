@@ -78,7 +78,8 @@ enum class TKept : std::uint8_t {
   // Other encodings.
   RectReversed, EdgeLineForm, WideFillCount, WideLineCount, NameTail, GlyphPositions, BytesAfterGlyphs,
   EmptyEnvelope, EncodedU32Forms, LongHeader, WideOffsets, DoActionWithoutEnd, SpriteWithoutEnd,
-  StrokeFlags, FileAttributesExtraFlag, BitmapCacheByte, NoExtraData,
+  StrokeFlags, FileAttributesExtraFlag, BitmapCacheByte, FontCodeTableOffset, ClipRawHoldsEnd,
+  MethodHasOptional, MethodHasParamNames, NoExtraData,
   // Reserved bits.
   GetURL2Reserved, GotoFrame2Reserved, DefineFunction2Reserved, TryReserved, VideoStreamReserved,
   ProtectReserved, ImportAssets2Reserved, FontInfoReserved, ZoneRecordReserved, AlignZonesReserved,
@@ -174,6 +175,12 @@ inline constexpr std::array<TKeptChoice, static_cast<std::size_t>(TKept::Count)>
      "its bit (0x08) is held in place inside FileAttributesReserved's attribute, written and read with it"},
     {BitmapCacheByte, "PlaceObject3", "TSWFPlaceObject3::HasBitmapCacheByte", "BitmapCache", 8, 0, Value, {},
      "the attribute holds the byte's value, written whenever the byte is: its presence is the choice"},
+    {FontCodeTableOffset, "DefineFont2, DefineFont3 without glyphs", "TSWFDefineFont2::NoCodeTableOffset (inverted)",
+     "CodeTableOffset", 1, 1, Value},
+    {ClipRawHoldsEnd, "clip action record", "TSWFClipActionRecord::RawHoldsEnd", "RawHoldsEnd", 1, 0, Value},
+    {MethodHasOptional, "AS3 method without options", "TSWFAS3Method::HasOptional", "HasOptional", 1, 0, Value},
+    {MethodHasParamNames, "AS3 method without parameters", "TSWFAS3Method::HasParamNames", "HasParamNames", 1, 0,
+     Value},
     {NoExtraData, "PlaceObject3", "TSWFPlaceObject3::NoExtraData", "", 1, 0, Value, {},
      "set by a program only, never read from a file or XML: the PlaceObject2 layout under code 70"},
     // Reserved bits: kept as read, written back, 0 in a record made new.

@@ -189,8 +189,8 @@ void TSWFAS3Method::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("NeedActivation", NeedActivation);
   node.SetAttribute("NeedRest", NeedRest);
   node.SetAttribute("SetDxns", SetDxns);
-  if (HasOptional && Options.empty()) node.SetAttribute("HasOptional", true);
-  if (HasParamNames && ParamTypes.Count() == 0) node.SetAttribute("HasParamNames", true);
+  WriteKeptAttr(node, TKept::MethodHasOptional, HasOptional && Options.empty(), false);
+  WriteKeptAttr(node, TKept::MethodHasParamNames, HasParamNames && ParamTypes.Count() == 0, false);
   WriteKeptAttr(node, TKept::MethodReserved, static_cast<std::uint8_t>(Reserved & mfReserved), 0);
   for (std::size_t i = 0; i < ParamTypes.Count(); ++i) {
     const IXMLNode param = node.AddChild("Param");
@@ -211,8 +211,8 @@ void TSWFAS3Method::ReadFromXML(const IXMLNode& node) {
   NeedActivation = BoolAttr(node, "NeedActivation");
   NeedRest = BoolAttr(node, "NeedRest");
   SetDxns = BoolAttr(node, "SetDxns");
-  HasOptional = OptionalBoolAttr(node, "HasOptional");
-  HasParamNames = OptionalBoolAttr(node, "HasParamNames");
+  HasOptional = ReadKeptAttr<bool>(node, TKept::MethodHasOptional);
+  HasParamNames = ReadKeptAttr<bool>(node, TKept::MethodHasParamNames);
   Reserved = ReadKeptAttr(node, TKept::MethodReserved);
   if ((Reserved & ~mfReserved) != 0)
     throw platform::EConvertError("Method \"Reserved\" " + HexNumber(Reserved) +

@@ -209,7 +209,7 @@ void TSWFClipActions::WriteToXML(const platform::IXMLNode& eventActions, std::ui
     node.SetAttribute("Event", ClipEventFlagsToNames(record->EventFlags, swfVersion));
     WriteKeptAttr(node, TKept::ClipEventReserved, record->EventFlags & ceReserved, 0u);
     if ((record->EventFlags & ceKeyPress) != 0) node.SetAttribute("KeyCode", record->KeyCode);
-    if (record->RawHoldsEnd) node.SetAttribute("RawHoldsEnd", true);
+    WriteKeptAttr(node, TKept::ClipRawHoldsEnd, record->RawHoldsEnd, false);
     if (!record->Empty()) WriteActionListToXML(node, *record, settings);
   }
 }

@@ -906,7 +906,7 @@ void TSWFDefineFont2::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& se
   }
   const bool canonicalWidth = CodeTable.size() > 128;
   WriteKeptAttr(node, TKept::WideOffsets, KeepOffsetWidth ? WideOffsets : canonicalWidth, canonicalWidth);
-  if (NoCodeTableOffset && CodeTable.empty()) node.SetAttribute("CodeTableOffset", false);
+  WriteKeptAttr(node, TKept::FontCodeTableOffset, !(NoCodeTableOffset && CodeTable.empty()), true);
   WriteNameTailAttr(node, FontName, NameForm);
   // A font without glyphs has no glyph part.
   if (!CodeTable.empty()) WriteGlyphLayoutXML(node, true, std::numeric_limits<std::uint32_t>::max());
@@ -933,7 +933,7 @@ void TSWFDefineFont2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings& s
     WideOffsets = *wide;
     KeepOffsetWidth = true;
   }
-  NoCodeTableOffset = !ReadAttribute(node, "CodeTableOffset", true);
+  NoCodeTableOffset = !ReadKeptAttr<bool>(node, TKept::FontCodeTableOffset);
   const TCodeSource source = ReadCodeFromXML(node, settings, dkFont);
   if (source.IsByteCode) {
     ReadBodyFile(source.Bytes);

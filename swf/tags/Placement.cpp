@@ -278,7 +278,7 @@ void ReadClipActionsFromXML(TSWFPlaceObject2& place, const platform::IXMLNode& e
       place.OnReadEventActions(place, child);
     else
       ReadActionListFromXML(child, ref, settings);
-    ref.RawHoldsEnd = ReadAttribute(child, "RawHoldsEnd", false);
+    ref.RawHoldsEnd = ReadKeptAttr<bool>(child, TKept::ClipRawHoldsEnd);
     ref.EventFlags |= ParseClipEventNames(child.Attribute("Event"));
     const std::uint32_t reserved = ReadKeptAttr<std::uint32_t>(child, TKept::ClipEventReserved);
     if ((reserved & ~ceReserved) != 0)

@@ -174,6 +174,14 @@ const std::vector<TKeptCase>& KeptCases() {
       {TKept::StrokeFlags, Rule(tagDefineShape4, "0A 00 00 00 03 00 00 00 00")},
       {TKept::FileAttributesExtraFlag, Rule(tagFileAttributes, "08 00 00 00"), 9},
       {TKept::BitmapCacheByte, Rule(tagPlaceObject3, "02 64 02 00 06 00 01 01 11 22 33 44"), 11},
+      {TKept::FontCodeTableOffset, Rule(tagDefineFont2, "06 00 04 01 00 00 00"), 8},
+      // A record whose bytes do not parse into exactly its actions (an end code, then a Stop).
+      {TKept::ClipRawHoldsEnd,
+       Rule(tagPlaceObject2, "82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 02 00 00 00 00 07 00 00 00 00"), 8},
+      // A method with the flag of options and none, one with the flag of parameter names and no
+      // parameters.
+      {TKept::MethodHasOptional, ABCBlock(EmptyPool, "01 00 00 00 08 00 00 00 00 00")},
+      {TKept::MethodHasParamNames, ABCBlock(EmptyPool, "01 00 00 00 A0 00 00 00 00")},
       // Reserved bits.
       {TKept::GetURL2Reserved, Rule(tagDoAction, "9A 01 00 27 00 00")},
       {TKept::GotoFrame2Reserved, Rule(tagDoAction, "9F 01 00 FC 00 00")},
