@@ -197,7 +197,7 @@ std::optional<std::vector<std::uint8_t>> KeptGlyphPart(const std::vector<std::ve
   return part;
 }
 
-void RequireAttrFits(std::string_view name, unsigned value, unsigned bits) {
+void RequireAttrFits(std::string_view name, std::uint8_t value, unsigned bits) {
   if (value >> bits != 0)
     throw platform::EConvertError("\"" + std::string(name) + "\" " + std::to_string(value) + " does not fit " +
                                   std::to_string(bits) + " bits");
@@ -208,13 +208,6 @@ std::uint8_t ReadBitsAttr(const IXMLNode& node, std::string_view name, unsigned 
   const auto value = node.AttributeAs<std::uint8_t>(name);
   RequireAttrFits(name, value, bits);
   return value;
-}
-
-// A "Reserved"-style attribute: 0 when absent; EConvertError when it does not fit its bits.
-std::uint8_t ReadReservedAttr(const IXMLNode& node, TKept row) {
-  const auto value = ReadKeptAttr<std::uint16_t>(node, row);
-  RequireAttrFits(KeptAttrName(row), value, KeptRow(row).FieldBits);
-  return static_cast<std::uint8_t>(value);
 }
 
 }  // namespace
@@ -584,7 +577,7 @@ void TSWFDefineFontInfo::ReadCommonXML(const IXMLNode& node) {
   ANSI = ReadAttribute(node, "ANSI", true);
   Italic = ReadAttribute(node, "Italic", false);
   Bold = ReadAttribute(node, "Bold", false);
-  Reserved = ReadReservedAttr(node, TKept::FontInfoReserved);
+  Reserved = ReadKeptAttr(node, TKept::FontInfoReserved);
 }
 
 namespace {
@@ -1053,12 +1046,12 @@ void TSWFDefineFontAlignZones::WriteToXML(const IXMLNode& node, TXMLReadWriteSet
 void TSWFDefineFontAlignZones::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings&) {
   FontID = node.AttributeAs<std::uint16_t>("ID");
   CSMTableHint = ReadBitsAttr(node, "CSMTableHint", 2);
-  Reserved = ReadReservedAttr(node, TKept::AlignZonesReserved);
+  Reserved = ReadKeptAttr(node, TKept::AlignZonesReserved);
   for (const IXMLNode& child : node.ChildNodes()) {
     TSWFZoneRecord& record = ZoneTable.AddZoneRecord();
     record.MaskX = child.AttributeAs<bool>("MaskX");
     record.MaskY = child.AttributeAs<bool>("MaskY");
-    record.Reserved = ReadReservedAttr(child, TKept::ZoneRecordReserved);
+    record.Reserved = ReadKeptAttr(child, TKept::ZoneRecordReserved);
     for (std::size_t n = 1; child.HasAttribute("Align" + std::to_string(n)); ++n) {
       TSWFZoneData& data = record.AddZoneData();
       data.Align = child.AttributeAs<std::uint16_t>("Align" + std::to_string(n));
@@ -1120,7 +1113,7 @@ void TSWFCSMTextSettings::ReadFromXML(const IXMLNode& node, TXMLReadWriteSetting
   GridFit = ReadBitsAttr(node, "GridFit", 3);
   Thickness = ReadSingleAttr(node, "Thickness");
   Sharpness = ReadSingleAttr(node, "Sharpness");
-  ReservedLow = ReadReservedAttr(node, TKept::CSMTextSettingsReservedLow);
+  ReservedLow = ReadKeptAttr(node, TKept::CSMTextSettingsReservedLow);
   Reserved = ReadKeptAttr(node, TKept::CSMTextSettingsReserved);
 }
 
