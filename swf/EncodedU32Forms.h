@@ -83,8 +83,6 @@ inline void WriteKeptU32(TBitsEngine& be, TEncodedU32Context& u32, std::uint32_t
   else
     WriteKeptFormU32(be, u32, value);
 }
-// The attribute that holds a block's kept forms on the element of its owner.
-inline constexpr std::string_view EncodedU32FormsAttrName = "EncodedU32Forms";
 // The text of an "EncodedU32Forms" attribute: "ordinal:hex" pairs, separated by blanks.
 std::string EncodedU32FormsToText(const TEncodedU32Forms& forms);
 // EConvertError for a text of another shape, ordinals that do not rise, or bytes that are not

@@ -2,94 +2,39 @@
 //
 // A file's writer has choices the values do not fix: how many bits a RECT or an edge takes, what
 // pads the last byte of a record, whether a style count below 255 is escaped, in which order the
-// glyphs of a font lie... This model's writers choose one canonical form (the fewest bits, zero
-// padding, no escape, glyphs one after the other), and files written by other tools often chose
-// otherwise. So each reader notes what it met, beside the values, and each writer asks whether the
-// kept choice still fits the values it writes: while it does, the choice is written back and an
-// unchanged record comes back byte for byte; a record made new, a value set through a setter, or a
-// choice the new values no longer fit gives the canonical form. A kept choice goes into XML only
-// where it differs from the canonical one (WriteKeptAttr / ReadKeptAttr in swf/XMLValues.h), so a
-// canonical movie has no kept-form attributes at all.
+// glyphs of a font lie, what the bits the format reserves hold... This model's writers choose one
+// canonical form (the fewest bits, zero padding, no escape, glyphs one after the other, reserved
+// bits 0), and files written by other tools often chose otherwise. So each reader notes what it
+// met, beside the values, and each writer asks whether the kept choice still fits the values it
+// writes: while it does, the choice is written back and an unchanged record comes back byte for
+// byte; a record made new, a value set through a setter, or a choice the new values no longer fit
+// gives the canonical form.
 //
-// This file holds the form structs (the records' headers include it) and the table of every kept
-// choice. To add one: a member on its owner (a form struct here when it has more than one field),
-// a row in the table below, the reader noting it, the writer asking whether it fits (KeptBits for
-// a bit count), and the XML pair on the owner's element.
+// The table. KeptChoices below holds one row per kept choice, named by its TKept: the owner, the
+// member, the XML attribute, the width of the file field, the value when the attribute is absent,
+// and whether reserved bits are held in place in their byte (flags & 0xFC) or shifted down to bit
+// 0 (the 4 bits above a 4-bit field kept as 0..15). The XML pair (WriteKeptAttr / ReadKeptAttr in
+// swf/XMLValues.h) takes only a TKept, never a name: the attribute, its former name (still read),
+// its range and its absent value come from the row, so a kept choice without a row does not
+// compile. A choice goes into XML only where it differs from the canonical one, so a canonical
+// movie has no kept-form attributes at all. A row whose XML cannot go through the pair says why in
+// OwnXML.
 //
-// ---- The table ----------------------------------------------------------------------------------
-//
-// Owner (holder)                  Member                   XML attribute      Still fits while
-// ------------------------------  -----------------------  -----------------  -----------------------------------
-// Bit counts (KeptBits: the kept count while it holds the values, else the fewest)
-// TSWFRect (RECT of any tag)      TSWFRectForm::Bits       RectBits*          every bound fits the count
-// TSWFMatrix (MATRIX)             TSWFMatrixForm::...Bits  ScaleBits,         the pair of values fits each count
-//                                                          SkewBits,
-//                                                          TranslateBits
-// TSWFColorTransform (CXFORM)     TSWFColorTransformForm   Bits               every term fits the count
-//                                 ::Bits
-// straight/curved edge record     TSWFEdgeForm::Bits       Bits (Line, Curve) the deltas fit (2..17 bits)
-// style change record (move-to)   TSWFEdgeForm::Bits       MoveBits (MoveTo)  the move-to point fits
-// shape record list               TSWFIndexBitsForm        FillBits, LineBits every index up to the first new
-//                                                          (owner element)    styles fits the width
-// style change with new styles    NewStylesForm.Bits       FillBits, LineBits every index the new counts need fits
-// text record list (DefineText)   TSWFDefineText           GlyphBits,         every glyph index and advance fits
-//                                 ::GlyphBits/AdvanceBits  AdvanceBits
-//
-// Padding (the bits that filled a record's last byte; written while the record ends as it did)
-// TSWFRect                        TSWFRectForm::Padding    RectPadding*       the count is the one read
-// movie header's frame RECT       TSWFRectForm (header)    RectPadding (root) the count is the one read
-// TSWFMatrix                      TSWFMatrixForm::Padding  Padding (matrix)   every count is the one read
-// TSWFColorTransform              TSWFColorTransformForm   Padding (cxform)   the count is the one read (or no
-//                                 ::Padding                                   terms)
-// shape record list's end         TSWFShapeRecordList      Padding (End)      the free bits still hold it
-//                                 ::Padding
-// style change before new styles  TSWFNewStylesForm        Padding (MoveTo)   the free bits still hold it
-//                                 ::Padding
-// text record                     TSWFTextRecord::Padding  Padding (record)   the free bits are as many as read
-//                                 (PaddingBits)
-//
-// Other encodings
-// TSWFRect                        TSWFRectForm::ReversedX, Reversed*          the axis is not empty (min != max)
-//                                 ReversedY                ("X","Y","XY")
-// straight edge record            TSWFEdgeForm::Line       Form (Line)        the deltas lie on that axis
-//                                                          ("General", ...)
-// style arrays' owner             TSWFStyleCountForm       WideFillCount,     always (an escaped count holds any
-//                                                          WideLineCount      number); written below 255 only
-// style change with new styles    NewStylesForm.Counts     WideFillCount,     as above
-//                                                          WideLineCount
-// DefineFontInfo, DefineFont2/3   TSWFNameForm             NameTail (hex)     the name is the text it followed
-// DefineFont, DefineFont2/3       TSWFGlyphLayout          GlyphPositions,    the glyphs as written still fill
-//                                                          BytesAfterGlyphs   the part as they did
-// StartSound, StartSound2         TSWFEnvelopeForm         EmptyEnvelope      the envelope still has no points
-// DoABC, scene and label list     TEncodedU32Forms         EncodedU32Forms    the value at that ordinal is the
-//                                                          ("ordinal:hex")    value read
-// every tag                       TSWFObject::HeaderForm   LongHeader         the length fits a short header
-//                                 (swf/SWFObject.h)
-//
-// (* with the owner's prefix, or the name the owner gives: "RectBits" may be "BoundsBits"...)
-//
-// Reserved bits: the bits the format gives no meaning, kept as read and written back in place, 0
-// in a record made new (WriteKeptAttr against 0: XML only when not 0). Every such member is named
-// Reserved and its XML attribute "Reserved" (ReservedAttrName), on the element of its owner. An
-// owner with two reserved fields keeps the one that is a field of its own as Reserved and names
-// the one sharing a byte with defined fields after where it stands in that byte: ReservedLow for
-// the low bits ("ReservedLow"). The readers also take the attributes' former names
-// (KeptAttrName), so XML written before reads as it did.
-//   Member       Owner (bits)                                                 Former attribute
-//   Reserved     TSWFActionGetURL2 (4), TSWFActionGotoFrame2 (6),             -
-//                TSWFActionDefineFunction2 (7), TSWFActionTry (5),
-//                TSWFDefineVideoStream (4), TSWFProtect (UI16),
-//                TSWFImportAssets2 (UI16, 1 when made new), TSWFDefineFontInfo
-//                (2), TSWFZoneRecord (6), TSWFDefineFontAlignZones (6),
-//                TSWFCSMTextSettings (last byte), TSWFTextRecord (3),
-//                TSWFDefineBinaryData (UI32), TSWFStartSound (2),
-//                TSWFSoundStreamHead (4), TSWFButtonRecord (4 or 2),
-//                TSWFDefineButton2 (7)
-//   Reserved     TSWFLineStyle2, TSWFMorphLineStyle2 (5), TSWFAS3Method,      "ReservedFlags"
-//                TSWFAS3Trait, TSWFAS3InstanceItem (the unnamed flag bits),
-//                TSWFDoABC (UI32), TSWFDefineMorphShape2 (6),
-//                TSWFDefineShape4 (6)
-//   ReservedLow  TSWFCSMTextSettings (the low 3 bits of the flags byte)        "FlagsReserved"
+// Keeping a new choice (one row here, one row in a test table, the code that uses them):
+//   1. the member on its owner (a form struct below when it has more than one field); reserved
+//      bits are a member named Reserved (ReservedLow for a second field in a byte with defined
+//      flags), 0 in a record made new;
+//   2. a TKept value and its row in KeptChoices, at the same place (the static_asserts check the
+//      order); Place says how the member holds its bits;
+//   3. the reader noting it (no more refusal of the bits), the writer giving it back while it
+//      fits (KeptBits for a bit count), and the XML pair with the TKept on the owner's element;
+//   4. a case in KeptCases (tests/swf/tags/KeptCoverageTest.cpp): a tag's bytes, header
+//      included, with a non-canonical value for the row. KeptCoverage.EveryRowHasACase fails,
+//      naming the row, until it is there; KeptCoverageCase.ComesBackThroughTheFileFormAndXML checks
+//      that the bytes read as the class and come back through the file form and through XML, that
+//      the XML holds the row's attribute, and that its former name reads the same. A tag that read
+//      raw before gets a row of its family's round-trip harness too (tests/swf/tags/<Family>Test.cpp,
+//      the bytes that made it raw moved out of its BodiesTheClassesCannotKeepStayRaw list).
 //
 // Bytes a reader leaves over (after a tag's or an action's fields: ExtraBytes, XML "ExtraBytes")
 // are kept in the same spirit but are not a choice among encodings: swf/SWFObject.h.
@@ -120,36 +65,178 @@ constexpr unsigned KeptBits(std::uint8_t kept, unsigned needed, unsigned canonic
 }
 constexpr unsigned KeptBits(std::uint8_t kept, unsigned needed) { return KeptBits(kept, needed, needed); }
 
-// A kept choice's XML attribute: its name, the bits of the file field that holds it (the range
-// its reading checks) and its value when the attribute is absent (the canonical form: no kept
-// choice). WriteKeptAttr and ReadKeptAttr (swf/XMLValues.h) take these rows.
-struct TKeptAttr {
-  std::string_view Name;
-  std::uint8_t FieldBits = 8;
-  std::uint8_t Absent = 0;
+// ---- The table of kept choices ------------------------------------------------------------------
+
+// Every kept choice, in the order of KeptChoices.
+enum class TKept : std::uint8_t {
+  // Bit counts.
+  RectBits, FontBoundsBits, MatrixScaleBits, MatrixSkewBits, MatrixTranslateBits, ColorTransformBits,
+  EdgeBits, MoveBits, ShapeFillBits, ShapeLineBits, NewStylesFillBits, NewStylesLineBits, TextGlyphBits,
+  TextAdvanceBits,
+  // Paddings.
+  RectPadding, MatrixPadding, ColorTransformPadding, ShapeEndPadding, NewStylesPadding, TextRecordPadding,
+  // Other encodings.
+  RectReversed, EdgeLineForm, WideFillCount, WideLineCount, NameTail, GlyphPositions, BytesAfterGlyphs,
+  EmptyEnvelope, EncodedU32Forms, LongHeader, WideOffsets, DoActionWithoutEnd, SpriteWithoutEnd,
+  StrokeFlags, FileAttributesExtraFlag, BitmapCacheByte, FontCodeTableOffset, ClipRawHoldsEnd,
+  MethodHasOptional, MethodHasParamNames, NoExtraData,
+  // Reserved bits.
+  GetURL2Reserved, GotoFrame2Reserved, DefineFunction2Reserved, TryReserved, VideoStreamReserved,
+  ProtectReserved, ImportAssets2Reserved, FontInfoReserved, ZoneRecordReserved, AlignZonesReserved,
+  CSMTextSettingsReserved, CSMTextSettingsReservedLow, TextRecordReserved, BinaryDataReserved,
+  SoundInfoReserved, SoundStreamHeadReserved, ButtonRecordReserved, Button2Reserved, LineStyle2Reserved,
+  StrokeFlagsReserved, MethodReserved, TraitReserved, InstanceReserved, DoABCReserved,
+  FileAttributesReserved, PlaceObject3Reserved, BlurReserved, ConvolutionReserved, ClipEventReserved,
+  ClipAllEventsReserved, ClipActionsReserved,
+  Count
 };
 
-// The rows of the bit counts and paddings that have one name wherever they stand. (The RECT's
-// attributes take their owner's prefix and are named where they are written.)
-inline constexpr TKeptAttr KeptMatrixScaleBits{"ScaleBits", 5, NoKeptBits};
-inline constexpr TKeptAttr KeptMatrixSkewBits{"SkewBits", 5, NoKeptBits};
-inline constexpr TKeptAttr KeptMatrixTranslateBits{"TranslateBits", 5, NoKeptBits};
-inline constexpr TKeptAttr KeptColorTransformBits{"Bits", 4, NoKeptBits};
-inline constexpr TKeptAttr KeptEdgeBits{"Bits", 5, NoKeptBits};
-inline constexpr TKeptAttr KeptMoveBits{"MoveBits", 5, NoKeptBits};
-inline constexpr TKeptAttr KeptFillBits{"FillBits", 4, NoKeptBits};
-inline constexpr TKeptAttr KeptLineBits{"LineBits", 4, NoKeptBits};
-inline constexpr TKeptAttr KeptPadding{"Padding", 8, 0};
-inline constexpr TKeptAttr KeptWideFillCount{"WideFillCount", 1, 0};
-inline constexpr TKeptAttr KeptWideLineCount{"WideLineCount", 1, 0};
-inline constexpr TKeptAttr KeptEmptyEnvelope{"EmptyEnvelope", 1, 0};
+// How a row's member holds its field: a value (a count, a form, bytes), or reserved bits held at
+// their place in the file's byte or word, or shifted down to bit 0.
+enum class TKeptPlace : std::uint8_t { Value, InPlace, Shifted };
 
-// The attribute of every owner's reserved bits, and the former names its readers still take.
-inline constexpr std::string_view ReservedAttrName = "Reserved";
-inline constexpr std::string_view FormerReservedFlagsAttrName = "ReservedFlags";
-// The attribute of the second reserved field of an owner that has two (see the table above).
-inline constexpr std::string_view ReservedLowAttrName = "ReservedLow";
-inline constexpr std::string_view FormerFlagsReservedAttrName = "FlagsReserved";
+struct TKeptChoice {
+  TKept Id;
+  // The class or record that holds the member, and the member.
+  std::string_view Owner;
+  std::string_view Member;
+  // The XML attribute on the owner's element (an owner that takes a prefix, the RECT's, puts it
+  // before the name); empty: the choice has none.
+  std::string_view Attr;
+  // The width of the file field, the range ReadKeptAttr checks (0: a text, no range).
+  std::uint8_t FieldBits;
+  // The member's value when the attribute is absent (the canonical form).
+  std::uint32_t Absent;
+  TKeptPlace Place;
+  // The attribute's former name, still read where the element has only that one.
+  std::string_view FormerAttr = {};
+  // Why the row's XML does not go through the pair on an attribute of its own; empty: it does.
+  std::string_view OwnXML = {};
+};
+
+inline constexpr std::array<TKeptChoice, static_cast<std::size_t>(TKept::Count)> KeptChoices = [] {
+  using enum TKept;
+  using enum TKeptPlace;
+  return std::array<TKeptChoice, static_cast<std::size_t>(TKept::Count)>{{
+    // Bit counts (KeptBits: the kept count while it holds the values, else the fewest).
+    {RectBits, "TSWFRect (RECT of any tag)", "TSWFRectForm::Bits", "RectBits", 5, NoKeptBits, Value},
+    {FontBoundsBits, "DefineFont3 glyph bounds (TSWFRect)", "TSWFRectForm::Bits", "BoundsBits", 5, NoKeptBits, Value},
+    {MatrixScaleBits, "TSWFMatrix (MATRIX)", "TSWFMatrixForm::ScaleBits", "ScaleBits", 5, NoKeptBits, Value},
+    {MatrixSkewBits, "TSWFMatrix (MATRIX)", "TSWFMatrixForm::SkewBits", "SkewBits", 5, NoKeptBits, Value},
+    {MatrixTranslateBits, "TSWFMatrix (MATRIX)", "TSWFMatrixForm::TranslateBits", "TranslateBits", 5, NoKeptBits,
+     Value},
+    {ColorTransformBits, "TSWFColorTransform (CXFORM)", "TSWFColorTransformForm::Bits", "Bits", 4, NoKeptBits, Value},
+    {EdgeBits, "straight or curved edge record", "TSWFEdgeForm::Bits", "Bits", 5, NoKeptBits, Value},
+    {MoveBits, "style change record (move-to)", "TSWFEdgeForm::Bits", "MoveBits", 5, NoKeptBits, Value},
+    {ShapeFillBits, "shape record list (owner element)", "TSWFIndexBitsForm::FillBits", "FillBits", 4, NoKeptBits,
+     Value},
+    {ShapeLineBits, "shape record list (owner element)", "TSWFIndexBitsForm::LineBits", "LineBits", 4, NoKeptBits,
+     Value},
+    {NewStylesFillBits, "style change with new styles", "TSWFNewStylesForm::Bits.FillBits", "FillBits", 4,
+     NoKeptBits, Value},
+    {NewStylesLineBits, "style change with new styles", "TSWFNewStylesForm::Bits.LineBits", "LineBits", 4,
+     NoKeptBits, Value},
+    {TextGlyphBits, "DefineText, DefineText2", "TSWFDefineText::GlyphBits", "GlyphBits", 8, NoKeptBits, Value},
+    {TextAdvanceBits, "DefineText, DefineText2", "TSWFDefineText::AdvanceBits", "AdvanceBits", 8, NoKeptBits, Value},
+    // Paddings: the bits that filled a record's last byte, written while the record ends as it did.
+    {RectPadding, "TSWFRect, the movie header's frame RECT (root)", "TSWFRectForm::Padding", "RectPadding", 8, 0,
+     Value},
+    {MatrixPadding, "TSWFMatrix", "TSWFMatrixForm::Padding", "Padding", 8, 0, Value},
+    {ColorTransformPadding, "TSWFColorTransform", "TSWFColorTransformForm::Padding", "Padding", 8, 0, Value},
+    {ShapeEndPadding, "shape record list's end (End element)", "TSWFShapeRecordList::Padding", "Padding", 8, 0,
+     Value},
+    {NewStylesPadding, "style change before new styles (MoveTo)", "TSWFNewStylesForm::Padding", "Padding", 8, 0,
+     Value},
+    {TextRecordPadding, "text record", "TSWFTextRecord::Padding", "Padding", 8, 0, Value},
+    // Other encodings.
+    {RectReversed, "TSWFRect", "TSWFRectForm::ReversedX, ReversedY", "Reversed", 0, 0, Value},
+    {EdgeLineForm, "straight edge record (Line)", "TSWFEdgeForm::Line", "Form", 0, 0, Value},
+    {WideFillCount, "style arrays' owner, style change with new styles", "TSWFStyleCountForm::WideFillCount",
+     "WideFillCount", 1, 0, Value},
+    {WideLineCount, "style arrays' owner, style change with new styles", "TSWFStyleCountForm::WideLineCount",
+     "WideLineCount", 1, 0, Value},
+    {NameTail, "DefineFontInfo, DefineFont2/3", "TSWFNameForm::Tail", "NameTail", 0, 0, Value},
+    {GlyphPositions, "DefineFont, DefineFont2/3", "TSWFGlyphLayout::Positions", "GlyphPositions", 0, 0, Value},
+    {BytesAfterGlyphs, "DefineFont, DefineFont2/3", "TSWFGlyphLayout::Unused", "BytesAfterGlyphs", 0, 0, Value},
+    {EmptyEnvelope, "StartSound, StartSound2", "TSWFEnvelopeForm::EmptyCountRead", "EmptyEnvelope", 1, 0, Value},
+    {EncodedU32Forms, "DoABC, DefineSceneAndFrameLabelData", "TEncodedU32Forms", "EncodedU32Forms", 0, 0, Value},
+    // Absent: the rule, which the tag's code and length decide (read with ReadKeptAttrIfAny).
+    {LongHeader, "every tag", "TSWFObject::HeaderForm", "LongHeader", 1, 0, Value},
+    // The attribute holds WideOffsets; its presence sets KeepOffsetWidth (ReadKeptAttrIfAny).
+    {WideOffsets, "DefineFont2, DefineFont3", "TSWFDefineFont2::KeepOffsetWidth", "WideOffsets", 1, 0, Value},
+    {DoActionWithoutEnd, "DoAction, DoInitAction", "TSWFDoAction::HasEndCode (inverted)", "WithoutEnd", 1, 0, Value},
+    {SpriteWithoutEnd, "DefineSprite", "TSWFDefineSprite::readWithoutEnd_", "WithoutEnd", 1, 0, Value},
+    {StrokeFlags, "DefineShape4, DefineMorphShape2", "TSWFStrokeFlags::UsesNonScalingStrokes, UsesScalingStrokes",
+     "UsesNonScalingStrokes", 1, 0, Value, {},
+     "the flags are values of the tag, always written (\"UsesNonScalingStrokes\", \"UsesScalingStrokes\"); "
+     "they are written as read while the line styles give the flags they gave when the tag was read"},
+    {FileAttributesExtraFlag, "FileAttributes", "TSWFFileAttributes::ExtraFlag", "Reserved", 32, 0, InPlace,
+     "OtherFlags",
+     "its bit (0x08) is held in place inside FileAttributesReserved's attribute, written and read with it"},
+    {BitmapCacheByte, "PlaceObject3", "TSWFPlaceObject3::HasBitmapCacheByte", "BitmapCache", 8, 0, Value, {},
+     "the attribute holds the byte's value, written whenever the byte is: its presence is the choice"},
+    {FontCodeTableOffset, "DefineFont2, DefineFont3 without glyphs", "TSWFDefineFont2::NoCodeTableOffset (inverted)",
+     "CodeTableOffset", 1, 1, Value},
+    {ClipRawHoldsEnd, "clip action record", "TSWFClipActionRecord::RawHoldsEnd", "RawHoldsEnd", 1, 0, Value},
+    {MethodHasOptional, "AS3 method without options", "TSWFAS3Method::HasOptional", "HasOptional", 1, 0, Value},
+    {MethodHasParamNames, "AS3 method without parameters", "TSWFAS3Method::HasParamNames", "HasParamNames", 1, 0,
+     Value},
+    {NoExtraData, "PlaceObject3", "TSWFPlaceObject3::NoExtraData", "", 1, 0, Value, {},
+     "set by a program only, never read from a file or XML: the PlaceObject2 layout under code 70"},
+    // Reserved bits: kept as read, written back, 0 in a record made new.
+    {GetURL2Reserved, "ActionGetURL2", "TSWFActionGetURL2::Reserved", "Reserved", 4, 0, Shifted},
+    {GotoFrame2Reserved, "ActionGotoFrame2", "TSWFActionGotoFrame2::Reserved", "Reserved", 6, 0, Shifted},
+    {DefineFunction2Reserved, "ActionDefineFunction2", "TSWFActionDefineFunction2::Reserved", "Reserved", 7, 0,
+     Shifted},
+    {TryReserved, "ActionTry", "TSWFActionTry::Reserved", "Reserved", 5, 0, Shifted},
+    {VideoStreamReserved, "DefineVideoStream", "TSWFDefineVideoStream::Reserved", "Reserved", 4, 0, Shifted},
+    {ProtectReserved, "Protect, EnableDebugger2", "TSWFProtect::Reserved", "Reserved", 16, 0, InPlace},
+    {ImportAssets2Reserved, "ImportAssets2", "TSWFImportAssets2::Reserved", "Reserved", 16, 1, InPlace},
+    {FontInfoReserved, "DefineFontInfo, DefineFontInfo2", "TSWFDefineFontInfo::Reserved", "Reserved", 2, 0, Shifted},
+    {ZoneRecordReserved, "DefineFontAlignZones zone record", "TSWFZoneRecord::Reserved", "Reserved", 6, 0, Shifted},
+    {AlignZonesReserved, "DefineFontAlignZones", "TSWFDefineFontAlignZones::Reserved", "Reserved", 6, 0, InPlace},
+    {CSMTextSettingsReserved, "CSMTextSettings (last byte)", "TSWFCSMTextSettings::Reserved", "Reserved", 8, 0,
+     InPlace},
+    {CSMTextSettingsReservedLow, "CSMTextSettings (low 3 bits of the flags byte)", "TSWFCSMTextSettings::ReservedLow",
+     "ReservedLow", 3, 0, InPlace, "FlagsReserved"},
+    {TextRecordReserved, "text record", "TSWFTextRecord::Reserved", "Reserved", 3, 0, Shifted},
+    {BinaryDataReserved, "DefineBinaryData", "TSWFDefineBinaryData::Reserved", "Reserved", 32, 0, InPlace},
+    {SoundInfoReserved, "StartSound, StartSound2 (sound info)", "TSWFStartSound::Reserved", "Reserved", 2, 0, Shifted},
+    {SoundStreamHeadReserved, "SoundStreamHead, SoundStreamHead2", "TSWFSoundStreamHead::Reserved", "Reserved", 4, 0,
+     Shifted},
+    {ButtonRecordReserved, "button record", "TSWFButtonRecord::Reserved", "Reserved", 8, 0, InPlace},
+    {Button2Reserved, "DefineButton2", "TSWFDefineButton2::Reserved", "Reserved", 8, 0, InPlace},
+    {LineStyle2Reserved, "LINESTYLE2, MORPHLINESTYLE2", "TSWFLineStyle2::Reserved", "Reserved", 8, 0, InPlace,
+     "ReservedFlags"},
+    {StrokeFlagsReserved, "DefineShape4, DefineMorphShape2", "TSWFStrokeFlags::Reserved", "Reserved", 8, 0, InPlace,
+     "ReservedFlags"},
+    {MethodReserved, "AS3 method", "TSWFAS3Method::Reserved", "Reserved", 8, 0, InPlace, "ReservedFlags"},
+    {TraitReserved, "AS3 trait", "TSWFAS3Trait::Reserved", "Reserved", 8, 0, InPlace, "ReservedFlags"},
+    {InstanceReserved, "AS3 instance", "TSWFAS3InstanceItem::Reserved", "Reserved", 8, 0, InPlace, "ReservedFlags"},
+    {DoABCReserved, "DoABC", "TSWFDoABC::Reserved", "Reserved", 32, 0, InPlace, "ReservedFlags"},
+    {FileAttributesReserved, "FileAttributes", "TSWFFileAttributes::Reserved", "Reserved", 32, 0, InPlace,
+     "OtherFlags"},
+    {PlaceObject3Reserved, "PlaceObject3", "TSWFPlaceObject3::Reserved", "Reserved", 8, 0, InPlace, "OtherFlags"},
+    {BlurReserved, "BLURFILTER (passes byte)", "TSWFBlurFilter::Reserved", "Reserved", 3, 0, InPlace},
+    {ConvolutionReserved, "CONVOLUTIONFILTER (flags byte)", "TSWFConvolutionFilter::Reserved", "Reserved", 8, 0,
+     InPlace},
+    {ClipEventReserved, "clip action record (32-bit event flags)", "TSWFClipActionRecord::EventFlags & ceReserved",
+     "Reserved", 32, 0, InPlace},
+    {ClipAllEventsReserved, "CLIPACTIONS (32-bit all-event flags)", "TSWFClipActions::AllEventFlags & ceReserved",
+     "AllEventsReserved", 32, 0, InPlace},
+    {ClipActionsReserved, "CLIPACTIONS (leading UI16)", "TSWFClipActions::Reserved", "Reserved", 16, 0, InPlace},
+  }};
+}();
+
+constexpr bool KeptRowsInOrder() {
+  for (std::size_t i = 0; i < std::size(KeptChoices); ++i)
+    if (static_cast<std::size_t>(KeptChoices[i].Id) != i) return false;
+  return true;
+}
+static_assert(KeptRowsInOrder(), "one row per TKept, in the order of TKept");
+
+// The row of a kept choice.
+constexpr const TKeptChoice& KeptRow(TKept id) { return KeptChoices[static_cast<std::size_t>(id)]; }
 
 // ---- Records of the bit engine (swf/SWFRecords.h, swf/BitsEngine.h) -----------------------------
 

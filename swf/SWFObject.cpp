@@ -74,7 +74,6 @@ constexpr std::size_t LongHeaderSize = 6;
 constexpr std::size_t ShortHeaderSize = 2;
 
 // Attribute of a tag that keeps a header form the rule would not give it.
-constexpr std::string_view LongHeaderAttr = "LongHeader";
 // Attribute of a tag that keeps bytes after those its class reads.
 constexpr std::string_view ExtraBytesAttr = "ExtraBytes";
 
@@ -302,16 +301,18 @@ void WriteHeaderFormAttr(const platform::IXMLNode& node, const TSWFObject& tag) 
   const auto* raw = AsByteCodeTag(tag);
   const std::int64_t extra = static_cast<std::int64_t>(tag.ExtraBytes.size());
   const std::int64_t length = raw != nullptr ? raw->DataSize() + extra : tag.BodySize;
-  if (tag.HeaderForm == THeaderForm::Long && length < LongTagLength && !AlwaysLongHeader(code))
-    node.SetAttribute(LongHeaderAttr, true);
-  else if (tag.HeaderForm == THeaderForm::Short && AlwaysLongHeader(code))
-    node.SetAttribute(LongHeaderAttr, false);
+  // The form the rule gives, and the one written: a short header cannot hold a length from
+  // LongTagLength on.
+  const bool ruleLong = length >= LongTagLength || AlwaysLongHeader(code);
+  const bool writtenLong = tag.HeaderForm == THeaderForm::Rule ? ruleLong
+                                                               : tag.HeaderForm == THeaderForm::Long || length >= LongTagLength;
+  WriteKeptAttr(node, TKept::LongHeader, writtenLong, ruleLong);
 }
 
 void ReadHeaderFormAttr(const platform::IXMLNode& node, TSWFObject& tag) {
   tag.HeaderForm = THeaderForm::Rule;
-  if (node.HasAttribute(LongHeaderAttr))
-    tag.HeaderForm = node.AttributeAs<bool>(LongHeaderAttr) ? THeaderForm::Long : THeaderForm::Short;
+  if (const std::optional<bool> isLong = ReadKeptAttrIfAny<bool>(node, TKept::LongHeader))
+    tag.HeaderForm = *isLong ? THeaderForm::Long : THeaderForm::Short;
 }
 
 void WriteExtraBytesAttr(const platform::IXMLNode& node, const TSWFObject& tag) {

@@ -472,7 +472,7 @@ bool TSWFStreamReader::LoadFromXML(const platform::TXMLDocument& document, bool 
       version = root.AttributeAs<std::uint8_t>("Version");
       compressed = ReadAttribute(root, "Compressed", false);
       if (root.HasAttribute("FrameCount")) frameCount = root.AttributeAs<std::uint16_t>("FrameCount");
-      rectPadding = ReadKeptAttr(root, "RectPadding", std::uint8_t{0});
+      rectPadding = ReadKeptAttr(root, TKept::RectPadding);
       if (root.HasAttribute("RectBits")) rectBits = root.AttributeAs<std::uint8_t>("RectBits");
       // Padding alone is padding of the rectangle in the fewest bits.
       else if (rectPadding != 0)

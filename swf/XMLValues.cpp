@@ -199,35 +199,35 @@ TRect ReadRectAttrs(const IXMLNode& node, std::string_view prefix) {
   return rect;
 }
 
-void WriteRectAttrs(const IXMLNode& node, const TSWFRect& rect, std::string_view prefix, std::string_view bitsName) {
+void WriteRectAttrs(const IXMLNode& node, const TSWFRect& rect, std::string_view prefix, TKept bitsRow) {
   WriteRectAttrs(node, rect.GetRect(), prefix);
   const TSWFRectForm& form = rect.Form();
   if (form.Bits == NoKeptBits) return;
-  const std::string p(prefix);
   TSWFRectRec written = rect.GetRec();
   const bool reversedX = form.ReversedX && written.Xmin != written.Xmax;
   const bool reversedY = form.ReversedY && written.Ymin != written.Ymax;
   if (reversedX) std::swap(written.Xmin, written.Xmax);
   if (reversedY) std::swap(written.Ymin, written.Ymax);
   const unsigned bits = WrittenRectBits(written, form);
-  WriteKeptAttr(node, bitsName.empty() ? p + "RectBits" : std::string(bitsName), bits, CanonicalRectBits(written));
-  WriteKeptAttr(node, p + "Reversed", std::string(reversedX ? "X" : "") + (reversedY ? "Y" : ""), std::string());
-  WriteKeptAttr(node, p + "RectPadding", bits == form.Bits ? form.Padding : std::uint8_t{0}, 0);
+  WriteKeptAttr(node, bitsRow, bits, CanonicalRectBits(written), bitsRow == TKept::RectBits ? prefix : "");
+  WriteKeptAttr(node, TKept::RectReversed, std::string(reversedX ? "X" : "") + (reversedY ? "Y" : ""), std::string(),
+                prefix);
+  WriteKeptAttr(node, TKept::RectPadding, bits == form.Bits ? form.Padding : std::uint8_t{0}, 0, prefix);
 }
 
-void ReadRectAttrs(const IXMLNode& node, TSWFRect& rect, std::string_view prefix, std::string_view bitsName) {
+void ReadRectAttrs(const IXMLNode& node, TSWFRect& rect, std::string_view prefix, TKept bitsRow) {
   rect.SetRect(ReadRectAttrs(node, prefix));
   const std::string p(prefix);
   TSWFRectForm form;
-  form.Bits = ReadKeptAttr(node, bitsName.empty() ? p + "RectBits" : std::string(bitsName), NoKeptBits, 5);
-  const std::string reversed = OptionalText(node, p + "Reversed");
+  form.Bits = ReadKeptAttr(node, bitsRow, bitsRow == TKept::RectBits ? prefix : "");
+  const std::string reversed = ReadKeptAttr<std::string>(node, TKept::RectReversed, prefix);
   if (!reversed.empty()) {
     if (reversed != "X" && reversed != "Y" && reversed != "XY")
       throw platform::EConvertError("\"" + p + "Reversed\" '" + reversed + "': X, Y or XY");
     form.ReversedX = reversed.find('X') != std::string::npos;
     form.ReversedY = reversed.find('Y') != std::string::npos;
   }
-  form.Padding = ReadKeptAttr(node, p + "RectPadding", std::uint8_t{0});
+  form.Padding = ReadKeptAttr(node, TKept::RectPadding, prefix);
   // Reversed axes and padding are written under a kept form only: the canonical count then.
   if (form.Bits == NoKeptBits && (form.ReversedX || form.ReversedY || form.Padding != 0))
     form.Bits = static_cast<std::uint8_t>(CanonicalRectBits(rect.GetRec()));
@@ -279,30 +279,30 @@ void WriteMatrixNode(const IXMLNode& node, const TSWFMatrix& matrix, std::string
   const IXMLNode child = AddMatrixNode(node, rec, name);
   const TSWFMatrixForm canonical = CanonicalMatrixForm(rec);
   const TSWFMatrixForm written = WrittenMatrixForm(rec, matrix.Form());
-  if (rec.HasScale) WriteKeptAttr(child, KeptMatrixScaleBits, written.ScaleBits, canonical.ScaleBits);
-  if (rec.HasSkew) WriteKeptAttr(child, KeptMatrixSkewBits, written.SkewBits, canonical.SkewBits);
-  WriteKeptAttr(child, KeptMatrixTranslateBits, written.TranslateBits, canonical.TranslateBits);
+  if (rec.HasScale) WriteKeptAttr(child, TKept::MatrixScaleBits, written.ScaleBits, canonical.ScaleBits);
+  if (rec.HasSkew) WriteKeptAttr(child, TKept::MatrixSkewBits, written.SkewBits, canonical.SkewBits);
+  WriteKeptAttr(child, TKept::MatrixTranslateBits, written.TranslateBits, canonical.TranslateBits);
   const TSWFMatrixForm& kept = matrix.Form();
   const bool asRead = (!rec.HasScale || kept.ScaleBits == written.ScaleBits) &&
                       (!rec.HasSkew || kept.SkewBits == written.SkewBits) && kept.TranslateBits == written.TranslateBits;
-  WriteKeptAttr(child, KeptPadding, asRead ? kept.Padding : 0, 0);
+  WriteKeptAttr(child, TKept::MatrixPadding, asRead ? kept.Padding : 0, 0);
 }
 
 void ReadMatrixNode(const IXMLNode& node, TSWFMatrix& matrix, std::string_view name) {
   matrix.SetRec(ReadMatrixNode(node, name));
   const IXMLNode child = node.ChildNodes().FindNode(name);
   if (child.IsNull()) return;
-  const std::uint8_t padding = ReadKeptAttr(child, KeptPadding);
+  const std::uint8_t padding = ReadKeptAttr(child, TKept::MatrixPadding);
   // Padding is written under the counts read only: the canonical ones where none is given.
   TSWFMatrixForm form = padding != 0 ? CanonicalMatrixForm(matrix.GetRec()) : TSWFMatrixForm{};
   form.Padding = padding;
-  const auto count = [&](const TKeptAttr& row, std::uint8_t canonical) {
+  const auto count = [&](TKept row, std::uint8_t canonical) {
     const std::uint8_t bits = ReadKeptAttr(child, row);
     return bits == NoKeptBits ? canonical : bits;
   };
-  form.ScaleBits = count(KeptMatrixScaleBits, form.ScaleBits);
-  form.SkewBits = count(KeptMatrixSkewBits, form.SkewBits);
-  form.TranslateBits = count(KeptMatrixTranslateBits, form.TranslateBits);
+  form.ScaleBits = count(TKept::MatrixScaleBits, form.ScaleBits);
+  form.SkewBits = count(TKept::MatrixSkewBits, form.SkewBits);
+  form.TranslateBits = count(TKept::MatrixTranslateBits, form.TranslateBits);
   matrix.SetForm(form);
 }
 
@@ -367,8 +367,8 @@ void WriteColorTransformNode(const IXMLNode& node, const TSWFColorTransform& tra
   const TSWFColorTransformForm& kept = transform.Form();
   const bool terms = rec.HasAdd || rec.HasMult;
   const unsigned bits = terms ? WrittenColorTransformBits(rec, kept) : 0;
-  if (terms) WriteKeptAttr(child, KeptColorTransformBits, bits, CanonicalColorTransformBits(rec));
-  WriteKeptAttr(child, KeptPadding, !terms || bits == kept.Bits ? kept.Padding : 0, 0);
+  if (terms) WriteKeptAttr(child, TKept::ColorTransformBits, bits, CanonicalColorTransformBits(rec));
+  WriteKeptAttr(child, TKept::ColorTransformPadding, !terms || bits == kept.Bits ? kept.Padding : 0, 0);
 }
 
 void ReadColorTransformNode(const IXMLNode& node, TSWFColorTransform& transform, std::optional<bool> hasAlpha) {
@@ -378,8 +378,8 @@ void ReadColorTransformNode(const IXMLNode& node, TSWFColorTransform& transform,
   const IXMLNode child = node.ChildNodes().FindNode("ColorTransform");
   if (child.IsNull()) return;
   TSWFColorTransformForm form;
-  form.Bits = ReadKeptAttr(child, KeptColorTransformBits);
-  form.Padding = ReadKeptAttr(child, KeptPadding);
+  form.Bits = ReadKeptAttr(child, TKept::ColorTransformBits);
+  form.Padding = ReadKeptAttr(child, TKept::ColorTransformPadding);
   // Padding is written under the count read only: the canonical one where none is given.
   if (form.Bits == NoKeptBits && form.Padding != 0 && (rec.HasAdd || rec.HasMult))
     form.Bits = static_cast<std::uint8_t>(CanonicalColorTransformBits(rec));

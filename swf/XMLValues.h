@@ -72,49 +72,74 @@ TRect ReadRectAttrs(const IXMLNode& node, std::string_view prefix = {});
 
 // ---- Kept choices -----------------------------------------------------------------------------
 //
-// The XML side of every kept choice (swf/KeptForms.h lists them): its attribute is written only
-// where the value written is not the canonical one, so a canonical record has none, and reading
-// gives the canonical form (no kept choice) where the attribute is absent.
+// The XML side of every kept choice: a row of KeptChoices (swf/KeptForms.h) names the attribute,
+// its former name, the width of its file field and its value when absent. The attribute is
+// written only where the value written is not the canonical one, so a canonical record has none,
+// and reading gives the row's absent value (the canonical form) where the element has neither the
+// attribute nor its former name. An owner that gives its attributes a prefix (the RECT's "Edge",
+// "Start") passes it.
+
+// The row's attribute with the prefix.
+inline std::string KeptAttrName(TKept row, std::string_view prefix = {}) {
+  return std::string(prefix) + std::string(KeptRow(row).Attr);
+}
 
 // The attribute with `written`, only where it is not `canonical`.
 template <typename T>
-void WriteKeptAttr(const IXMLNode& node, std::string_view name, const T& written,
-                   const std::type_identity_t<T>& canonical) {
-  if (written != canonical) node.SetAttribute(name, written);
+void WriteKeptAttr(const IXMLNode& node, TKept row, const T& written, const std::type_identity_t<T>& canonical,
+                   std::string_view prefix = {}) {
+  if (written == canonical) return;
+  if (prefix.empty())
+    node.SetAttribute(KeptRow(row).Attr, written);
+  else
+    node.SetAttribute(KeptAttrName(row, prefix), written);
 }
-inline void WriteKeptAttr(const IXMLNode& node, const TKeptAttr& row, unsigned written, unsigned canonical) {
-  WriteKeptAttr(node, row.Name, written, canonical);
-}
-// The attribute's value; `absent` when the element has none. ERangeError when an integer needs
-// more than `fieldBits` bits (the width of the field that holds it in the file).
+
+// The attribute's value, under its name or, where the element has only that, its former name;
+// nothing when the element has neither. ERangeError when an integer needs more bits than the
+// row's file field has.
 template <typename T>
-T ReadKeptAttr(const IXMLNode& node, std::string_view name, T absent,
-               unsigned fieldBits = std::numeric_limits<T>::digits) {
-  const std::optional<T> value = node.OptionalAttribute<T>(name);
-  if (!value) return absent;
-  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
-    if (fieldBits < std::numeric_limits<T>::digits && *value >> fieldBits != 0)
-      RaiseFieldRange(std::string(name).c_str(), *value, fieldBits);
+std::optional<T> ReadKeptAttrIfAny(const IXMLNode& node, TKept row, std::string_view prefix = {}) {
+  const TKeptChoice& choice = KeptRow(row);
+  // The names are built only for an owner with a prefix, or for the former name.
+  std::string built;
+  std::string_view name = choice.Attr;
+  if (!prefix.empty()) name = built = KeptAttrName(row, prefix);
+  std::optional<T> value = node.OptionalAttribute<T>(name);
+  if (!value && !choice.FormerAttr.empty()) {
+    name = built = std::string(prefix) + std::string(choice.FormerAttr);
+    value = node.OptionalAttribute<T>(name);
   }
-  return *value;
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    const unsigned bits = choice.FieldBits;
+    if (value && bits != 0 && bits < std::numeric_limits<T>::digits && *value >> bits != 0)
+      RaiseFieldRange(std::string(name).c_str(), *value, bits);
+  }
+  return value;
 }
-inline std::uint8_t ReadKeptAttr(const IXMLNode& node, const TKeptAttr& row) {
-  return ReadKeptAttr(node, row.Name, row.Absent, row.FieldBits);
-}
-// The name under which the element holds a kept attribute: `name`, or `formerName` where the
-// element has only that one (XML written while the attribute had its former name).
-inline std::string_view KeptAttrName(const IXMLNode& node, std::string_view name, std::string_view formerName) {
-  return !node.HasAttribute(name) && node.HasAttribute(formerName) ? formerName : name;
+
+// The attribute's value, the row's absent value when the element has none.
+template <typename T = std::uint8_t>
+T ReadKeptAttr(const IXMLNode& node, TKept row, std::string_view prefix = {}) {
+  if (std::optional<T> value = ReadKeptAttrIfAny<T>(node, row, prefix)) return *std::move(value);
+  if constexpr (std::is_same_v<T, bool>)
+    return KeptRow(row).Absent != 0;
+  else if constexpr (std::is_integral_v<T>)
+    return static_cast<T>(KeptRow(row).Absent);
+  else
+    return T{};
 }
 
 // The rectangle's attributes, then its kept form where it gives other bytes than the canonical
-// one: bitsName (prefix + "RectBits" when empty) with the bit count, and prefix + "Reversed"
-// ("X", "Y" or "XY") naming the axes the file stores with the minimum above the maximum.
+// one: the bit count under bitsRow (prefix + "RectBits" for TKept::RectBits), prefix + "Reversed"
+// ("X", "Y" or "XY") naming the axes the file stores with the minimum above the maximum, and
+// prefix + "RectPadding".
 void WriteRectAttrs(const IXMLNode& node, const TSWFRect& rect, std::string_view prefix = {},
-                    std::string_view bitsName = {});
+                    TKept bitsRow = TKept::RectBits);
 // The rectangle and its kept form. ERangeError for a bit count above 31, EConvertError for a
 // "Reversed" text other than those three.
-void ReadRectAttrs(const IXMLNode& node, TSWFRect& rect, std::string_view prefix = {}, std::string_view bitsName = {});
+void ReadRectAttrs(const IXMLNode& node, TSWFRect& rect, std::string_view prefix = {},
+                   TKept bitsRow = TKept::RectBits);
 
 // ---- Matrix and colour transform --------------------------------------------------------------
 

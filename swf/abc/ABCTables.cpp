@@ -189,9 +189,9 @@ void TSWFAS3Method::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("NeedActivation", NeedActivation);
   node.SetAttribute("NeedRest", NeedRest);
   node.SetAttribute("SetDxns", SetDxns);
-  if (HasOptional && Options.empty()) node.SetAttribute("HasOptional", true);
-  if (HasParamNames && ParamTypes.Count() == 0) node.SetAttribute("HasParamNames", true);
-  WriteKeptAttr(node, ReservedAttrName, static_cast<std::uint8_t>(Reserved & mfReserved), 0);
+  WriteKeptAttr(node, TKept::MethodHasOptional, HasOptional && Options.empty(), false);
+  WriteKeptAttr(node, TKept::MethodHasParamNames, HasParamNames && ParamTypes.Count() == 0, false);
+  WriteKeptAttr(node, TKept::MethodReserved, static_cast<std::uint8_t>(Reserved & mfReserved), 0);
   for (std::size_t i = 0; i < ParamTypes.Count(); ++i) {
     const IXMLNode param = node.AddChild("Param");
     param.SetAttribute("Type", ParamTypes.Items(i));
@@ -211,9 +211,9 @@ void TSWFAS3Method::ReadFromXML(const IXMLNode& node) {
   NeedActivation = BoolAttr(node, "NeedActivation");
   NeedRest = BoolAttr(node, "NeedRest");
   SetDxns = BoolAttr(node, "SetDxns");
-  HasOptional = OptionalBoolAttr(node, "HasOptional");
-  HasParamNames = OptionalBoolAttr(node, "HasParamNames");
-  Reserved = ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint8_t{0});
+  HasOptional = ReadKeptAttr<bool>(node, TKept::MethodHasOptional);
+  HasParamNames = ReadKeptAttr<bool>(node, TKept::MethodHasParamNames);
+  Reserved = ReadKeptAttr(node, TKept::MethodReserved);
   if ((Reserved & ~mfReserved) != 0)
     throw platform::EConvertError("Method \"Reserved\" " + HexNumber(Reserved) +
                                   " holds bits other than 0x10 and 0x20, which have attributes of their own");
@@ -311,7 +311,7 @@ void TSWFAS3Trait::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("TraitType", TraitType);
   if (IsFinal) node.SetAttribute("IsFinal", true);
   if (IsOverride) node.SetAttribute("IsOverride", true);
-  WriteKeptAttr(node, ReservedAttrName, static_cast<std::uint8_t>(Reserved & TraitReserved), 0);
+  WriteKeptAttr(node, TKept::TraitReserved, static_cast<std::uint8_t>(Reserved & TraitReserved), 0);
   if (TraitType == ttSlot || TraitType == ttConst) {
     node.SetAttribute("VIndex", VIndex);
     node.SetAttribute("VKind", VKind);
@@ -327,7 +327,7 @@ void TSWFAS3Trait::ReadFromXML(const IXMLNode& node) {
   if (TraitType > ttConst) throw platform::EConvertError("Trait: TraitType " + std::to_string(TraitType) + " unknown");
   IsFinal = OptionalBoolAttr(node, "IsFinal");
   IsOverride = OptionalBoolAttr(node, "IsOverride");
-  Reserved = ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, TKept::TraitReserved);
   if ((Reserved & ~TraitReserved) != 0)
     throw platform::EConvertError("Trait \"Reserved\" " + HexNumber(Reserved) +
                                   " holds bits other than 0x80, which have attributes of their own");
@@ -398,7 +398,7 @@ void TSWFAS3InstanceItem::WriteToXML(const IXMLNode& node) const {
   if (ClassInterface) node.SetAttribute("ClassInterface", true);
   if (ClassProtectedNs) node.SetAttribute("ProtectedNs", ProtectedNs);
   if (ClassSealed) node.SetAttribute("ClassSealed", true);
-  WriteKeptAttr(node, ReservedAttrName, static_cast<std::uint8_t>(Reserved & InstanceFlagsReserved), 0);
+  WriteKeptAttr(node, TKept::InstanceReserved, static_cast<std::uint8_t>(Reserved & InstanceFlagsReserved), 0);
   if (Interfaces.Count() > 0) Interfaces.WriteToXML(node.AddChild("Interfaces"));
   WriteTraitsToXML(node);
 }
@@ -410,7 +410,7 @@ void TSWFAS3InstanceItem::ReadFromXML(const IXMLNode& node) {
   ClassFinal = OptionalBoolAttr(node, "ClassFinal");
   ClassInterface = OptionalBoolAttr(node, "ClassInterface");
   ClassSealed = OptionalBoolAttr(node, "ClassSealed");
-  Reserved = ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, TKept::InstanceReserved);
   if ((Reserved & ~InstanceFlagsReserved) != 0)
     throw platform::EConvertError("Instance \"Reserved\" " + HexNumber(Reserved) +
                                   " holds bits below 0x10, which have attributes of their own");

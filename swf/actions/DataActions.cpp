@@ -188,7 +188,7 @@ void TSWFActionGetURL2::WriteToXML(const IXMLNode& node) const {
     node.SetAttribute("Method", Method);
   node.SetAttribute("LoadTargetFlag", LoadTargetFlag);
   node.SetAttribute("LoadVariablesFlag", LoadVariablesFlag);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  WriteKeptAttr(node, TKept::GetURL2Reserved, Reserved, 0);
   TSWFAction::WriteToXML(node);
 }
 
@@ -209,7 +209,7 @@ void TSWFActionGetURL2::ReadFromXML(const IXMLNode& node) {
   }
   LoadTargetFlag = node.AttributeAs<bool>("LoadTargetFlag");
   LoadVariablesFlag = node.AttributeAs<bool>("LoadVariablesFlag");
-  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, TKept::GetURL2Reserved);
   TSWFAction::ReadFromXML(node);
 }
 
@@ -241,7 +241,7 @@ void TSWFActionGotoFrame2::WriteData(TBitsEngine& be) const {
 void TSWFActionGotoFrame2::WriteToXML(const IXMLNode& node) const {
   node.SetAttribute("PlayFlag", PlayFlag);
   if (SceneBiasFlag) node.SetAttribute("SceneBias", SceneBias);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  WriteKeptAttr(node, TKept::GotoFrame2Reserved, Reserved, 0);
   TSWFAction::WriteToXML(node);
 }
 
@@ -249,7 +249,7 @@ void TSWFActionGotoFrame2::ReadFromXML(const IXMLNode& node) {
   PlayFlag = node.AttributeAs<bool>("PlayFlag");
   SceneBiasFlag = node.HasAttribute("SceneBias");
   if (SceneBiasFlag) SceneBias = node.AttributeAs<std::uint16_t>("SceneBias");
-  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, TKept::GotoFrame2Reserved);
   TSWFAction::ReadFromXML(node);
 }
 
@@ -681,7 +681,7 @@ void TSWFActionDefineFunction2::WriteToXML(const IXMLNode& node) const {
   WriteLabelXML(node, stored);
   for (const TFunction2Flag& flag : Function2Flags)
     if (this->*flag.Field) node.SetAttribute(flag.Name, true);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  WriteKeptAttr(node, TKept::DefineFunction2Reserved, Reserved, 0);
   WriteStoredXML(node, stored);
   for (const TFunctionParam& param : Params) {
     const IXMLNode child = node.AddChild(VariableNode);
@@ -696,7 +696,7 @@ void TSWFActionDefineFunction2::ReadFromXML(const IXMLNode& node) {
   RegisterCount = node.AttributeAs<std::uint8_t>("RegisterCount");
   ReadLabelXML(node);
   for (const TFunction2Flag& flag : Function2Flags) this->*flag.Field = ReadAttribute(node, flag.Name, false);
-  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, TKept::DefineFunction2Reserved);
   ReadStoredXML(node);
   for (const IXMLNode& child : node.ChildNodes()) {
     TFunctionParam param;
@@ -824,7 +824,7 @@ void TSWFActionTry::WriteToXML(const IXMLNode& node) const {
   tryBlock_.WriteLabel(node, "TryLabel", stored);
   if (HasCatch) catchBlock_.WriteLabel(node, "CatchLabel", stored);
   if (HasFinally) finallyBlock_.WriteLabel(node, "FinallyLabel", stored);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  WriteKeptAttr(node, TKept::TryReserved, Reserved, 0);
   if (stored) {
     node.SetAttribute("TrySize", TrySize);
     node.SetAttribute("CatchSize", CatchSize);
@@ -854,7 +854,7 @@ void TSWFActionTry::ReadFromXML(const IXMLNode& node) {
   if (HasCatch) readLabel(catchBlock_, "CatchLabel");
   HasFinally = node.HasAttribute("FinallyLabel");
   if (HasFinally) readLabel(finallyBlock_, "FinallyLabel");
-  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, TKept::TryReserved);
   if (node.HasAttribute("TrySize")) {
     SetTrySize(node.AttributeAs<std::uint16_t>("TrySize"));
     SetCatchSize(ReadAttribute(node, "CatchSize", std::uint16_t{0}));

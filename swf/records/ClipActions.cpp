@@ -2,6 +2,7 @@
 
 #include "swf/RecordChecks.h"
 #include "swf/SWFRecords.h"
+#include "swf/XMLValues.h"
 #include "swf/actions/ActionListXML.h"
 
 #include "platform/AsciiCase.h"
@@ -81,6 +82,7 @@ void TSWFClipActions::Assign(const TSWFClipActions& source) {
   // Assigned to themselves, clip actions stay as they are, as every object of the model does.
   if (&source == this) return;
   AllEventFlags = source.AllEventFlags;
+  Reserved = source.Reserved;
   for (const auto& record : source.Records) {
     auto copy = std::make_unique<TSWFClipActionRecord>();
     CopyClipActionRecord(*copy, *record);
@@ -91,7 +93,7 @@ void TSWFClipActions::Assign(const TSWFClipActions& source) {
 std::uint32_t TSWFClipActions::UsedEvents() const {
   std::uint32_t used = AllEventFlags;
   for (const auto& record : Records) used |= record->EventFlags;
-  return used;
+  return used & ~ceReserved;
 }
 
 std::uint32_t DecodeClipEventFlags(std::uint32_t value, std::uint8_t swfVersion) {
@@ -101,8 +103,7 @@ std::uint32_t DecodeClipEventFlags(std::uint32_t value, std::uint8_t swfVersion)
     if (value & (0x8000u >> i)) flags |= 1u << (8 + i);
   }
   if (swfVersion >= 6) {
-    if ((value & 0xFFF80000u) != 0)
-      throw platform::EConvertError("Clip event flags " + std::to_string(value) + ": reserved bits are set");
+    flags |= value & ceReserved;
     if (value & 0x40000u) flags |= 1u << 16;
     if (value & 0x20000u) flags |= 1u << 17;
     if (value & 0x10000u) flags |= 1u << 18;
@@ -113,9 +114,9 @@ std::uint32_t DecodeClipEventFlags(std::uint32_t value, std::uint8_t swfVersion)
 void WriteClipEventFlags(std::uint32_t flags, std::uint8_t swfVersion, TBitsEngine& be) {
   for (unsigned i = 0; i < 16; ++i) be.WriteBit((flags >> i & 1u) != 0);
   if (swfVersion >= 6) {
-    be.WriteBits(0, 5);
+    be.WriteBits(flags >> 19 & 0x1F, 5);
     for (unsigned i = 16; i < 19; ++i) be.WriteBit((flags >> i & 1u) != 0);
-    be.WriteByte(0);
+    be.WriteByte(static_cast<std::uint8_t>(flags >> 24));
   }
 }
 
@@ -148,9 +149,7 @@ std::string ClipEventFlagsToNames(std::uint32_t flags, std::uint8_t swfVersion) 
 }
 
 void TSWFClipActions::ReadFromStream(TBitsEngine& be, std::uint8_t swfVersion, bool parseActions) {
-  // The reserved word is written as 0: any other value could not be given back.
-  if (const std::uint16_t reserved = be.ReadWord(); reserved != 0)
-    throw platform::EConvertError("Clip actions: reserved word " + std::to_string(reserved) + " is not 0");
+  Reserved = be.ReadWord();
   AllEventFlags = DecodeClipEventFlags(ReadFlagValue(be, swfVersion), swfVersion);
   if (be.AtEnd()) throw platform::EReadError("Clip actions end before their end flag");
   while (true) {
@@ -176,8 +175,8 @@ void TSWFClipActions::ReadFromStream(TBitsEngine& be, std::uint8_t swfVersion, b
 }
 
 void TSWFClipActions::WriteToStream(TBitsEngine& be, std::uint8_t swfVersion) const {
-  const std::uint32_t form = swfVersion >= 6 ? ceAll : 0xFFFFu;
-  be.WriteWord(0);
+  const std::uint32_t form = swfVersion >= 6 ? ceAll | ceReserved : 0xFFFFu;
+  be.WriteWord(Reserved);
   WriteClipEventFlags(AllEventFlags, swfVersion, be);
   for (const auto& record : Records) {
     if ((record->EventFlags & form) == 0)
@@ -208,8 +207,9 @@ void TSWFClipActions::WriteToXML(const platform::IXMLNode& eventActions, std::ui
   for (const auto& record : Records) {
     const platform::IXMLNode node = eventActions.AddChild("Actions");
     node.SetAttribute("Event", ClipEventFlagsToNames(record->EventFlags, swfVersion));
+    WriteKeptAttr(node, TKept::ClipEventReserved, record->EventFlags & ceReserved, 0u);
     if ((record->EventFlags & ceKeyPress) != 0) node.SetAttribute("KeyCode", record->KeyCode);
-    if (record->RawHoldsEnd) node.SetAttribute("RawHoldsEnd", true);
+    WriteKeptAttr(node, TKept::ClipRawHoldsEnd, record->RawHoldsEnd, false);
     if (!record->Empty()) WriteActionListToXML(node, *record, settings);
   }
 }

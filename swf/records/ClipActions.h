@@ -23,10 +23,15 @@ inline constexpr std::uint32_t ceKeyPress = 0x20000;
 inline constexpr std::uint32_t ceOnlyIn32Bits = 0x70000;
 // Every event of the model.
 inline constexpr std::uint32_t ceAll = 0x7FFFF;
+// The bits of the 32-bit flags that the format reserves (the top 5 bits of the third byte and the
+// fourth byte): no event takes them, so a flags word holds them in place as read and the writer
+// gives them back.
+inline constexpr std::uint32_t ceReserved = 0xFFF80000;
 
 // One clip-action record: its actions are the list's items.
 class TSWFClipActionRecord : public TSWFActionList {
 public:
+  // The events, and the reserved bits of the 32-bit form (ceReserved) as read.
   std::uint32_t EventFlags = 0;
   std::uint8_t KeyCode = 0;
   // The record's only item is a raw block read with its own end byte (actions not parsed, or not
@@ -44,8 +49,10 @@ public:
   TSWFClipActions& operator=(const TSWFClipActions&) = delete;
 
   std::vector<std::unique_ptr<TSWFClipActionRecord>> Records;
-  // The union of the records' events, as stored in the file.
+  // The union of the records' events, as stored in the file (its reserved bits, ceReserved, too).
   std::uint32_t AllEventFlags = 0;
+  // The UI16 before the flags, which the format reserves: kept as read, 0 in clip actions made new.
+  std::uint16_t Reserved = 0;
 
   // A new record with the events and key code (KeyPress set for a key code other than 0); its
   // events join AllEventFlags.
@@ -55,32 +62,32 @@ public:
   // AllEventFlags, then a copy of every record appended.
   void Assign(const TSWFClipActions& source);
 
-  // The events used by the records and AllEventFlags.
+  // The events used by the records and AllEventFlags (their reserved bits left out).
   std::uint32_t UsedEvents() const;
 
   // The CLIPACTIONS at the engine's position, up to the end flag, within the view (the tag's
   // body). With parseActions each record's actions are parsed; a record whose actions do not
   // parse into exactly its bytes with their end code, or with parseActions off, holds one raw
   // block of its bytes. A record with KeyPress (32-bit form) holds a key-code byte whatever its
-  // value, and keeps KeyPress and the code as read, 0 included. EReadError for a size beyond the
-  // bytes left or a list without end flag; EConvertError for event flags with reserved bits set
-  // and for a reserved word other than 0.
+  // value, and keeps KeyPress and the code as read, 0 included. The reserved word and the reserved
+  // bits of the flags are kept as read. EReadError for a size beyond the bytes left or a list
+  // without end flag.
   void ReadFromStream(TBitsEngine& be, std::uint8_t swfVersion, bool parseActions);
   // The CLIPACTIONS for the version (16-bit flags below 6). ERangeError for a record without an
   // event in that form (it would read as the end of the list) or a record above 4 GiB.
   void WriteToStream(TBitsEngine& be, std::uint8_t swfVersion) const;
   // The "EventActions" children: per record an "Actions" element with "Event" (the names of its
-  // events), "KeyCode" with KeyPress, and its actions.
+  // events), "Reserved" with reserved flag bits, "KeyCode" with KeyPress, and its actions.
   void WriteToXML(const platform::IXMLNode& eventActions, std::uint8_t swfVersion, TXMLReadWriteSettings& settings) const;
 };
 
 // Copies the key code, events and actions of a record.
 void CopyClipActionRecord(TSWFClipActionRecord& target, const TSWFClipActionRecord& source);
 
-// The model's event bits of a file value in the form of the version (16 bits below 6).
-// EConvertError for reserved bits that are set.
+// The model's event bits of a file value in the form of the version (16 bits below 6), with the
+// reserved bits of the 32-bit form in place (ceReserved).
 std::uint32_t DecodeClipEventFlags(std::uint32_t value, std::uint8_t swfVersion);
-// Writes the event bits in the form of the version.
+// Writes the event bits in the form of the version, the reserved bits too in the 32-bit form.
 void WriteClipEventFlags(std::uint32_t flags, std::uint8_t swfVersion, TBitsEngine& be);
 // The events named in a comma-separated list (spaces ignored, any letter case; other words
 // ignored).

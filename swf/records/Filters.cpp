@@ -98,8 +98,7 @@ void TSWFBlurFilter::ReadFromStream(TBitsEngine& be) {
   BlurX = ReadExactFixed(be, "Blur");
   BlurY = ReadExactFixed(be, "Blur");
   const std::uint8_t flags = be.ReadByte();
-  if ((flags & 0x07) != 0)
-    throw platform::EConvertError("Filter Blur: reserved bits " + std::to_string(flags & 0x07) + " are set");
+  Reserved = static_cast<std::uint8_t>(flags & 0x07);
   Passes = static_cast<std::uint8_t>(flags >> 3);
 }
 
@@ -107,12 +106,19 @@ void TSWFBlurFilter::WriteToStream(TBitsEngine& be) const {
   be.WriteByte(FilterID);
   be.WriteFixed(BlurX);
   be.WriteFixed(BlurY);
-  be.WriteByte(static_cast<std::uint8_t>(CheckedBits<std::uint8_t>(Passes, 5, "Filter passes") << 3));
+  be.WriteByte(static_cast<std::uint8_t>(CheckedBits<std::uint8_t>(Passes, 5, "Filter passes") << 3 |
+                                         CheckedBits<std::uint8_t>(Reserved, 3, "Filter Blur reserved bits")));
 }
 
-void TSWFBlurFilter::WriteToXML(const platform::IXMLNode& node) const { WriteBlurXML(node); }
+void TSWFBlurFilter::WriteToXML(const platform::IXMLNode& node) const {
+  WriteBlurXML(node);
+  WriteKeptAttr(node, TKept::BlurReserved, Reserved, 0);
+}
 
-void TSWFBlurFilter::ReadFromXML(const platform::IXMLNode& node) { ReadBlurXML(node); }
+void TSWFBlurFilter::ReadFromXML(const platform::IXMLNode& node) {
+  ReadBlurXML(node);
+  Reserved = ReadKeptAttr(node, TKept::BlurReserved);
+}
 
 // ---- The fields after the colours -----------------------------------------------------------
 
@@ -441,8 +447,7 @@ void TSWFConvolutionFilter::ReadFromStream(TBitsEngine& be) {
   for (std::size_t i = 0; i < count; ++i) Matrix[i] = be.ReadSingle();
   Color.SetRGBA(ReadColor(be));
   const std::uint8_t flags = be.ReadByte();
-  if ((flags & 0xFC) != 0)
-    throw platform::EConvertError("Filter Convolution: reserved bits " + std::to_string(flags & 0xFC) + " are set");
+  Reserved = static_cast<std::uint8_t>(flags & 0xFC);
   Clamp = (flags & 0x02) != 0;
   PreserveAlpha = (flags & 0x01) != 0;
 }
@@ -456,7 +461,8 @@ void TSWFConvolutionFilter::WriteToStream(TBitsEngine& be) const {
   const std::size_t count = static_cast<std::size_t>(MatrixX) * MatrixY;
   for (std::size_t i = 0; i < count; ++i) be.WriteSingle(i < Matrix.size() ? Matrix[i] : 0.0f);
   be.WriteRGBA(Color.GetRGBA());
-  be.WriteByte(static_cast<std::uint8_t>((Clamp ? 0x02 : 0) | (PreserveAlpha ? 0x01 : 0)));
+  if ((Reserved & 0x03) != 0) RaiseFieldRange("Filter Convolution reserved bits", Reserved, 8);
+  be.WriteByte(static_cast<std::uint8_t>(Reserved | (Clamp ? 0x02 : 0) | (PreserveAlpha ? 0x01 : 0)));
 }
 
 void TSWFConvolutionFilter::WriteToXML(const platform::IXMLNode& node) const {
@@ -470,6 +476,7 @@ void TSWFConvolutionFilter::WriteToXML(const platform::IXMLNode& node) const {
   for (std::size_t i = 0; i < count; ++i)
     WriteSingleAttr(node, "M" + std::to_string(i), i < Matrix.size() ? Matrix[i] : 0.0f);
   WriteColorAttr(node, "Color", Color);
+  WriteKeptAttr(node, TKept::ConvolutionReserved, Reserved, 0);
 }
 
 void TSWFConvolutionFilter::ReadFromXML(const platform::IXMLNode& node) {
@@ -484,6 +491,10 @@ void TSWFConvolutionFilter::ReadFromXML(const platform::IXMLNode& node) {
   for (std::size_t i = 0; i < count; ++i) Matrix[i] = ReadSingleAttr(node, "M" + std::to_string(i));
   // The default colour, which the file holds too; the constructor's when absent.
   if (node.HasAttribute("Color")) Color.SetRGBA(ReadRGBAAttr(node, "Color"));
+  Reserved = ReadKeptAttr(node, TKept::ConvolutionReserved);
+  if ((Reserved & 0x03) != 0)
+    throw platform::EConvertError("Filter Convolution \"Reserved\" " + std::to_string(Reserved) +
+                                  " overlaps Clamp and PreserveAlpha");
 }
 
 // ---- ColorMatrix -----------------------------------------------------------------------------

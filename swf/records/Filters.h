@@ -91,6 +91,9 @@ struct TSWFBlurFields {
   float BlurX = 0;
   float BlurY = 0;
   std::uint8_t Passes = 0;
+  // The low 3 bits of a blur filter's passes byte, which the format reserves, kept as read (0 for
+  // the filters that give those bits flags of their own).
+  std::uint8_t Reserved = 0;
 };
 
 struct TSWFGlowFields {
@@ -121,6 +124,9 @@ struct TSWFConvolutionFields {
   std::uint8_t MatrixX = 0;
   std::uint8_t MatrixY = 0;
   bool PreserveAlpha = false;
+  // The bits of the flag byte above Clamp and PreserveAlpha, which the format reserves, held in
+  // place as read (0xFC at most).
+  std::uint8_t Reserved = 0;
 };
 
 // Blur: BlurX, BlurY (16.16) and the number of passes; the base of the shadow, glow and bevel

@@ -655,12 +655,12 @@ void WriteShapeEdges(TBitsEngine& be, const TSWFShapeRecordList& records, const 
 void WriteEdgeBitsAttrs(const platform::IXMLNode& node, const TSWFShapeRecordList& records,
                         const TSWFIndexBits& canonical) {
   const TSWFIndexBits written = WrittenEdgeBits(records, canonical);
-  WriteKeptAttr(node, KeptFillBits, written.Fill, canonical.Fill);
-  WriteKeptAttr(node, KeptLineBits, written.Line, canonical.Line);
+  WriteKeptAttr(node, TKept::ShapeFillBits, written.Fill, canonical.Fill);
+  WriteKeptAttr(node, TKept::ShapeLineBits, written.Line, canonical.Line);
 }
 
 void ReadEdgeBitsAttrs(const platform::IXMLNode& node, TSWFShapeRecordList& records) {
-  records.Form = {ReadKeptAttr(node, KeptFillBits), ReadKeptAttr(node, KeptLineBits)};
+  records.Form = {ReadKeptAttr(node, TKept::ShapeFillBits), ReadKeptAttr(node, TKept::ShapeLineBits)};
 }
 
 void CheckWrittenIndexes(const TSWFShapeRecordList& records, const TSWFIndexBits& canonical) {
@@ -743,7 +743,7 @@ void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordL
     switch (record.Kind) {
       case srEnd: {
         const platform::IXMLNode end = node.AddChild("End");
-        if (i + 1 == records.size()) WriteKeptAttr(end, KeptPadding, records.Padding, 0);
+        if (i + 1 == records.size()) WriteKeptAttr(end, TKept::ShapeEndPadding, records.Padding, 0);
         break;
       }
       case srStyleChange: {
@@ -756,17 +756,17 @@ void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordL
           element.SetAttribute("X", CoordToXML(change.X));
           element.SetAttribute("Y", CoordToXML(change.Y));
           if (change.CanonicalMoveBits() != NoKeptBits)
-            WriteKeptAttr(element, KeptMoveBits, change.WrittenMoveBits(), change.CanonicalMoveBits());
+            WriteKeptAttr(element, TKept::MoveBits, change.WrittenMoveBits(), change.CanonicalMoveBits());
         }
         if (change.StateNewStyles) {
           const TSWFIndexBits canonical = change.CanonicalNewStyleBits();
           const TSWFIndexBits written = change.WrittenNewStyleBits(NextNeeded(records, i, change));
-          WriteKeptAttr(element, KeptFillBits, written.Fill, canonical.Fill);
-          WriteKeptAttr(element, KeptLineBits, written.Line, canonical.Line);
+          WriteKeptAttr(element, TKept::NewStylesFillBits, written.Fill, canonical.Fill);
+          WriteKeptAttr(element, TKept::NewStylesLineBits, written.Line, canonical.Line);
           WriteStyleCountAttrs(element, change.NewStylesForm.Counts,
                                change.NewFillStyles != nullptr ? change.NewFillStyles->size() : 0,
                                change.NewLineStyles != nullptr ? change.NewLineStyles->size() : 0);
-          WriteKeptAttr(element, KeptPadding, change.NewStylesForm.Padding, 0);
+          WriteKeptAttr(element, TKept::NewStylesPadding, change.NewStylesForm.Padding, 0);
           WriteLineStylesXML(element.AddChild("NewLineStyles"),
                              change.NewLineStyles != nullptr ? *change.NewLineStyles : NoLineStyles);
           WriteFillStylesXML(element.AddChild("NewFillStyles"),
@@ -782,8 +782,8 @@ void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordL
         const TSWFEdgeForm canonical = edge.CanonicalForm();
         if (canonical.Bits != NoKeptBits) {
           const TSWFEdgeForm written = edge.WrittenForm();
-          WriteKeptAttr(element, KeptEdgeBits, written.Bits, canonical.Bits);
-          WriteKeptAttr(element, "Form", std::string_view(LineFormNames[written.Line]),
+          WriteKeptAttr(element, TKept::EdgeBits, written.Bits, canonical.Bits);
+          WriteKeptAttr(element, TKept::EdgeLineForm, std::string_view(LineFormNames[written.Line]),
                         std::string_view(LineFormNames[canonical.Line]));
         }
         break;
@@ -796,7 +796,7 @@ void WriteShapeRecordsXML(const platform::IXMLNode& node, const TSWFShapeRecordL
         element.SetAttribute("AnchorX", CoordToXML(curve.AnchorX));
         element.SetAttribute("AnchorY", CoordToXML(curve.AnchorY));
         if (curve.CanonicalBits() != NoKeptBits)
-          WriteKeptAttr(element, KeptEdgeBits, curve.WrittenBits(), curve.CanonicalBits());
+          WriteKeptAttr(element, TKept::EdgeBits, curve.WrittenBits(), curve.CanonicalBits());
         break;
       }
       default:
@@ -813,7 +813,7 @@ std::int32_t CoordAttr(const platform::IXMLNode& node, const char* name) {
 
 // The kept NumBits of an edge element: NoKeptBits when absent, ERangeError outside 2 to 17.
 std::uint8_t EdgeBitsAttr(const platform::IXMLNode& node) {
-  const std::uint8_t bits = ReadKeptAttr(node, KeptEdgeBits);
+  const std::uint8_t bits = ReadKeptAttr(node, TKept::EdgeBits);
   if (bits != NoKeptBits && (bits < 2 || bits > MaxEdgeBits))
     throw platform::ERangeError("Element \"" + node.NodeName() + "\", attribute \"Bits\": " + std::to_string(bits) +
                                 " is not 2 to " + std::to_string(MaxEdgeBits));
@@ -822,8 +822,9 @@ std::uint8_t EdgeBitsAttr(const platform::IXMLNode& node) {
 
 // The kept line form of a "Line" element: lineNone when absent, EConvertError for another name.
 std::uint8_t LineFormAttr(const platform::IXMLNode& node) {
-  if (!node.HasAttribute("Form")) return lineNone;
-  const std::string name = node.Attribute("Form");
+  const std::optional<std::string> form = ReadKeptAttrIfAny<std::string>(node, TKept::EdgeLineForm);
+  if (!form) return lineNone;
+  const std::string& name = *form;
   for (std::uint8_t line = lineGeneral; line <= lineHorizontal; ++line)
     if (name == LineFormNames[line]) return line;
   throw platform::EConvertError("Element \"" + node.NodeName() + "\", attribute \"Form\": '" + name +
@@ -839,7 +840,7 @@ void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& re
     const std::string_view name = child.NameView();
     if (SameTextIgnoringAsciiCase(name, "End")) {
       records.Add<TSWFEndShapeRecord>();
-      records.Padding = ReadKeptAttr(child, KeptPadding);
+      records.Padding = ReadKeptAttr(child, TKept::ShapeEndPadding);
       lastWasEnd = true;
       continue;
     }
@@ -853,11 +854,12 @@ void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& re
         change->X = CoordAttr(child, "X");
         change->Y = CoordAttr(child, "Y");
         change->StateMoveTo = true;
-        change->Form.Bits = ReadKeptAttr(child, KeptMoveBits);
+        change->Form.Bits = ReadKeptAttr(child, TKept::MoveBits);
       }
-      change->NewStylesForm.Bits = {ReadKeptAttr(child, KeptFillBits), ReadKeptAttr(child, KeptLineBits)};
+      change->NewStylesForm.Bits = {ReadKeptAttr(child, TKept::NewStylesFillBits),
+                                    ReadKeptAttr(child, TKept::NewStylesLineBits)};
       change->NewStylesForm.Counts = ReadStyleCountAttrs(child);
-      change->NewStylesForm.Padding = ReadKeptAttr(child, KeptPadding);
+      change->NewStylesForm.Padding = ReadKeptAttr(child, TKept::NewStylesPadding);
       const platform::IXMLNodeList parts = child.ChildNodes();
       if (const platform::IXMLNode lines = parts.FindNode("NewLineStyles"))
         ReadLineStylesXML(lines, change->GetNewLineStyles(), form);

@@ -629,12 +629,12 @@ void StoreStyleForms(TSWFFillStyleList& fills, TSWFLineStyleList& lines, const T
 
 void WriteStyleCountAttrs(const platform::IXMLNode& node, const TSWFStyleCountForm& form, std::size_t fillCount,
                           std::size_t lineCount) {
-  WriteKeptAttr(node, KeptWideFillCount.Name, form.WideFillCount && fillCount < 0xFF, false);
-  WriteKeptAttr(node, KeptWideLineCount.Name, form.WideLineCount && lineCount < 0xFF, false);
+  WriteKeptAttr(node, TKept::WideFillCount, form.WideFillCount && fillCount < 0xFF, false);
+  WriteKeptAttr(node, TKept::WideLineCount, form.WideLineCount && lineCount < 0xFF, false);
 }
 
 TSWFStyleCountForm ReadStyleCountAttrs(const platform::IXMLNode& node) {
-  return {ReadKeptAttr(node, KeptWideFillCount.Name, false), ReadKeptAttr(node, KeptWideLineCount.Name, false)};
+  return {ReadKeptAttr<bool>(node, TKept::WideFillCount), ReadKeptAttr<bool>(node, TKept::WideLineCount)};
 }
 
 void CopyFillStyles(const TSWFFillStyleList& source, TSWFFillStyleList& target) {

@@ -660,7 +660,7 @@ void WriteLineStyle2FlagAttrs(const platform::IXMLNode& node, const Line2& style
   node.SetAttribute("NoHScaleFlag", style.NoHScaleFlag);
   node.SetAttribute("NoVScaleFlag", style.NoVScaleFlag);
   node.SetAttribute("PixelHintingFlag", style.PixelHintingFlag);
-  WriteKeptAttr(node, ReservedAttrName, style.Reserved, 0);
+  WriteKeptAttr(node, TKept::LineStyle2Reserved, style.Reserved, 0);
   if (style.JoinStyle == 2) node.SetAttribute("MiterLimitFactor", style.MiterLimitFactor);
 }
 
@@ -680,7 +680,7 @@ void ReadLineStyle2FlagAttrs(const platform::IXMLNode& node, Line2& style, bool 
   style.NoVScaleFlag = node.AttributeAs<bool>("NoVScaleFlag");
   style.PixelHintingFlag = node.AttributeAs<bool>("PixelHintingFlag");
   style.Reserved =
-      ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint8_t{0});
+      ReadKeptAttr(node, TKept::LineStyle2Reserved);
   if ((style.Reserved & 0x07) != 0)
     throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
                                   std::to_string(style.Reserved) + " overlap the defined ones");

@@ -109,7 +109,7 @@ void TSWFDoABC::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings
   node.SetAttribute("Name", Name);
   node.SetAttribute("LazyInitializeFlag", LazyInitializeFlag);
   node.SetAttribute("Version", GetVersionText());
-  WriteKeptAttr(node, ReservedAttrName, Reserved & ~1u, 0u);
+  WriteKeptAttr(node, TKept::DoABCReserved, Reserved & ~1u, 0u);
   if (HasRawData) {
     WriteCodeToXML(
         node, settings, CodeFileTypeByteCode, [this](const platform::IXMLNode& n) { n.SetText(BytesToHex(RawData)); },
@@ -129,7 +129,7 @@ void TSWFDoABC::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings
           } catch (const platform::Exception&) {
             used = EncodedForms;
           }
-          if (!used.empty()) n.SetAttribute(EncodedU32FormsAttrName, EncodedU32FormsToText(used));
+          if (!used.empty()) WriteKeptAttr(n, TKept::EncodedU32Forms, EncodedU32FormsToText(used), std::string());
         }
         ConstantPool.WriteToXML(n.AddChild(ConstantPoolSection));
         Methods.WriteToXML(n.AddChild(MethodsSection));
@@ -147,7 +147,7 @@ void TSWFDoABC::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSetting
   CheckZeroTerminatedString(Name, "DoABC Name");
   LazyInitializeFlag = node.AttributeAs<bool>("LazyInitializeFlag");
   SetVersionText(node.Attribute("Version"));
-  Reserved = ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint32_t{0});
+  Reserved = ReadKeptAttr<std::uint32_t>(node, TKept::DoABCReserved);
   if ((Reserved & 1u) != 0)
     throw platform::EConvertError("DoABC \"Reserved\" holds bit 0, which is \"LazyInitializeFlag\"");
 
@@ -166,8 +166,8 @@ void TSWFDoABC::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSetting
     HasRawData = true;
     return;
   }
-  if (element.HasAttribute(EncodedU32FormsAttrName))
-    EncodedForms = EncodedU32FormsFromText(element.Attribute(EncodedU32FormsAttrName));
+  if (const std::optional<std::string> forms = ReadKeptAttrIfAny<std::string>(element, TKept::EncodedU32Forms))
+    EncodedForms = EncodedU32FormsFromText(*forms);
   for (const platform::IXMLNode& child : element.ChildNodes()) {
     const std::string name = child.NodeName();
     if (name == ConstantPoolSection) ConstantPool.ReadFromXML(child);

@@ -1,5 +1,6 @@
 #include "swf/tags/ActionTags.h"
 
+#include "swf/XMLValues.h"
 #include "swf/actions/ActionListXML.h"
 
 #include "platform/XMLNode.h"
@@ -15,7 +16,6 @@ constexpr TTagClassRow Rows[] = {
     TagClass<TSWFDoInitAction>(tagDoInitAction, "DoInitAction", {.Movie = cfParseActions, .Sprite = cfParseActions}),
 };
 
-constexpr std::string_view WithoutEndAttr = "WithoutEnd";
 
 }  // namespace
 
@@ -60,12 +60,12 @@ void TSWFDoAction::WriteActions(TBitsEngine& be) const {
 }
 
 void TSWFDoAction::WriteActionsToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
-  if (!HasEndCode) node.SetAttribute(WithoutEndAttr, true);
+  WriteKeptAttr(node, TKept::DoActionWithoutEnd, !HasEndCode, false);
   WriteActionListToXML(node, Actions(), settings);
 }
 
 void TSWFDoAction::ReadActionsFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
-  HasEndCode = !ReadAttribute(node, WithoutEndAttr, false);
+  HasEndCode = !ReadKeptAttr<bool>(node, TKept::DoActionWithoutEnd);
   if (OnReadActions) {
     OnReadActions(*this, node);
   } else {

@@ -49,13 +49,13 @@ void TSWFDefineBinaryData::WriteData(TBitsEngine& be) const {
 
 void TSWFDefineBinaryData::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("ID", CharacterId);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  WriteKeptAttr(node, TKept::BinaryDataReserved, Reserved, 0);
   WritePayloadToXML(node, settings, dkNotIdent, DataBytes());
 }
 
 void TSWFDefineBinaryData::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
   CharacterId = node.AttributeAs<std::uint16_t>("ID");
-  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint32_t{0});
+  Reserved = ReadKeptAttr<std::uint32_t>(node, TKept::BinaryDataReserved);
   std::vector<std::uint8_t> bytes;
   ReadPayloadFromXML(node, settings, dkNotIdent, bytes);
   SetData(bytes.data(), CheckedCast<std::int32_t>(bytes.size(), "Payload length"));

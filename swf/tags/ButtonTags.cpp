@@ -398,7 +398,7 @@ void TSWFButtonRecord::WriteToXML(const platform::IXMLNode& node) const {
   node.SetAttribute("Depth", Depth);
   node.SetAttribute("State", ButtonStatesToText(States));
   if (HasBlendMode) node.SetAttribute("BlendMode", BlendMode);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  WriteKeptAttr(node, TKept::ButtonRecordReserved, Reserved, 0);
   WriteMatrixNode(node, matrix_ ? *matrix_ : AbsentMatrix(), "Matrix");
   // A transform without terms is left out, unless the byte it was read from carries padding bits:
   // the file form gives them back, so the element must hold them too.
@@ -417,7 +417,7 @@ void TSWFButtonRecord::ReadFromXML(const platform::IXMLNode& node) {
     BlendMode = node.AttributeAs<std::uint8_t>("BlendMode");
   }
   States = ButtonStatesFromText(node.Attribute("State"));
-  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, TKept::ButtonRecordReserved);
   ReadMatrixNode(node, GetMatrix(), "Matrix");
   if (!node.ChildNodes().FindNode("ColorTransform").IsNull()) {
     ReadColorTransformNode(node, GetColorTransform());
@@ -619,7 +619,7 @@ void TSWFDefineButton2::WriteData(TBitsEngine& be) const {
 void TSWFDefineButton2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("ID", ButtonID);
   node.SetAttribute("TrackAsMenu", TrackAsMenu);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  WriteKeptAttr(node, TKept::Button2Reserved, Reserved, 0);
   WriteRecordsToXML(node);
   if (CondActions.empty()) return;
   const platform::IXMLNode events = node.AddChild("EventActions");
@@ -634,7 +634,7 @@ void TSWFDefineButton2::WriteToXML(const platform::IXMLNode& node, TXMLReadWrite
 void TSWFDefineButton2::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
   ButtonID = ReadAttribute(node, "ID", ButtonID);
   TrackAsMenu = ReadAttribute(node, "TrackAsMenu", false);
-  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, TKept::Button2Reserved);
   for (const platform::IXMLNode& child : node.ChildNodes()) {
     if (SameName(child, "ButtonRecord")) {
       ReadRecordFromXML(child);

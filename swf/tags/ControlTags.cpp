@@ -199,11 +199,11 @@ void TSWFProtect::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettin
   // A password gets a new hash, as on every write; the object keeps its own.
   const std::string hash = Password.empty() ? Hash : MD5Crypt(Password, "");
   if (!hash.empty() || KeepsEmptyHash) node.SetAttribute("Hash", EscapeControlChars(hash));
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  WriteKeptAttr(node, TKept::ProtectReserved, Reserved, 0);
 }
 
 void TSWFProtect::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
-  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint16_t{0});
+  Reserved = ReadKeptAttr<std::uint16_t>(node, TKept::ProtectReserved);
   Hash.clear();
   Password.clear();
   KeepsEmptyHash = false;
@@ -339,13 +339,13 @@ void TSWFImportAssets2::WriteData(TBitsEngine& be) const {
 
 void TSWFImportAssets2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("URL", URL);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 1);
+  WriteKeptAttr(node, TKept::ImportAssets2Reserved, Reserved, 1);
   WriteAssetsToXML(node);
 }
 
 void TSWFImportAssets2::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
   TSWFImportAssets::ReadFromXML(node, settings);
-  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint16_t{1});
+  Reserved = ReadKeptAttr<std::uint16_t>(node, TKept::ImportAssets2Reserved);
 }
 
 // ---- TSWFScriptLimits ------------------------------------------------------------------------
@@ -418,11 +418,11 @@ void TSWFFileAttributes::ReadData(TBitsEngine& be) {
   HasMetadata = (field & HasMetadataBit) != 0;
   ExtraFlag = (field & ExtraFlagBit) != 0;
   UseNetwork = (field & UseNetworkBit) != 0;
-  OtherFlags = field & ~NamedBits;
+  Reserved = field & ~NamedBits;
 }
 
 void TSWFFileAttributes::WriteData(TBitsEngine& be) const {
-  std::uint32_t field = OtherFlags & ~NamedBits;
+  std::uint32_t field = Reserved & ~NamedBits;
   if (HasMetadata) field |= HasMetadataBit;
   if (ExtraFlag) field |= ExtraFlagBit;
   if (UseNetwork) field |= UseNetworkBit;
@@ -432,20 +432,20 @@ void TSWFFileAttributes::WriteData(TBitsEngine& be) const {
 void TSWFFileAttributes::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("HasMetadata", HasMetadata);
   node.SetAttribute("UseNetwork", UseNetwork);
-  const std::uint32_t other = (OtherFlags & ~NamedBits) | (ExtraFlag ? ExtraFlagBit : 0);
-  if (other != 0) node.SetAttribute("OtherFlags", other);
+  // ExtraFlag's bit stands in place among the reserved ones (TKept::FileAttributesExtraFlag).
+  WriteKeptAttr(node, TKept::FileAttributesReserved, (Reserved & ~NamedBits) | (ExtraFlag ? ExtraFlagBit : 0), 0u);
 }
 
 void TSWFFileAttributes::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   HasMetadata = node.AttributeAs<bool>("HasMetadata");
   UseNetwork = node.AttributeAs<bool>("UseNetwork");
-  if (node.HasAttribute("OtherFlags")) {
-    const auto other = node.AttributeAs<std::uint32_t>("OtherFlags");
-    if ((other & (HasMetadataBit | UseNetworkBit)) != 0)
-      throw platform::EConvertError("FileAttributes: OtherFlags " + std::to_string(other) +
+  const std::optional<std::uint32_t> other = ReadKeptAttrIfAny<std::uint32_t>(node, TKept::FileAttributesReserved);
+  if (other) {
+    if ((*other & (HasMetadataBit | UseNetworkBit)) != 0)
+      throw platform::EConvertError("FileAttributes: Reserved " + std::to_string(*other) +
                                     " holds a bit of HasMetadata or UseNetwork");
-    ExtraFlag = (other & ExtraFlagBit) != 0;
-    OtherFlags = other & ~NamedBits;
+    ExtraFlag = (*other & ExtraFlagBit) != 0;
+    Reserved = *other & ~NamedBits;
   }
 }
 
@@ -654,7 +654,7 @@ void TSWFDefineSceneAndFrameLabelData::WriteToXML(const platform::IXMLNode& node
     TEncodedU32Forms used;
     TBitsEngine trial;
     WriteLists(trial, &used);
-    if (!used.empty()) node.SetAttribute(EncodedU32FormsAttrName, EncodedU32FormsToText(used));
+    WriteKeptAttr(node, TKept::EncodedU32Forms, EncodedU32FormsToText(used), std::string());
   }
   for (const TSWFScene& scene : Scenes) {
     const platform::IXMLNode child = node.AddChild("Scene");
@@ -669,7 +669,7 @@ void TSWFDefineSceneAndFrameLabelData::WriteToXML(const platform::IXMLNode& node
 }
 
 void TSWFDefineSceneAndFrameLabelData::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
-  EncodedForms = EncodedU32FormsFromText(ReadAttribute(node, EncodedU32FormsAttrName, ""));
+  EncodedForms = EncodedU32FormsFromText(ReadKeptAttr<std::string>(node, TKept::EncodedU32Forms));
   for (const platform::IXMLNode& child : node.ChildNodes()) {
     if (child.NodeName() == "Scene") {
       Scenes.push_back({ReadAttribute(child, "FrameOffset", std::uint32_t{0}), child.Attribute("Name")});

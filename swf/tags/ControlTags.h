@@ -307,8 +307,9 @@ struct TSWFFileAttributesFields {
   bool UseNetwork = false;
   // The ActionScript3 flag, without an XML attribute of its own.
   bool ExtraFlag = false;
-  // Every bit of the field outside the three named flags, as read (0 in a tag made new).
-  std::uint32_t OtherFlags = 0;
+  // Every bit of the field outside the three named flags, held in place as read (0 in a tag made
+  // new).
+  std::uint32_t Reserved = 0;
 };
 
 // FileAttributes (69): a 32-bit little-endian field of flags. Its first byte holds, most
@@ -326,15 +327,16 @@ public:
   static constexpr std::uint32_t NamedBits = HasMetadataBit | ExtraFlagBit | UseNetworkBit;
 
   std::uint8_t MinVersion() const override { return 8; }
-  // The field: the three flags and OtherFlags.
+  // The field: the three flags and Reserved.
   void ReadData(TBitsEngine& be) override;
-  // The field built from the three flags and OtherFlags.
+  // The field built from the three flags and Reserved.
   void WriteData(TBitsEngine& be) const override;
-  // "HasMetadata" and "UseNetwork"; "OtherFlags" (decimal) when ExtraFlag or any other bit is set,
+  // "HasMetadata" and "UseNetwork"; "Reserved" (decimal) when ExtraFlag or any other bit is set,
   // holding them all, ExtraFlag's bit included.
   void WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const override;
-  // "HasMetadata" and "UseNetwork" (both required); "OtherFlags" when present sets ExtraFlag and
-  // OtherFlags (EConvertError when it holds a bit of the other two flags); without it both stay.
+  // "HasMetadata" and "UseNetwork" (both required); "Reserved" (or its former name "OtherFlags")
+  // when present sets ExtraFlag and Reserved (EConvertError when it holds a bit of the other two
+  // flags); without it both stay.
   void ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) override;
 
 protected:

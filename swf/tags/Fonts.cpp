@@ -122,24 +122,23 @@ void WriteCountedName(TBitsEngine& be, const std::string& name, const TSWFNameFo
 }
 
 // Bytes as a hexadecimal attribute, written only when there are any.
-void WriteBytesAttr(const IXMLNode& node, std::string_view name, const void* bytes, std::size_t count) {
-  if (count != 0) node.SetAttribute(name, BytesToHex(bytes, count));
+void WriteBytesAttr(const IXMLNode& node, TKept row, const void* bytes, std::size_t count) {
+  WriteKeptAttr(node, row, BytesToHex(bytes, count), std::string());
 }
 
 // The bytes of a hexadecimal attribute; none when it is absent. EConvertError for a text of an
 // odd length or with a character that is no hex digit.
-std::vector<std::uint8_t> ReadBytesAttr(const IXMLNode& node, std::string_view name) {
-  if (!node.HasAttribute(name)) return {};
-  const std::string text = node.Attribute(name);
+std::vector<std::uint8_t> ReadBytesAttr(const IXMLNode& node, TKept row) {
+  const std::string text = ReadKeptAttr<std::string>(node, row);
   if (text.size() % 2 != 0)
-    throw platform::EConvertError("\"" + std::string(name) + "\" '" + text + "': two hex digits per byte");
+    throw platform::EConvertError("\"" + KeptAttrName(row) + "\" '" + text + "': two hex digits per byte");
   return HexToBytes(text);
 }
 
 // The kept tail of the name as "NameTail", when the writer gives it.
 void WriteNameTailAttr(const IXMLNode& node, const std::string& name, const TSWFNameForm& form) {
   const std::string_view tail = KeptNameTail(name, form);
-  WriteBytesAttr(node, "NameTail", tail.data(), tail.size());
+  WriteBytesAttr(node, TKept::NameTail, tail.data(), tail.size());
 }
 
 // "Name" and "NameTail". A name that holds a 0 byte (documents written before names kept their
@@ -152,7 +151,7 @@ void ReadNameAttrs(const IXMLNode& node, std::string& name, TSWFNameForm& form) 
     form.Tail = name.substr(end);
     name.resize(end);
   } else {
-    const std::vector<std::uint8_t> tail = ReadBytesAttr(node, "NameTail");
+    const std::vector<std::uint8_t> tail = ReadBytesAttr(node, TKept::NameTail);
     if (!tail.empty() && tail[0] != 0)
       throw platform::EConvertError("\"NameTail\" " + BytesToHex(tail) + ": the bytes after a name start with 0");
     form.Tail.assign(tail.begin(), tail.end());
@@ -207,13 +206,6 @@ void RequireAttrFits(std::string_view name, std::uint8_t value, unsigned bits) {
 // A required attribute of a field of `bits` bits.
 std::uint8_t ReadBitsAttr(const IXMLNode& node, std::string_view name, unsigned bits) {
   const auto value = node.AttributeAs<std::uint8_t>(name);
-  RequireAttrFits(name, value, bits);
-  return value;
-}
-
-// A "Reserved"-style attribute: 0 when absent; EConvertError when it does not fit its bits.
-std::uint8_t ReadReservedAttr(const IXMLNode& node, std::string_view name, unsigned bits) {
-  const auto value = ReadKeptAttr(node, name, std::uint8_t{0});
   RequireAttrFits(name, value, bits);
   return value;
 }
@@ -407,22 +399,22 @@ void TSWFDefineFont::WriteGlyphLayoutXML(const IXMLNode& node, bool fixFirstReco
       if (!text.empty()) text += ' ';
       text += std::to_string(position);
     }
-    node.SetAttribute("GlyphPositions", text);
+    WriteKeptAttr(node, TKept::GlyphPositions, text, std::string());
   }
-  WriteBytesAttr(node, "BytesAfterGlyphs", GlyphLayout.Unused.data(), GlyphLayout.Unused.size());
+  WriteBytesAttr(node, TKept::BytesAfterGlyphs, GlyphLayout.Unused.data(), GlyphLayout.Unused.size());
 }
 
 void TSWFDefineFont::ReadGlyphLayoutXML(const IXMLNode& node) {
   GlyphLayout = {};
-  if (node.HasAttribute("GlyphPositions")) {
-    const std::string text = node.Attribute("GlyphPositions");
+  if (const std::optional<std::string> positions = ReadKeptAttrIfAny<std::string>(node, TKept::GlyphPositions)) {
+    const std::string& text = *positions;
     for (std::size_t at = 0; at < text.size();) {
       const std::size_t end = std::min(text.find(' ', at), text.size());
       if (end > at) GlyphLayout.Positions.push_back(platform::ParseValue<std::uint32_t>(text.substr(at, end - at)));
       at = end + 1;
     }
   }
-  GlyphLayout.Unused = ReadBytesAttr(node, "BytesAfterGlyphs");
+  GlyphLayout.Unused = ReadBytesAttr(node, TKept::BytesAfterGlyphs);
 }
 
 void TSWFDefineFont::ReadData(TBitsEngine& be) {
@@ -573,7 +565,7 @@ void TSWFDefineFontInfo::WriteCommonXML(const IXMLNode& node, bool allFlags) con
   if (allFlags || Italic) node.SetAttribute("Italic", Italic);
   if (allFlags || Bold) node.SetAttribute("Bold", Bold);
   node.SetAttribute("WideCodes", WideCodes);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  WriteKeptAttr(node, TKept::FontInfoReserved, Reserved, 0);
   WriteNameTailAttr(node, FontName, NameForm);
 }
 
@@ -585,7 +577,7 @@ void TSWFDefineFontInfo::ReadCommonXML(const IXMLNode& node) {
   ANSI = ReadAttribute(node, "ANSI", true);
   Italic = ReadAttribute(node, "Italic", false);
   Bold = ReadAttribute(node, "Bold", false);
-  Reserved = ReadReservedAttr(node, ReservedAttrName, 2);
+  Reserved = ReadKeptAttr(node, TKept::FontInfoReserved);
 }
 
 namespace {
@@ -879,7 +871,7 @@ void TSWFDefineFont2::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& se
             }
             if (HasLayout) {
               if (i < Advances.size()) glyph.SetAttribute("Advance", static_cast<std::uint16_t>(Advances[i]));
-              if (i < Bounds.size()) WriteRectAttrs(glyph, Bounds[i], {}, "BoundsBits");
+              if (i < Bounds.size()) WriteRectAttrs(glyph, Bounds[i], {}, TKept::FontBoundsBits);
             }
           }
           for (const TSWFKerningRecord& pair : Kerning) {
@@ -905,8 +897,9 @@ void TSWFDefineFont2::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& se
     node.SetAttribute("Descent", Descent);
     node.SetAttribute("Leading", Leading);
   }
-  if (KeepOffsetWidth && WideOffsets != (CodeTable.size() > 128)) node.SetAttribute("WideOffsets", WideOffsets);
-  if (NoCodeTableOffset && CodeTable.empty()) node.SetAttribute("CodeTableOffset", false);
+  const bool canonicalWidth = CodeTable.size() > 128;
+  WriteKeptAttr(node, TKept::WideOffsets, KeepOffsetWidth ? WideOffsets : canonicalWidth, canonicalWidth);
+  WriteKeptAttr(node, TKept::FontCodeTableOffset, !(NoCodeTableOffset && CodeTable.empty()), true);
   WriteNameTailAttr(node, FontName, NameForm);
   // A font without glyphs has no glyph part.
   if (!CodeTable.empty()) WriteGlyphLayoutXML(node, true, std::numeric_limits<std::uint32_t>::max());
@@ -929,11 +922,11 @@ void TSWFDefineFont2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings& s
     HasLayout = true;
   }
   WideCodes = ReadAttribute(node, "WideCodes", WideCodes);
-  if (node.HasAttribute("WideOffsets")) {
-    WideOffsets = node.AttributeAs<bool>("WideOffsets");
+  if (const std::optional<bool> wide = ReadKeptAttrIfAny<bool>(node, TKept::WideOffsets)) {
+    WideOffsets = *wide;
     KeepOffsetWidth = true;
   }
-  NoCodeTableOffset = !ReadAttribute(node, "CodeTableOffset", true);
+  NoCodeTableOffset = !ReadKeptAttr<bool>(node, TKept::FontCodeTableOffset);
   const TCodeSource source = ReadCodeFromXML(node, settings, dkFont);
   if (source.IsByteCode) {
     ReadBodyFile(source.Bytes);
@@ -956,7 +949,7 @@ void TSWFDefineFont2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings& s
     if (HasLayout || child.HasAttribute("Advance")) {
       HasLayout = true;
       Advances.push_back(ReadSigned16Attr(child, "Advance"));
-      ReadRectAttrs(child, Bounds.emplace_back(), {}, "BoundsBits");
+      ReadRectAttrs(child, Bounds.emplace_back(), {}, TKept::FontBoundsBits);
     }
   }
 }
@@ -1037,12 +1030,12 @@ void TSWFDefineFontAlignZones::WriteData(TBitsEngine& be) const {
 void TSWFDefineFontAlignZones::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) const {
   node.SetAttribute("ID", FontID);
   node.SetAttribute("CSMTableHint", CSMTableHint);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  WriteKeptAttr(node, TKept::AlignZonesReserved, Reserved, 0);
   for (const TSWFZoneRecord& record : ZoneTable.Records) {
     const IXMLNode child = node.AddChild("ZoneRecord");
     child.SetAttribute("MaskX", record.MaskX);
     child.SetAttribute("MaskY", record.MaskY);
-    WriteKeptAttr(child, ReservedAttrName, record.Reserved, 0);
+    WriteKeptAttr(child, TKept::ZoneRecordReserved, record.Reserved, 0);
     for (std::size_t n = 1; n <= record.ZoneData.size(); ++n) {
       child.SetAttribute("Align" + std::to_string(n), record.ZoneData[n - 1].Align);
       child.SetAttribute("Range" + std::to_string(n), record.ZoneData[n - 1].Range);
@@ -1053,12 +1046,12 @@ void TSWFDefineFontAlignZones::WriteToXML(const IXMLNode& node, TXMLReadWriteSet
 void TSWFDefineFontAlignZones::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings&) {
   FontID = node.AttributeAs<std::uint16_t>("ID");
   CSMTableHint = ReadBitsAttr(node, "CSMTableHint", 2);
-  Reserved = ReadReservedAttr(node, ReservedAttrName, 6);
+  Reserved = ReadKeptAttr(node, TKept::AlignZonesReserved);
   for (const IXMLNode& child : node.ChildNodes()) {
     TSWFZoneRecord& record = ZoneTable.AddZoneRecord();
     record.MaskX = child.AttributeAs<bool>("MaskX");
     record.MaskY = child.AttributeAs<bool>("MaskY");
-    record.Reserved = ReadReservedAttr(child, ReservedAttrName, 6);
+    record.Reserved = ReadKeptAttr(child, TKept::ZoneRecordReserved);
     for (std::size_t n = 1; child.HasAttribute("Align" + std::to_string(n)); ++n) {
       TSWFZoneData& data = record.AddZoneData();
       data.Align = child.AttributeAs<std::uint16_t>("Align" + std::to_string(n));
@@ -1110,8 +1103,8 @@ void TSWFCSMTextSettings::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings
   node.SetAttribute("GridFit", GridFit);
   WriteSingleAttr(node, "Thickness", Thickness);
   WriteSingleAttr(node, "Sharpness", Sharpness);
-  WriteKeptAttr(node, ReservedLowAttrName, ReservedLow, 0);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  WriteKeptAttr(node, TKept::CSMTextSettingsReservedLow, ReservedLow, 0);
+  WriteKeptAttr(node, TKept::CSMTextSettingsReserved, Reserved, 0);
 }
 
 void TSWFCSMTextSettings::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings&) {
@@ -1120,8 +1113,8 @@ void TSWFCSMTextSettings::ReadFromXML(const IXMLNode& node, TXMLReadWriteSetting
   GridFit = ReadBitsAttr(node, "GridFit", 3);
   Thickness = ReadSingleAttr(node, "Thickness");
   Sharpness = ReadSingleAttr(node, "Sharpness");
-  ReservedLow = ReadReservedAttr(node, KeptAttrName(node, ReservedLowAttrName, FormerFlagsReservedAttrName), 3);
-  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
+  ReservedLow = ReadKeptAttr(node, TKept::CSMTextSettingsReservedLow);
+  Reserved = ReadKeptAttr(node, TKept::CSMTextSettingsReserved);
 }
 
 // ---- TSWFDefineFontName ----------------------------------------------------------------------

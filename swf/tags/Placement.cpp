@@ -226,6 +226,8 @@ void TSWFPlaceObject2::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteS
     // The union the file stores, when it is not that of the records.
     if (clipActions_->AllEventFlags != all)
       events.SetAttribute("AllEvents", ClipEventFlagsToNames(clipActions_->AllEventFlags, 6));
+    WriteKeptAttr(events, TKept::ClipAllEventsReserved, clipActions_->AllEventFlags & ceReserved, all & ceReserved);
+    WriteKeptAttr(events, TKept::ClipActionsReserved, clipActions_->Reserved, 0);
     clipActions_->WriteToXML(events, std::max(SWFVersion, MinVersion()), settings);
   }
 }
@@ -276,11 +278,23 @@ void ReadClipActionsFromXML(TSWFPlaceObject2& place, const platform::IXMLNode& e
       place.OnReadEventActions(place, child);
     else
       ReadActionListFromXML(child, ref, settings);
-    ref.RawHoldsEnd = ReadAttribute(child, "RawHoldsEnd", false);
+    ref.RawHoldsEnd = ReadKeptAttr<bool>(child, TKept::ClipRawHoldsEnd);
     ref.EventFlags |= ParseClipEventNames(child.Attribute("Event"));
+    const std::uint32_t reserved = ReadKeptAttr<std::uint32_t>(child, TKept::ClipEventReserved);
+    if ((reserved & ~ceReserved) != 0)
+      throw platform::EConvertError("Clip action \"Reserved\" " + std::to_string(reserved) +
+                                    " holds bits of events");
+    ref.EventFlags |= reserved;
     actions.AllEventFlags |= ref.EventFlags;
   }
+  const std::uint32_t reserved = ReadKeptAttrIfAny<std::uint32_t>(eventActions, TKept::ClipAllEventsReserved)
+                                     .value_or(actions.AllEventFlags & ceReserved);
+  if ((reserved & ~ceReserved) != 0)
+    throw platform::EConvertError("Clip actions \"AllEventsReserved\" " + std::to_string(reserved) +
+                                  " holds bits of events");
   if (eventActions.HasAttribute("AllEvents")) actions.AllEventFlags = ParseClipEventNames(eventActions.Attribute("AllEvents"));
+  actions.AllEventFlags = (actions.AllEventFlags & ~ceReserved) | reserved;
+  actions.Reserved = ReadKeptAttr<std::uint16_t>(eventActions, TKept::ClipActionsReserved);
 }
 
 // ---- TSWFPlaceObject3 ------------------------------------------------------------------------
@@ -320,7 +334,7 @@ void TSWFPlaceObject3::AssignFrom(const TBasedSWFObject& source) {
 
 void TSWFPlaceObject3::ReadExtraFlags(TBitsEngine& be) {
   const std::uint8_t flags = be.ReadByte();
-  OtherFlags = flags & 0x80;
+  Reserved = flags & 0x80;
   HasBackgroundColor = (flags & 0x40) != 0;
   HasVisible = (flags & 0x20) != 0;
   if (SWFVersion >= 9) {
@@ -329,7 +343,7 @@ void TSWFPlaceObject3::ReadExtraFlags(TBitsEngine& be) {
   } else {
     HasImage = false;
     HasClassName = false;
-    OtherFlags = static_cast<std::uint8_t>(OtherFlags | (flags & 0x18));
+    Reserved = static_cast<std::uint8_t>(Reserved | (flags & 0x18));
   }
   CacheAsBitmap = (flags & 0x04) != 0;
   HasBlendMode = (flags & 0x02) != 0;
@@ -355,7 +369,7 @@ void TSWFPlaceObject3::ReadExtraData(TBitsEngine& be) {
 
 void TSWFPlaceObject3::WriteExtraFlags(TBitsEngine& be) const {
   if (NoExtraData) return;
-  be.WriteByte(static_cast<std::uint8_t>(OtherFlags | Bit(HasBackgroundColor, 6) | Bit(HasVisible, 5) |
+  be.WriteByte(static_cast<std::uint8_t>(Reserved | Bit(HasBackgroundColor, 6) | Bit(HasVisible, 5) |
                                          Bit(HasImage, 4) | Bit(HasClassName, 3) | Bit(CacheAsBitmap, 2) |
                                          Bit(HasBlendMode, 1) | Bit(HasFilterList, 0)));
 }
@@ -380,7 +394,7 @@ void TSWFPlaceObject3::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteS
   if (HasBitmapCacheByte) node.SetAttribute("BitmapCache", BitmapCache);
   if (HasVisible) node.SetAttribute("Visible", Visible);
   if (HasBackgroundColor) WriteRGBAAttr(node, BackgroundColor.GetRGBA(), ColorNotationHash, "BackgroundColor");
-  if (OtherFlags != 0) node.SetAttribute("OtherFlags", OtherFlags);
+  WriteKeptAttr(node, TKept::PlaceObject3Reserved, Reserved, 0);
   if (HasFilterList) (filters_ ? *filters_ : AbsentFilterList()).WriteToXML(node.AddChild("Filters"));
   if (HasImage) node.SetAttribute("HasImage", true);
   if (HasClassName) node.SetAttribute("HasClassName", true);
@@ -403,7 +417,7 @@ void TSWFPlaceObject3::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrite
   if (HasVisible) Visible = node.AttributeAs<std::uint8_t>("Visible");
   HasBackgroundColor = node.HasAttribute("BackgroundColor");
   if (HasBackgroundColor) BackgroundColor.SetRGBA(ReadRGBAAttr(node, "BackgroundColor"));
-  OtherFlags = ReadAttribute(node, "OtherFlags", std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, TKept::PlaceObject3Reserved);
   const platform::IXMLNode filters = node.ChildNodes().FindNode("Filters");
   if (!filters.IsNull()) GetFilters().ReadFromXML(filters);
   HasFilterList = !filters.IsNull();

@@ -153,8 +153,8 @@ struct TSWFPlaceObject3Fields {
   std::uint8_t Visible = 0;
   bool HasBackgroundColor = false;
   // Bits of the second flag byte the model gives no meaning to (bit 7, and bits 4 and 3 below
-  // SWF 9), written back as read.
-  std::uint8_t OtherFlags = 0;
+  // SWF 9), held in place and written back as read.
+  std::uint8_t Reserved = 0;
 };
 
 // PlaceObject3 (70): PlaceObject2 with a second flag byte, a class name, filters, a blend mode,

@@ -114,11 +114,11 @@ std::uint8_t TSWFStrokeFlags::ChosenStrokeFlags(std::uint8_t computed, std::int1
 void TSWFStrokeFlags::WriteStrokeFlagsXML(const platform::IXMLNode& node) const {
   node.SetAttribute("UsesNonScalingStrokes", UsesNonScalingStrokes);
   node.SetAttribute("UsesScalingStrokes", UsesScalingStrokes);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  WriteKeptAttr(node, TKept::StrokeFlagsReserved, Reserved, 0);
 }
 
 void TSWFStrokeFlags::ReadStrokeReservedXML(const platform::IXMLNode& node) {
-  Reserved = ReadKeptAttr(node, KeptAttrName(node, ReservedAttrName, FormerReservedFlagsAttrName), std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, TKept::StrokeFlagsReserved);
   if ((Reserved & 0x03) != 0)
     throw platform::EConvertError("Element \"" + node.NodeName() + "\": reserved flags " +
                                   std::to_string(Reserved) + " overlap the stroke flags");

@@ -233,9 +233,9 @@ void TSWFStartSound::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSet
   if (HasLoops) node.SetAttribute("LoopCount", LoopCount);
   if (HasInPoint) node.SetAttribute("InPoint", InPoint);
   if (HasOutPoint) node.SetAttribute("OutPoint", OutPoint);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  WriteKeptAttr(node, TKept::SoundInfoReserved, Reserved, 0);
   // An envelope announced with no points: its count byte 0 is part of the body.
-  WriteKeptAttr(node, KeptEmptyEnvelope.Name, HasEnvelope && Envelope.empty() && EnvelopeForm.EmptyCountRead, false);
+  WriteKeptAttr(node, TKept::EmptyEnvelope, HasEnvelope && Envelope.empty() && EnvelopeForm.EmptyCountRead, false);
   if (HasEnvelope) {
     for (const TSWFSoundEnvelope& point : Envelope) {
       const platform::IXMLNode child = node.AddChild("Envelope");
@@ -267,8 +267,8 @@ void TSWFStartSound::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSe
     OutPoint = node.AttributeAs<std::uint32_t>("OutPoint");
     HasOutPoint = true;
   }
-  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
-  EnvelopeForm.EmptyCountRead = ReadKeptAttr(node, KeptEmptyEnvelope.Name, false);
+  Reserved = ReadKeptAttr(node, TKept::SoundInfoReserved);
+  EnvelopeForm.EmptyCountRead = ReadKeptAttr<bool>(node, TKept::EmptyEnvelope);
   if (EnvelopeForm.EmptyCountRead) HasEnvelope = true;
   // The child list holds elements only: comments and white space never become points.
   for (const platform::IXMLNode& child : node.ChildNodes()) {
@@ -319,7 +319,7 @@ void TSWFSoundStreamHead::WriteData(TBitsEngine& be) const {
 }
 
 void TSWFSoundStreamHead::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  WriteKeptAttr(node, TKept::SoundStreamHeadReserved, Reserved, 0);
   const platform::IXMLNode playback = node.AddChild("Playback");
   playback.SetAttribute("SoundRate", PlaybackSoundRate);
   playback.SetAttribute("SoundSize", PlaybackSoundSize);
@@ -334,7 +334,7 @@ void TSWFSoundStreamHead::WriteToXML(const platform::IXMLNode& node, TXMLReadWri
 }
 
 void TSWFSoundStreamHead::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
-  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, TKept::SoundStreamHeadReserved);
   const platform::IXMLNode playback = RequiredChild(node, "Playback");
   PlaybackSoundRate = playback.AttributeAs<std::uint8_t>("SoundRate");
   PlaybackSoundSize = playback.AttributeAs<bool>("SoundSize");

@@ -2,6 +2,7 @@
 
 #include "swf/SWFTagFactory.h"
 #include "swf/SWFTagWalk.h"
+#include "swf/XMLValues.h"
 
 #include "platform/Exceptions.h"
 #include "platform/XMLNode.h"
@@ -19,7 +20,6 @@ constexpr TTagClassRow Rows[] = {
 };
 
 constexpr std::string_view FrameCountAttr = "FrameCount";
-constexpr std::string_view WithoutEndAttr = "WithoutEnd";
 
 std::uint16_t CountShowFrames(const std::vector<std::unique_ptr<TSWFObject>>& tags) {
   std::uint32_t count = 0;
@@ -137,7 +137,7 @@ void TSWFDefineSprite::WriteData(TBitsEngine& be) const {
 void TSWFDefineSprite::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("ID", SpriteID);
   if (FrameCount != CountShowFrames(Tags)) node.SetAttribute(FrameCountAttr, FrameCount);
-  if (WrittenWithoutEnd()) node.SetAttribute(WithoutEndAttr, true);
+  WriteKeptAttr(node, TKept::SpriteWithoutEnd, WrittenWithoutEnd(), false);
   for (const auto& tag : Tags) WriteTagElement(node, *tag, settings);
 }
 
@@ -145,7 +145,7 @@ void TSWFDefineSprite::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrite
   SpriteID = node.AttributeAs<std::uint16_t>("ID");
   std::optional<std::uint16_t> written;
   if (node.HasAttribute(FrameCountAttr)) written = node.AttributeAs<std::uint16_t>(FrameCountAttr);
-  const bool withoutEnd = ReadAttribute(node, WithoutEndAttr, false);
+  const bool withoutEnd = ReadKeptAttr<bool>(node, TKept::SpriteWithoutEnd);
   FrameCount = 0;
   // The places describe a body read or written; the sub-tags read here have none yet.
   places_.clear();

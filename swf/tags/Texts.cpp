@@ -58,12 +58,14 @@ unsigned IndexBits(const TSWFGlyphEntry& entry) { return GetBitsCount(entry.Glyp
 unsigned AdvanceBitsOf(const TSWFGlyphEntry& entry) { return GetSignedBitsCount(entry.GlyphAdvance, 1); }
 
 // A bit count given in XML: 0..32.
-std::uint8_t ReadBitCountAttr(const IXMLNode& node, std::string_view name) {
-  const auto value = ReadAttribute(node, name, std::uint8_t{0});
-  if (value > MaxGlyphFieldBits)
-    throw platform::EConvertError("DefineText \"" + std::string(name) + "\" " + std::to_string(value) +
+// A kept count of the text records, or `least` when the element has none.
+std::uint8_t ReadBitCountAttr(const IXMLNode& node, TKept row, unsigned least) {
+  const std::optional<std::uint8_t> value = ReadKeptAttrIfAny<std::uint8_t>(node, row);
+  if (!value) return static_cast<std::uint8_t>(least);
+  if (*value > MaxGlyphFieldBits)
+    throw platform::EConvertError("DefineText \"" + KeptAttrName(row) + "\" " + std::to_string(*value) +
                                   ": at most 32");
-  return value;
+  return *value;
 }
 
 void SetTrue(const IXMLNode& node, std::string_view name, bool flag) {
@@ -210,7 +212,7 @@ void TSWFTextRecord::WriteToXML(const IXMLNode& node) const {
   if (HasXOffset) node.SetAttribute("X", XOffset);
   if (HasYOffset) node.SetAttribute("Y", YOffset);
   if (HasFont) node.SetAttribute("Height", Height);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  WriteKeptAttr(node, TKept::TextRecordReserved, Reserved, 0);
   for (const TSWFGlyphEntry& entry : GlyphEntries) {
     const IXMLNode glyph = node.AddChild("Glyph");
     glyph.SetAttribute("Index", entry.GlyphIndex);
@@ -230,7 +232,7 @@ void TSWFTextRecord::ReadFromXML(const IXMLNode& node, unsigned& glyphBits, unsi
   if (node.HasAttribute("X")) SetXOffset(ReadSigned16Attr(node, "X"));
   if (node.HasAttribute("Y")) SetYOffset(ReadSigned16Attr(node, "Y"));
   if (node.HasAttribute("Height")) SetHeight(node.AttributeAs<std::uint16_t>("Height"));
-  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, TKept::TextRecordReserved);
   if (Reserved > 7)
     throw platform::EConvertError("Text record \"Reserved\" " + std::to_string(Reserved) + " does not fit 3 bits");
   for (const IXMLNode& child : node.ChildNodes()) {
@@ -358,15 +360,15 @@ void TSWFDefineText::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings&) co
   std::uint8_t leastAdvanceBits = 0;
   ComputeBitCounts(leastGlyphBits, leastAdvanceBits);
   const auto [glyphBits, advanceBits] = WrittenBitCounts();
-  WriteKeptAttr(node, "GlyphBits", glyphBits, leastGlyphBits);
-  WriteKeptAttr(node, "AdvanceBits", advanceBits, leastAdvanceBits);
+  WriteKeptAttr(node, TKept::TextGlyphBits, glyphBits, leastGlyphBits);
+  WriteKeptAttr(node, TKept::TextAdvanceBits, advanceBits, leastAdvanceBits);
   WriteMatrixNode(node, TextMatrix, "Matrix");
   for (const auto& record : TextRecords) {
     const IXMLNode child = node.AddChild("TextRecord");
     WithRecordForm(*record, HasAlpha, [&](const TSWFTextRecord& form) { form.WriteToXML(child); });
     const unsigned free = record->FreeBits(glyphBits, advanceBits);
     const bool fits = record->PaddingBits == free && record->Padding < 1u << free;
-    WriteKeptAttr(child, KeptPadding, fits ? record->Padding : std::uint8_t{0}, 0);
+    WriteKeptAttr(child, TKept::TextRecordPadding, fits ? record->Padding : std::uint8_t{0}, 0);
   }
 }
 
@@ -384,15 +386,15 @@ void TSWFDefineText::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings&) {
     record->HasAlpha = HasAlpha;
     record->ReadFromXML(child, glyphBits, advanceBits);
     TextRecords.push_back(std::move(record));
-    paddings.push_back(ReadKeptAttr(child, KeptPadding));
+    paddings.push_back(ReadKeptAttr(child, TKept::TextRecordPadding));
   }
   // An advance of the smallest 32-bit value would need 33 bits.
   CheckGlyphBits(glyphBits, advanceBits, "DefineText");
   // A count given is the one the file had; the writer takes it while the entries fit it.
   GlyphBits =
-      node.HasAttribute("GlyphBits") ? ReadBitCountAttr(node, "GlyphBits") : static_cast<std::uint8_t>(glyphBits);
+      ReadBitCountAttr(node, TKept::TextGlyphBits, glyphBits);
   AdvanceBits =
-      node.HasAttribute("AdvanceBits") ? ReadBitCountAttr(node, "AdvanceBits") : static_cast<std::uint8_t>(advanceBits);
+      ReadBitCountAttr(node, TKept::TextAdvanceBits, advanceBits);
   // A record's padding is that of its entries in the counts they are written in.
   const auto [writtenGlyphBits, writtenAdvanceBits] = WrittenBitCounts();
   for (std::size_t i = 0; i < TextRecords.size(); ++i) {

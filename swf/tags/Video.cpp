@@ -55,7 +55,7 @@ void TSWFDefineVideoStream::WriteToXML(const platform::IXMLNode& node, TXMLReadW
   node.SetAttribute("Codec", Codec);
   node.SetAttribute("VideoFlagsDeblocking", VideoFlagsDeblocking);
   node.SetAttribute("VideoFlagsSmoothing", VideoFlagsSmoothing);
-  WriteKeptAttr(node, ReservedAttrName, Reserved, 0);
+  WriteKeptAttr(node, TKept::VideoStreamReserved, Reserved, 0);
 }
 
 void TSWFDefineVideoStream::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
@@ -66,7 +66,7 @@ void TSWFDefineVideoStream::ReadFromXML(const platform::IXMLNode& node, TXMLRead
   Codec = node.AttributeAs<std::uint8_t>("Codec");
   VideoFlagsDeblocking = node.AttributeAs<std::uint8_t>("VideoFlagsDeblocking");
   VideoFlagsSmoothing = node.AttributeAs<bool>("VideoFlagsSmoothing");
-  Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
+  Reserved = ReadKeptAttr(node, TKept::VideoStreamReserved);
 }
 
 // ---- TSWFVideoFrame --------------------------------------------------------------------------

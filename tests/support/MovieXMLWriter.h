@@ -35,7 +35,7 @@ inline void WriteMovieXML(swf::TSWFStreamReader& movie, platform::TXMLDocument& 
   // A frame rectangle in a form the rule would not give (more bits than needed, minimum above
   // maximum) and bytes after the last tag are part of the header and the body as read.
   if (movie.HeaderRectKeepsForm()) root.SetAttribute("RectBits", movie.HeaderRectBits());
-  swf::WriteKeptAttr(root, "RectPadding", movie.HeaderRectPadding(), std::uint8_t{0});
+  swf::WriteKeptAttr(root, swf::TKept::RectPadding, movie.HeaderRectPadding(), std::uint8_t{0});
   if (!movie.TrailingBytes.empty()) root.SetAttribute("Trailing", swf::BytesToHex(movie.TrailingBytes));
   for (const auto& entry : movie.TagList) swf::WriteTagElement(root, *entry->TagObject(), movie.Settings);
 }

@@ -118,12 +118,13 @@ void CheckTagCase(const TTagCase& row) {
   std::string xml;
   const Bytes throughXML = WrittenThroughXML(tag, row.Version, &xml, [&row](const platform::IXMLNode& element) {
     for (const auto& [path, value] : row.Attributes) {
-      // "Child/Name" names an attribute of the element's first child of that name.
+      // "Child/Name" names an attribute of the element's first child of that name
+      // ("Child/Grandchild/Name" one level further down).
       platform::IXMLNode holder = element;
       std::string name = path;
-      if (const std::size_t slash = path.find('/'); slash != std::string::npos) {
-        holder = element.ChildNodes().FindNode(path.substr(0, slash));
-        name = path.substr(slash + 1);
+      for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/')) {
+        holder = holder.ChildNodes().FindNode(name.substr(0, slash));
+        name = name.substr(slash + 1);
         ASSERT_FALSE(holder.IsNull()) << "child of " << path << " in " << element.XML();
       }
       EXPECT_TRUE(holder.HasAttribute(name)) << "attribute " << path << " in " << element.XML();

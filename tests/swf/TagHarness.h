@@ -36,7 +36,7 @@ struct TTagCase {
   std::uint8_t Version = 10;
   testsupport::Bytes Body;
   // Attributes the tag's element must carry, with their texts ("Child/Name": an attribute of the
-  // element's first child of that name).
+  // element's first child of that name; "Child/Grandchild/Name" one level further down).
   std::vector<std::pair<std::string, std::string>> Attributes;
   // Actions and byte code are parsed (else kept as bytes).
   bool ParseActions = true;

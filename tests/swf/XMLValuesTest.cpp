@@ -290,3 +290,36 @@ TEST(XMLValues, SingleValuesCarryTheirBitsOnlyWhereTheTextCannotGiveThemBack) {
   for (const char* bad : {"<E/>", "<E V=\"1\" VBits=\"$100000000\"/>", "<E V=\"1\" VBits=\"x\"/>", "<E V=\"one\"/>"})
     EXPECT_THROW(ReadSingleAttr(Element(doc, bad), "V"), EVariantError) << bad;
 }
+
+// The pair of a kept choice takes everything from the row: the name (with the owner's prefix),
+// the former name, the absent value and the width of the file field.
+TEST(XMLValues, KeptAttributesFollowTheirRows) {
+  TXMLDocument doc;
+  IXMLNode node = Element(doc, "<E/>");
+  WriteKeptAttr(node, TKept::ImportAssets2Reserved, std::uint16_t{1}, std::uint16_t{1});
+  WriteKeptAttr(node, TKept::RectPadding, std::uint8_t{3}, std::uint8_t{0}, "Edge");
+  WriteKeptAttr(node, TKept::FileAttributesReserved, 8u, 0u);
+  EXPECT_EQ(node.XML(), "<E EdgeRectPadding=\"3\" Reserved=\"8\"/>");
+
+  // Absent: the row's value, which is not always 0.
+  IXMLNode empty = Element(doc, "<E/>");
+  EXPECT_EQ(ReadKeptAttr<std::uint16_t>(empty, TKept::ImportAssets2Reserved), 1);
+  EXPECT_EQ(ReadKeptAttr(empty, TKept::RectBits), NoKeptBits);
+  EXPECT_FALSE(ReadKeptAttr<bool>(empty, TKept::EmptyEnvelope));
+  EXPECT_FALSE(ReadKeptAttrIfAny<bool>(empty, TKept::LongHeader).has_value());
+  EXPECT_EQ(ReadKeptAttr(Element(doc, "<E EdgeRectPadding=\"5\" RectPadding=\"6\"/>"), TKept::RectPadding, "Edge"), 5);
+
+  // The former name reads where the present one is absent; the present one wins where both are.
+  EXPECT_EQ(ReadKeptAttr<std::uint32_t>(Element(doc, "<E OtherFlags=\"96\"/>"), TKept::FileAttributesReserved), 96u);
+  EXPECT_EQ(ReadKeptAttr<std::uint32_t>(Element(doc, "<E Reserved=\"32\" OtherFlags=\"96\"/>"),
+                                        TKept::FileAttributesReserved),
+            32u);
+  EXPECT_EQ(ReadKeptAttr(Element(doc, "<E FlagsReserved=\"5\"/>"), TKept::CSMTextSettingsReservedLow), 5);
+
+  // A value wider than the file field, under either name.
+  EXPECT_THROW(ReadKeptAttr(Element(doc, "<E Reserved=\"8\"/>"), TKept::TextRecordReserved), platform::ERangeError);
+  EXPECT_THROW(ReadKeptAttr(Element(doc, "<E ReservedLow=\"8\"/>"), TKept::CSMTextSettingsReservedLow),
+               platform::ERangeError);
+  EXPECT_THROW(ReadKeptAttr(Element(doc, "<E FlagsReserved=\"8\"/>"), TKept::CSMTextSettingsReservedLow),
+               platform::ERangeError);
+}

@@ -84,20 +84,20 @@ const TTagCase ControlTagRows[] = {
     {"SetTabIndex", tagSetTabIndex, 7, Hex("05 00 02 00"), {{"Depth", "5"}, {"TabIndex", "2"}}},
     {"FileAttributesNone", tagFileAttributes, 8, Hex("00 00 00 00"),
      {{"HasMetadata", "false"}, {"UseNetwork", "false"}}},
-    // HasMetadata 0x10, ActionScript3 0x08 (held in OtherFlags in XML), UseNetwork 0x01.
+    // HasMetadata 0x10, ActionScript3 0x08 (held in Reserved in XML), UseNetwork 0x01.
     {"FileAttributes19", tagFileAttributes, 8, Hex("19 00 00 00"),
-     {{"HasMetadata", "true"}, {"UseNetwork", "true"}, {"OtherFlags", "8"}}},
+     {{"HasMetadata", "true"}, {"UseNetwork", "true"}, {"Reserved", "8"}}},
     // The flag byte of a plain ActionScript 3 movie: no metadata.
     {"FileAttributesActionScript3", tagFileAttributes, 9, Hex("08 00 00 00"),
-     {{"HasMetadata", "false"}, {"UseNetwork", "false"}, {"OtherFlags", "8"}}},
+     {{"HasMetadata", "false"}, {"UseNetwork", "false"}, {"Reserved", "8"}}},
     {"FileAttributesMetadataOnly", tagFileAttributes, 8, Hex("10 00 00 00"),
      {{"HasMetadata", "true"}, {"UseNetwork", "false"}}},
     // UseDirectBlit 0x40, UseGPU 0x20 and ActionScript3: kept as other flags.
     {"FileAttributes68", tagFileAttributes, 10, Hex("68 00 00 00"),
-     {{"HasMetadata", "false"}, {"UseNetwork", "false"}, {"OtherFlags", "104"}}},
+     {{"HasMetadata", "false"}, {"UseNetwork", "false"}, {"Reserved", "104"}}},
     // The reserved bits 0x80, 0x04 and 0x02 of the first byte, and bits of the other bytes.
     {"FileAttributesReservedAndHighBits", tagFileAttributes, 8, Hex("86 01 00 80"),
-     {{"HasMetadata", "false"}, {"OtherFlags", "2147484038"}}},
+     {{"HasMetadata", "false"}, {"Reserved", "2147484038"}}},
     {"MetadataEmpty", tagMetadata, 8, Hex("00"), {}},
     {"MetadataUTF8Lines", tagMetadata, 8, Concat({ToBytes("<rdf a='1'>\n  \xC3\xA4\r\n]]></rdf>"), Hex("00")}), {}},
     {"ScalingGrid", tagDefineScalingGrid, 8, Hex("02 00 58 C8 64 03 21 90 00"),
@@ -196,7 +196,7 @@ TEST(ControlTags, TagsReadWrittenAndSentThroughXML) {
          EXPECT_TRUE(f.HasMetadata);
          EXPECT_TRUE(f.UseNetwork);
          EXPECT_TRUE(f.ExtraFlag);
-         EXPECT_EQ(f.OtherFlags, 0u);
+         EXPECT_EQ(f.Reserved, 0u);
        }, {}},
       {"file attributes 68", Hex("44 11 68 00 00 00"),
        [](TSWFObject& t) {
@@ -204,14 +204,14 @@ TEST(ControlTags, TagsReadWrittenAndSentThroughXML) {
          EXPECT_FALSE(f.HasMetadata);
          EXPECT_FALSE(f.UseNetwork);
          EXPECT_TRUE(f.ExtraFlag);
-         EXPECT_EQ(f.OtherFlags, 0x60u);
+         EXPECT_EQ(f.Reserved, 0x60u);
        }, {}},
       {"file attributes 08", Hex("44 11 08 00 00 00"),
        [](TSWFObject& t) {
          const auto& f = As<TSWFFileAttributes>(t);
          EXPECT_FALSE(f.HasMetadata);
          EXPECT_TRUE(f.ExtraFlag);
-         EXPECT_EQ(f.OtherFlags, 0u);
+         EXPECT_EQ(f.Reserved, 0u);
        }, {}},
       {"product info", Hex("5A 0A 03 00 00 00 06 00 00 00 0A 00 02 00 01 00 04 00 03 00 00 11 22 33 44 55 66 77"),
        [](TSWFObject& t) {
@@ -372,8 +372,11 @@ TEST(ControlTags, APasswordInAnElementThatFailsIsNotInTheMessage) {
 TEST(ControlTags, FileAttributesKeepEveryBitThroughXML) {
   auto tag = TagFromXML("<FileAttributes HasMetadata=\"true\" UseNetwork=\"false\" OtherFlags=\"12\"/>");
   EXPECT_TRUE(As<TSWFFileAttributes>(*tag).ExtraFlag);
-  EXPECT_EQ(As<TSWFFileAttributes>(*tag).OtherFlags, 4u);
+  EXPECT_EQ(As<TSWFFileAttributes>(*tag).Reserved, 4u);
   EXPECT_EQ(TagBytes(*tag), Hex("44 11 1C 00 00 00"));
+  // The attribute's present name, and the former one ("OtherFlags") above, read the same bits.
+  EXPECT_EQ(TagBytes(*TagFromXML("<FileAttributes HasMetadata=\"true\" UseNetwork=\"false\" Reserved=\"12\"/>")),
+            Hex("44 11 1C 00 00 00"));
   // Older XML without the attribute reads the two named flags.
   EXPECT_EQ(TagBytes(*TagFromXML("<FileAttributes HasMetadata=\"false\" UseNetwork=\"true\"/>")),
             Hex("44 11 01 00 00 00"));

@@ -115,7 +115,7 @@ const std::vector<TTagCase>& PlacementRows() {
       {"PlaceObject3BlurAndBlend", 70, 8, Hex("02 03 02 00 06 00 01 01 00 00 05 00 00 00 05 00 08 03"),
        {{"BlendMode", "3"}}},
       {"PlaceObject3ClassNameVersion9", 70, 9, Hex("02 08 02 00 41 00 06 00"), {{"ClassName", "A"}}},
-      {"PlaceObject3ClassBitsBelowVersion9", 70, 8, Hex("02 08 02 00 06 00"), {{"OtherFlags", "8"}}},
+      {"PlaceObject3ClassBitsBelowVersion9", 70, 8, Hex("02 08 02 00 06 00"), {{"Reserved", "8"}}},
       {"PlaceObject3CacheVisibleBackground", 70, 11, Hex("02 64 02 00 06 00 01 01 11 22 33 44"),
        {{"CacheAsBitmap", "true"}, {"Visible", "1"}}},
       // A PlaceObject3 of a movie below SWF 6 keeps the 16-bit event flags it was read with.
@@ -215,6 +215,27 @@ const std::vector<TTagCase>& PlacementRows() {
          f.Knockout = true;
        }),
        {}},
+      // Bits the format reserves, kept as read (these bodies once stayed raw): a blur's low 3 bits
+      // of its passes byte (1, and 5 beside a blend mode), a convolution's flag bits above Clamp
+      // and PreserveAlpha, the clip actions' leading word (4, 256), and the reserved bits of the
+      // 32-bit event flags of a record and of the union.
+      {"FilterBlurReservedBits", 70, 8, Hex("02 01 02 00 06 00 01 01 00 00 05 00 00 00 05 00 09"), {}},
+      {"FilterBlurReservedBitsAndBlend", 70, 8, Hex("02 03 02 00 06 00 01 01 00 00 05 00 00 00 05 00 0D 03"),
+       {{"BlendMode", "3"}}},
+      {"FilterConvolutionReservedBits", 70, 8,
+       Hex("00 01 01 00 01 05 01 01 00 00 80 3F 00 00 00 00 00 00 80 3F 00 00 00 00 FE"), {}},
+      {"ClipActionsReservedWord", 26, 8,
+       Hex("82 01 00 05 00 04 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00 00 00 00 00"),
+       {{"EventActions/Reserved", "4"}}},
+      {"ClipActionsReservedWord256", 26, 6,
+       Hex("82 01 00 05 00 00 01 01 00 00 00 01 00 00 00 07 00 00 00 99 02 00 01 00 07 00 00 00 00 00"),
+       {{"EventActions/Reserved", "256"}}},
+      {"ClipEventReservedBits", 26, 8,
+       Hex("82 01 00 05 00 00 00 01 00 00 80 01 00 00 80 02 00 00 00 07 00 00 00 00 00"),
+       {{"EventActions/Actions/Reserved", "2147483648"}}},
+      {"ClipAllEventsReservedBitsOfTheirOwn", 26, 8,
+       Hex("82 01 00 05 00 00 00 01 00 F8 00 01 00 08 00 02 00 00 00 07 00 00 00 00 00"),
+       {{"EventActions/AllEventsReserved", "16252928"}}},
   };
   return rows;
 }
@@ -313,14 +334,47 @@ TEST(Filters, GradientEntriesBeyondTheCountAreRefused) {
   EXPECT_EQ(glow.NumColors(), 0u);
 }
 
+// Reserved bits kept as read give way to no defined field: a value that would overlap one, or that
+// does not fit its bits, is refused in XML and by the writer.
+TEST(Filters, ReservedBitsNeverOverlapTheDefinedOnes) {
+  platform::TXMLDocument doc;
+  const auto element = [&doc](const std::string& xml) {
+    doc.LoadFromXML(xml);
+    return doc.DocumentElement();
+  };
+  TSWFBlurFilter blur;
+  EXPECT_THROW(blur.ReadFromXML(element(R"(<Blur BlurX="1" BlurY="1" Reserved="8"/>)")), platform::ERangeError);
+  blur.Reserved = 8;
+  EXPECT_THROW(WrittenBy([&](TBitsEngine& be) { blur.WriteToStream(be); }), platform::ERangeError);
+  TSWFConvolutionFilter convolution;
+  EXPECT_THROW(convolution.ReadFromXML(element(R"(<Convolution Bias="0" Clamp="false" Divisor="1" )"
+                                               R"(PreserveAlpha="false" MatrixX="0" MatrixY="0" Reserved="6"/>)")),
+               platform::EConvertError);
+  convolution.Reserved = 0x81;
+  EXPECT_THROW(WrittenBy([&](TBitsEngine& be) { convolution.WriteToStream(be); }), platform::ERangeError);
+}
+
+TEST(Placement, ClipEventReservedBitsNeverHoldEvents) {
+  const std::string head = "<PlaceObject2 Depth=\"1\"><EventActions";
+  EXPECT_THROW(swftest::TagFromXML(head + "><Actions Event=\"Load\" Reserved=\"1\"/></EventActions></PlaceObject2>", 8),
+               platform::EConvertError);
+  EXPECT_THROW(
+      swftest::TagFromXML(head + " AllEventsReserved=\"524287\"><Actions Event=\"Load\"/></EventActions></PlaceObject2>", 8),
+      platform::EConvertError);
+  // The bits read into the flags word, where no event stands, and back into the file form.
+  auto tag = swftest::TagFromXML(head + " Reserved=\"9\"><Actions Event=\"Load\" Reserved=\"2147483648\"/></EventActions>"
+                               "</PlaceObject2>", 8);
+  const TSWFClipActions& actions = *dynamic_cast<TSWFPlaceObject2&>(*tag).ClipActions();
+  EXPECT_EQ(actions.Reserved, 9);
+  EXPECT_EQ(actions.Records.at(0)->EventFlags & ceReserved, 0x80000000u);
+  EXPECT_EQ(actions.AllEventFlags & ceReserved, 0x80000000u);
+}
+
 TEST(Placement, BodiesTheClassesCannotKeepStayRaw) {
   swftest::ExpectHostileBodiesStayRaw(
       {
           // Filter ID 9 names no filter.
           {"filter id 9", 70, Hex("02 01 02 00 06 00 01 09 00 00"), "Filter ID 9 is unknown (0..7)"},
-          // A blur whose reserved low bits are set.
-          {"blur reserved bits", 70, Hex("02 01 02 00 06 00 01 01 00 00 05 00 00 00 05 00 09"),
-           "Filter Blur: reserved bits 1 are set"},
           // A blur of 16.16 value 0x12345678: a float does not hold it exactly.
           {"inexact fixed", 70, Hex("02 01 02 00 06 00 01 01 78 56 34 12 00 00 05 00 08"),
            "the 16.16 value 305419896 has more digits than the model keeps"},
@@ -331,14 +385,6 @@ TEST(Placement, BodiesTheClassesCannotKeepStayRaw) {
           {"no end flag", 26, Hex("82 01 00 05 00 00 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00"),
            "4 bytes wanted at position 23, 0 left"},
           {"no record", 26, Hex("82 01 00 05 00 00 00 01 00 00 00 00 00 00 00"), "clip actions without a record"},
-          // The reserved word of the clip actions is not 0.
-          {"reserved word", 26,
-           Hex("82 01 00 05 00 04 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00 00 00 00 00"),
-           "Clip actions: reserved word 4 is not 0"},
-          // Reserved bits of 32-bit event flags.
-          {"reserved event bits", 26,
-           Hex("82 01 00 05 00 00 00 01 00 00 80 01 00 00 80 02 00 00 00 07 00 00 00 00 00"),
-           "Clip event flags 2147483649: reserved bits are set"},
       },
       {.Version = 8});
 }
