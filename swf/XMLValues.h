@@ -23,6 +23,10 @@ using platform::IXMLNodeList;
 using platform::ReadAttribute;
 using platform::TXMLDocument;
 
+// The first child element of the name, which the element must have; EConvertError naming both
+// when it has none.
+IXMLNode RequiredChild(const IXMLNode& node, std::string_view name);
+
 // The factor between twips and the coordinates in XML attributes for the whole object model:
 // 1 (twips, the value at start-up) or 20 (pixels). Set from a movie's "SystemCoord" when it is
 // read from XML. One movie is read or written at a time.

@@ -31,14 +31,6 @@ void ReadColorAttr(const platform::IXMLNode& node, std::string_view name, TSWFRG
 constexpr std::size_t MinMorphFillStyleBytes = 5;
 constexpr std::size_t MinMorphLineStyleBytes = 11;
 
-// A required child element; EConvertError naming it when the element lacks it.
-platform::IXMLNode RequiredChild(const platform::IXMLNode& node, std::string_view name) {
-  const platform::IXMLNode child = node.ChildNodes().FindNode(name);
-  if (child.IsNull())
-    throw platform::EConvertError("Element \"" + node.NodeName() + "\" has no child \"" + std::string(name) + "\"");
-  return child;
-}
-
 }  // namespace
 
 // ---- TSWFMorphFillStyle -----------------------------------------------------------------------

@@ -48,10 +48,8 @@ void TSWFDoAction::ReadActions(TBitsEngine& be) {
   // The body as one block, without the end code when it closes with one.
   const std::span<const std::uint8_t> body = be.RemainingBytes();
   HasEndCode = !body.empty() && body.back() == 0;
-  auto raw = std::make_unique<TSWFActionByteCode>();
-  raw->SetData(body.data(), HasEndCode ? body.size() - 1 : body.size());
+  Actions().Add(MakeRawAction(body.first(HasEndCode ? body.size() - 1 : body.size())));
   be.SkipToEnd();
-  Actions().Add(std::move(raw));
 }
 
 void TSWFDoAction::WriteActions(TBitsEngine& be) const {

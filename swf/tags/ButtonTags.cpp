@@ -96,9 +96,7 @@ void ReadRawActions(TBitsEngine& be, TSWFActionList& list, const std::string& wh
   const std::int64_t end = FindActionListEnd(be, static_cast<std::int64_t>(left));
   if (end == start)
     throw platform::EReadError(what + ": the actions have no end code within " + std::to_string(left) + " bytes");
-  auto raw = std::make_unique<TSWFActionByteCode>();
-  raw->SetData(be.ReadByteVector(static_cast<std::size_t>(end - start - 1)));
-  list.Add(std::move(raw));
+  list.Add(MakeRawAction(be.ReadByteVector(static_cast<std::size_t>(end - start - 1))));
   be.ReadByte();
 }
 

@@ -20,18 +20,10 @@ constexpr TTagClassRow Rows[] = {
 // LINESTYLE line styles, as ReadShapeRecords reads them without an owner.
 constexpr TSWFStyleForm EdgeForm{true, false};
 
-TSWFShapeRecord& EdgeAt(const TSWFShapeRecordList& list, std::size_t index, const char* which) {
+void CheckEdgeIndex(const TSWFShapeRecordList& list, std::size_t index, const char* which) {
   if (index >= list.size())
     throw platform::EListError(std::string(which) + " index " + std::to_string(index) + " out of bounds (" +
                                std::to_string(list.size()) + " records)");
-  return *list[index];
-}
-
-platform::IXMLNode RequiredChild(const platform::IXMLNode& node, std::string_view name) {
-  const platform::IXMLNode child = node.ChildNodes().FindNode(name);
-  if (child.IsNull())
-    throw platform::EConvertError("Element \"" + node.NodeName() + "\" has no child \"" + std::string(name) + "\"");
-  return child;
 }
 
 }  // namespace
@@ -40,11 +32,25 @@ std::span<const TTagClassRow> MorphShapeClasses() { return Rows; }
 
 // ---- TSWFDefineMorphShape ---------------------------------------------------------------------
 
-TSWFShapeRecord& TSWFDefineMorphShape::GetStartEdge(std::size_t index) const {
-  return EdgeAt(StartEdges, index, "Start edge");
+TSWFShapeRecord& TSWFDefineMorphShape::GetStartEdge(std::size_t index) {
+  CheckEdgeIndex(StartEdges, index, "Start edge");
+  return *StartEdges[index];
 }
 
-TSWFShapeRecord& TSWFDefineMorphShape::GetEndEdge(std::size_t index) const { return EdgeAt(EndEdges, index, "End edge"); }
+const TSWFShapeRecord& TSWFDefineMorphShape::GetStartEdge(std::size_t index) const {
+  CheckEdgeIndex(StartEdges, index, "Start edge");
+  return *StartEdges[index];
+}
+
+TSWFShapeRecord& TSWFDefineMorphShape::GetEndEdge(std::size_t index) {
+  CheckEdgeIndex(EndEdges, index, "End edge");
+  return *EndEdges[index];
+}
+
+const TSWFShapeRecord& TSWFDefineMorphShape::GetEndEdge(std::size_t index) const {
+  CheckEdgeIndex(EndEdges, index, "End edge");
+  return *EndEdges[index];
+}
 
 void TSWFDefineMorphShape::AssignFrom(const TBasedSWFObject& source) {
   const auto& other = AssignSource<TSWFDefineMorphShape>(source, *this);
@@ -146,8 +152,8 @@ void TSWFDefineMorphShape::ReadFromXML(const platform::IXMLNode& node, TXMLReadW
 
 void TSWFDefineMorphShape::ReadExtraData(TBitsEngine&) {}
 void TSWFDefineMorphShape::WriteExtraData(TBitsEngine&) const {}
-void TSWFDefineMorphShape::ReadExtraXML(const platform::IXMLNode&, bool) {}
 void TSWFDefineMorphShape::WriteExtraXML(const platform::IXMLNode&, bool) const {}
+void TSWFDefineMorphShape::ReadExtraXML(const platform::IXMLNode&, bool) {}
 
 // ---- TSWFDefineMorphShape2 --------------------------------------------------------------------
 
@@ -225,6 +231,10 @@ void TSWFDefineMorphShape2::WriteExtraData(TBitsEngine& be) const {
   be.WriteByte(static_cast<std::uint8_t>(Reserved | WrittenStrokeFlags()));
 }
 
+void TSWFDefineMorphShape2::WriteExtraXML(const platform::IXMLNode& node, bool isStart) const {
+  WriteRectAttrs(node, isStart ? StartEdgeBounds : EndEdgeBounds, isStart ? "Start" : "End");
+}
+
 void TSWFDefineMorphShape2::ReadExtraXML(const platform::IXMLNode& node, bool isStart) {
   const std::string prefix = isStart ? "Start" : "End";
   TSWFRect& edgeBounds = isStart ? StartEdgeBounds : EndEdgeBounds;
@@ -232,10 +242,6 @@ void TSWFDefineMorphShape2::ReadExtraXML(const platform::IXMLNode& node, bool is
     ReadRectAttrs(node, edgeBounds, prefix);
   else
     edgeBounds.Assign(isStart ? StartBounds : EndBounds);
-}
-
-void TSWFDefineMorphShape2::WriteExtraXML(const platform::IXMLNode& node, bool isStart) const {
-  WriteRectAttrs(node, isStart ? StartEdgeBounds : EndEdgeBounds, isStart ? "Start" : "End");
 }
 
 }  // namespace swf
