@@ -58,8 +58,7 @@ std::string TAssignFamily<TSWFAction>::TypeName(const TSWFAction& action) { retu
 
 void TSWFAction::AssignFrom(const TSWFAction& source) {
   if (typeid(source) != typeid(*this)) RaiseAssignMismatch(source, *this);
-  Length = source.Length;
-  ExtraBytes = source.ExtraBytes;
+  TSWFActionFields::operator=(source);
 }
 
 void TSWFAction::ReadData(TBitsEngine&) {}

@@ -85,16 +85,8 @@ private:
   std::unordered_map<const TSWFOffsetMarker*, TMarkerWrite> markers_;
 };
 
-// One AS1/AS2 action. Every action class derives from TSWFAction (the SWF 3 actions) or from one
-// of the version groups TSWFAction4 to TSWFAction7.
-class TSWFAction : public TSmallObject {
-public:
-  TSWFAction(const TSWFAction&) = delete;
-  TSWFAction& operator=(const TSWFAction&) = delete;
-  virtual ~TSWFAction() = default;
-
-  // The action code; set by each class's constructor.
-  const std::uint8_t ActionCode;
+// The values every action has, which Assign copies in one step.
+struct TSWFActionFields {
   // Length of the action's data in the file form (the bytes after code and length) as read; 0
   // for a new object. Writing does not change it: the length written is worked out from the
   // data each time.
@@ -103,6 +95,18 @@ public:
   // the class's own data (and through XML as "ExtraBytes"), so a rewrite never changes what a
   // player executes.
   std::vector<std::uint8_t> ExtraBytes;
+};
+
+// One AS1/AS2 action. Every action class derives from TSWFAction (the SWF 3 actions) or from one
+// of the version groups TSWFAction4 to TSWFAction7.
+class TSWFAction : public TSmallObject, public TSWFActionFields {
+public:
+  TSWFAction(const TSWFAction&) = delete;
+  TSWFAction& operator=(const TSWFAction&) = delete;
+  virtual ~TSWFAction() = default;
+
+  // The action code; set by each class's constructor.
+  const std::uint8_t ActionCode;
 
   // Copies Length and ExtraBytes; classes with data copy their data too, through AssignFrom.
   // EConvertError for a source of another class. Assigned to itself, an action stays as it is.

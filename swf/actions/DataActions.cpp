@@ -218,9 +218,7 @@ void TSWFActionGetURL2::ReadFromXML(const IXMLNode& node) {
 void TSWFActionGotoFrame2::AssignFrom(const TSWFAction& source) {
   TSWFAction::AssignFrom(source);
   const auto& other = AssignSource<TSWFActionGotoFrame2>(source, *this);
-  PlayFlag = other.PlayFlag;
-  SceneBiasFlag = other.SceneBiasFlag;
-  Reserved = other.Reserved;
+  TSWFActionGotoFrame2Fields::operator=(other);
   if (other.SceneBiasFlag) SceneBias = other.SceneBias;
 }
 

@@ -189,16 +189,20 @@ protected:
   void AssignFrom(const TSWFAction& source) override;
 };
 
-// GotoFrame2: one byte: bits 7..2 reserved, bit 1 SceneBiasFlag, bit 0 PlayFlag; then a
-// UI16 SceneBias when SceneBiasFlag.
-class TSWFActionGotoFrame2 : public TSWFAction4 {
-public:
-  TSWFActionGotoFrame2() : TSWFAction4(actGotoFrame2) {}
+// The values of a GotoFrame2 that Assign copies in one step (SceneBias only with its flag).
+struct TSWFActionGotoFrame2Fields {
   bool PlayFlag = false;
-  std::uint16_t SceneBias = 0;
   bool SceneBiasFlag = false;
   // Bits 7..2, kept as read (0..63).
   std::uint8_t Reserved = 0;
+};
+
+// GotoFrame2: one byte: bits 7..2 reserved, bit 1 SceneBiasFlag, bit 0 PlayFlag; then a
+// UI16 SceneBias when SceneBiasFlag.
+class TSWFActionGotoFrame2 : public TSWFAction4, public TSWFActionGotoFrame2Fields {
+public:
+  TSWFActionGotoFrame2() : TSWFAction4(actGotoFrame2) {}
+  std::uint16_t SceneBias = 0;
 
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be, TActionWriteContext& context) const override;

@@ -149,8 +149,7 @@ void TSWFMorphGradientFill::ReadFromXML(const platform::IXMLNode& node) {
 void TSWFMorphFocalGradientFill::AssignFrom(const TSWFMorphFillStyle& source) {
   const auto& other = AssignSource<TSWFMorphFocalGradientFill>(source, *this);
   TSWFMorphGradientFill::AssignFrom(source);
-  StartFocalPoint = other.StartFocalPoint;
-  EndFocalPoint = other.EndFocalPoint;
+  TSWFMorphFocalGradientFillFields::operator=(other);
 }
 
 void TSWFMorphFocalGradientFill::ReadFromStream(TBitsEngine& be) {
@@ -225,8 +224,7 @@ std::unique_ptr<TSWFMorphFillStyle> CopyMorphFillStyle(const TSWFMorphFillStyle&
 // ---- TSWFMorphLineStyle -----------------------------------------------------------------------
 
 void TSWFMorphLineStyle::AssignFrom(const TSWFMorphLineStyle& source) {
-  StartWidth = source.StartWidth;
-  EndWidth = source.EndWidth;
+  TSWFMorphLineStyleFields::operator=(source);
   StartColor.Assign(source.StartColor);
   EndColor.Assign(source.EndColor);
 }

@@ -32,8 +32,7 @@ void TSWFDoAction::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDoAction>(source, *this);
   if (typeid(other) != typeid(*this)) RaiseAssignMismatch(source, *this);
-  ParseActions = other.ParseActions;
-  HasEndCode = other.HasEndCode;
+  TSWFDoActionFields::operator=(other);
   CopyActionList(other.Actions(), Actions());
 }
 

@@ -129,9 +129,8 @@ std::span<const TTagClassRow> ButtonTagClasses() { return Rows; }
 void TSWFDefineButtonCxform::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineButtonCxform>(source, *this);
-  ButtonId = other.ButtonId;
+  TSWFDefineButtonCxformFields::operator=(other);
   ButtonColorTransform.Assign(other.ButtonColorTransform);
-  RecordColorTransforms = other.RecordColorTransforms;
 }
 
 namespace {
@@ -547,8 +546,7 @@ TSWFButtonCondAction& TSWFDefineButton2::AddCondAction() {
 void TSWFDefineButton2::AssignFrom(const TBasedSWFObject& source) {
   TSWFBasedButton::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineButton2>(source, *this);
-  TrackAsMenu = other.TrackAsMenu;
-  Reserved = other.Reserved;
+  TSWFDefineButton2Fields::operator=(other);
   const std::size_t count = other.CondActions.size();
   for (std::size_t i = 0; i < count; ++i) {
     const TSWFButtonCondAction& block = *other.CondActions[i];
