@@ -103,11 +103,8 @@ std::int32_t CoordFromXML(std::int32_t value, const char* what) {
   return CheckedCast<std::int32_t>(static_cast<std::int64_t>(value) * Factor(), what);
 }
 
-IXMLNode RequiredChild(const IXMLNode& node, std::string_view name) {
-  const IXMLNode child = node.ChildNodes().FindNode(name);
-  if (child.IsNull())
-    throw platform::EConvertError("Element \"" + node.NodeName() + "\" has no child \"" + std::string(name) + "\"");
-  return child;
+std::string MissingChildMessage(const IXMLNode& node, std::string_view name) {
+  return "Element \"" + node.NodeName() + "\" has no child \"" + std::string(name) + "\"";
 }
 
 // ---- Colours ----

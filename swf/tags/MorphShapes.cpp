@@ -20,10 +20,13 @@ constexpr TTagClassRow Rows[] = {
 // LINESTYLE line styles, as ReadShapeRecords reads them without an owner.
 constexpr TSWFStyleForm EdgeForm{true, false};
 
-void CheckEdgeIndex(const TSWFShapeRecordList& list, std::size_t index, const char* which) {
+// The record of an edge list (const for a const list); EListError outside it.
+template <class TList>
+auto& EdgeAt(TList& list, std::size_t index, const char* which) {
   if (index >= list.size())
     throw platform::EListError(std::string(which) + " index " + std::to_string(index) + " out of bounds (" +
                                std::to_string(list.size()) + " records)");
+  return *list[index];
 }
 
 }  // namespace
@@ -32,24 +35,16 @@ std::span<const TTagClassRow> MorphShapeClasses() { return Rows; }
 
 // ---- TSWFDefineMorphShape ---------------------------------------------------------------------
 
-TSWFShapeRecord& TSWFDefineMorphShape::GetStartEdge(std::size_t index) {
-  CheckEdgeIndex(StartEdges, index, "Start edge");
-  return *StartEdges[index];
-}
+TSWFShapeRecord& TSWFDefineMorphShape::GetStartEdge(std::size_t index) { return EdgeAt(StartEdges, index, "Start edge"); }
 
 const TSWFShapeRecord& TSWFDefineMorphShape::GetStartEdge(std::size_t index) const {
-  CheckEdgeIndex(StartEdges, index, "Start edge");
-  return *StartEdges[index];
+  return EdgeAt(StartEdges, index, "Start edge");
 }
 
-TSWFShapeRecord& TSWFDefineMorphShape::GetEndEdge(std::size_t index) {
-  CheckEdgeIndex(EndEdges, index, "End edge");
-  return *EndEdges[index];
-}
+TSWFShapeRecord& TSWFDefineMorphShape::GetEndEdge(std::size_t index) { return EdgeAt(EndEdges, index, "End edge"); }
 
 const TSWFShapeRecord& TSWFDefineMorphShape::GetEndEdge(std::size_t index) const {
-  CheckEdgeIndex(EndEdges, index, "End edge");
-  return *EndEdges[index];
+  return EdgeAt(EndEdges, index, "End edge");
 }
 
 void TSWFDefineMorphShape::AssignFrom(const TBasedSWFObject& source) {

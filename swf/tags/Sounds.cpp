@@ -327,11 +327,11 @@ void TSWFSoundStreamHead::WriteToXML(const platform::IXMLNode& node, TXMLReadWri
 
 void TSWFSoundStreamHead::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   Reserved = ReadKeptAttr(node, ReservedAttrName, std::uint8_t{0});
-  const platform::IXMLNode playback = RequiredChild(node, "Playback");
+  const platform::IXMLNode playback = RequiredChild<platform::EVariantError>(node, "Playback");
   PlaybackSoundRate = playback.AttributeAs<std::uint8_t>("SoundRate");
   PlaybackSoundSize = playback.AttributeAs<bool>("SoundSize");
   PlaybackSoundType = playback.AttributeAs<bool>("SoundType");
-  const platform::IXMLNode stream = RequiredChild(node, "Stream");
+  const platform::IXMLNode stream = RequiredChild<platform::EVariantError>(node, "Stream");
   StreamSoundCompression = stream.AttributeAs<std::uint8_t>("SoundCompression");
   StreamSoundRate = stream.AttributeAs<std::uint8_t>("SoundRate");
   StreamSoundSize = stream.AttributeAs<bool>("SoundSize");
