@@ -163,7 +163,8 @@ public:
   // - Protect, EnableDebugger, EnableDebugger2: Hash := a new MD5Crypt of Password, when set;
   // - DefineSprite: the store step of each sub-tag.
   // Besides these, writing renews records of the write itself, not choices of the model:
-  // BodySize, a sprite's sub-tag places, an action's Length and the branch markers' positions.
+  // BodySize and a sprite's sub-tag places. The positions the actions' branches and markers work
+  // out travel in the write context of their action list, not in the actions.
   virtual void StoreComputedFields() {}
   // Whether a body of `length` bytes under `code` gets the long header: the form the tag was read
   // with while it fits; else long for 63 bytes or more and for the codes that always take it.
