@@ -122,9 +122,7 @@ TWrittenTag DescribeWrittenTag(const TSWFObject& tag, std::int64_t written) {
 
 void TSWFObject::AssignFrom(const TBasedSWFObject& source) {
   const auto& other = AssignSource<TSWFObject>(source, *this);
-  BodySize = other.BodySize;
-  HeaderForm = other.HeaderForm;
-  ExtraBytes = other.ExtraBytes;
+  TSWFObjectFields::operator=(other);
 }
 
 void TSWFObject::ReadData(TBitsEngine&) {}
@@ -241,8 +239,7 @@ void TSWFDataObject::AssignFrom(const TBasedSWFObject& source) {
 void TSWFByteCodeTag::AssignFrom(const TBasedSWFObject& source) {
   TSWFDataObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFByteCodeTag>(source, *this);
-  OriginalCode = other.OriginalCode;
-  Message = other.Message;
+  TSWFByteCodeTagFields::operator=(other);
 }
 
 void TSWFByteCodeTag::ReadData(TBitsEngine& be) {

@@ -101,15 +101,12 @@ struct TAssignFamily<TBasedSWFObject> {
 // was read with.
 enum class THeaderForm : std::uint8_t { Rule, Short, Long };
 
-// A tag: its code and body length, and the tag header that WriteToStream writes.
-class TSWFObject : public TBasedSWFObject {
-public:
+// The values every tag has, which Assign copies in one step.
+struct TSWFObjectFields {
   // Length of the body in bytes: set by the reader before ReadData, and by WriteTag. A record
   // of the last read or write (as a sprite's sub-tag places are), not a field the writers
   // choose from, so the const writers keep it up to date.
   mutable std::int32_t BodySize = 0;
-  // The tag code, set by each class's constructor (240 for a raw tag).
-  std::uint16_t TagID = 0;
   // The header form the tag was read with; Rule for a tag made new. Kept on writing while the
   // body fits it (a short header holds at most 62 bytes), so a tag read back unchanged gives the
   // bytes of the file.
@@ -119,6 +116,13 @@ public:
   // after what WriteData writes, so the tag stays its class and its bytes stay as read. Through
   // XML as the tag element's "ExtraBytes" (hexadecimal), written only when there are any.
   std::vector<std::uint8_t> ExtraBytes;
+};
+
+// A tag: its code and body length, and the tag header that WriteToStream writes.
+class TSWFObject : public TBasedSWFObject, public TSWFObjectFields {
+public:
+  // The tag code, set by each class's constructor (240 for a raw tag).
+  std::uint16_t TagID = 0;
 
   std::uint8_t ObjectLevel() const override { return 0; }
   // The body; BodySize holds its length and be is bounded to it.
@@ -159,7 +163,8 @@ public:
   // - Protect, EnableDebugger, EnableDebugger2: Hash := a new MD5Crypt of Password, when set;
   // - DefineSprite: the store step of each sub-tag.
   // Besides these, writing renews records of the write itself, not choices of the model:
-  // BodySize, a sprite's sub-tag places, an action's Length and the branch markers' positions.
+  // BodySize and a sprite's sub-tag places. The positions the actions' branches and markers work
+  // out travel in the write context of their action list, not in the actions.
   virtual void StoreComputedFields() {}
   // Whether a body of `length` bytes under `code` gets the long header: the form the tag was read
   // with while it fits; else long for 63 bytes or more and for the codes that always take it.
@@ -234,17 +239,20 @@ protected:
   void AssignFrom(const TBasedSWFObject& source) override;
 };
 
-// The raw tag: every tag without a class of its own, and every tag whose reading failed. It is
-// written back under its own code with its bytes unchanged. It has no subclasses, so that
-// AsByteCodeTag can test a tag's exact type.
-class TSWFByteCodeTag final : public TSWFDataObject {
-public:
-  TSWFByteCodeTag() : TSWFDataObject(tagErrorTag) {}
-
+// The values of a raw tag, which Assign copies in one step.
+struct TSWFByteCodeTagFields {
   // The tag code of the file.
   std::uint16_t OriginalCode = 0;
   // Why the tag is raw.
   std::string Message;
+};
+
+// The raw tag: every tag without a class of its own, and every tag whose reading failed. It is
+// written back under its own code with its bytes unchanged. It has no subclasses, so that
+// AsByteCodeTag can test a tag's exact type.
+class TSWFByteCodeTag final : public TSWFDataObject, public TSWFByteCodeTagFields {
+public:
+  TSWFByteCodeTag() : TSWFDataObject(tagErrorTag) {}
 
   // The payload: the next BodySize bytes.
   void ReadData(TBitsEngine& be) override;

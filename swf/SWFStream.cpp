@@ -117,7 +117,7 @@ std::int32_t TBasedSWFStream::GetHeaderSize() const {
   return 12 + (5 + 4 * bits + 7) / 8;
 }
 
-void TBasedSWFStream::WriteHeader(platform::TStream& stream, THeaderPart part) {
+void TBasedSWFStream::WriteHeader(platform::TStream& stream, THeaderPart part) const {
   TBitsEngine header;
   if (part != THeaderPart::Frame) {
     for (char c : signature_) header.WriteByte(static_cast<std::uint8_t>(c));
@@ -141,26 +141,33 @@ void TBasedSWFStream::WriteHeader(platform::TStream& stream, THeaderPart part) {
   stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
 }
 
-void TBasedSWFStream::SaveToStream(platform::TStream& stream) {
-  platform::TMemoryStream& body = GetBodyStream();
-  const std::int64_t bodySize = body.Size();
-  const std::int64_t length = bodySize + GetHeaderSize();
+void TBasedSWFStream::StoreComputedFields() {
+  const std::int64_t length = GetBodyStream().Size() + GetHeaderSize();
   if (length > MaxMovieLength)
     throw platform::EWriteError("Stream write error: a movie of " + std::to_string(length) +
                                 " bytes is 2 GiB or more");
   fileLength_ = static_cast<std::uint32_t>(length);
+  if (!compressed_) {
+    signature_ = {'F', 'W', 'S'};
+    return;
+  }
+  signature_ = {'C', 'W', 'S'};
+  if (version_ < 6) version_ = 6;
+}
+
+void TBasedSWFStream::SaveToStream(platform::TStream& stream) {
+  StoreComputedFields();
+  platform::TMemoryStream& body = GetBodyStream();
+  const std::int64_t bodySize = body.Size();
   body.SetPosition(0);
 
   if (!compressed_) {
-    signature_ = {'F', 'W', 'S'};
     WriteHeader(stream, THeaderPart::Whole);
     stream.WriteBuffer(body.Memory(), bodySize);
     body.SetPosition(bodySize);
     return;
   }
 
-  signature_ = {'C', 'W', 'S'};
-  if (version_ < 6) version_ = 6;
   WriteHeader(stream, THeaderPart::Head);
   // The frame part of the header and the body go into one zlib stream, deflated in one call from
   // where the body lies.

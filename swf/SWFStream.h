@@ -128,11 +128,16 @@ public:
     Head = 1,   // the 8-byte head: signature, version, file length
     Frame = 2,  // frame rectangle, frame rate and frame count
   };
-  void WriteHeader(platform::TStream& stream, THeaderPart part);
-  // Writes the whole movie at the stream's position: FileLength becomes body + header size; a
-  // compressed movie is "CWS" at version 6 or above with everything after the 8-byte head in one
-  // zlib stream; else "FWS". The body is written as it is: changed tag objects reach it through
-  // RebuildBody. EWriteError for a movie of 2 GiB or more; stream and zlib errors pass through.
+  // The header as it stands (StoreComputedFields sets its head for a save).
+  void WriteHeader(platform::TStream& stream, THeaderPart part) const;
+  // The store step of a save, as a tag's StoreComputedFields is of its write: FileLength :=
+  // body + header size, the signature "CWS" for a compressed movie, whose version is raised to 6
+  // when below, else "FWS". EWriteError for a movie of 2 GiB or more (nothing changes then).
+  void StoreComputedFields();
+  // Writes the whole movie at the stream's position after StoreComputedFields: a compressed
+  // movie with everything after the 8-byte head in one zlib stream. The body is written as it
+  // is: changed tag objects reach it through RebuildBody. EWriteError for a movie of 2 GiB or
+  // more; stream and zlib errors pass through.
   void SaveToStream(platform::TStream& stream);
 
   // Implemented by TSWFStreamReader.

@@ -142,7 +142,8 @@ private:
 
   // Full paths of the files written in this write.
   std::unordered_set<std::string> written_;
-  // The folder (and base folder) last found to lie inside the base folder.
+  // A cache of the folder (and base folder) last found to lie inside the base folder, so a
+  // write of many files checks their folder once; it changes no result.
   mutable std::string checkedFolder_;
   mutable std::string checkedBase_;
 };

@@ -103,6 +103,10 @@ std::int32_t CoordFromXML(std::int32_t value, const char* what) {
   return CheckedCast<std::int32_t>(static_cast<std::int64_t>(value) * Factor(), what);
 }
 
+std::string MissingChildMessage(const IXMLNode& node, std::string_view name) {
+  return "Element \"" + node.NodeName() + "\" has no child \"" + std::string(name) + "\"";
+}
+
 // ---- Colours ----
 
 std::string FormatRGB(const TSWFRGBRec& color, int notation) {

@@ -3,6 +3,7 @@
 // hexadecimal text and control characters escaped as %XX.
 #pragma once
 
+#include "platform/Exceptions.h"
 #include "platform/XMLNode.h"
 #include "swf/SWFRecords.h"
 #include "swf/SWFTypes.h"
@@ -22,6 +23,18 @@ using platform::IXMLNode;
 using platform::IXMLNodeList;
 using platform::ReadAttribute;
 using platform::TXMLDocument;
+
+// The message of a child element that the element lacks, naming both.
+std::string MissingChildMessage(const IXMLNode& node, std::string_view name);
+// The first child element of the name, which the element must have; TError (EConvertError, or
+// the error the caller's XML form raises for what is missing) with MissingChildMessage when it
+// has none.
+template <class TError = platform::EConvertError>
+IXMLNode RequiredChild(const IXMLNode& node, std::string_view name) {
+  const IXMLNode child = node.ChildNodes().FindNode(name);
+  if (child.IsNull()) throw TError(MissingChildMessage(node, name));
+  return child;
+}
 
 // The factor between twips and the coordinates in XML attributes for the whole object model:
 // 1 (twips, the value at start-up) or 20 (pixels). Set from a movie's "SystemCoord" when it is

@@ -22,26 +22,11 @@ constexpr std::string_view LabelAttr = "Label";
 // The action's name for messages: "ActionJump", "Offset marker (only for work)".
 std::string NameForMessage(const TSWFAction& action) { return ActionCodeToName(action.ActionCode, true); }
 
-// A raw-bytes action holding the bytes of one action as they stand in the file.
-std::unique_ptr<TSWFAction> MakeRawAction(std::uint8_t code, std::uint16_t length, std::span<const std::uint8_t> data) {
-  auto raw = std::make_unique<TSWFActionByteCode>();
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(3 + data.size());
-  bytes.push_back(code);
-  bytes.push_back(static_cast<std::uint8_t>(length & 0xFF));
-  bytes.push_back(static_cast<std::uint8_t>(length >> 8));
-  bytes.insert(bytes.end(), data.begin(), data.end());
-  raw->SetData(std::move(bytes));
-  return raw;
-}
-
 // Reads one action at the engine's position (its code already read).
 std::unique_ptr<TSWFAction> ReadOneAction(TBitsEngine& be, std::uint8_t code) {
   if (code < actWithLength) {
     if (std::unique_ptr<TSWFAction> action = CreateActionObject(code)) return action;
-    auto raw = std::make_unique<TSWFActionByteCode>();
-    raw->SetData(&code, 1);
-    return raw;
+    return MakeRawAction(std::span<const std::uint8_t>(&code, 1));
   }
   const std::uint16_t length = be.ReadWord();
   // The data of the action: exactly Length bytes (EReadError when the engine ends first).
@@ -63,14 +48,6 @@ std::unique_ptr<TSWFAction> ReadOneAction(TBitsEngine& be, std::uint8_t code) {
   return MakeRawAction(code, length, view.ViewBytes());
 }
 
-// The markers an action refers to, for the list writer's reset.
-void ResetMarkersOf(const TSWFAction& action) {
-  if (action.ActionCode == actOffsetMarker)
-    if (const auto* marker = dynamic_cast<const TSWFOffsetMarker*>(&action)) marker->ResetWriteState();
-  for (std::size_t i = 0; i < action.MarkerCount(); ++i)
-    if (const TSWFOffsetMarker* marker = action.MarkerRefAt(i)->Get()) marker->ResetWriteState();
-}
-
 }  // namespace
 
 // ---- TSWFAction ------------------------------------------------------------------------------
@@ -79,18 +56,22 @@ std::string TAssignFamily<TSWFAction>::TypeName(const TSWFAction& action) { retu
 
 void TSWFAction::AssignFrom(const TSWFAction& source) {
   if (typeid(source) != typeid(*this)) RaiseAssignMismatch(source, *this);
-  Length = source.Length;
-  ExtraBytes = source.ExtraBytes;
+  TSWFActionFields::operator=(source);
 }
 
 void TSWFAction::ReadData(TBitsEngine&) {}
 
-void TSWFAction::WriteData(TBitsEngine&) const {}
+void TSWFAction::WriteData(TBitsEngine&, TActionWriteContext&) const {}
 
 void TSWFAction::WriteToStream(TBitsEngine& be) const {
-  writePosition_ = be.Position();
+  TActionWriteContext context;
+  WriteToStream(be, context);
+}
+
+void TSWFAction::WriteToStream(TBitsEngine& be, TActionWriteContext& context) const {
+  context.WritePosition = be.Position();
   if (ActionCode == actByteCode || ActionCode == actOffsetMarker) {
-    WriteData(be);
+    WriteData(be, context);
     return;
   }
   if (ActionCode < actWithLength) {
@@ -104,7 +85,7 @@ void TSWFAction::WriteToStream(TBitsEngine& be) const {
   thread_local std::vector<std::uint8_t> buffer;
   buffer.clear();
   TBitsEngine data = TBitsEngine::AppendTo(buffer);
-  WriteData(data);
+  WriteData(data, context);
   data.FlushBits(true);
   if (!ExtraBytes.empty()) data.WriteBytes(ExtraBytes);
   const std::span<const std::uint8_t> bytes = data.Written();
@@ -115,7 +96,6 @@ void TSWFAction::WriteToStream(TBitsEngine& be) const {
   be.WriteByte(ActionCode);
   be.WriteWord(length);
   be.WriteBytes(bytes);
-  Length = length;
 }
 
 void TSWFAction::WriteToXML(const platform::IXMLNode& node) const {
@@ -203,45 +183,48 @@ void TSWFOffsetMarker::AssignFrom(const TSWFAction& source) {
   const auto& other = AssignSource<TSWFOffsetMarker>(source, *this);
   Length = other.Length;
   TSWFOffsetMarkerFields::operator=(other);
-  FieldSize = other.FieldSize;
 }
 
-void TSWFOffsetMarker::WriteFieldValue(TBitsEngine& be, std::int64_t value) const {
+void TSWFOffsetMarker::WriteFieldValue(TBitsEngine& be, const TActionWriteContext::TMarkerWrite& state,
+                                       std::int64_t value) const {
   const std::string what = "Distance to the marker \"" + Label + "\"";
-  if (FieldSize == 4) {
+  if (state.FieldSize == 4) {
     be.WriteDWord(CheckedCast<std::uint32_t>(value, what.c_str()));
-  } else if (FieldSigned) {
+  } else if (state.FieldSigned) {
     be.WriteWord(static_cast<std::uint16_t>(CheckedCast<std::int16_t>(value, what.c_str())));
   } else {
     be.WriteWord(CheckedCast<std::uint16_t>(value, what.c_str()));
   }
 }
 
-void TSWFOffsetMarker::PrepareField(TBitsEngine& be) const {
-  if (FieldSize != 2 && FieldSize != 4)
-    throw platform::ERangeError("Marker \"" + Label + "\": field size " + std::to_string(FieldSize) + " is neither 2 nor 4");
-  if (reached_) {
+void TSWFOffsetMarker::PrepareField(TBitsEngine& be, TActionWriteContext& context) const {
+  TActionWriteContext::TMarkerWrite& state = context.Marker(*this);
+  if (state.FieldSize != 2 && state.FieldSize != 4)
+    throw platform::ERangeError("Marker \"" + Label + "\": field size " + std::to_string(state.FieldSize) +
+                                " is neither 2 nor 4");
+  if (state.Reached) {
     // The marker lies before its branch and was written already: the distance is known.
-    WriteFieldValue(be, reachedPosition_ - MeasureOrigin());
+    WriteFieldValue(be, state, state.ReachedPosition - MeasureOrigin(context));
     return;
   }
-  savedPosition_ = FieldPosition;
-  pending_ = true;
+  state.SavedPosition = state.FieldPosition;
+  state.Pending = true;
   const std::uint8_t zeros[4] = {0, 0, 0, 0};
-  be.WriteBytes(zeros, FieldSize);
+  be.WriteBytes(zeros, state.FieldSize);
 }
 
-void TSWFOffsetMarker::WriteData(TBitsEngine& be) const {
+void TSWFOffsetMarker::WriteData(TBitsEngine& be, TActionWriteContext& context) const {
   if (!Active) return;
   const std::int64_t position = be.Position();
-  NoteReached(position);
-  if (!pending_) return;
-  pending_ = false;
+  NoteReached(context, position);
+  TActionWriteContext::TMarkerWrite& state = context.Marker(*this);
+  if (!state.Pending) return;
+  state.Pending = false;
   // The placeholder lies before the marker in this write; anything else is no field of ours.
-  if (savedPosition_ < 0 || savedPosition_ + FieldSize > position) return;
-  const std::int64_t value = position - MeasureOrigin();
-  be.SetPosition(savedPosition_);
-  WriteFieldValue(be, value);
+  if (state.SavedPosition < 0 || state.SavedPosition + state.FieldSize > position) return;
+  const std::int64_t value = position - MeasureOrigin(context);
+  be.SetPosition(state.SavedPosition);
+  WriteFieldValue(be, state, value);
   be.SetPosition(position);
 }
 
@@ -249,40 +232,43 @@ void TSWFOffsetMarker::WriteToXML(const platform::IXMLNode& node) const { node.S
 
 void TSWFOffsetMarker::ReadFromXML(const platform::IXMLNode& node) { Label = node.Attribute(LabelAttr); }
 
-void TSWFOffsetMarker::ResetWriteState() const {
-  FieldPosition = 0;
-  OriginPosition = 0;
-  savedPosition_ = 0;
-  reachedPosition_ = 0;
-  pending_ = false;
-  reached_ = false;
-}
-
-void TSWFOffsetMarker::NoteReached(std::int64_t position) const {
+void TSWFOffsetMarker::NoteReached(TActionWriteContext& context, std::int64_t position) const {
   if (!Active) return;
-  reached_ = true;
-  reachedPosition_ = position;
+  TActionWriteContext::TMarkerWrite& state = context.Marker(*this);
+  state.Reached = true;
+  state.ReachedPosition = position;
 }
 
-std::int64_t TSWFOffsetMarker::BlockEnd() const { return reached_ ? reachedPosition_ : MeasureOrigin(); }
+bool TSWFOffsetMarker::Reached(const TActionWriteContext& context) const {
+  const TActionWriteContext::TMarkerWrite* state = context.FindMarker(*this);
+  return state != nullptr && state->Reached;
+}
+
+std::int64_t TSWFOffsetMarker::BlockEnd(const TActionWriteContext& context) const {
+  const TActionWriteContext::TMarkerWrite* state = context.FindMarker(*this);
+  return state != nullptr && state->Reached ? state->ReachedPosition : MeasureOrigin(context);
+}
+
+std::int64_t TSWFOffsetMarker::MeasureOrigin(const TActionWriteContext& context) const {
+  const TActionWriteContext::TMarkerWrite* state = context.FindMarker(*this);
+  return state != nullptr ? state->OriginPosition : 0;
+}
 
 std::unique_ptr<TSWFAction> TSWFTryOffsetMarker::CreateSame() const { return std::make_unique<TSWFTryOffsetMarker>(); }
 
-void TSWFTryOffsetMarker::ResetWriteState() const {
-  TSWFOffsetMarker::ResetWriteState();
-  Previous = nullptr;
-}
-
-std::int64_t TSWFTryOffsetMarker::MeasureOrigin() const {
+std::int64_t TSWFTryOffsetMarker::MeasureOrigin(const TActionWriteContext& context) const {
   // The block begins where the block before it ends: at that block's marker once it is written,
   // else where that block begins (an empty block), down to the end of the Try action.
-  const TSWFTryOffsetMarker* marker = Previous;
+  const TActionWriteContext::TMarkerWrite* own = context.FindMarker(*this);
+  const TSWFTryOffsetMarker* marker = own != nullptr ? own->Previous : nullptr;
   for (int step = 0; marker != nullptr && step < 3; ++step) {
-    if (marker->Reached()) return marker->BlockEnd();
-    if (marker->Previous == nullptr) return marker->OriginPosition;
-    marker = marker->Previous;
+    if (marker->Reached(context)) return marker->BlockEnd(context);
+    const TActionWriteContext::TMarkerWrite* state = context.FindMarker(*marker);
+    if (state == nullptr) return 0;
+    if (state->Previous == nullptr) return state->OriginPosition;
+    marker = state->Previous;
   }
-  return OriginPosition;
+  return own != nullptr ? own->OriginPosition : 0;
 }
 
 // ---- TSWFActionByteCode ----------------------------------------------------------------------
@@ -310,9 +296,8 @@ void TSWFActionByteCode::AssignFrom(const TSWFAction& source) {
   data_ = AssignSource<TSWFActionByteCode>(source, *this).data_;
 }
 
-void TSWFActionByteCode::WriteData(TBitsEngine& be) const {
+void TSWFActionByteCode::WriteData(TBitsEngine& be, TActionWriteContext&) const {
   if (!data_.empty()) be.WriteBytes(data_);
-  if (data_.size() <= 0xFFFF) Length = static_cast<std::uint16_t>(data_.size());
 }
 
 void TSWFActionByteCode::WriteToXML(const platform::IXMLNode& node) const { node.SetText(DataToHex()); }
@@ -324,6 +309,27 @@ void TSWFActionByteCode::ReadFromXML(const platform::IXMLNode& node) {
 std::string TSWFActionByteCode::DataToHex() const { return BytesToHex(data_); }
 
 void TSWFActionByteCode::HexToData(std::string_view text) { data_ = HexToBytes(text); }
+
+std::unique_ptr<TSWFActionByteCode> MakeRawAction(std::span<const std::uint8_t> bytes) {
+  return MakeRawAction(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+std::unique_ptr<TSWFActionByteCode> MakeRawAction(std::vector<std::uint8_t> bytes) {
+  auto raw = std::make_unique<TSWFActionByteCode>();
+  raw->SetData(std::move(bytes));
+  return raw;
+}
+
+std::unique_ptr<TSWFActionByteCode> MakeRawAction(std::uint8_t code, std::uint16_t length,
+                                                  std::span<const std::uint8_t> data) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(3 + data.size());
+  bytes.push_back(code);
+  bytes.push_back(static_cast<std::uint8_t>(length & 0xFF));
+  bytes.push_back(static_cast<std::uint8_t>(length >> 8));
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  return MakeRawAction(std::move(bytes));
+}
 
 // ---- TSWFActionList --------------------------------------------------------------------------
 
@@ -485,7 +491,7 @@ bool ReadActionList(TBitsEngine& be, TSWFActionList& list, std::int64_t maxSize)
 }
 
 void WriteActionList(TBitsEngine& be, const TSWFActionList& list) {
-  for (const auto& action : list) ResetMarkersOf(*action);
+  TActionWriteContext context;
   const std::size_t count = list.Count();
   for (std::size_t i = 0; i < count; ++i) {
     const TSWFAction& action = list[i];
@@ -496,9 +502,9 @@ void WriteActionList(TBitsEngine& be, const TSWFActionList& list) {
     if (action.ActionCode == actOffsetMarker && (i == 0 || list[i - 1].ActionCode != actOffsetMarker)) {
       const std::int64_t position = be.Position();
       for (std::size_t j = i; j < count && list[j].ActionCode == actOffsetMarker; ++j)
-        if (const auto* marker = dynamic_cast<const TSWFOffsetMarker*>(&list[j])) marker->NoteReached(position);
+        if (const auto* marker = dynamic_cast<const TSWFOffsetMarker*>(&list[j])) marker->NoteReached(context, position);
     }
-    action.WriteToStream(be);
+    action.WriteToStream(be, context);
   }
 }
 

@@ -28,18 +28,78 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace swf {
 
 class TSWFActionList;
 class TSWFOffsetMarker;
+class TSWFTryOffsetMarker;
 class TMarkerPlacer;
 class TMarkerRef;
 
+// The state of one write of actions, which WriteActionList makes and hands to every action it
+// writes (an action written alone gets one of its own): where the action being written begins,
+// and for each active marker the field its branch left open and where the list writer reached
+// it. A branch and its marker are written at different places of the list, so this state
+// travels with the write instead of living in the actions, whose writers stay const.
+class TActionWriteContext {
+public:
+  // What one write knows of one marker.
+  struct TMarkerWrite {
+    // Output position of the field the marker resolves, set by its branch before PrepareField.
+    std::int64_t FieldPosition = 0;
+    // The position the distance is counted from (the end of the branch action); set by the
+    // branch before PrepareField.
+    std::int64_t OriginPosition = 0;
+    // Where the placeholder of a field waiting for the marker lies (while Pending).
+    std::int64_t SavedPosition = 0;
+    // Where the list writer reached the marker (once Reached).
+    std::int64_t ReachedPosition = 0;
+    // A Try block's marker: the marker of the block before it in the Try statement (not owned),
+    // set by the Try.
+    const TSWFTryOffsetMarker* Previous = nullptr;
+    // Width of the field: 2 (UI16, or SI16 when FieldSigned) or 4 (UI32); set by the branch.
+    std::uint8_t FieldSize = 2;
+    // The field holds a signed value (a Jump or If offset).
+    bool FieldSigned = false;
+    // A placeholder waits at SavedPosition for the marker.
+    bool Pending = false;
+    // The list writer has reached the marker.
+    bool Reached = false;
+  };
+
+  // The output position of the first byte of the action being written.
+  std::int64_t WritePosition = 0;
+
+  // The marker's state in this write, made empty on first use.
+  TMarkerWrite& Marker(const TSWFOffsetMarker& marker) { return markers_[&marker]; }
+  // The marker's state, or nullptr while this write knows nothing of it.
+  const TMarkerWrite* FindMarker(const TSWFOffsetMarker& marker) const {
+    const auto found = markers_.find(&marker);
+    return found != markers_.end() ? &found->second : nullptr;
+  }
+
+private:
+  std::unordered_map<const TSWFOffsetMarker*, TMarkerWrite> markers_;
+};
+
+// The values every action has, which Assign copies in one step.
+struct TSWFActionFields {
+  // Length of the action's data in the file form (the bytes after code and length) as read; 0
+  // for a new object. Writing does not change it: the length written is worked out from the
+  // data each time.
+  std::uint16_t Length = 0;
+  // Bytes of the action's data after those its class reads, kept as read and written back after
+  // the class's own data (and through XML as "ExtraBytes"), so a rewrite never changes what a
+  // player executes.
+  std::vector<std::uint8_t> ExtraBytes;
+};
+
 // One AS1/AS2 action. Every action class derives from TSWFAction (the SWF 3 actions) or from one
 // of the version groups TSWFAction4 to TSWFAction7.
-class TSWFAction : public TSmallObject {
+class TSWFAction : public TSmallObject, public TSWFActionFields {
 public:
   TSWFAction(const TSWFAction&) = delete;
   TSWFAction& operator=(const TSWFAction&) = delete;
@@ -47,14 +107,6 @@ public:
 
   // The action code; set by each class's constructor.
   const std::uint8_t ActionCode;
-  // Length of the action's data in the file form (the bytes after code and length), as read or
-  // as last written; 0 for a new object. A record of the last read or write, which the const
-  // writers keep up to date.
-  mutable std::uint16_t Length = 0;
-  // Bytes of the action's data after those its class reads, kept as read and written back after
-  // the class's own data (and through XML as "ExtraBytes"), so a rewrite never changes what a
-  // player executes.
-  std::vector<std::uint8_t> ExtraBytes;
 
   // Copies Length and ExtraBytes; classes with data copy their data too, through AssignFrom.
   // EConvertError for a source of another class. Assigned to itself, an action stays as it is.
@@ -66,13 +118,17 @@ public:
   // The action's data from a view of exactly Length bytes; what the class leaves unread becomes
   // ExtraBytes. Reads nothing here.
   virtual void ReadData(TBitsEngine& be);
-  // The action's data (without code and length); writes nothing here.
-  virtual void WriteData(TBitsEngine& be) const;
+  // The action's data (without code and length); writes nothing here. The context is the state
+  // of the write the action belongs to, which branches and markers work with.
+  virtual void WriteData(TBitsEngine& be, TActionWriteContext& context) const;
   // The action in the file form. Raw bytes (254) and markers (255) write their data alone. Other
-  // codes write the code byte; codes of 0x80 and above then the UI16 Length (ERangeError above
-  // 65535) and the data: WriteData's bytes, then ExtraBytes, written into a buffer of their own
-  // first so the length is known (a Call is written 9E 00 00).
-  virtual void WriteToStream(TBitsEngine& be) const;
+  // codes write the code byte; codes of 0x80 and above then the UI16 length of the data
+  // (ERangeError above 65535) and the data: WriteData's bytes, then ExtraBytes, written into a
+  // buffer of their own first so the length is known (a Call is written 9E 00 00). Notes the
+  // action's first output position as the context's WritePosition first.
+  void WriteToStream(TBitsEngine& be, TActionWriteContext& context) const;
+  // The action written alone, in a write of its own.
+  void WriteToStream(TBitsEngine& be) const;
   // The attributes and children of the action's element; "ExtraBytes" here.
   virtual void WriteToXML(const platform::IXMLNode& node) const;
   virtual void ReadFromXML(const platform::IXMLNode& node);
@@ -97,19 +153,12 @@ public:
   // or sizes (ReadActionList). Nothing here.
   virtual void PlaceMarkers(TMarkerPlacer& placer);
 
-  // The output position of the action's first byte in its last WriteToStream.
-  std::int64_t WritePosition() const { return writePosition_; }
-
 protected:
   explicit TSWFAction(std::uint8_t code) : ActionCode(code) {}
 
   // The copy of Assign, never called with the action itself: each class copies its own data
   // after its base class's.
   virtual void AssignFrom(const TSWFAction& source);
-
-private:
-  // State of the last write, not of the action.
-  mutable std::int64_t writePosition_ = 0;
 };
 
 // The version groups: the SWF 4, 5, 6 and 7 actions.
@@ -201,8 +250,8 @@ private:
 // and clears the reference; a placed marker is left to its list.
 void FreeUnplacedMarker(TMarkerRef& ref) noexcept;
 
-// The values of a marker, which Assign copies in one step; FieldSize is copied beside them, the
-// rest of the write state and the link to a branch stay the target's.
+// The values of a marker, which Assign copies in one step; the link to a branch stays the
+// target's.
 struct TSWFOffsetMarkerFields {
   // The marker is an element of an action list, which owns it: set when a list takes it in.
   bool Placed = false;
@@ -214,86 +263,62 @@ struct TSWFOffsetMarkerFields {
   std::string Label;
 };
 
-// A branch target in a list (code 255). It has no bytes of its own in the file form.
+// A branch target in a list (code 255). It has no bytes of its own in the file form. What one
+// write knows of it (the field its branch left open, where the writer reached it) is in that
+// write's context.
 class TSWFOffsetMarker : public TSWFAction, public TSWFOffsetMarkerFields {
 public:
   TSWFOffsetMarker() : TSWFAction(actOffsetMarker) {}
   ~TSWFOffsetMarker() override;
 
-  // Width of the field the marker resolves: 2 (UI16, or SI16 when FieldSigned) or 4 (UI32); set
-  // by its branch before PrepareField, so it belongs to the state of one write too.
-  mutable std::uint8_t FieldSize = 2;
-
-  // ---- State of one write (WriteActionList resets it) ----
-  // The list writer's scratch state, not the marker's: the const writers of the list and of its
-  // branches keep it here because a branch and its marker are written at different places.
-  // Output position of the field the marker resolves; set by its branch before PrepareField.
-  mutable std::int64_t FieldPosition = 0;
-  // The field holds a signed value (a Jump or If offset).
-  mutable bool FieldSigned = false;
-  // The position the distance is counted from (the end of the branch action); set by the branch
-  // before PrepareField.
-  mutable std::int64_t OriginPosition = 0;
-
-  // Called by the branch instead of writing its field: when the marker was already written in
-  // this write, the distance from the origin to it; else a placeholder of FieldSize zero bytes
-  // that the marker fills in when the list writer reaches it. ERangeError for a distance that does
-  // not fit the field.
-  void PrepareField(TBitsEngine& be) const;
+  // Called by the branch instead of writing its field, once it has set FieldPosition,
+  // FieldSize, FieldSigned and OriginPosition of the marker's state in the context: when the
+  // marker was already written in this write, the distance from the origin to it; else a
+  // placeholder of FieldSize zero bytes that the marker fills in when the list writer reaches it.
+  // ERangeError for a distance that does not fit the field.
+  void PrepareField(TBitsEngine& be, TActionWriteContext& context) const;
   // Reached by the list writer: an active marker notes its position and fills in the field its
   // branch left open.
-  void WriteData(TBitsEngine& be) const override;
+  void WriteData(TBitsEngine& be, TActionWriteContext& context) const override;
   void WriteToXML(const platform::IXMLNode& node) const override;
   // "Label" (required).
   void ReadFromXML(const platform::IXMLNode& node) override;
 
-  // Forgets the state of an earlier write.
-  virtual void ResetWriteState() const;
   // An active marker notes that the list writer has reached it at the position (WriteData does
   // so too); the list writer notes every marker of a run of adjacent markers before it writes
   // the first of them.
-  void NoteReached(std::int64_t position) const;
+  void NoteReached(TActionWriteContext& context, std::int64_t position) const;
   // The position where the marker's block ends: the marker's own position once written, else
   // (a marker that stands in no list marks an empty block) where its block begins.
-  std::int64_t BlockEnd() const;
-  // True once the list writer has reached the marker in this write.
-  bool Reached() const { return reached_; }
+  std::int64_t BlockEnd(const TActionWriteContext& context) const;
+  // True once the list writer has reached the marker in the write of the context.
+  bool Reached(const TActionWriteContext& context) const;
   // True while a branch refers to the marker.
   bool Linked() const { return ref_ != nullptr; }
 
 protected:
   // Where the block the marker ends begins, that is where its distance counts from.
-  virtual std::int64_t MeasureOrigin() const { return OriginPosition; }
+  virtual std::int64_t MeasureOrigin(const TActionWriteContext& context) const;
 
 private:
   friend class TMarkerRef;
-  void WriteFieldValue(TBitsEngine& be, std::int64_t value) const;
+  void WriteFieldValue(TBitsEngine& be, const TActionWriteContext::TMarkerWrite& state, std::int64_t value) const;
 
   TMarkerRef* ref_ = nullptr;
-  // State of one write, as above.
-  mutable std::int64_t savedPosition_ = 0;
-  mutable std::int64_t reachedPosition_ = 0;
-  mutable bool pending_ = false;
-  mutable bool reached_ = false;
 
 protected:
-  // Copies Length, Placed, Backward, Label, FieldSize and Active.
+  // Copies Length, Placed, Backward, Label and Active.
   void AssignFrom(const TSWFAction& source) override;
 };
 
-// The marker of a Try block: it knows the marker of the block before it in the Try statement,
-// from whose end its own block is measured.
+// The marker of a Try block: it knows, in the write's context, the marker of the block before it
+// in the Try statement (Previous), from whose end its own block is measured.
 class TSWFTryOffsetMarker : public TSWFOffsetMarker {
 public:
-  // The marker of the block before this one (not owned); set by the Try while it writes (state
-  // of one write, as FieldPosition).
-  mutable const TSWFTryOffsetMarker* Previous = nullptr;
-
   std::unique_ptr<TSWFAction> CreateSame() const override;
-  void ResetWriteState() const override;
 
 protected:
-  std::int64_t MeasureOrigin() const override;
+  std::int64_t MeasureOrigin(const TActionWriteContext& context) const override;
 };
 
 // Action bytes held unchanged (code 254): actions of codes no class represents (code, length and
@@ -314,8 +339,8 @@ public:
   std::uint8_t GetByte(std::size_t index) const;
   void SetByte(std::size_t index, std::uint8_t value);
 
-  // The bytes unchanged, then Length := their count when it fits 16 bits.
-  void WriteData(TBitsEngine& be) const override;
+  // The bytes unchanged.
+  void WriteData(TBitsEngine& be, TActionWriteContext& context) const override;
   void WriteToXML(const platform::IXMLNode& node) const override;
   // The element's hexadecimal text, when it has text.
   void ReadFromXML(const platform::IXMLNode& node) override;
@@ -333,6 +358,15 @@ protected:
   // Length and a copy of the source's bytes.
   void AssignFrom(const TSWFAction& source) override;
 };
+
+// A raw-bytes action holding a copy of the bytes (an action list, or part of one, kept as it
+// stands).
+std::unique_ptr<TSWFActionByteCode> MakeRawAction(std::span<const std::uint8_t> bytes);
+std::unique_ptr<TSWFActionByteCode> MakeRawAction(std::vector<std::uint8_t> bytes);
+// A raw-bytes action holding the bytes of one action as they stand in the file: the code, the
+// UI16 length, then the data.
+std::unique_ptr<TSWFActionByteCode> MakeRawAction(std::uint8_t code, std::uint16_t length,
+                                                  std::span<const std::uint8_t> data);
 
 // An ordered list of actions that owns them: removing or replacing an element frees it. The end
 // code 0 is no element: the writer of the enclosing structure adds it. A marker that the list
@@ -407,8 +441,8 @@ std::unique_ptr<TSWFAction> CreateActionObject(std::uint16_t code);
 // action cut by the engine's end raises EReadError. True when the end code was read.
 bool ReadActionList(TBitsEngine& be, TSWFActionList& list, std::int64_t maxSize);
 
-// Writes the actions of the list one after another (no end code), all into the one engine, so
-// that markers resolve their branches from the positions written.
+// Writes the actions of the list one after another (no end code), all into the one engine and in
+// one write context, so that markers resolve their branches from the positions written.
 void WriteActionList(TBitsEngine& be, const TSWFActionList& list);
 
 // Appends a copy of every action of the source to the destination (which must be empty:

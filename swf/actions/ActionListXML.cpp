@@ -87,11 +87,7 @@ void WriteActionListToXML(const platform::IXMLNode& node, const TSWFActionList& 
 void ReadActionListFromXML(const platform::IXMLNode& node, TSWFActionList& list, TXMLReadWriteSettings& settings) {
   const TCodeSource source = ReadCodeFromXML(node, settings);
   if (source.IsByteCode) {
-    if (!source.Bytes.empty()) {
-      auto raw = std::make_unique<TSWFActionByteCode>();
-      raw->SetData(source.Bytes);
-      list.Add(std::move(raw));
-    }
+    if (!source.Bytes.empty()) list.Add(MakeRawAction(source.Bytes));
     return;
   }
   const std::size_t first = list.Count();

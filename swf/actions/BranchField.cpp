@@ -5,14 +5,11 @@
 
 namespace swf {
 
-std::int64_t RecordEnd(const TSWFAction& action, std::int64_t dataSize) {
-  return action.WritePosition() + 3 + dataSize + static_cast<std::int64_t>(action.ExtraBytes.size());
+std::int64_t RecordEnd(const TSWFAction& action, const TActionWriteContext& context, std::int64_t dataSize) {
+  return context.WritePosition + 3 + dataSize + static_cast<std::int64_t>(action.ExtraBytes.size());
 }
 
-TBranchField::~TBranchField() {
-  if (TSWFTryOffsetMarker* marker = TryMarker()) marker->Previous = nullptr;
-  FreeUnplacedMarker(ref_);
-}
+TBranchField::~TBranchField() { FreeUnplacedMarker(ref_); }
 
 TSWFOffsetMarker& TBranchField::Marker() {
   if (ref_.Get() == nullptr) {
@@ -41,22 +38,24 @@ std::int64_t TBranchField::Read(TBitsEngine& be) const {
   return kind_ == TBranchFieldKind::Offset ? std::int64_t{static_cast<std::int16_t>(word)} : std::int64_t{word};
 }
 
-void TBranchField::Write(TBitsEngine& be, const TSWFAction& owner, bool raw, std::int64_t stored, std::int64_t origin) const {
+void TBranchField::Write(TBitsEngine& be, TActionWriteContext& context, bool raw, std::int64_t stored,
+                         std::int64_t origin) const {
   const bool isSigned = kind_ == TBranchFieldKind::Offset;
   if (!UsesMarker(raw)) {
     be.WriteWord(isSigned ? static_cast<std::uint16_t>(static_cast<std::int16_t>(stored)) : static_cast<std::uint16_t>(stored));
     return;
   }
   const TSWFOffsetMarker& marker = *ref_.Get();
-  marker.FieldPosition = owner.WritePosition() + 3 + be.Position();
-  marker.FieldSize = 2;
-  marker.FieldSigned = isSigned;
-  marker.OriginPosition = origin;
-  marker.PrepareField(be);
+  TActionWriteContext::TMarkerWrite& state = context.Marker(marker);
+  state.FieldPosition = context.WritePosition + 3 + be.Position();
+  state.FieldSize = 2;
+  state.FieldSigned = isSigned;
+  state.OriginPosition = origin;
+  marker.PrepareField(be, context);
 }
 
-void TBranchField::MeasureAfter(const TBranchField& before) const {
-  if (TSWFTryOffsetMarker* marker = TryMarker()) marker->Previous = before.TryMarker();
+void TBranchField::MeasureAfter(TActionWriteContext& context, const TBranchField& before) const {
+  if (TSWFTryOffsetMarker* marker = TryMarker()) context.Marker(*marker).Previous = before.TryMarker();
 }
 
 void TBranchField::Place(TMarkerPlacer& placer, std::int64_t distance, std::string label) {

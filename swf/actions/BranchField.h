@@ -31,9 +31,9 @@ enum class TBranchFieldKind : std::uint8_t {
 };
 
 // The output position where the action record ends (code, length, `dataSize` bytes of the
-// class's data, ExtraBytes) in the action's last WriteToStream: the distances of its fields count
-// from there.
-std::int64_t RecordEnd(const TSWFAction& action, std::int64_t dataSize);
+// class's data, ExtraBytes) in the write of the context, which is writing the action: the
+// distances of its fields count from there.
+std::int64_t RecordEnd(const TSWFAction& action, const TActionWriteContext& context, std::int64_t dataSize);
 
 // One offset or size field of a branch or block action and the reference to its marker.
 class TBranchField {
@@ -41,8 +41,7 @@ public:
   explicit TBranchField(TBranchFieldKind kind) : kind_(kind) {}
   TBranchField(const TBranchField&) = delete;
   TBranchField& operator=(const TBranchField&) = delete;
-  // Frees the marker while no list holds it (FreeUnplacedMarker); a Try block's marker that a
-  // list keeps forgets the marker before it, which may be freed with this action.
+  // Frees the marker while no list holds it (FreeUnplacedMarker).
   ~TBranchField();
 
   TMarkerRef& Ref() { return ref_; }
@@ -63,13 +62,14 @@ public:
   // ---- The file form ----
   // The field's value at the engine's position (signed for an Offset).
   std::int64_t Read(TBitsEngine& be) const;
-  // At the place of the field in the owner's data (`be` writes that data): the stored value, or,
-  // when the marker gives it, what PrepareField writes, counted from `origin` (the output
-  // position the distance counts from, RecordEnd of the owner). ERangeError, on the marker's
-  // side, for a distance that does not fit the field.
-  void Write(TBitsEngine& be, const TSWFAction& owner, bool raw, std::int64_t stored, std::int64_t origin) const;
-  // Makes the marker's block begin where the block of `before` ends (Try blocks, while writing).
-  void MeasureAfter(const TBranchField& before) const;
+  // At the place of the field in the owner's data (`be` writes that data, the context is the
+  // write of the owner): the stored value, or, when the marker gives it, what PrepareField
+  // writes, counted from `origin` (the output position the distance counts from, RecordEnd of
+  // the owner). ERangeError, on the marker's side, for a distance that does not fit the field.
+  void Write(TBitsEngine& be, TActionWriteContext& context, bool raw, std::int64_t stored, std::int64_t origin) const;
+  // Makes the marker's block begin where the block of `before` ends, in the write of the context
+  // (Try blocks).
+  void MeasureAfter(TActionWriteContext& context, const TBranchField& before) const;
   // For an action read from the file (the current action of the placer): the marker, created
   // when needed, lies backward for a negative distance, takes `label` when one is given, and is
   // placed `distance` bytes from the end of the action (TMarkerPlacer::Place).
@@ -102,7 +102,7 @@ public:
 
   // The field alone; classes with more data read and write theirs, then the field.
   void ReadData(TBitsEngine& be) override { ReadField(be); }
-  void WriteData(TBitsEngine& be) const override { WriteField(be); }
+  void WriteData(TBitsEngine& be, TActionWriteContext& context) const override { WriteField(be, context); }
   // "Label" (see TBranchField::WriteLabel); the value's attribute when the stored value is
   // written and no placed marker gives it back.
   void WriteToXML(const platform::IXMLNode& node) const override {
@@ -138,8 +138,8 @@ protected:
 
   // The field, as the last of the action's data: the stored value read sets the raw flag.
   void ReadField(TBitsEngine& be) { SetStored(field_.Read(be), true); }
-  void WriteField(TBitsEngine& be) const {
-    field_.Write(be, *this, StoredIsRaw(), StoredValue(), RecordEnd(*this, be.Position() + 2));
+  void WriteField(TBitsEngine& be, TActionWriteContext& context) const {
+    field_.Write(be, context, StoredIsRaw(), StoredValue(), RecordEnd(*this, context, be.Position() + 2));
   }
   // The parts of the XML form, for classes that place them among their own attributes.
   void ReadLabelXML(const platform::IXMLNode& node) { field_.ReadLabel(node, LabelAttr); }

@@ -175,7 +175,7 @@ void TSWFActionGetURL2::ReadData(TBitsEngine& be) {
   Method = static_cast<std::uint8_t>(b & 0x03);
 }
 
-void TSWFActionGetURL2::WriteData(TBitsEngine& be) const {
+void TSWFActionGetURL2::WriteData(TBitsEngine& be, TActionWriteContext&) const {
   const std::uint8_t method = CheckedBits<std::uint8_t>(Method, 2, "GetURL2 Method");
   const std::uint8_t reserved = CheckedBits<std::uint8_t>(Reserved, 4, "GetURL2 reserved bits");
   be.WriteByte(static_cast<std::uint8_t>((LoadVariablesFlag ? 0x80 : 0) | (LoadTargetFlag ? 0x40 : 0) | reserved << 2 | method));
@@ -218,9 +218,7 @@ void TSWFActionGetURL2::ReadFromXML(const IXMLNode& node) {
 void TSWFActionGotoFrame2::AssignFrom(const TSWFAction& source) {
   TSWFAction::AssignFrom(source);
   const auto& other = AssignSource<TSWFActionGotoFrame2>(source, *this);
-  PlayFlag = other.PlayFlag;
-  SceneBiasFlag = other.SceneBiasFlag;
-  Reserved = other.Reserved;
+  TSWFActionGotoFrame2Fields::operator=(other);
   if (other.SceneBiasFlag) SceneBias = other.SceneBias;
 }
 
@@ -232,7 +230,7 @@ void TSWFActionGotoFrame2::ReadData(TBitsEngine& be) {
   if (SceneBiasFlag) SceneBias = be.ReadWord();
 }
 
-void TSWFActionGotoFrame2::WriteData(TBitsEngine& be) const {
+void TSWFActionGotoFrame2::WriteData(TBitsEngine& be, TActionWriteContext&) const {
   const std::uint8_t reserved = CheckedBits<std::uint8_t>(Reserved, 6, "GotoFrame2 reserved bits");
   be.WriteByte(static_cast<std::uint8_t>(reserved << 2 | (SceneBiasFlag ? 0x02 : 0) | (PlayFlag ? 0x01 : 0)));
   if (SceneBiasFlag) be.WriteWord(SceneBias);
@@ -356,7 +354,7 @@ void TSWFActionPush::ReadData(TBitsEngine& be) {
   }
 }
 
-void TSWFActionPush::WriteData(TBitsEngine& be) const {
+void TSWFActionPush::WriteData(TBitsEngine& be, TActionWriteContext&) const {
   for (const TPushValueInfo& info : Values) {
     if (!info.IsValid) continue;
     const std::uint8_t type = info.ValueType;
@@ -506,7 +504,7 @@ void TSWFActionConstantPool::ReadData(TBitsEngine& be) {
   for (std::uint16_t i = 0; i < count; ++i) Pool.push_back(be.ReadString());
 }
 
-void TSWFActionConstantPool::WriteData(TBitsEngine& be) const {
+void TSWFActionConstantPool::WriteData(TBitsEngine& be, TActionWriteContext&) const {
   be.WriteWord(CheckedCast<std::uint16_t>(Pool.size(), "ConstantPool count"));
   for (const std::string& text : Pool) WriteZeroTerminatedString(be, text, "ConstantPool Variable");
 }
@@ -573,11 +571,11 @@ void TSWFActionDefineFunction::ReadData(TBitsEngine& be) {
   ReadField(be);
 }
 
-void TSWFActionDefineFunction::WriteData(TBitsEngine& be) const {
+void TSWFActionDefineFunction::WriteData(TBitsEngine& be, TActionWriteContext& context) const {
   WriteZeroTerminatedString(be, Name, "DefineFunction Name");
   be.WriteWord(CheckedCast<std::uint16_t>(Params.size(), "DefineFunction parameter count"));
   for (const std::string& param : Params) WriteZeroTerminatedString(be, param, "DefineFunction Variable");
-  WriteField(be);
+  WriteField(be, context);
 }
 
 void TSWFActionDefineFunction::WriteToXML(const IXMLNode& node) const {
@@ -657,7 +655,7 @@ void TSWFActionDefineFunction2::ReadData(TBitsEngine& be) {
   ReadField(be);
 }
 
-void TSWFActionDefineFunction2::WriteData(TBitsEngine& be) const {
+void TSWFActionDefineFunction2::WriteData(TBitsEngine& be, TActionWriteContext& context) const {
   WriteZeroTerminatedString(be, Name, "DefineFunction2 Name");
   be.WriteWord(CheckedCast<std::uint16_t>(Params.size(), "DefineFunction2 parameter count"));
   be.WriteByte(RegisterCount);
@@ -671,7 +669,7 @@ void TSWFActionDefineFunction2::WriteData(TBitsEngine& be) const {
     be.WriteByte(param.Register);
     WriteZeroTerminatedString(be, param.Name, "DefineFunction2 Variable");
   }
-  WriteField(be);
+  WriteField(be, context);
 }
 
 void TSWFActionDefineFunction2::WriteToXML(const IXMLNode& node) const {
@@ -757,23 +755,23 @@ void TSWFActionTry::ReadData(TBitsEngine& be) {
     CatchName = be.ReadString();
 }
 
-void TSWFActionTry::WriteData(TBitsEngine& be) const {
+void TSWFActionTry::WriteData(TBitsEngine& be, TActionWriteContext& context) const {
   const std::uint8_t reserved = CheckedBits<std::uint8_t>(Reserved, 5, "Try reserved bits");
   be.WriteByte(static_cast<std::uint8_t>(reserved << 3 | (CatchInRegister ? 0x04 : 0) | (HasFinally ? 0x02 : 0) |
                                          (HasCatch ? 0x01 : 0)));
   // Every size counts from the end of the action record, which the catch part closes; each block
   // begins where the block before it ends.
-  const std::int64_t recordEnd = RecordEnd(*this, 7 + static_cast<std::int64_t>(CatchInRegister ? 1 : CatchName.size() + 1));
+  const std::int64_t recordEnd = RecordEnd(*this, context, 7 + static_cast<std::int64_t>(CatchInRegister ? 1 : CatchName.size() + 1));
   if (!RawSize) {
-    catchBlock_.MeasureAfter(tryBlock_);
-    finallyBlock_.MeasureAfter(HasCatch ? catchBlock_ : tryBlock_);
+    catchBlock_.MeasureAfter(context, tryBlock_);
+    finallyBlock_.MeasureAfter(context, HasCatch ? catchBlock_ : tryBlock_);
   }
   const auto writeSize = [&](const TBranchField& block, bool present, std::uint16_t stored) {
     // An absent block has the size 0, unless the stored sizes are written as they are.
     if (!RawSize && !present)
       be.WriteWord(0);
     else
-      block.Write(be, *this, RawSize, stored, recordEnd);
+      block.Write(be, context, RawSize, stored, recordEnd);
   };
   writeSize(tryBlock_, true, TrySize);
   writeSize(catchBlock_, HasCatch, CatchSize);

@@ -61,7 +61,7 @@ public:
   void ReadData(TBitsEngine& be) override {
     ForEachField(self(), [&be](auto& value, std::string_view) { ReadField(be, value); });
   }
-  void WriteData(TBitsEngine& be) const override {
+  void WriteData(TBitsEngine& be, TActionWriteContext&) const override {
     ForEachField(self(), [&](const auto& value, std::string_view attr) { WriteField(be, value, attr); });
   }
   void WriteToXML(const platform::IXMLNode& node) const override {
@@ -178,7 +178,7 @@ public:
 
   void ReadData(TBitsEngine& be) override;
   // ERangeError for a Method above 3 or Reserved above 15.
-  void WriteData(TBitsEngine& be) const override;
+  void WriteData(TBitsEngine& be, TActionWriteContext& context) const override;
   // "Method" by name ("" for 0, a number for 3), the flags, "Reserved" when not 0.
   void WriteToXML(const platform::IXMLNode& node) const override;
   // "Method": "", "GET", "POST" in any letter case, or a number 0..3; absent is 0.
@@ -189,19 +189,23 @@ protected:
   void AssignFrom(const TSWFAction& source) override;
 };
 
-// GotoFrame2: one byte: bits 7..2 reserved, bit 1 SceneBiasFlag, bit 0 PlayFlag; then a
-// UI16 SceneBias when SceneBiasFlag.
-class TSWFActionGotoFrame2 : public TSWFAction4 {
-public:
-  TSWFActionGotoFrame2() : TSWFAction4(actGotoFrame2) {}
+// The values of a GotoFrame2 that Assign copies in one step (SceneBias only with its flag).
+struct TSWFActionGotoFrame2Fields {
   bool PlayFlag = false;
-  std::uint16_t SceneBias = 0;
   bool SceneBiasFlag = false;
   // Bits 7..2, kept as read (0..63).
   std::uint8_t Reserved = 0;
+};
+
+// GotoFrame2: one byte: bits 7..2 reserved, bit 1 SceneBiasFlag, bit 0 PlayFlag; then a
+// UI16 SceneBias when SceneBiasFlag.
+class TSWFActionGotoFrame2 : public TSWFAction4, public TSWFActionGotoFrame2Fields {
+public:
+  TSWFActionGotoFrame2() : TSWFAction4(actGotoFrame2) {}
+  std::uint16_t SceneBias = 0;
 
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) const override;
+  void WriteData(TBitsEngine& be, TActionWriteContext& context) const override;
   void WriteToXML(const platform::IXMLNode& node) const override;
   // "PlayFlag" (required); "SceneBias" present sets SceneBiasFlag; "Reserved" (0 when absent).
   void ReadFromXML(const platform::IXMLNode& node) override;
@@ -268,7 +272,7 @@ public:
   void ReadData(TBitsEngine& be) override;
   // Each valid value: its type byte and its data. ERangeError for a value that does not fit its
   // type's field, EConvertError for a value that is no value of its type.
-  void WriteData(TBitsEngine& be) const override;
+  void WriteData(TBitsEngine& be, TActionWriteContext& context) const override;
   // One child per value, each named "Variable", with "Type" (the type's name; the number for a
   // type outside the table) and the value as text. See PushValueToXML.
   void WriteToXML(const platform::IXMLNode& node) const override;
@@ -288,7 +292,7 @@ public:
   std::vector<std::string> Pool;
 
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) const override;
+  void WriteData(TBitsEngine& be, TActionWriteContext& context) const override;
   // One child "Variable" per string. Its first line feed is written "#$A" and then its first
   // carriage return "#$D", with "sp" true when either took place; a string that holds "#$" is
   // written as it stands (the XML text keeps every byte). Reading undoes the replacements when
@@ -389,7 +393,7 @@ public:
   std::vector<std::string> Params;
 
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) const override;
+  void WriteData(TBitsEngine& be, TActionWriteContext& context) const override;
   // "Name", "Label", "CodeSize" when needed; one child "Variable" per parameter.
   void WriteToXML(const platform::IXMLNode& node) const override;
   // "Name", "Label" (required); "CodeSize" present sets the stored size (raw); every child is a
@@ -440,7 +444,7 @@ public:
   void SetParamRegister(std::size_t index, std::uint8_t registerNumber);
 
   void ReadData(TBitsEngine& be) override;
-  void WriteData(TBitsEngine& be) const override;
+  void WriteData(TBitsEngine& be, TActionWriteContext& context) const override;
   // "Name", "RegisterCount", "Label", each flag only when true, "Reserved" when not 0,
   // "CodeSize" when needed; one child "Variable" per parameter.
   void WriteToXML(const platform::IXMLNode& node) const override;
@@ -491,7 +495,7 @@ public:
   // With RawSize the stored sizes. Else TrySize from the try marker (the stored size without
   // one), CatchSize from the catch marker when HasCatch (0 without a catch block), FinallySize
   // likewise; a block whose marker stands in no list is empty.
-  void WriteData(TBitsEngine& be) const override;
+  void WriteData(TBitsEngine& be, TActionWriteContext& context) const override;
   void WriteToXML(const platform::IXMLNode& node) const override;
   // "Catch": a number sets CatchInRegister and CatchRegister, any other text is CatchName
   // ("CatchInRegister" false, which the writer adds for a name that reads as a number, keeps it a

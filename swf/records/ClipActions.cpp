@@ -39,9 +39,7 @@ void ReadRecordActions(TSWFClipActionRecord& record, const std::uint8_t* bytes, 
     }
     record.Clear();
   }
-  auto raw = std::make_unique<TSWFActionByteCode>();
-  raw->SetData(bytes, size);
-  record.Add(std::move(raw));
+  record.Add(MakeRawAction(std::span<const std::uint8_t>(bytes, size)));
   record.RawHoldsEnd = true;
 }
 

@@ -68,6 +68,15 @@ void ReadColorAttr(const platform::IXMLNode& node, std::string_view name, TSWFRG
 
 // ---- Blur ------------------------------------------------------------------------------------
 
+void TSWFBlurFilter::WriteBlurXML(const platform::IXMLNode& node) const {
+  node.SetAttribute("BlurX", BlurX);
+  node.SetAttribute("BlurY", BlurY);
+  if (Passes >= 1 && Passes <= 3)
+    node.SetAttribute("Passes", PassesWords[Passes - 1]);
+  else
+    node.SetAttribute("Passes", Passes);
+}
+
 void TSWFBlurFilter::ReadBlurXML(const platform::IXMLNode& node) {
   BlurX = node.AttributeAs<float>("BlurX");
   BlurY = node.AttributeAs<float>("BlurY");
@@ -79,15 +88,6 @@ void TSWFBlurFilter::ReadBlurXML(const platform::IXMLNode& node) {
     if (platform::SameTextIgnoringAsciiCase(text, PassesWords[i])) Passes = static_cast<std::uint8_t>(i + 1);
   // A value without a word is written as its number.
   if (!text.empty() && text.front() >= '0' && text.front() <= '9') Passes = node.AttributeAs<std::uint8_t>("Passes");
-}
-
-void TSWFBlurFilter::WriteBlurXML(const platform::IXMLNode& node) const {
-  node.SetAttribute("BlurX", BlurX);
-  node.SetAttribute("BlurY", BlurY);
-  if (Passes >= 1 && Passes <= 3)
-    node.SetAttribute("Passes", PassesWords[Passes - 1]);
-  else
-    node.SetAttribute("Passes", Passes);
 }
 
 void TSWFBlurFilter::AssignFrom(const TSWFFilter& source) {
@@ -186,19 +186,6 @@ void WriteEffectFields(TBitsEngine& be, const Filter& filter, TInnerFlag<Filter>
 // "Strength" in percent, the inner flag, "CompositeSource" (true when absent), "Knockout"(,
 // "OnTop").
 template <typename Filter>
-void ReadEffectXML(const platform::IXMLNode& node, Filter& filter, TInnerFlag<Filter> inner) {
-  if constexpr (HasShadowOffset<Filter>) {
-    filter.Angle = AngleFromXML(node.AttributeAs<double>("Angle"));
-    filter.Distance = node.AttributeAs<float>("Distance");
-  }
-  filter.Strength = StrengthFromXML(node.AttributeAs<double>("Strength"));
-  filter.*inner.Field = node.AttributeAs<bool>(inner.Name);
-  filter.CompositeSource = ReadAttribute(node, "CompositeSource", true);
-  filter.Knockout = node.AttributeAs<bool>("Knockout");
-  if constexpr (HasOnTop<Filter>) filter.OnTop = node.AttributeAs<bool>("OnTop");
-}
-
-template <typename Filter>
 void WriteEffectXML(const platform::IXMLNode& node, const Filter& filter, TInnerFlag<Filter> inner) {
   if constexpr (HasShadowOffset<Filter>) {
     node.SetAttribute("Angle", AngleToXML(filter.Angle));
@@ -209,6 +196,19 @@ void WriteEffectXML(const platform::IXMLNode& node, const Filter& filter, TInner
   node.SetAttribute("CompositeSource", filter.CompositeSource);
   node.SetAttribute("Knockout", filter.Knockout);
   if constexpr (HasOnTop<Filter>) node.SetAttribute("OnTop", filter.OnTop);
+}
+
+template <typename Filter>
+void ReadEffectXML(const platform::IXMLNode& node, Filter& filter, TInnerFlag<Filter> inner) {
+  if constexpr (HasShadowOffset<Filter>) {
+    filter.Angle = AngleFromXML(node.AttributeAs<double>("Angle"));
+    filter.Distance = node.AttributeAs<float>("Distance");
+  }
+  filter.Strength = StrengthFromXML(node.AttributeAs<double>("Strength"));
+  filter.*inner.Field = node.AttributeAs<bool>(inner.Name);
+  filter.CompositeSource = ReadAttribute(node, "CompositeSource", true);
+  filter.Knockout = node.AttributeAs<bool>("Knockout");
+  if constexpr (HasOnTop<Filter>) filter.OnTop = node.AttributeAs<bool>("OnTop");
 }
 
 constexpr TInnerFlag<TSWFGlowFilter> InnerGlowFlag{&TSWFGlowFilter::InnerGlow, "InnerGlow"};

@@ -144,8 +144,8 @@ protected:
   explicit TSWFBlurFilter(std::uint8_t id) : TSWFFilter(id) {}
   // "BlurX", "BlurY" (required) and "Passes" as a word ("Low" 1, "Medium" 2, "High" 3; "Low"
   // when absent; any other word 0) or, for a value without a word, as a number.
-  void ReadBlurXML(const platform::IXMLNode& node);
   void WriteBlurXML(const platform::IXMLNode& node) const;
+  void ReadBlurXML(const platform::IXMLNode& node);
 
   void AssignFrom(const TSWFFilter& source) override;
 };

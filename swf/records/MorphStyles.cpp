@@ -31,14 +31,6 @@ void ReadColorAttr(const platform::IXMLNode& node, std::string_view name, TSWFRG
 constexpr std::size_t MinMorphFillStyleBytes = 5;
 constexpr std::size_t MinMorphLineStyleBytes = 11;
 
-// A required child element; EConvertError naming it when the element lacks it.
-platform::IXMLNode RequiredChild(const platform::IXMLNode& node, std::string_view name) {
-  const platform::IXMLNode child = node.ChildNodes().FindNode(name);
-  if (child.IsNull())
-    throw platform::EConvertError("Element \"" + node.NodeName() + "\" has no child \"" + std::string(name) + "\"");
-  return child;
-}
-
 }  // namespace
 
 // ---- TSWFMorphFillStyle -----------------------------------------------------------------------
@@ -157,8 +149,7 @@ void TSWFMorphGradientFill::ReadFromXML(const platform::IXMLNode& node) {
 void TSWFMorphFocalGradientFill::AssignFrom(const TSWFMorphFillStyle& source) {
   const auto& other = AssignSource<TSWFMorphFocalGradientFill>(source, *this);
   TSWFMorphGradientFill::AssignFrom(source);
-  StartFocalPoint = other.StartFocalPoint;
-  EndFocalPoint = other.EndFocalPoint;
+  TSWFMorphFocalGradientFillFields::operator=(other);
 }
 
 void TSWFMorphFocalGradientFill::ReadFromStream(TBitsEngine& be) {
@@ -233,8 +224,7 @@ std::unique_ptr<TSWFMorphFillStyle> CopyMorphFillStyle(const TSWFMorphFillStyle&
 // ---- TSWFMorphLineStyle -----------------------------------------------------------------------
 
 void TSWFMorphLineStyle::AssignFrom(const TSWFMorphLineStyle& source) {
-  StartWidth = source.StartWidth;
-  EndWidth = source.EndWidth;
+  TSWFMorphLineStyleFields::operator=(source);
   StartColor.Assign(source.StartColor);
   EndColor.Assign(source.EndColor);
 }

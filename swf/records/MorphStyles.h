@@ -123,14 +123,17 @@ protected:
   void AssignFrom(const TSWFMorphFillStyle& source) override;
 };
 
-// A focal morph gradient (0x13): the gradient and a start and an end focal point.
-class TSWFMorphFocalGradientFill : public TSWFMorphGradientFill {
-public:
-  TSWFMorphFocalGradientFill() : TSWFMorphGradientFill(fillFocalGradient) {}
-
+// The values a morph focal gradient adds, which Assign copies in one step.
+struct TSWFMorphFocalGradientFillFields {
   // As held in the file.
   std::int16_t StartFocalPoint = 0;
   std::int16_t EndFocalPoint = 0;
+};
+
+// A focal morph gradient (0x13): the gradient and a start and an end focal point.
+class TSWFMorphFocalGradientFill : public TSWFMorphGradientFill, public TSWFMorphFocalGradientFillFields {
+public:
+  TSWFMorphFocalGradientFill() : TSWFMorphGradientFill(fillFocalGradient) {}
 
   // The stored value / 255, limited to -1.0..1.0.
   float GetStartFocalPoint() const { return FocalPointToFloat(StartFocalPoint); }
@@ -202,8 +205,14 @@ std::unique_ptr<TSWFMorphFillStyle> CopyMorphFillStyle(const TSWFMorphFillStyle&
 
 class TSWFMorphLineStyle2;
 
+// The values of a morph line style that Assign copies in one step (the colours are copied beside them).
+struct TSWFMorphLineStyleFields {
+  std::uint16_t StartWidth = 0;
+  std::uint16_t EndWidth = 0;
+};
+
 // A MORPHLINESTYLE: start and end width and colour.
-class TSWFMorphLineStyle : public TSmallObject {
+class TSWFMorphLineStyle : public TSmallObject, public TSWFMorphLineStyleFields {
 public:
   TSWFMorphLineStyle() = default;
   TSWFMorphLineStyle(const TSWFMorphLineStyle&) = delete;
@@ -214,9 +223,7 @@ public:
   virtual const TSWFMorphLineStyle2* AsStyle2() const { return nullptr; }
 
   TSWFRGBA EndColor{true};
-  std::uint16_t EndWidth = 0;
   TSWFRGBA StartColor{true};
-  std::uint16_t StartWidth = 0;
 
   // Widths and colours; a MORPHLINESTYLE2 also takes the MORPHLINESTYLE2 fields of one.
   // Assigned to itself, the record stays as it is (AssignFrom is never handed the record

@@ -709,7 +709,7 @@ void CopyShapeRecords(const TSWFShapeRecordList& source, TSWFShapeRecordList& ta
   const std::size_t n = source.size();
   target.reserve(target.size() + n);
   for (std::size_t i = 0; i < n; ++i) {
-    TSWFShapeRecord& from = *source[i];
+    const TSWFShapeRecord& from = *source[i];
     switch (from.Kind) {
       case srStraightEdge:
         target.Add<TSWFStraightEdgeRecord>().Assign(from);

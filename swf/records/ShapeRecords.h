@@ -255,7 +255,8 @@ protected:
 // A record sequence: the records, and the index widths it was read with.
 //
 // The list hands out its records as a list of owning pointers did (an element is used as a
-// pointer: `list[i]->Kind`, `*list[i]`, `list.at(i).get()`), while most records are not heap
+// pointer: `list[i]->Kind`, `*list[i]`, `list.at(i).get()`; a const list hands them out const),
+// while most records are not heap
 // objects of their own: the readers make edges and end records in place, in one array (a shape
 // or a font holds hundreds of thousands of them), and keep a style change (larger, and rarer) on
 // the heap. A record given to push_back stays the heap object it was, so a reference to it stays
@@ -265,41 +266,52 @@ class TSWFShapeRecordList {
                              std::unique_ptr<TSWFShapeRecord>>;
 
 public:
-  // One element: a pointer to its record (not owning; the list owns every record).
-  class TRecordRef {
+  // One element: a pointer to its record (not owning; the list owns every record), const for
+  // the elements of a const list.
+  template <class TRecord>
+  class TBasicRecordRef {
   public:
-    explicit TRecordRef(TSWFShapeRecord* record) : record_(record) {}
-    TSWFShapeRecord* get() const { return record_; }
-    TSWFShapeRecord* operator->() const { return record_; }
-    TSWFShapeRecord& operator*() const { return *record_; }
+    explicit TBasicRecordRef(TRecord* record) : record_(record) {}
+    // An element given for change can be looked at as a const one.
+    template <class TOther>
+      requires std::is_convertible_v<TOther*, TRecord*>
+    TBasicRecordRef(TBasicRecordRef<TOther> other) : record_(other.get()) {}
+    TRecord* get() const { return record_; }
+    TRecord* operator->() const { return record_; }
+    TRecord& operator*() const { return *record_; }
     explicit operator bool() const { return record_ != nullptr; }
 
   private:
-    TSWFShapeRecord* record_;
+    TRecord* record_;
   };
+  using TRecordRef = TBasicRecordRef<TSWFShapeRecord>;
+  using TConstRecordRef = TBasicRecordRef<const TSWFShapeRecord>;
 
-  class const_iterator {
+  // The elements in order: of a const list (TList const) or of a list for change.
+  template <class TList, class TRef>
+  class TBasicIterator {
   public:
     using difference_type = std::ptrdiff_t;
-    using value_type = TRecordRef;
-    const_iterator(const TSWFShapeRecordList* list, std::size_t index) : list_(list), index_(index) {}
-    TRecordRef operator*() const { return (*list_)[index_]; }
-    const_iterator& operator++() {
+    using value_type = TRef;
+    TBasicIterator(TList* list, std::size_t index) : list_(list), index_(index) {}
+    TRef operator*() const { return (*list_)[index_]; }
+    TBasicIterator& operator++() {
       ++index_;
       return *this;
     }
-    const_iterator operator++(int) {
-      const_iterator old = *this;
+    TBasicIterator operator++(int) {
+      TBasicIterator old = *this;
       ++index_;
       return old;
     }
-    friend bool operator==(const const_iterator&, const const_iterator&) = default;
+    friend bool operator==(const TBasicIterator&, const TBasicIterator&) = default;
 
   private:
-    const TSWFShapeRecordList* list_;
+    TList* list_;
     std::size_t index_;
   };
-  using iterator = const_iterator;
+  using const_iterator = TBasicIterator<const TSWFShapeRecordList, TConstRecordRef>;
+  using iterator = TBasicIterator<TSWFShapeRecordList, TRecordRef>;
 
   TSWFShapeRecordList() = default;
   TSWFShapeRecordList(TSWFShapeRecordList&&) noexcept = default;
@@ -317,9 +329,14 @@ public:
   void reserve(std::size_t count) { slots_.reserve(count); }
 
   // The record at an index (unchecked, as a vector's operator[]); at() raises std::out_of_range.
-  TRecordRef operator[](std::size_t index) const { return TRecordRef(Record(slots_[index])); }
-  TRecordRef at(std::size_t index) const {
-    if (index >= slots_.size()) throw std::out_of_range("Shape record index out of range");
+  TRecordRef operator[](std::size_t index) { return TRecordRef(Record(slots_[index])); }
+  TConstRecordRef operator[](std::size_t index) const { return TConstRecordRef(Record(slots_[index])); }
+  TRecordRef at(std::size_t index) {
+    CheckIndex(index);
+    return (*this)[index];
+  }
+  TConstRecordRef at(std::size_t index) const {
+    CheckIndex(index);
     return (*this)[index];
   }
   // The indexes of the records kept on the heap, in order, from an index on. Every style change
@@ -380,8 +397,12 @@ public:
     return {slots_.data(), onHeap_.size(), onHeap_.data(), static_cast<std::size_t>(first - onHeap_.begin())};
   }
 
-  TRecordRef front() const { return (*this)[0]; }
-  TRecordRef back() const { return (*this)[slots_.size() - 1]; }
+  TRecordRef front() { return (*this)[0]; }
+  TConstRecordRef front() const { return (*this)[0]; }
+  TRecordRef back() { return (*this)[slots_.size() - 1]; }
+  TConstRecordRef back() const { return (*this)[slots_.size() - 1]; }
+  iterator begin() { return {this, 0}; }
+  iterator end() { return {this, slots_.size()}; }
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, slots_.size()}; }
 
@@ -432,10 +453,21 @@ private:
         },
         slot);
   }
+  static const TSWFShapeRecord* Record(const TSlot& slot) {
+    return std::visit(
+        [](const auto& held) -> const TSWFShapeRecord* {
+          if constexpr (std::is_same_v<std::decay_t<decltype(held)>, std::unique_ptr<TSWFShapeRecord>>)
+            return held.get();
+          else
+            return &held;
+        },
+        slot);
+  }
+  void CheckIndex(std::size_t index) const {
+    if (index >= slots_.size()) throw std::out_of_range("Shape record index out of range");
+  }
 
-  // Mutable: the records of a const list are handed out for change, as the objects a const
-  // vector of owning pointers points to were.
-  mutable std::vector<TSlot> slots_;
+  std::vector<TSlot> slots_;
   // The indexes of slots_ that hold a heap record, ascending, once the list has IndexedFrom
   // records (indexed_).
   std::vector<std::size_t> onHeap_;

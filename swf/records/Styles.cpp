@@ -132,8 +132,7 @@ std::string TAssignFamily<TSWFFillStyle>::TypeName(const TSWFFillStyle& fill) { 
 // ---- TSWFFillStyle ----------------------------------------------------------------------------
 
 void TSWFFillStyle::AssignFrom(const TSWFFillStyle& source) {
-  HasAlpha = source.HasAlpha;
-  FillType = source.FillType;
+  TSWFFillStyleFields::operator=(source);
 }
 
 // ---- TSWFColorFill ----------------------------------------------------------------------------

@@ -56,17 +56,20 @@ TFillKind FillKindOf(int fillType);
 
 // ---- Fill styles ------------------------------------------------------------------------------
 
-// A fill style: the file's type byte and the colour form. Abstract.
-class TSWFFillStyle : public TSmallObject {
-public:
-  TSWFFillStyle(const TSWFFillStyle&) = delete;
-  TSWFFillStyle& operator=(const TSWFFillStyle&) = delete;
-  virtual ~TSWFFillStyle() = default;
-
+// The values every fill style has, which Assign copies in one step.
+struct TSWFFillStyleFields {
   // Colours are RGBA when true, RGB when false; set by the owner before every read or write.
   bool HasAlpha = false;
   // The SWF fill style type.
   std::uint8_t FillType = fillSolid;
+};
+
+// A fill style: the file's type byte and the colour form. Abstract.
+class TSWFFillStyle : public TSmallObject, public TSWFFillStyleFields {
+public:
+  TSWFFillStyle(const TSWFFillStyle&) = delete;
+  TSWFFillStyle& operator=(const TSWFFillStyle&) = delete;
+  virtual ~TSWFFillStyle() = default;
 
   // Copies HasAlpha and FillType; each class then its own fields. EConvertError for a source of
   // another class.
@@ -84,7 +87,7 @@ public:
   virtual void ReadFromXML(const platform::IXMLNode& node) = 0;
 
 protected:
-  explicit TSWFFillStyle(std::uint8_t fillType) : FillType(fillType) {}
+  explicit TSWFFillStyle(std::uint8_t fillType) : TSWFFillStyleFields{.FillType = fillType} {}
 
   // The copy of Assign: each class copies its own fields after its base class's.
   virtual void AssignFrom(const TSWFFillStyle& source);

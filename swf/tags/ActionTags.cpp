@@ -32,8 +32,7 @@ void TSWFDoAction::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDoAction>(source, *this);
   if (typeid(other) != typeid(*this)) RaiseAssignMismatch(source, *this);
-  ParseActions = other.ParseActions;
-  HasEndCode = other.HasEndCode;
+  TSWFDoActionFields::operator=(other);
   CopyActionList(other.Actions(), Actions());
 }
 
@@ -48,10 +47,8 @@ void TSWFDoAction::ReadActions(TBitsEngine& be) {
   // The body as one block, without the end code when it closes with one.
   const std::span<const std::uint8_t> body = be.RemainingBytes();
   HasEndCode = !body.empty() && body.back() == 0;
-  auto raw = std::make_unique<TSWFActionByteCode>();
-  raw->SetData(body.data(), HasEndCode ? body.size() - 1 : body.size());
+  Actions().Add(MakeRawAction(body.first(HasEndCode ? body.size() - 1 : body.size())));
   be.SkipToEnd();
-  Actions().Add(std::move(raw));
 }
 
 void TSWFDoAction::WriteActions(TBitsEngine& be) const {

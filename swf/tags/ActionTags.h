@@ -15,8 +15,18 @@ namespace swf {
 inline constexpr std::uint16_t tagDoAction = 12;
 inline constexpr std::uint16_t tagDoInitAction = 59;
 
+// The values of a DoAction, which Assign copies in one step.
+struct TSWFDoActionFields {
+  // Reading makes action objects of the body; else the body is one raw-bytes action. Set by the
+  // tag list reader before ReadData.
+  bool ParseActions = false;
+  // The body closes with the end code; false for a body read without one, which is written back
+  // without one.
+  bool HasEndCode = true;
+};
+
 // DoAction (12): action records, then the end code 0, run when the frame is shown.
-class TSWFDoAction : public TSWFObject {
+class TSWFDoAction : public TSWFObject, public TSWFDoActionFields {
 public:
   // The element reader that takes the place of the tag's own reading of its actions.
   using TReadActionsEvent = std::function<void(TSWFDoAction& sender, const platform::IXMLNode& node)>;
@@ -26,12 +36,6 @@ public:
   // A tag that works on the caller's list, which must outlive it.
   explicit TSWFDoAction(TSWFActionList& list) : TSWFDoAction(tagDoAction, list) {}
 
-  // Reading makes action objects of the body; else the body is one raw-bytes action. Set by the
-  // tag list reader before ReadData.
-  bool ParseActions = false;
-  // The body closes with the end code; false for a body read without one, which is written back
-  // without one.
-  bool HasEndCode = true;
   // When assigned, ReadFromXML hands the element to it instead of reading the actions.
   TReadActionsEvent OnReadActions;
 

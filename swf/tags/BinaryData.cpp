@@ -22,8 +22,7 @@ std::span<const TTagClassRow> BinaryDataClasses() { return Rows; }
 void TSWFDefineBinaryData::AssignFrom(const TBasedSWFObject& source) {
   TSWFDataObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineBinaryData>(source, *this);
-  CharacterId = other.CharacterId;
-  Reserved = other.Reserved;
+  TSWFDefineBinaryDataFields::operator=(other);
 }
 
 void TSWFDefineBinaryData::ReadData(TBitsEngine& be) {

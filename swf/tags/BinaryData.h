@@ -9,14 +9,17 @@
 
 namespace swf {
 
-// DefineBinaryData (87): UI16 CharacterId, UI32 reserved, then the payload to the end of the body.
-class TSWFDefineBinaryData : public TSWFDataObject {
-public:
-  TSWFDefineBinaryData() : TSWFDataObject(tagDefineBinaryData) {}
-
+// The values of a DefineBinaryData, which Assign copies in one step.
+struct TSWFDefineBinaryDataFields {
   std::uint16_t CharacterId = 0;
   // The reserved field, kept as read (0 in a tag made new) so the body comes back unchanged.
   std::uint32_t Reserved = 0;
+};
+
+// DefineBinaryData (87): UI16 CharacterId, UI32 reserved, then the payload to the end of the body.
+class TSWFDefineBinaryData : public TSWFDataObject, public TSWFDefineBinaryDataFields {
+public:
+  TSWFDefineBinaryData() : TSWFDataObject(tagDefineBinaryData) {}
 
   // CharacterId, Reserved, then the rest of the body as the payload (EReadError for a body of
   // fewer than 6 bytes).

@@ -96,9 +96,7 @@ void ReadRawActions(TBitsEngine& be, TSWFActionList& list, const std::string& wh
   const std::int64_t end = FindActionListEnd(be, static_cast<std::int64_t>(left));
   if (end == start)
     throw platform::EReadError(what + ": the actions have no end code within " + std::to_string(left) + " bytes");
-  auto raw = std::make_unique<TSWFActionByteCode>();
-  raw->SetData(be.ReadByteVector(static_cast<std::size_t>(end - start - 1)));
-  list.Add(std::move(raw));
+  list.Add(MakeRawAction(be.ReadByteVector(static_cast<std::size_t>(end - start - 1))));
   be.ReadByte();
 }
 
@@ -131,9 +129,8 @@ std::span<const TTagClassRow> ButtonTagClasses() { return Rows; }
 void TSWFDefineButtonCxform::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineButtonCxform>(source, *this);
-  ButtonId = other.ButtonId;
+  TSWFDefineButtonCxformFields::operator=(other);
   ButtonColorTransform.Assign(other.ButtonColorTransform);
-  RecordColorTransforms = other.RecordColorTransforms;
 }
 
 namespace {
@@ -549,8 +546,7 @@ TSWFButtonCondAction& TSWFDefineButton2::AddCondAction() {
 void TSWFDefineButton2::AssignFrom(const TBasedSWFObject& source) {
   TSWFBasedButton::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineButton2>(source, *this);
-  TrackAsMenu = other.TrackAsMenu;
-  Reserved = other.Reserved;
+  TSWFDefineButton2Fields::operator=(other);
   const std::size_t count = other.CondActions.size();
   for (std::size_t i = 0; i < count; ++i) {
     const TSWFButtonCondAction& block = *other.CondActions[i];

@@ -230,15 +230,19 @@ public:
   void WriteToStream(TBitsEngine& be, bool isLast) const;
 };
 
-// DefineButton2 (34): UI16 ButtonID, a flags byte (TrackAsMenu in bit 0), UI16 ActionOffset,
-// the records (with colour transforms) up to a 0 byte, then the condition-action blocks.
-class TSWFDefineButton2 : public TSWFBasedButton {
-public:
-  TSWFDefineButton2() : TSWFBasedButton(tagDefineButton2) {}
-
+// The values of a DefineButton2, which Assign copies in one step.
+struct TSWFDefineButton2Fields {
   bool TrackAsMenu = false;
   // The seven other bits of the flags byte, kept as read (0 in a tag made new).
   std::uint8_t Reserved = 0;
+};
+
+// DefineButton2 (34): UI16 ButtonID, a flags byte (TrackAsMenu in bit 0), UI16 ActionOffset,
+// the records (with colour transforms) up to a 0 byte, then the condition-action blocks.
+class TSWFDefineButton2 : public TSWFBasedButton, public TSWFDefineButton2Fields {
+public:
+  TSWFDefineButton2() : TSWFBasedButton(tagDefineButton2) {}
+
   // The condition-action blocks, a list of their own.
   std::vector<std::unique_ptr<TSWFButtonCondAction>> CondActions;
 
@@ -279,18 +283,22 @@ protected:
   void AssignFrom(const TBasedSWFObject& source) override;
 };
 
-// DefineButtonCxform (23): UI16 ButtonId, then a CXFORM without alpha terms. Some authoring tools
-// write one CXFORM per record of the button; the ones after the first are kept in
-// RecordColorTransforms, in file order, so the body comes back whole.
-class TSWFDefineButtonCxform : public TSWFObject {
-public:
-  TSWFDefineButtonCxform() : TSWFObject(tagDefineButtonCxform) {}
-
-  TSWFColorTransform ButtonColorTransform;
+// The values of a DefineButtonCxform, which Assign copies in one step.
+struct TSWFDefineButtonCxformFields {
   std::uint16_t ButtonId = 0;
   // The CXFORMs that follow the first one in the body (none in most movies), each with the form
   // it was read with.
   std::vector<TSWFColorTransform> RecordColorTransforms;
+};
+
+// DefineButtonCxform (23): UI16 ButtonId, then a CXFORM without alpha terms. Some authoring tools
+// write one CXFORM per record of the button; the ones after the first are kept in
+// RecordColorTransforms, in file order, so the body comes back whole.
+class TSWFDefineButtonCxform : public TSWFObject, public TSWFDefineButtonCxformFields {
+public:
+  TSWFDefineButtonCxform() : TSWFObject(tagDefineButtonCxform) {}
+
+  TSWFColorTransform ButtonColorTransform;
 
   std::uint8_t MinVersion() const override { return 2; }
   // ButtonId and the first CXFORM, then CXFORMs up to the end of the body into

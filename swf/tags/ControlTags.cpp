@@ -124,8 +124,7 @@ void TSWFSetBackgroundColor::ReadFromXML(const platform::IXMLNode& node, TXMLRea
 void TSWFFrameLabel::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFFrameLabel>(source, *this);
-  Name = other.Name;
-  IsAnchor = other.IsAnchor;
+  TSWFFrameLabelFields::operator=(other);
 }
 
 void TSWFFrameLabel::ReadData(TBitsEngine& be) {
@@ -353,8 +352,7 @@ void TSWFImportAssets2::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrit
 void TSWFScriptLimits::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFScriptLimits>(source, *this);
-  MaxRecursionDepth = other.MaxRecursionDepth;
-  ScriptTimeoutSeconds = other.ScriptTimeoutSeconds;
+  TSWFScriptLimitsFields::operator=(other);
 }
 
 void TSWFScriptLimits::ReadData(TBitsEngine& be) {
@@ -382,8 +380,7 @@ void TSWFScriptLimits::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrite
 void TSWFSetTabIndex::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFSetTabIndex>(source, *this);
-  Depth = other.Depth;
-  TabIndex = other.TabIndex;
+  TSWFSetTabIndexFields::operator=(other);
 }
 
 void TSWFSetTabIndex::ReadData(TBitsEngine& be) {

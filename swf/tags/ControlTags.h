@@ -71,14 +71,17 @@ protected:
   void AssignFrom(const TBasedSWFObject& source) override;
 };
 
-// FrameLabel (43): the name of the frame it lies in, a named anchor when a byte 1 follows.
-class TSWFFrameLabel : public TSWFObject {
-public:
-  TSWFFrameLabel() : TSWFObject(tagFrameLabel) {}
-
+// The values of a FrameLabel, which Assign copies in one step.
+struct TSWFFrameLabelFields {
+  std::string Name;
   // The label is a named anchor.
   bool IsAnchor = false;
-  std::string Name;
+};
+
+// FrameLabel (43): the name of the frame it lies in, a named anchor when a byte 1 follows.
+class TSWFFrameLabel : public TSWFObject, public TSWFFrameLabelFields {
+public:
+  TSWFFrameLabel() : TSWFObject(tagFrameLabel) {}
 
   // 6 for a named anchor, else 3.
   std::uint8_t MinVersion() const override { return IsAnchor ? 6 : 3; }
@@ -261,13 +264,16 @@ public:
   std::uint8_t MinVersion() const override { return 9; }
 };
 
-// ScriptLimits (65): UI16 MaxRecursionDepth, UI16 ScriptTimeoutSeconds.
-class TSWFScriptLimits : public TSWFObject {
-public:
-  TSWFScriptLimits() : TSWFObject(tagScriptLimits) {}
-
+// The values of a ScriptLimits, which Assign copies in one step.
+struct TSWFScriptLimitsFields {
   std::uint16_t MaxRecursionDepth = 0;
   std::uint16_t ScriptTimeoutSeconds = 0;
+};
+
+// ScriptLimits (65): UI16 MaxRecursionDepth, UI16 ScriptTimeoutSeconds.
+class TSWFScriptLimits : public TSWFObject, public TSWFScriptLimitsFields {
+public:
+  TSWFScriptLimits() : TSWFObject(tagScriptLimits) {}
 
   std::uint8_t MinVersion() const override { return 7; }
   void ReadData(TBitsEngine& be) override;
@@ -281,13 +287,16 @@ protected:
   void AssignFrom(const TBasedSWFObject& source) override;
 };
 
-// SetTabIndex (66): UI16 Depth, UI16 TabIndex.
-class TSWFSetTabIndex : public TSWFObject {
-public:
-  TSWFSetTabIndex() : TSWFObject(tagSetTabIndex) {}
-
+// The values of a SetTabIndex, which Assign copies in one step.
+struct TSWFSetTabIndexFields {
   std::uint16_t Depth = 0;
   std::uint16_t TabIndex = 0;
+};
+
+// SetTabIndex (66): UI16 Depth, UI16 TabIndex.
+class TSWFSetTabIndex : public TSWFObject, public TSWFSetTabIndexFields {
+public:
+  TSWFSetTabIndex() : TSWFObject(tagSetTabIndex) {}
 
   std::uint8_t MinVersion() const override { return 7; }
   void ReadData(TBitsEngine& be) override;

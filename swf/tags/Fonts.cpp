@@ -219,8 +219,7 @@ std::span<const TTagClassRow> FontClasses() { return Rows; }
 void TSWFDefineFont::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineFont>(source, *this);
-  GlyphLayout = other.GlyphLayout;
-  FontID = other.FontID;
+  TSWFDefineFontFields::operator=(other);
   for (const TSWFShapeRecordList& glyph : other.Glyphs) CopyShapeRecords(glyph, Glyphs.emplace_back());
 }
 
@@ -981,9 +980,7 @@ TSWFZoneRecord& TSWFZoneTable::GetZoneRecord(std::size_t index) {
 void TSWFDefineFontAlignZones::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineFontAlignZones>(source, *this);
-  CSMTableHint = other.CSMTableHint;
-  FontID = other.FontID;
-  Reserved = other.Reserved;
+  TSWFDefineFontAlignZonesFields::operator=(other);
   ZoneTable.Records.insert(ZoneTable.Records.end(), other.ZoneTable.Records.begin(), other.ZoneTable.Records.end());
 }
 
@@ -1066,13 +1063,7 @@ void TSWFDefineFontAlignZones::ReadFromXML(const IXMLNode& node, TXMLReadWriteSe
 void TSWFCSMTextSettings::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFCSMTextSettings>(source, *this);
-  GridFit = other.GridFit;
-  Sharpness = other.Sharpness;
-  TextID = other.TextID;
-  Thickness = other.Thickness;
-  UseFlashType = other.UseFlashType;
-  ReservedLow = other.ReservedLow;
-  Reserved = other.Reserved;
+  TSWFCSMTextSettingsFields::operator=(other);
 }
 
 void TSWFCSMTextSettings::ReadData(TBitsEngine& be) {
@@ -1122,9 +1113,7 @@ void TSWFCSMTextSettings::ReadFromXML(const IXMLNode& node, TXMLReadWriteSetting
 void TSWFDefineFontName::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFDefineFontName>(source, *this);
-  FontID = other.FontID;
-  FontName = other.FontName;
-  Copyright = other.Copyright;
+  TSWFDefineFontNameFields::operator=(other);
 }
 
 void TSWFDefineFontName::ReadData(TBitsEngine& be) {

@@ -45,19 +45,23 @@ inline std::uint16_t LastFontGlyphCount = 0;
 // The kept forms of names (TSWFNameForm) and glyph layouts (TSWFGlyphLayout) are in
 // swf/KeptForms.h.
 
+// The values of a DefineFont, which Assign copies in one step.
+struct TSWFDefineFontFields {
+  // Where the glyphs lay in the file, and the bytes of the glyph part that no glyph takes.
+  TSWFGlyphLayout GlyphLayout;
+  std::uint16_t FontID = 0;
+};
+
 // DefineFont (10): the glyph outlines of a font. Each glyph is a byte of index widths (1 fill
 // bit, no line bits, or those it was read with: each glyph's list keeps them) and its shape
 // records up to the end record, padded to a byte; an offset table of 16-bit entries in front of
 // the glyphs says where each one starts.
-class TSWFDefineFont : public TSWFObject {
+class TSWFDefineFont : public TSWFObject, public TSWFDefineFontFields {
 public:
   TSWFDefineFont() : TSWFDefineFont(tagDefineFont) {}
 
-  std::uint16_t FontID = 0;
   // One list of shape records per glyph, in glyph order.
   std::vector<TSWFShapeRecordList> Glyphs;
-  // Where the glyphs lay in the file, and the bytes of the glyph part that no glyph takes.
-  TSWFGlyphLayout GlyphLayout;
 
   // FontID, the offset table (its first entry divided by 2 is the glyph count, which
   // LastFontGlyphCount takes), then each glyph where its offset points; the rest of the body is
@@ -367,17 +371,21 @@ public:
   TSWFZoneRecord& GetZoneRecord(std::size_t index);
 };
 
-// DefineFontAlignZones (73).
-class TSWFDefineFontAlignZones : public TSWFObject {
-public:
-  TSWFDefineFontAlignZones() : TSWFObject(tagDefineFontAlignZones) {}
-
+// The values of a DefineFontAlignZones, which Assign copies in one step.
+struct TSWFDefineFontAlignZonesFields {
   // 0..3, the top two bits of its byte.
   std::uint8_t CSMTableHint = 0;
   std::uint16_t FontID = 0;
-  TSWFZoneTable ZoneTable;
   // The six low bits of the hint byte, kept as read (XML "Reserved" when not 0).
   std::uint8_t Reserved = 0;
+};
+
+// DefineFontAlignZones (73).
+class TSWFDefineFontAlignZones : public TSWFObject, public TSWFDefineFontAlignZonesFields {
+public:
+  TSWFDefineFontAlignZones() : TSWFObject(tagDefineFontAlignZones) {}
+
+  TSWFZoneTable ZoneTable;
 
   std::uint8_t MinVersion() const override { return 8; }
   // FontID, the hint byte, then zone records while the body lasts.
@@ -397,11 +405,8 @@ protected:
   void AssignFrom(const TBasedSWFObject& source) override;
 };
 
-// CSMTextSettings (74): the rendering settings of a text tag.
-class TSWFCSMTextSettings : public TSWFObject {
-public:
-  TSWFCSMTextSettings() : TSWFObject(tagCSMTextSettings) {}
-
+// The values of a CSMTextSettings, which Assign copies in one step.
+struct TSWFCSMTextSettingsFields {
   // 3 bits.
   std::uint8_t GridFit = 0;
   // Thickness and Sharpness go to XML through WriteSingleAttr: a NaN that "NAN" cannot give back
@@ -415,6 +420,12 @@ public:
   // "ReservedLow", read also as the former "FlagsReserved", and "Reserved" when not 0).
   std::uint8_t ReservedLow = 0;
   std::uint8_t Reserved = 0;
+};
+
+// CSMTextSettings (74): the rendering settings of a text tag.
+class TSWFCSMTextSettings : public TSWFObject, public TSWFCSMTextSettingsFields {
+public:
+  TSWFCSMTextSettings() : TSWFObject(tagCSMTextSettings) {}
 
   std::uint8_t MinVersion() const override { return 8; }
   void ReadData(TBitsEngine& be) override;
@@ -428,14 +439,17 @@ protected:
   void AssignFrom(const TBasedSWFObject& source) override;
 };
 
-// DefineFontName (88): a font's name and copyright text, each ending with a 0 byte.
-class TSWFDefineFontName : public TSWFObject {
-public:
-  TSWFDefineFontName() : TSWFObject(tagDefineFontName) {}
-
+// The values of a DefineFontName, which Assign copies in one step.
+struct TSWFDefineFontNameFields {
   std::uint16_t FontID = 0;
   std::string FontName;
   std::string Copyright;
+};
+
+// DefineFontName (88): a font's name and copyright text, each ending with a 0 byte.
+class TSWFDefineFontName : public TSWFObject, public TSWFDefineFontNameFields {
+public:
+  TSWFDefineFontName() : TSWFObject(tagDefineFontName) {}
 
   std::uint8_t MinVersion() const override { return 9; }
   void ReadData(TBitsEngine& be) override;

@@ -20,18 +20,13 @@ constexpr TTagClassRow Rows[] = {
 // LINESTYLE line styles, as ReadShapeRecords reads them without an owner.
 constexpr TSWFStyleForm EdgeForm{true, false};
 
-TSWFShapeRecord& EdgeAt(const TSWFShapeRecordList& list, std::size_t index, const char* which) {
+// The record of an edge list (const for a const list); EListError outside it.
+template <class TList>
+auto& EdgeAt(TList& list, std::size_t index, const char* which) {
   if (index >= list.size())
     throw platform::EListError(std::string(which) + " index " + std::to_string(index) + " out of bounds (" +
                                std::to_string(list.size()) + " records)");
   return *list[index];
-}
-
-platform::IXMLNode RequiredChild(const platform::IXMLNode& node, std::string_view name) {
-  const platform::IXMLNode child = node.ChildNodes().FindNode(name);
-  if (child.IsNull())
-    throw platform::EConvertError("Element \"" + node.NodeName() + "\" has no child \"" + std::string(name) + "\"");
-  return child;
 }
 
 }  // namespace
@@ -40,11 +35,17 @@ std::span<const TTagClassRow> MorphShapeClasses() { return Rows; }
 
 // ---- TSWFDefineMorphShape ---------------------------------------------------------------------
 
-TSWFShapeRecord& TSWFDefineMorphShape::GetStartEdge(std::size_t index) const {
+TSWFShapeRecord& TSWFDefineMorphShape::GetStartEdge(std::size_t index) { return EdgeAt(StartEdges, index, "Start edge"); }
+
+const TSWFShapeRecord& TSWFDefineMorphShape::GetStartEdge(std::size_t index) const {
   return EdgeAt(StartEdges, index, "Start edge");
 }
 
-TSWFShapeRecord& TSWFDefineMorphShape::GetEndEdge(std::size_t index) const { return EdgeAt(EndEdges, index, "End edge"); }
+TSWFShapeRecord& TSWFDefineMorphShape::GetEndEdge(std::size_t index) { return EdgeAt(EndEdges, index, "End edge"); }
+
+const TSWFShapeRecord& TSWFDefineMorphShape::GetEndEdge(std::size_t index) const {
+  return EdgeAt(EndEdges, index, "End edge");
+}
 
 void TSWFDefineMorphShape::AssignFrom(const TBasedSWFObject& source) {
   const auto& other = AssignSource<TSWFDefineMorphShape>(source, *this);
@@ -146,8 +147,8 @@ void TSWFDefineMorphShape::ReadFromXML(const platform::IXMLNode& node, TXMLReadW
 
 void TSWFDefineMorphShape::ReadExtraData(TBitsEngine&) {}
 void TSWFDefineMorphShape::WriteExtraData(TBitsEngine&) const {}
-void TSWFDefineMorphShape::ReadExtraXML(const platform::IXMLNode&, bool) {}
 void TSWFDefineMorphShape::WriteExtraXML(const platform::IXMLNode&, bool) const {}
+void TSWFDefineMorphShape::ReadExtraXML(const platform::IXMLNode&, bool) {}
 
 // ---- TSWFDefineMorphShape2 --------------------------------------------------------------------
 
@@ -225,6 +226,10 @@ void TSWFDefineMorphShape2::WriteExtraData(TBitsEngine& be) const {
   be.WriteByte(static_cast<std::uint8_t>(Reserved | WrittenStrokeFlags()));
 }
 
+void TSWFDefineMorphShape2::WriteExtraXML(const platform::IXMLNode& node, bool isStart) const {
+  WriteRectAttrs(node, isStart ? StartEdgeBounds : EndEdgeBounds, isStart ? "Start" : "End");
+}
+
 void TSWFDefineMorphShape2::ReadExtraXML(const platform::IXMLNode& node, bool isStart) {
   const std::string prefix = isStart ? "Start" : "End";
   TSWFRect& edgeBounds = isStart ? StartEdgeBounds : EndEdgeBounds;
@@ -232,10 +237,6 @@ void TSWFDefineMorphShape2::ReadExtraXML(const platform::IXMLNode& node, bool is
     ReadRectAttrs(node, edgeBounds, prefix);
   else
     edgeBounds.Assign(isStart ? StartBounds : EndBounds);
-}
-
-void TSWFDefineMorphShape2::WriteExtraXML(const platform::IXMLNode& node, bool isStart) const {
-  WriteRectAttrs(node, isStart ? StartEdgeBounds : EndEdgeBounds, isStart ? "Start" : "End");
 }
 
 }  // namespace swf

@@ -51,8 +51,10 @@ public:
   virtual TSWFIndexBits CanonicalEndBits() const;
 
   // The records of the edge lists; EListError outside them.
-  TSWFShapeRecord& GetStartEdge(std::size_t index) const;
-  TSWFShapeRecord& GetEndEdge(std::size_t index) const;
+  TSWFShapeRecord& GetStartEdge(std::size_t index);
+  const TSWFShapeRecord& GetStartEdge(std::size_t index) const;
+  TSWFShapeRecord& GetEndEdge(std::size_t index);
+  const TSWFShapeRecord& GetEndEdge(std::size_t index) const;
 
   // The body; the end edges are read on after the start edges, and an Offset that does not
   // point there raises EReadError (the tag stays raw, so its bytes are kept). Bytes after the
@@ -75,8 +77,8 @@ public:
   // nothing here.
   virtual void ReadExtraData(TBitsEngine& be);
   virtual void WriteExtraData(TBitsEngine& be) const;
-  virtual void ReadExtraXML(const platform::IXMLNode& node, bool isStart);
   virtual void WriteExtraXML(const platform::IXMLNode& node, bool isStart) const;
+  virtual void ReadExtraXML(const platform::IXMLNode& node, bool isStart);
 
 protected:
   explicit TSWFDefineMorphShape(std::uint16_t tagID) : TSWFObject(tagID) {}
@@ -127,8 +129,8 @@ public:
   // The edge bounds as "StartXMin", "StartYMin" (each when not 0), "StartXMax", "StartYMax" on
   // the "StartShape" element, "EndXMin" ... on "EndShape". Absent minima read as 0; without
   // the maxima the edge bounds are the bounds.
-  void ReadExtraXML(const platform::IXMLNode& node, bool isStart) override;
   void WriteExtraXML(const platform::IXMLNode& node, bool isStart) const override;
+  void ReadExtraXML(const platform::IXMLNode& node, bool isStart) override;
 
   // The flags byte the line styles give (0x02 non-scaling, 0x01 scaling).
   std::uint8_t StrokeFlagsOfLineStyles() const;

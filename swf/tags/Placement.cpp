@@ -35,8 +35,7 @@ std::span<const TTagClassRow> PlacementClasses() { return Rows; }
 void TSWFBasedPlaceObject::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFBasedPlaceObject>(source, *this);
-  CharacterId = other.CharacterId;
-  Depth = other.Depth;
+  TSWFBasedPlaceObjectFields::operator=(other);
 }
 
 // ---- TSWFPlaceObject -------------------------------------------------------------------------
@@ -429,8 +428,7 @@ void TSWFPlaceObject3::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrite
 void TSWFRemoveObject::AssignFrom(const TBasedSWFObject& source) {
   TSWFObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFRemoveObject>(source, *this);
-  CharacterId = other.CharacterId;
-  Depth = other.Depth;
+  TSWFRemoveObjectFields::operator=(other);
 }
 
 void TSWFRemoveObject::ReadData(TBitsEngine& be) {

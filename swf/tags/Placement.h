@@ -25,12 +25,15 @@ inline constexpr std::uint16_t tagPlaceObject3 = 70;
 inline constexpr std::uint32_t roEventActionsOnly = 0x01;
 inline constexpr std::uint32_t roSkipEventActions = 0x02;
 
-// The base of the three placement classes: the character and its depth.
-class TSWFBasedPlaceObject : public TSWFObject {
-public:
+// The values every placement tag has, which Assign copies in one step.
+struct TSWFBasedPlaceObjectFields {
   std::uint16_t CharacterId = 0;
   std::uint16_t Depth = 0;
+};
 
+// The base of the three placement classes: the character and its depth.
+class TSWFBasedPlaceObject : public TSWFObject, public TSWFBasedPlaceObjectFields {
+public:
   virtual void SetCharacterId(std::uint16_t id) { CharacterId = id; }
 
 protected:
@@ -198,13 +201,16 @@ protected:
   void AssignFrom(const TBasedSWFObject& source) override;
 };
 
-// RemoveObject (5): character and depth.
-class TSWFRemoveObject : public TSWFObject {
-public:
-  TSWFRemoveObject() : TSWFObject(tagRemoveObject) {}
-
+// The values of a RemoveObject, which Assign copies in one step.
+struct TSWFRemoveObjectFields {
   std::uint16_t CharacterId = 0;
   std::uint16_t Depth = 0;
+};
+
+// RemoveObject (5): character and depth.
+class TSWFRemoveObject : public TSWFObject, public TSWFRemoveObjectFields {
+public:
+  TSWFRemoveObject() : TSWFObject(tagRemoveObject) {}
 
   void ReadData(TBitsEngine& be) override;
   void WriteData(TBitsEngine& be) const override;

@@ -41,19 +41,29 @@ void WritePayload(const TSWFDataObject& tag, TBitsEngine& be) {
   }
 }
 
+// The byte that says how a sound is stored, in DefineSound and twice in SoundStreamHead: 4 bits
+// of format (the compression of a stream, or the reserved bits before a head's playback
+// format), 2 of rate, 1 of size and 1 of type.
+void ReadSoundFormatBits(TBitsEngine& be, std::uint8_t& format, std::uint8_t& rate, bool& size, bool& type) {
+  format = static_cast<std::uint8_t>(be.GetBits(4));
+  rate = static_cast<std::uint8_t>(be.GetBits(2));
+  size = be.ReadBit();
+  type = be.ReadBit();
+}
+
+// The same byte written; ERangeError for a format or rate that does not fit its bits.
+void WriteSoundFormatBits(TBitsEngine& be, std::uint8_t format, std::uint8_t rate, bool size, bool type) {
+  be.WriteBits(format, 4);
+  be.WriteBits(rate, 2);
+  be.WriteBit(size);
+  be.WriteBit(type);
+}
+
 // The payload of the element (empty when its external file does not exist), owned by the tag.
 void ReadSoundPayload(const platform::IXMLNode& node, TXMLReadWriteSettings& settings, TSWFDataObject& tag) {
   std::vector<std::uint8_t> bytes;
   ReadPayloadFromXML(node, settings, dkSound, bytes);
   tag.SetData(bytes.data(), CheckedCast<std::int32_t>(bytes.size(), "Sound payload length"));
-}
-
-// A child element that the element must have; EVariantError without it.
-platform::IXMLNode RequiredChild(const platform::IXMLNode& node, std::string_view name) {
-  const platform::IXMLNode child = node.ChildNodes().FindNode(name);
-  if (child.IsNull())
-    throw platform::EVariantError("Element \"" + node.NodeName() + "\" has no child \"" + std::string(name) + "\"");
-  return child;
 }
 
 }  // namespace
@@ -81,10 +91,7 @@ std::uint8_t TSWFDefineSound::MinVersion() const {
 
 void TSWFDefineSound::ReadData(TBitsEngine& be) {
   ID = be.ReadWord();
-  SoundFormat = static_cast<std::uint8_t>(be.GetBits(4));
-  SoundRate = static_cast<std::uint8_t>(be.GetBits(2));
-  SoundSize = be.ReadBit();
-  SoundType = be.ReadBit();
+  ReadSoundFormatBits(be, SoundFormat, SoundRate, SoundSize, SoundType);
   SampleCount = be.ReadDWord();
   if (SoundFormat == SoundFormatMP3) SeekSamples = be.ReadWord();
   ReadPayloadToEnd(*this, be, "DefineSound payload");
@@ -92,10 +99,7 @@ void TSWFDefineSound::ReadData(TBitsEngine& be) {
 
 void TSWFDefineSound::WriteData(TBitsEngine& be) const {
   be.WriteWord(ID);
-  be.WriteBits(SoundFormat, 4);
-  be.WriteBits(SoundRate, 2);
-  be.WriteBit(SoundSize);
-  be.WriteBit(SoundType);
+  WriteSoundFormatBits(be, SoundFormat, SoundRate, SoundSize, SoundType);
   be.WriteDWord(SampleCount);
   if (SoundFormat == SoundFormatMP3) be.WriteWord(SeekSamples);
   WritePayload(*this, be);
@@ -293,27 +297,15 @@ std::uint8_t TSWFSoundStreamHead::MinVersion() const {
 }
 
 void TSWFSoundStreamHead::ReadData(TBitsEngine& be) {
-  Reserved = static_cast<std::uint8_t>(be.GetBits(4));
-  PlaybackSoundRate = static_cast<std::uint8_t>(be.GetBits(2));
-  PlaybackSoundSize = be.ReadBit();
-  PlaybackSoundType = be.ReadBit();
-  StreamSoundCompression = static_cast<std::uint8_t>(be.GetBits(4));
-  StreamSoundRate = static_cast<std::uint8_t>(be.GetBits(2));
-  StreamSoundSize = be.ReadBit();
-  StreamSoundType = be.ReadBit();
+  ReadSoundFormatBits(be, Reserved, PlaybackSoundRate, PlaybackSoundSize, PlaybackSoundType);
+  ReadSoundFormatBits(be, StreamSoundCompression, StreamSoundRate, StreamSoundSize, StreamSoundType);
   StreamSoundSampleCount = be.ReadWord();
   if (StreamSoundCompression == SoundFormatMP3 && BodySize > 4) LatencySeek = be.ReadWord();
 }
 
 void TSWFSoundStreamHead::WriteData(TBitsEngine& be) const {
-  be.WriteBits(Reserved, 4);
-  be.WriteBits(PlaybackSoundRate, 2);
-  be.WriteBit(PlaybackSoundSize);
-  be.WriteBit(PlaybackSoundType);
-  be.WriteBits(StreamSoundCompression, 4);
-  be.WriteBits(StreamSoundRate, 2);
-  be.WriteBit(StreamSoundSize);
-  be.WriteBit(StreamSoundType);
+  WriteSoundFormatBits(be, Reserved, PlaybackSoundRate, PlaybackSoundSize, PlaybackSoundType);
+  WriteSoundFormatBits(be, StreamSoundCompression, StreamSoundRate, StreamSoundSize, StreamSoundType);
   be.WriteWord(StreamSoundSampleCount);
   if (StreamSoundCompression == SoundFormatMP3) be.WriteWord(LatencySeek);
 }
@@ -335,11 +327,11 @@ void TSWFSoundStreamHead::WriteToXML(const platform::IXMLNode& node, TXMLReadWri
 
 void TSWFSoundStreamHead::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   Reserved = ReadKeptAttr(node, TKept::SoundStreamHeadReserved);
-  const platform::IXMLNode playback = RequiredChild(node, "Playback");
+  const platform::IXMLNode playback = RequiredChild<platform::EVariantError>(node, "Playback");
   PlaybackSoundRate = playback.AttributeAs<std::uint8_t>("SoundRate");
   PlaybackSoundSize = playback.AttributeAs<bool>("SoundSize");
   PlaybackSoundType = playback.AttributeAs<bool>("SoundType");
-  const platform::IXMLNode stream = RequiredChild(node, "Stream");
+  const platform::IXMLNode stream = RequiredChild<platform::EVariantError>(node, "Stream");
   StreamSoundCompression = stream.AttributeAs<std::uint8_t>("SoundCompression");
   StreamSoundRate = stream.AttributeAs<std::uint8_t>("SoundRate");
   StreamSoundSize = stream.AttributeAs<bool>("SoundSize");

@@ -74,8 +74,7 @@ void TSWFDefineVideoStream::ReadFromXML(const platform::IXMLNode& node, TXMLRead
 void TSWFVideoFrame::AssignFrom(const TBasedSWFObject& source) {
   TSWFDataObject::AssignFrom(source);
   const auto& other = AssignSource<TSWFVideoFrame>(source, *this);
-  ID = other.ID;
-  NumFrames = other.NumFrames;
+  TSWFVideoFrameFields::operator=(other);
 }
 
 void TSWFVideoFrame::ReadData(TBitsEngine& be) {

@@ -49,16 +49,19 @@ protected:
   void AssignFrom(const TBasedSWFObject& source) override;
 };
 
-// VideoFrame (61): UI16 ID of the stream, UI16 frame number, then the frame's data to the end of
-// the body.
-class TSWFVideoFrame : public TSWFDataObject {
-public:
-  TSWFVideoFrame() : TSWFDataObject(tagVideoFrame) {}
-
-  // The frame's number in the stream.
-  std::uint16_t NumFrames = 0;
+// The values of a VideoFrame, which Assign copies in one step.
+struct TSWFVideoFrameFields {
   // The video stream the frame belongs to.
   std::uint16_t ID = 0;
+  // The frame's number in the stream.
+  std::uint16_t NumFrames = 0;
+};
+
+// VideoFrame (61): UI16 ID of the stream, UI16 frame number, then the frame's data to the end of
+// the body.
+class TSWFVideoFrame : public TSWFDataObject, public TSWFVideoFrameFields {
+public:
+  TSWFVideoFrame() : TSWFDataObject(tagVideoFrame) {}
 
   std::uint8_t MinVersion() const override { return 6; }
   // The two fields (EReadError for a body of fewer than four bytes), then the payload.

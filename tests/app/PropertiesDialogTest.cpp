@@ -4,7 +4,7 @@
 #include "app/PropertiesDlg.h"
 
 #include "LayoutChecks.h"
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "platform/Files.h"
 #include "platform/Locale.h"
 #include "platform/PeImageBuilder.h"
@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <memory>
 
-using fixtures::MovieLayout;
+using swftest::MovieLayout;
 using testsupport::Bytes;
 
 namespace {
@@ -152,7 +152,7 @@ void PropertiesDialogTest::rows_data() {
       "Frame rate", "29{.}97 fps", "Background color", "#FFFFFF (RGB: 255 255 255)"};
   for (const char* separator : {".", ","}) {
     QTest::addRow("plain movie, separator %s", separator)
-        << fixtures::Movie(plain) << QString(separator) << plainRows;
+        << swftest::MovieOfLayout(plain) << QString(separator) << plainRows;
   }
 
   MovieLayout small;
@@ -160,7 +160,7 @@ void PropertiesDialogTest::rows_data() {
   small.frames = 2;
   for (const char* separator : {".", ","}) {
     QTest::addRow("projector with a version resource, separator %s", separator)
-        << fixtures::Projector(VersionedPlayer(), fixtures::Movie(small)) << QString(separator)
+        << swftest::Projector(VersionedPlayer(), swftest::MovieOfLayout(small)) << QString(separator)
         << QStringList{"Location", "{path}", "Media", "Projector", "Type",
                        "Macromedia Shockwave Flash", "Version", "8.0", "Projector size",
                        "1{.}07 KB",  // 1024 + 60 + 8 bytes
@@ -170,7 +170,7 @@ void PropertiesDialogTest::rows_data() {
                        "#FFFFFF (RGB: 255 255 255)"};
   }
   QTest::newRow("projector without a version resource")
-      << fixtures::Projector(PlainPlayer(), fixtures::Movie(small)) << QString(".")
+      << swftest::Projector(PlainPlayer(), swftest::MovieOfLayout(small)) << QString(".")
       << QStringList{"Location", "{path}", "Media", "Projector", "Type",
                      "Macromedia Shockwave Flash", "Version", "8.0", "Projector size",
                      "2{.}07 KB",  // 2048 + 60 + 8 bytes
@@ -199,15 +199,15 @@ void PropertiesDialogTest::rows_data() {
     for (const char* separator : {".", ","}) {
       if (v.version < 6) {
         QTest::addRow("version %d uncompressed, separator %s", v.version, separator)
-            << fixtures::Movie(layout) << QString(separator)
+            << swftest::MovieOfLayout(layout) << QString(separator)
             << head + QStringList{"Compression supported", "No"} + tail;
         continue;
       }
       QTest::addRow("version %d uncompressed, separator %s", v.version, separator)
-          << fixtures::Movie(layout) << QString(separator)
+          << swftest::MovieOfLayout(layout) << QString(separator)
           << head + QStringList{"Compressed", "No"} + tail;
       QTest::addRow("version %d compressed, separator %s", v.version, separator)
-          << fixtures::Compressed(fixtures::Movie(layout)) << QString(separator)
+          << swftest::CompressStored(swftest::MovieOfLayout(layout)) << QString(separator)
           << head + QStringList{"Compression supported", "Yes", "Compression ratio",
                                 "100{.}72% (1{.}51 KB)"} + tail;
     }
@@ -232,7 +232,7 @@ void PropertiesDialogTest::rows() {
 }
 
 void PropertiesDialogTest::dialogLayout() {
-  auto dialog = Open("movie.swf", fixtures::Movie({}), 0x123456);
+  auto dialog = Open("movie.swf", swftest::MovieOfLayout({}), 0x123456);
   QVERIFY(dialog != nullptr);
   QCOMPARE(dialog->windowTitle(), QStringLiteral("Properties"));
   // Never smaller than its design, and as large as its rows make it; it is not resized.
@@ -275,7 +275,7 @@ void PropertiesDialogTest::rowsShowWhole() {
   const std::string folder = dir_->File(std::string(60, 'f') + "/" + std::string(60, 'g'));
   QVERIFY(platform::ForceDirectories(folder));
   const std::string name = std::string(60, 'f') + "/" + std::string(60, 'g') + "/a movie of a long name.swf";
-  auto dialog = Open(name, fixtures::Movie(layout), 0x123456);
+  auto dialog = Open(name, swftest::MovieOfLayout(layout), 0x123456);
   QVERIFY(dialog != nullptr);
   dialog->show();
   QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
@@ -306,14 +306,14 @@ void PropertiesDialogTest::rowsShowWhole() {
 }
 
 void PropertiesDialogTest::doubleClickShowsTheFile() {
-  auto dialog = Open("movie.swf", fixtures::Movie({}));
+  auto dialog = Open("movie.swf", swftest::MovieOfLayout({}));
   QVERIFY(dialog != nullptr);
   DoubleClickRow(*dialog, 0);
   QCOMPARE(shell_.calls, QStringList{"file " + QString::fromStdString(dir_->File("movie.swf"))});
 }
 
 void PropertiesDialogTest::doubleClickShowsTheFolderOfAVanishedFile() {
-  auto dialog = Open("movie.swf", fixtures::Movie({}));
+  auto dialog = Open("movie.swf", swftest::MovieOfLayout({}));
   QVERIFY(dialog != nullptr);
   std::remove(dir_->File("movie.swf").c_str());
   DoubleClickRow(*dialog, 0);
@@ -321,7 +321,7 @@ void PropertiesDialogTest::doubleClickShowsTheFolderOfAVanishedFile() {
 }
 
 void PropertiesDialogTest::doubleClickDoesNothingWhenFolderIsGone() {
-  auto dialog = Open("movie.swf", fixtures::Movie({}));
+  auto dialog = Open("movie.swf", swftest::MovieOfLayout({}));
   QVERIFY(dialog != nullptr);
   dir_.reset();
   DoubleClickRow(*dialog, 0);
@@ -329,7 +329,7 @@ void PropertiesDialogTest::doubleClickDoesNothingWhenFolderIsGone() {
 }
 
 void PropertiesDialogTest::doubleClickOnOtherRowsDoesNothing() {
-  auto dialog = Open("movie.swf", fixtures::Movie({}));
+  auto dialog = Open("movie.swf", swftest::MovieOfLayout({}));
   QVERIFY(dialog != nullptr);
   for (int row = 1; row < dialog->lvProperties->topLevelItemCount(); ++row) {
     DoubleClickRow(*dialog, row);
@@ -339,7 +339,7 @@ void PropertiesDialogTest::doubleClickOnOtherRowsDoesNothing() {
 }
 
 void PropertiesDialogTest::doubleClickWithoutSelectionDoesNothing() {
-  auto dialog = Open("movie.swf", fixtures::Movie({}));
+  auto dialog = Open("movie.swf", swftest::MovieOfLayout({}));
   QVERIFY(dialog != nullptr);
   dialog->show();
   QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
@@ -352,7 +352,7 @@ void PropertiesDialogTest::doubleClickWithoutSelectionDoesNothing() {
 }
 
 void PropertiesDialogTest::okCloses() {
-  auto dialog = Open("movie.swf", fixtures::Movie({}));
+  auto dialog = Open("movie.swf", swftest::MovieOfLayout({}));
   QVERIFY(dialog != nullptr);
   dialog->show();
   QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));

@@ -8,7 +8,7 @@
 // coming to rest.
 #include "ModelPromises.h"
 
-#include "swf/MovieFixtures.h"
+#include "support/MovieFixtures.h"
 
 #include "swf/SWFObject.h"
 

@@ -3,7 +3,7 @@
 // turned into spaces, text of white space only between elements dropped), saved with its default
 // output (indented), and read by the model again, the movie comes back byte for byte; the
 // external XML files of action code and fonts go through the same tool.
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 
 #include "support/MovieXMLWriter.h"
 #include "support/MovieSupport.h"

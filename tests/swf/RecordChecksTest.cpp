@@ -1,6 +1,6 @@
 #include "swf/RecordChecks.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 
 #include "swf/BitsEngine.h"
 #include "swf/abc/ABCConstantPool.h"

@@ -5,7 +5,7 @@
 
 #include "platform/Exceptions.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 
 #include <gtest/gtest.h>
 

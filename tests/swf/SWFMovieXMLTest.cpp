@@ -8,7 +8,7 @@
 
 #include "platform/Exceptions.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 
 #include "support/MovieSupport.h"
 #include "support/MovieXMLWriter.h"

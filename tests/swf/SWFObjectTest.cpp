@@ -8,7 +8,7 @@
 
 #include "platform/Exceptions.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagCodesWithClasses.h"
 #include "TagFixtures.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/Exceptions.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "support/MovieSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "platform/Exceptions.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "support/MovieSupport.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +93,31 @@ TEST(MovieContainer, CompressedSaveKeepsVersionEight) {
   EXPECT_EQ(plain.size(), 25u);
   EXPECT_EQ(Bytes(plain.end() - 4, plain.end()), Hex("40 00 00 00"));
   EXPECT_EQ(movie.Signature(), "CWS");
+}
+
+TEST(MovieContainer, TheStoreStepSetsTheHeadAndTheHeaderWriterChangesNothing) {
+  TSWFStreamReader movie;
+  movie.MovieRect = {0, 0, 11000, 8000};
+  movie.GetBodyStream().WriteBuffer("\x40\x00\x00\x00", 4);
+  const auto head = [](const TSWFStreamReader& written) {
+    platform::TMemoryStream out;
+    written.WriteHeader(out, TBasedSWFStream::THeaderPart::Head);
+    return Bytes(out.Memory(), out.Memory() + out.Size());
+  };
+  EXPECT_EQ(head(movie), Hex("46 57 53 05 00 00 00 00")) << "nothing computed before the store step";
+  movie.StoreComputedFields();
+  EXPECT_EQ(head(movie), Hex("46 57 53 05 19 00 00 00"));
+  EXPECT_EQ(head(movie), Hex("46 57 53 05 19 00 00 00"));
+  // A compressed movie of version 5 as read: the store step alone raises it to 6.
+  platform::TMemoryStream read;
+  const Bytes bytes = swftest::Compress(swftest::Movie(swftest::Tag(0), 5));
+  read.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  read.SetPosition(0);
+  TSWFStreamReader compressed(read);
+  ASSERT_TRUE(compressed.Compressed());
+  compressed.StoreComputedFields();
+  EXPECT_EQ(head(compressed), Hex("43 57 53 06 0F 00 00 00"));
+  EXPECT_EQ(SavedMovie(compressed), SavedMovie(compressed)) << "saving twice gives the same bytes";
 }
 
 TEST(MovieContainer, CompressedSaveProgressStaysInRange) {

@@ -12,7 +12,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 
 #include <gtest/gtest.h>

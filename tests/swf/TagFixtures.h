@@ -3,7 +3,7 @@
 // inside tags (styles, shape records, filters).
 #pragma once
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 
 #include "support/MovieSupport.h"
 #include "support/TestSupport.h"

@@ -3,7 +3,7 @@
 // form.
 #include "TagHarness.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagCodesWithClasses.h"
 #include "TagFixtures.h"
 

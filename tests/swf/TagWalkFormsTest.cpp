@@ -6,7 +6,7 @@
 
 #include "platform/XMLNode.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "support/MovieSupport.h"
 #include "support/MovieXMLWriter.h"
 

@@ -3,7 +3,7 @@
 // byte, never as two dumps of the bodies), and the folder of the sample movies, whose absence
 // fails the tests under CI instead of skipping them; the typed reads of the tag helpers; and the
 // bit writer of the hand-made movies.
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 
 #include "swf/tags/Shapes.h"

@@ -1,7 +1,7 @@
 // swfcheck's XML mode: every movie that the object model reads comes back from its XML form as
 // the same bytes that the file form writes; the project's seed movies and movies built here come
 // back identical to their input.
-#include "swf/MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

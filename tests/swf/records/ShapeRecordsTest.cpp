@@ -380,7 +380,7 @@ TEST(ShapeRecords, NewStyleWidthsAloneHoldEveryIndexOfTheirStyles) {
   // records after it, so its fill width becomes the 2 bits its styles can need; the kept line
   // width, wider than none, stays.
   const TSWFShapeRecordList records = ReadRecords(Hex("40 02 00 01 02 03 04 00 05 06 07 08 00 11 00"));
-  auto& change = dynamic_cast<TSWFStyleChangeRecord&>(*records[0]);
+  const auto& change = dynamic_cast<const TSWFStyleChangeRecord&>(*records[0]);
   EXPECT_EQ(change.NewStylesForm.Bits, (TSWFIndexBitsForm{1, 1}));
   EXPECT_EQ(RecordBytes(change).back(), 0x21);
   // In its sequence the kept widths hold what the records after it need.

@@ -3,7 +3,7 @@
 // version texts and flags, and the AS3 movies of the corpus.
 #include "TagHarness.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"

@@ -2,7 +2,7 @@
 // harness cannot show (the list's shapes, MinVersion, XML texts, external code files, ownership).
 #include "TagHarness.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"

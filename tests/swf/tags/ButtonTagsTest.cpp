@@ -3,7 +3,7 @@
 // DefineButton2, action lists bounded by their body and block, and the entries of a button sound.
 #include "TagHarness.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 
 #include "swf/XMLSettings.h"

@@ -4,7 +4,7 @@
 // End and ShowFrame in the walk's frame counting and inside sprites.
 #include "TagHarness.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 
 #include "swf/MD5Crypt.h"

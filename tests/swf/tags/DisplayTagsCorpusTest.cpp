@@ -3,7 +3,7 @@
 // class (none falls back to a raw tag), and every movie that holds one is rebuilt identical.
 #include "TagHarness.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "support/MovieSupport.h"
 
 #include "swf/SWFStreamReader.h"

@@ -3,7 +3,7 @@
 // through its XML element's "ExtraBytes"; every shorter prefix comes back as it was too. Rows of
 // several families, sprites with bytes after their End and sub-tags with bytes over, and End and
 // ShowFrame with bodies.
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 #include "TagHarness.h"
 

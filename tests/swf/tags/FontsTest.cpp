@@ -6,7 +6,7 @@
 // the name change), sample fonts laid out that way by hand, and bodies that must stay raw.
 #include "TagHarness.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"

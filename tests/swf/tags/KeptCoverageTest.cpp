@@ -5,7 +5,7 @@
 // attribute's former name too where the row has one. A row without a case fails
 // KeptCoverage.EveryRowHasACase, named; only a row with no XML attribute (a choice no file or
 // document holds) needs none.
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 #include "TagHarness.h"
 

@@ -4,7 +4,7 @@
 // gives the fewest bits again.
 #include "TagHarness.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 
 #include "swf/SWFTagFactory.h"

@@ -2,7 +2,7 @@
 // end edges' widths, Assign from a DefineMorphShape, the XML decisions and malformed bodies.
 #include "TagHarness.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 
 #include "swf/SWFTagFactory.h"

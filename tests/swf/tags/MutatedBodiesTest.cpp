@@ -3,7 +3,7 @@
 // through its XML text; a body it cannot give back stays raw. Of every tag, what a class reads it
 // can write, and that reads back the same; and what its file form gives back byte for byte, its
 // XML form gives back too. The mutations are seeded, so a failure repeats.
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 #include "TagHarness.h"
 

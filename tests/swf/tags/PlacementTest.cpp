@@ -2,7 +2,7 @@
 // adjustment, the XML words of the filters, and the decisions about clip-action records.
 #include "TagHarness.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"

@@ -2,7 +2,7 @@
 // nothing from the object itself, whatever the class's own copy would do with its lists (append
 // to them, replace them, refuse while holding actions). Nothing is read after it was freed (the
 // sanitizers would say).
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"

@@ -3,7 +3,7 @@
 // the XML decisions and malformed bodies.
 #include "TagHarness.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 
 #include "swf/SWFConsts.h"

@@ -6,7 +6,7 @@
 // whatever the version, and bodies that must stay raw.
 #include "TagHarness.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"

@@ -2,7 +2,7 @@
 // frame bodies kept raw.
 #include "TagHarness.h"
 
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"

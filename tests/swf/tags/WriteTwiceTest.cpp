@@ -3,7 +3,7 @@
 // fields the format computes on writing are the only ones a write changes. The writers write
 // those computed values themselves: the const write of a tag whose store step has not run gives
 // the bytes of the write entry (WriteToStream), which then stores them.
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 
 #include "swf/BitsEngine.h"

@@ -1,7 +1,7 @@
 // Every 0-terminated string of the file form, in tags and in actions: a text holding a 0 byte
 // (which the XML form carries as U+F700) would read back shorter, with the rest left over as
 // bytes the reader does not expect, so writing it is refused with the field's name.
-#include "MovieFixtures.h"
+#include "support/MovieFixtures.h"
 #include "TagFixtures.h"
 
 #include "swf/RecordChecks.h"

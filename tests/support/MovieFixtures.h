@@ -1,5 +1,6 @@
-// Small movies built in the tests: tags with short or long headers, movie headers around a body,
-// and the compressed form.
+// Small movies built byte by byte for the tests of every area: tags with short or long headers,
+// movie headers around a body (or of a given layout, padded with zeros), the compressed form, and
+// projectors.
 #pragma once
 
 #include "support/TestSupport.h"
@@ -11,10 +12,13 @@
 #include "platform/Streams.h"
 #include "platform/ZLibStreams.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace swftest {
@@ -51,6 +55,46 @@ inline Bytes Movie(const Bytes& body, std::uint8_t version = 8, const Bytes& fra
   return testsupport::Concat({Bytes{'F', 'W', 'S', version}, testsupport::LE32(length), framePart, body});
 }
 
+// The header fields of a movie of zeros (MovieOfLayout): `length` bytes in all.
+struct MovieLayout {
+  std::uint8_t version = 8;
+  std::int32_t xmin = 0, xmax = 12800, ymin = 0, ymax = 9600;  // twips: 640 x 480 pixels
+  std::uint8_t rateFrac = 0, rateInt = 24;
+  std::uint16_t frames = 1;
+  std::uint32_t length = 100;
+};
+
+// The bits a signed field needs for the value.
+inline int SignedBits(std::int32_t value) {
+  std::int64_t v = value < 0 ? -static_cast<std::int64_t>(value) - 1 : value;
+  int bits = 1;
+  while (v != 0) {
+    ++bits;
+    v >>= 1;
+  }
+  return bits;
+}
+
+// The frame part of a header of the layout: its RECT in the fewest bits, frame rate and count.
+inline Bytes FramePartOf(const MovieLayout& layout) {
+  int nbits = 1;
+  for (std::int32_t v : {layout.xmin, layout.xmax, layout.ymin, layout.ymax}) nbits = std::max(nbits, SignedBits(v));
+  testsupport::BitWriter rect;
+  rect.Put(static_cast<std::uint32_t>(nbits), 5);
+  for (std::int32_t v : {layout.xmin, layout.xmax, layout.ymin, layout.ymax})
+    rect.Put(static_cast<std::uint32_t>(v) & ((1u << nbits) - 1), nbits);
+  return testsupport::Concat({rect.Written(),
+                              {layout.rateFrac, layout.rateInt},
+                              {static_cast<std::uint8_t>(layout.frames), static_cast<std::uint8_t>(layout.frames >> 8)}});
+}
+
+// An uncompressed movie of the layout whose body is zeros up to `length` bytes in all.
+inline Bytes MovieOfLayout(const MovieLayout& layout) {
+  const Bytes framePart = FramePartOf(layout);
+  if (8 + framePart.size() > layout.length) throw std::logic_error("movie longer than its length");
+  return Movie(Bytes(layout.length - 8 - framePart.size(), 0), layout.version, framePart);
+}
+
 // An uncompressed movie of the version whose body is the tags and an End.
 inline Bytes MovieOfTags(const Bytes& tags, std::uint8_t version) {
   return Movie(testsupport::Concat({tags, Tag(swf::tagEnd)}), version);
@@ -72,6 +116,26 @@ inline Bytes Compress(const Bytes& movie) {
   Bytes head(movie.begin(), movie.begin() + 8);
   head[0] = 'C';
   return testsupport::Concat({head, Deflate(Bytes(movie.begin() + 8, movie.end()))});
+}
+
+// The compressed form with everything behind byte 8 stored in one zlib stream without
+// compression, so that its size is known: 8 + the rest + 11 bytes of zlib framing.
+inline Bytes CompressStored(const Bytes& movie) {
+  Bytes out(movie.begin(), movie.begin() + 8);
+  out[0] = 'C';
+  uLongf size = compressBound(static_cast<uLong>(movie.size() - 8));
+  Bytes packed(size);
+  if (compress2(packed.data(), &size, movie.data() + 8, static_cast<uLong>(movie.size() - 8), 0) != Z_OK)
+    throw std::runtime_error("compress2 failed");
+  packed.resize(size);
+  out.insert(out.end(), packed.begin(), packed.end());
+  return out;
+}
+
+// A projector: the player part, the movie, the marker and the movie's length.
+inline Bytes Projector(const Bytes& player, const Bytes& movie) {
+  return testsupport::Concat(
+      {player, movie, testsupport::LE32(0xFA123456), testsupport::LE32(static_cast<std::uint32_t>(movie.size()))});
 }
 
 // The uncompressed form of a compressed movie ("FWS" and the inflated rest).
