@@ -66,10 +66,12 @@ void TSWFAction::WriteData(TBitsEngine&, TActionWriteContext&) const {}
 void TSWFAction::WriteToStream(TBitsEngine& be) const {
   TActionWriteContext context;
   WriteToStream(be, context);
+  context.RecordInMarkers();
 }
 
 void TSWFAction::WriteToStream(TBitsEngine& be, TActionWriteContext& context) const {
   context.WritePosition = be.Position();
+  writePosition_ = context.WritePosition;
   if (ActionCode == actByteCode || ActionCode == actOffsetMarker) {
     WriteData(be, context);
     return;
@@ -96,6 +98,7 @@ void TSWFAction::WriteToStream(TBitsEngine& be, TActionWriteContext& context) co
   be.WriteByte(ActionCode);
   be.WriteWord(length);
   be.WriteBytes(bytes);
+  Length = length;
 }
 
 void TSWFAction::WriteToXML(const platform::IXMLNode& node) const {
@@ -183,6 +186,16 @@ void TSWFOffsetMarker::AssignFrom(const TSWFAction& source) {
   const auto& other = AssignSource<TSWFOffsetMarker>(source, *this);
   Length = other.Length;
   TSWFOffsetMarkerFields::operator=(other);
+  FieldSize = other.FieldSize;
+}
+
+void TActionWriteContext::RecordInMarkers() const {
+  for (const auto& [marker, state] : markers_) {
+    marker->FieldPosition = state.FieldPosition;
+    marker->FieldSize = state.FieldSize;
+    marker->SavedPosition = state.SavedPosition;
+    if (const auto* tryMarker = dynamic_cast<const TSWFTryOffsetMarker*>(marker)) tryMarker->Previous = state.Previous;
+  }
 }
 
 void TSWFOffsetMarker::WriteFieldValue(TBitsEngine& be, const TActionWriteContext::TMarkerWrite& state,
@@ -218,7 +231,11 @@ void TSWFOffsetMarker::WriteData(TBitsEngine& be, TActionWriteContext& context) 
   const std::int64_t position = be.Position();
   NoteReached(context, position);
   TActionWriteContext::TMarkerWrite& state = context.Marker(*this);
-  if (!state.Pending) return;
+  if (!state.Pending) {
+    // No field waits: the marker comes before its branch, and its position is what it saves.
+    state.SavedPosition = position;
+    return;
+  }
   state.Pending = false;
   // The placeholder lies before the marker in this write; anything else is no field of ours.
   if (state.SavedPosition < 0 || state.SavedPosition + state.FieldSize > position) return;
@@ -298,6 +315,8 @@ void TSWFActionByteCode::AssignFrom(const TSWFAction& source) {
 
 void TSWFActionByteCode::WriteData(TBitsEngine& be, TActionWriteContext&) const {
   if (!data_.empty()) be.WriteBytes(data_);
+  // The length recorded is the bytes written, when it fits 16 bits.
+  if (std::in_range<std::uint16_t>(data_.size())) Length = static_cast<std::uint16_t>(data_.size());
 }
 
 void TSWFActionByteCode::WriteToXML(const platform::IXMLNode& node) const { node.SetText(DataToHex()); }
@@ -506,6 +525,7 @@ void WriteActionList(TBitsEngine& be, const TSWFActionList& list) {
     }
     action.WriteToStream(be, context);
   }
+  context.RecordInMarkers();
 }
 
 void CopyActionList(const TSWFActionList& source, TSWFActionList& destination) {

@@ -53,7 +53,8 @@ public:
     // The position the distance is counted from (the end of the branch action); set by the
     // branch before PrepareField.
     std::int64_t OriginPosition = 0;
-    // Where the placeholder of a field waiting for the marker lies (while Pending).
+    // Where the placeholder of a field waiting for the marker lies (a marker after its branch),
+    // or where the marker was written (a marker before its branch).
     std::int64_t SavedPosition = 0;
     // Where the list writer reached the marker (once Reached).
     std::int64_t ReachedPosition = 0;
@@ -80,6 +81,10 @@ public:
     const auto found = markers_.find(&marker);
     return found != markers_.end() ? &found->second : nullptr;
   }
+  // Leaves in every marker of this write the record of what the write ended with (its
+  // FieldPosition, FieldSize, SavedPosition and, for a Try marker, Previous). The writers call it
+  // once their write is done; nothing of the write reads the records.
+  void RecordInMarkers() const;
 
 private:
   std::unordered_map<const TSWFOffsetMarker*, TMarkerWrite> markers_;
@@ -87,10 +92,11 @@ private:
 
 // The values every action has, which Assign copies in one step.
 struct TSWFActionFields {
-  // Length of the action's data in the file form (the bytes after code and length) as read; 0
-  // for a new object. Writing does not change it: the length written is worked out from the
-  // data each time.
-  std::uint16_t Length = 0;
+  // Length of the action's data in the file form (the bytes after code and length), as read or
+  // as last written; 0 for a new object. A record of the last write, not part of the action's
+  // value: every write works the length out from the data afresh and records it here, so callers
+  // that size a written action (GetFullSize) see what the file now holds.
+  mutable std::uint16_t Length = 0;
   // Bytes of the action's data after those its class reads, kept as read and written back after
   // the class's own data (and through XML as "ExtraBytes"), so a rewrite never changes what a
   // player executes.
@@ -124,11 +130,16 @@ public:
   // The action in the file form. Raw bytes (254) and markers (255) write their data alone. Other
   // codes write the code byte; codes of 0x80 and above then the UI16 length of the data
   // (ERangeError above 65535) and the data: WriteData's bytes, then ExtraBytes, written into a
-  // buffer of their own first so the length is known (a Call is written 9E 00 00). Notes the
-  // action's first output position as the context's WritePosition first.
+  // buffer of their own first so the length is known (a Call is written 9E 00 00), and records
+  // that length in Length. Notes the action's first output position as the context's
+  // WritePosition first.
   void WriteToStream(TBitsEngine& be, TActionWriteContext& context) const;
   // The action written alone, in a write of its own.
   void WriteToStream(TBitsEngine& be) const;
+  // The output position of the action's first byte in its last write: a record of that write
+  // for callers (the branch and block actions report where they were written); the write itself
+  // works from its context's WritePosition.
+  std::int64_t WritePosition() const { return writePosition_; }
   // The attributes and children of the action's element; "ExtraBytes" here.
   virtual void WriteToXML(const platform::IXMLNode& node) const;
   virtual void ReadFromXML(const platform::IXMLNode& node);
@@ -136,6 +147,12 @@ public:
   // A new object of the same class, as CreateActionObject makes it (a Try marker stays a Try
   // marker).
   virtual std::unique_ptr<TSWFAction> CreateSame() const;
+
+private:
+  // The record behind WritePosition.
+  mutable std::int64_t writePosition_ = 0;
+
+public:
 
   // ---- Branch and block actions (Jump, If, With, DefineFunction, DefineFunction2, Try) ----
 
@@ -300,6 +317,15 @@ protected:
   // Where the block the marker ends begins, that is where its distance counts from.
   virtual std::int64_t MeasureOrigin(const TActionWriteContext& context) const;
 
+public:
+  // A record of the last write the marker took part in, left by that write's context
+  // (RecordInMarkers) for callers; the write itself works from its context alone. FieldPosition:
+  // the output position of the field the marker resolved; FieldSize: its width, 2 or 4 (Assign
+  // copies it); SavedPosition: a forward marker's placeholder, a backward marker's own position.
+  mutable std::int64_t FieldPosition = 0;
+  mutable std::uint8_t FieldSize = 2;
+  mutable std::int64_t SavedPosition = 0;
+
 private:
   friend class TMarkerRef;
   void WriteFieldValue(TBitsEngine& be, const TActionWriteContext::TMarkerWrite& state, std::int64_t value) const;
@@ -307,7 +333,7 @@ private:
   TMarkerRef* ref_ = nullptr;
 
 protected:
-  // Copies Length, Placed, Backward, Label and Active.
+  // Copies Length, Placed, Backward, Label, FieldSize and Active.
   void AssignFrom(const TSWFAction& source) override;
 };
 
@@ -316,6 +342,10 @@ protected:
 class TSWFTryOffsetMarker : public TSWFOffsetMarker {
 public:
   std::unique_ptr<TSWFAction> CreateSame() const override;
+
+  // A record of the last write: the marker of the block before this one in the Try statement,
+  // as that write's context knew it (not owned).
+  mutable const TSWFTryOffsetMarker* Previous = nullptr;
 
 protected:
   std::int64_t MeasureOrigin(const TActionWriteContext& context) const override;
@@ -339,7 +369,7 @@ public:
   std::uint8_t GetByte(std::size_t index) const;
   void SetByte(std::size_t index, std::uint8_t value);
 
-  // The bytes unchanged.
+  // The bytes unchanged, then Length := their count when it fits 16 bits.
   void WriteData(TBitsEngine& be, TActionWriteContext& context) const override;
   void WriteToXML(const platform::IXMLNode& node) const override;
   // The element's hexadecimal text, when it has text.

@@ -519,12 +519,16 @@ TEST(ActionAssign, ReplacesValuesAppendsListsAndKeepsMarkers) {
   marker.Backward = false;
   marker.Active = false;
   marker.Label = "end";
+  marker.FieldSize = 4;
+  marker.FieldPosition = 7;
   TSWFOffsetMarker markerTarget;
   markerTarget.Assign(marker);
   EXPECT_TRUE(markerTarget.Placed);
   EXPECT_FALSE(markerTarget.Backward);
   EXPECT_FALSE(markerTarget.Active);
   EXPECT_EQ(markerTarget.Label, "end");
+  EXPECT_EQ(markerTarget.FieldSize, 4);
+  EXPECT_EQ(markerTarget.FieldPosition, 0) << "the state of a write is not copied";
 }
 
 TEST(ActionWriteErrors, ValuesThatDoNotFitOrCannotBeReadBack) {
@@ -638,7 +642,7 @@ TEST(ActionByteCode, HexTextsAndBytes) {
   EXPECT_THROW(raw.GetByte(2), platform::EListError);
   EXPECT_THROW(raw.SetByte(2, 0), platform::EListError);
   EXPECT_EQ(ActionBytes(raw), Hex("00 99"));
-  EXPECT_EQ(raw.Length, 0) << "writing leaves the length as read";
+  EXPECT_EQ(raw.Length, 2);
   EXPECT_EQ(GetFullSize(raw), 2u);
   TSWFActionByteCode copy;
   copy.Assign(raw);

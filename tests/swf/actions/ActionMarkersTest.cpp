@@ -31,11 +31,18 @@ TEST(ActionMarkersWrite, AForwardJumpCountsTheBytesUpToItsMarker) {
   jump.GetMarker().Label = "a";
   list.Add<TSWFActionStop>();
   list.Add<TSWFActionPush>().AddValue(std::string("A"));
-  PlaceAtEnd(list, jump);
+  TSWFOffsetMarker& marker = PlaceAtEnd(list, jump);
   list.Add<TSWFActionPlay>();
   EXPECT_EQ(WriteBytes(list), Hex("99 02 00 07 00 07 96 03 00 00 41 00 06 00"));
   // A second write starts afresh.
   EXPECT_EQ(WriteBytes(list), Hex("99 02 00 07 00 07 96 03 00 00 41 00 06 00"));
+  // The write leaves its record: where the jump stands, its data's length, and the field its
+  // forward marker filled in (the placeholder at byte 3).
+  EXPECT_EQ(jump.WritePosition(), 0);
+  EXPECT_EQ(jump.Length, 2);
+  EXPECT_EQ(marker.FieldPosition, 3);
+  EXPECT_EQ(marker.FieldSize, 2);
+  EXPECT_EQ(marker.SavedPosition, 3);
 }
 
 TEST(ActionMarkersWrite, ABackwardJumpCountsFromItsOwnEnd) {
@@ -45,9 +52,15 @@ TEST(ActionMarkersWrite, ABackwardJumpCountsFromItsOwnEnd) {
   jump->GetMarker();
   PlaceAtEnd(list, *jump).Backward = true;
   list.Add<TSWFActionPlay>();
+  TSWFActionIf& branch = *jump;
   list.Add(std::move(jump));
   // The If's own 5 bytes and the Play.
   EXPECT_EQ(WriteBytes(list), Hex("07 06 9D 02 00 FA FF 00"));
+  // A backward marker's record is where it was written.
+  EXPECT_EQ(branch.WritePosition(), 2);
+  const auto& marker = dynamic_cast<const TSWFOffsetMarker&>(list[1]);
+  EXPECT_EQ(marker.FieldPosition, 5);
+  EXPECT_EQ(marker.SavedPosition, 1);
 }
 
 TEST(ActionMarkersWrite, TheWrittenOrderDecidesNotTheBackwardFlag) {
