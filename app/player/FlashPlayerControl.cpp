@@ -137,11 +137,21 @@ public:
         return;
       }
     }
-    // Only the movie of the latest load is served: a movie that asks for anything else beside it
-    // finds nothing.
-    if (path == QLatin1String(kMoviePath) + QString::number(control_.generation_) + ".swf") {
-      Reply(job, path, control_.movie_);
-      return;
+    // The movie of the latest load, as often as it is asked for. The page may still be giving the
+    // player a load sent before (the next one reached it while the player was busy): that load's
+    // movie is served once. A movie that asks for anything else beside it finds nothing.
+    if (path.startsWith(QLatin1String(kMoviePath)) && path.endsWith(QLatin1String(".swf"))) {
+      bool number = false;
+      const qsizetype prefix = qsizetype(std::strlen(kMoviePath));
+      const int gen = path.mid(prefix, path.size() - prefix - 4).toInt(&number);
+      const auto movie = control_.sentMovies_.find(gen);
+      if (number && path == QLatin1String(kMoviePath) + QString::number(gen) + ".swf" &&
+          movie != control_.sentMovies_.end()) {
+        const QByteArray bytes = movie.value();
+        if (gen != control_.generation_) control_.sentMovies_.erase(movie);
+        Reply(job, path, bytes);
+        return;
+      }
     }
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
   }
@@ -441,6 +451,7 @@ void TFlashPlayerControl::SendLoad() {
   if (!loadPending_ || !ready_) return;  // the page's "ready" sends it
   loadPending_ = false;
   ++generation_;
+  sentMovies_.insert(generation_, movie_);
   firstFrameShown_ = false;
   movieBackground_ = -1;
   const QString url = PlayerUrl(QString::fromLatin1(kMoviePath) + QString::number(generation_) +
@@ -496,6 +507,9 @@ void TFlashPlayerControl::PageMessage(const QString& json) {
     emit Ready();
     SendVolume();
     SendLoad();
+  } else if (event == QLatin1String("loading")) {
+    // The player fetches the movie of this load, and never again one of a load before it.
+    sentMovies_.erase(sentMovies_.begin(), sentMovies_.lowerBound(gen));
   } else if (event == QLatin1String("metadata") && gen == generation_) {
     const QString color = message.value(QStringLiteral("backgroundColor")).toString();
     bool ok = false;

@@ -34,6 +34,10 @@
 // The player takes its settings when a movie loads. Changing a setting while a movie is shown
 // loads that movie's bytes again (from its first frame), once for any number of changes made in
 // one go; a movie loaded right after the changes is loaded only once.
+//
+// Of loads that follow each other faster than the player takes them, the last one wins: its movie
+// is the one shown, with the settings of the moment, and FirstFrameDrawn comes for it. A movie
+// loaded before it may be shown (and reported) for a moment, or not at all.
 #pragma once
 
 #include "PlayerModule.h"
@@ -42,6 +46,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -210,6 +215,9 @@ private:
   std::unique_ptr<QWebEngineView> view_;
 
   QByteArray movie_;          // the bytes of the movie of layer 0, empty before the first
+  // The movies of the loads sent, by number, from the one the page last gave the player: the
+  // scheme serves them (the bytes are shared, not copied).
+  QMap<int, QByteArray> sentMovies_;
   int generation_ = 0;        // counts the loads sent to the page
   bool loadPending_ = false;  // a load (or reload) waits for the page or the event loop
   bool ready_ = false;

@@ -152,8 +152,12 @@ window.RufflePlayer.config = {
 "use strict";
 window.quillonHost = {
   player: null,
-  gen: 0,
+  gen: 0,           // the latest load the control asked for
+  playerGen: 0,     // the load the player element was last given: its events are that load's
   framedGen: 0,
+  loading: false,   // the player has a load that has not yet settled
+  waiting: null,    // the latest load asked for meanwhile, given to the player once it has
+  settle: null,     // settles the load the player has: its movie is there, or the player failed
   startPaused: false,
   volume: 1,
   panel: null,      // the mute box and the volume slider of the player's own Volume panel
@@ -175,11 +179,14 @@ window.quillonHost = {
     player.addEventListener("loadedmetadata", function () {
       const m = player.ruffle().metadata || {};
       host.applyVolume();
-      quillonSend("metadata", {gen: host.gen, width: m.width, height: m.height,
+      quillonSend("metadata", {gen: host.playerGen, width: m.width, height: m.height,
                                frameRate: m.frameRate, frames: m.numFrames,
                                swfVersion: m.swfVersion, backgroundColor: m.backgroundColor});
     });
-    player.addEventListener("loadeddata", function () { host.awaitFirstFrame(host.gen); });
+    player.addEventListener("loadeddata", function () {
+      host.awaitFirstFrame(host.playerGen);
+      host.settled();
+    });
     // A failure shows the player's error panel in its shadow tree: report it once.
     new MutationObserver(function () {
       if (player.quillonFailed || !player.shadowRoot) return;
@@ -187,8 +194,9 @@ window.quillonHost = {
       if (!panic) return;
       player.quillonFailed = true;
       const body = player.shadowRoot.getElementById("panic-body");
-      quillonSend("error", {gen: host.gen,
+      quillonSend("error", {gen: host.playerGen,
                             message: (body ? body.textContent : panic.textContent).trim()});
+      host.settled();
     }).observe(player.shadowRoot || player, {childList: true, subtree: true});
     return player;
   },
@@ -275,18 +283,55 @@ window.quillonHost = {
     requestAnimationFrame(check);
   },
 
-  async load(gen, url, config) {
+  // The player makes a new instance for each load, asynchronously, and fetches the movie into
+  // it; whatever that fetch brings reaches the player element itself, not the instance it was
+  // made for. Loads given to it in quick succession therefore get mixed up: an instance made for
+  // one load takes another's movie, and the answer to the fetch of a load given before (its
+  // movie, or an error once the control serves only a newer one) reaches the player after the
+  // next load, so that it reports that movie, or shows its error panel and destroys the instance
+  // of the newest load, whose movie is then never drawn. So the player is given one load at a
+  // time, the next only once the one before has settled (its movie has arrived, or the player
+  // failed): a load asked for meanwhile waits, a newer one takes its place, and the latest one
+  // is given to the player next. The last load wins.
+  load(gen, url, config) {
     this.gen = gen;
     this.closeMenu();  // a menu of the movie shown before
     // A paused start still runs the movie up to its first drawn frame: a player paused before
     // its first tick shows nothing.
     this.startPaused = config.autoplay === "off";
-    const options = Object.assign({}, config, {url: url, autoplay: "on"});
+    this.waiting = {gen: gen, options: Object.assign({}, config, {url: url, autoplay: "on"})};
+    if (!this.loading) this.giveLoads();
+  },
+
+  async giveLoads() {
+    this.loading = true;
     try {
-      await this.element().ruffle().load(options);
-    } catch (e) {
-      if (gen === this.gen) quillonSend("error", {gen: gen, message: String(e)});
+      while (this.waiting) {
+        const next = this.waiting;
+        this.waiting = null;
+        // The player destroys the instance of the load before as it takes this one: from here on
+        // its events are this load's. The control keeps the movies of the loads after it.
+        this.playerGen = next.gen;
+        quillonSend("loading", {gen: next.gen});
+        const host = this;
+        const settled = new Promise(function (resolve) { host.settle = resolve; });
+        try {
+          await this.element().ruffle().load(next.options);
+          // A movie that neither arrives nor fails holds the loads after it back no longer.
+          window.setTimeout(this.settle, 10000);
+          await settled;
+        } catch (e) {
+          if (next.gen === this.gen) quillonSend("error", {gen: next.gen, message: String(e)});
+        }
+        this.settle = null;
+      }
+    } finally {
+      this.loading = false;
     }
+  },
+
+  settled() {
+    if (this.settle) this.settle();
   },
 
   // Before the first frame is drawn, play and pause only decide how the movie goes on from it.

@@ -20,6 +20,8 @@ inline constexpr char kMoviePath[] = "/movie/";    // + the load's number + ".sw
 // reports to the control through console messages that start with `token` followed by one JSON
 // object whose "event" is one of:
 //   ready     {version}                    the loader runs; the player's own version text
+//   loading   {gen}                        the player is given the load; it fetches that load's
+//                                          movie and no earlier one's
 //   metadata  {gen, width, height, frameRate, frames, swfVersion, backgroundColor}
 //   frame     {gen}                        the load's first frame has been drawn
 //   error     {gen, message}               the load failed, or the loader did not start (gen -1)

@@ -509,6 +509,73 @@ private slots:
     control_->SetScaleMode(3);
   }
 
+  // Loads that follow each other faster than the player makes its instance for a movie: the last
+  // load wins. Three movies of different colours go to the page at a gap (0: each load reaches
+  // the page before the next is asked for, in the next turn of the event loop); the last one is
+  // drawn and reported, with the control's scale mode, background colour and volume, and the
+  // player's menu, open before the loads, is closed and is reported again for the new movie.
+  void quickLoadsLastWins_data() {
+    QTest::addColumn<int>("gap");
+    for (int gap : {0, 20, 50, 100}) QTest::addRow("%d ms", gap) << gap;
+  }
+
+  void quickLoadsLastWins() {
+    QFETCH(int, gap);
+    auto filled = [](std::uint32_t rgb) {
+      return playertest::Movie(8, 200, 150, 1,
+                               {playertest::RectangleShape(1, 4000, 3000, rgb), playertest::Place(1, 1),
+                                playertest::ShowFrame()});
+    };
+    Bytes volumeMovie = ResourceBytes("SetVolume");
+    volumeMovie[135] = 40;
+    LoadInto(*control_, 1, volumeMovie);
+    control_->SetScaleMode(3);
+    control_->SetBackgroundColor(-1);
+    QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
+    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 40, playertest::kPageWait);
+    QVERIFY(playertest::RightClickPlayer(*control_));
+
+    QSignalSpy drawn(control_, &app::TFlashPlayerControl::FirstFrameDrawn);
+    QSignalSpy failed(control_, &app::TFlashPlayerControl::LoadFailed);
+    control_->SetScaleMode(0);  // show all: the stage at x 100..500, the background beside it
+    control_->SetBackgroundColor(0xFFCC00);
+    LoadInto(*control_, 0, filled(0xFF0000));
+    QTest::qWait(gap);  // the scenario's pace, not a wait for a result
+    LoadInto(*control_, 0, filled(0x00FF00));
+    QTest::qWait(gap);
+    LoadInto(*control_, 0, filled(0x0000FF));
+    // The control sends a load in the next turn of its event loop; once that has come, every
+    // first frame it reports is the last movie's.
+    bool sent = false;
+    qsizetype before = -1;
+    QMetaObject::invokeMethod(control_, [&] { sent = true; before = drawn.size(); }, Qt::QueuedConnection);
+    QVERIFY(QTest::qWaitFor([&] { return sent; }, playertest::kPageWait));
+    QVERIFY2(QTest::qWaitFor([&] { return control_->FirstFrameShown(); }, testsupport::LoadedMachineWaitMs),
+             "no first frame for the last movie");
+    const QString mismatch = WaitForPixels(*control_, {{300, 150, 0x0000FF}, {50, 150, 0xFFCC00}, {550, 150, 0xFFCC00}});
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QVERIFY2(failed.isEmpty(), failed.isEmpty() ? "" : qPrintable(failed.first().first().toString()));
+    QCOMPARE(control_->BackgroundColor(), 0xFFCC00);
+
+    const QVariantMap panel = playertest::VolumePanel(*control_);
+    QCOMPARE(panel.value("level").toInt(), 40);
+    QCOMPARE(qRound(panel.value("volume").toDouble() * 100), 40);
+    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 40, playertest::kPageWait);
+    QVERIFY(!control_->ContextMenuOpen());
+    QCOMPARE(playertest::PageScript(*control_, QStringLiteral("quillonHost.menuOpen()")).toBool(), false);
+    QVERIFY(playertest::RightClickPlayer(*control_));
+    playertest::PressEscape(*control_);
+    QVERIFY(playertest::WaitForMenuClosed(*control_));
+    // One report of the last movie's first frame, after all that.
+    QCOMPARE(drawn.size() - before, qsizetype{1});
+
+    volumeMovie[135] = 100;
+    LoadInto(*control_, 1, volumeMovie);
+    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 100, playertest::kPageWait);
+    control_->SetScaleMode(3);
+    control_->SetBackgroundColor(-1);
+  }
+
   // Not playing: the movie stands at its start, drawn, until Play. The player is paused once its
   // first frame is on the screen, so on a slow machine it may have moved on by a frame or two.
   void startsPausedUntilPlay() {
