@@ -23,6 +23,19 @@
 
 namespace swftest {
 
+// A matrix with scale 1.0 in 20 bits (18 would do) and a translation in 9 bits: kept bit counts.
+inline void WideScaleMatrix(swf::TBitsEngine& be) {
+  be.WriteBit(true);
+  be.WriteBits(20, 5);
+  be.WriteSBits(65536, 20);
+  be.WriteSBits(65536, 20);
+  be.WriteBit(false);
+  be.WriteBits(9, 5);
+  be.WriteSBits(20, 9);
+  be.WriteSBits(-40, 9);
+  be.FlushBits(true);
+}
+
 // The whole tag as WriteToStream writes it: its header, then its body.
 using testsupport::TagBytes;
 // The body as WriteData writes it (no header; bytes kept as ExtraBytes are not among them).

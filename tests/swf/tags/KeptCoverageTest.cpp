@@ -112,15 +112,7 @@ const std::vector<TKeptCase>& KeptCases() {
       // Scale 1.0 in 20 bits (18 would do), a translation in 9 bits.
       {TKept::MatrixScaleBits, Rule(tagPlaceObject2, WrittenBy([](TBitsEngine& be) {
                                       PlaceHead(be, 0x06);
-                                      be.WriteBit(true);
-                                      be.WriteBits(20, 5);
-                                      be.WriteSBits(65536, 20);
-                                      be.WriteSBits(65536, 20);
-                                      be.WriteBit(false);
-                                      be.WriteBits(9, 5);
-                                      be.WriteSBits(20, 9);
-                                      be.WriteSBits(-40, 9);
-                                      be.FlushBits(true);
+                                      swftest::WideScaleMatrix(be);
                                     })),
        6},
       // Skew 1.0 and 0 in 20 bits, no translation.

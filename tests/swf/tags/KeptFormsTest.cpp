@@ -39,18 +39,7 @@ void PlaceHead(TBitsEngine& be, std::uint8_t flags) {
   be.WriteWord(1);
 }
 
-// A matrix with scale 1.0 in 20 bits (18 would do) and a translation in 9 bits.
-void WideScaleMatrix(TBitsEngine& be) {
-  be.WriteBit(true);
-  be.WriteBits(20, 5);
-  be.WriteSBits(65536, 20);
-  be.WriteSBits(65536, 20);
-  be.WriteBit(false);
-  be.WriteBits(9, 5);
-  be.WriteSBits(20, 9);
-  be.WriteSBits(-40, 9);
-  be.FlushBits(true);
-}
+using swftest::WideScaleMatrix;
 
 // A CXFORMWITHALPHA with add terms 1, 2, 3, 4 in 8 bits (4 would do) and padding bits 11.
 void WideTransform(TBitsEngine& be, bool alpha) {
