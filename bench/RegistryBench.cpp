@@ -59,7 +59,7 @@ void BM_KeyExistsOnHive(benchmark::State& state) {
   const std::string last = Lower(KeyPath(keys - 1));
   platform::TRegistry reg;
   for (auto _ : state) {
-    const bool exists = reg.KeyExists(last);
+    bool exists = reg.KeyExists(last);
     if (!exists) state.SkipWithError("the last key was not found");
     benchmark::DoNotOptimize(exists);
   }

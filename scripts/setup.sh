@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing (Debian 12), builds, and then either runs the programs or the tests.
+# Installs what is missing (Debian 12 or 13), builds, and then either runs the programs or the tests.
 #   scripts/setup.sh run [file]                   build Quillon optimised, start it on a movie or projector
 #                                                 (a sample projector without one; under xvfb-run
 #                                                 when there is no display)
 #   scripts/setup.sh tarnil [projector [movie]]   build tarnil optimised, restore a projector's movie
+#   scripts/setup.sh programs                     build both programs optimised, start neither
 #   scripts/setup.sh test                         build with the sanitizers, run every test
 #   scripts/setup.sh fuzz [seconds]               build the fuzz targets with clang (build/fuzz), run
 #                                                 each for the seconds (60 without; 0: each seed
 #                                                 once), findings in build/fuzz/findings
 # run and tarnil build only the program they start (the player Quillon plays with is built into it);
 # test builds everything.
+# Warnings: the optimised programs are built with every warning shown and none made an error, unless
+# QUILLON_WERROR=ON (what CI sets); the test and fuzz builds are the developers' checks and make
+# every warning an error.
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -35,6 +39,12 @@ install_missing() {
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# The optimised build of the programs a user runs: warnings are errors only when asked for, so a
+# compiler newer than the project's, with warnings of its own, still builds the program.
+configure_release() {
+  cmake --preset release -DQUILLON_WERROR="${QUILLON_WERROR:-OFF}" >/dev/null
+}
+
 # A sample projector: a small program as the player part, a one-frame movie (550 x 400 pixels on
 # red), the trailer.
 sample="$top/build/release/sample"
@@ -47,7 +57,7 @@ make_sample() {
 case "${1:-}" in
   run)
     install_missing
-    cmake --preset release >/dev/null
+    configure_release
     cmake --build --preset release -j "$jobs" --target quillon
     file=${2:-}
     if [ -z "$file" ]; then
@@ -62,7 +72,7 @@ case "${1:-}" in
     ;;
   tarnil)
     install_missing
-    cmake --preset release >/dev/null
+    configure_release
     cmake --build --preset release -j "$jobs" --target tarnil
     projector=${2:-}
     movie=${3:-}
@@ -74,6 +84,11 @@ case "${1:-}" in
     [ -n "$movie" ] || movie="${projector%.*}.swf"
     "$top/build/release/cli/tarnil" "$projector" "$movie"
     ;;
+  programs)
+    install_missing
+    configure_release
+    cmake --build --preset release -j "$jobs" --target quillon tarnil
+    ;;
   test)
     install_missing
     cmake --preset sanitize >/dev/null
@@ -83,12 +98,18 @@ case "${1:-}" in
   fuzz)
     seconds=${2:-60}
     case "$seconds" in ''|*[!0-9]*) echo "fuzz: seconds must be a number" >&2; exit 2 ;; esac
-    packages=(cmake make clang libclang-rt-14-dev pkg-config libgtest-dev libgmock-dev zlib1g-dev libdeflate-dev
-              libpugixml-dev libcrypt-dev)
+    packages=(cmake make clang pkg-config libgtest-dev libgmock-dev zlib1g-dev libdeflate-dev libpugixml-dev
+              libcrypt-dev)
+    install_missing
+    # The sanitizers' and libFuzzer's runtime is packaged by the clang version the release has
+    # (14 on Debian 12, 19 on Debian 13).
+    clang_major=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)
+    [ -n "$clang_major" ] || { echo "fuzz: cannot tell clang's version" >&2; exit 1; }
+    packages=("libclang-rt-$clang_major-dev")
     install_missing
     fuzz="$top/build/fuzz"
     cmake -S . -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DQUILLON_SANITIZE=ON -DQUILLON_FUZZ=ON -DQUILLON_BUILD_APP=OFF -DQUILLON_BUILD_BENCH=OFF >/dev/null
+      -DQUILLON_SANITIZE=ON -DQUILLON_FUZZ=ON -DQUILLON_WERROR=ON -DQUILLON_BUILD_APP=OFF -DQUILLON_BUILD_BENCH=OFF >/dev/null
     cmake --build "$fuzz" -j "$jobs" --target swf_fuzz swf_xml_fuzz swf_tag_fuzz swfcheck
     seeds="$top/tests/fuzz"
     # The sample movies where the tests find them: QUILLON_CORPUS_DIR, else beside the repository.
@@ -128,7 +149,7 @@ case "${1:-}" in
     fi
     ;;
   *)
-    echo "usage: scripts/setup.sh run [file] | tarnil [projector [movie]] | test | fuzz [seconds]" >&2
+    echo "usage: scripts/setup.sh run [file] | tarnil [projector [movie]] | programs | test | fuzz [seconds]" >&2
     exit 2
     ;;
 esac

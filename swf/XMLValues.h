@@ -92,9 +92,19 @@ TRect ReadRectAttrs(const IXMLNode& node, std::string_view prefix = {});
 // attribute nor its former name. An owner that gives its attributes a prefix (the RECT's "Edge",
 // "Start") passes it.
 
+// prefix + name. Either may be an empty view without data (a row's `{}`), which is never handed
+// to a copy: g++ inlines the copy and reports its null source otherwise.
+inline std::string JoinedAttrName(std::string_view prefix, std::string_view name) {
+  std::string joined;
+  joined.reserve(prefix.size() + name.size());
+  if (!prefix.empty()) joined.append(prefix);
+  if (!name.empty()) joined.append(name);
+  return joined;
+}
+
 // The row's attribute with the prefix.
 inline std::string KeptAttrName(TKept row, std::string_view prefix = {}) {
-  return std::string(prefix) + std::string(KeptRow(row).Attr);
+  return JoinedAttrName(prefix, KeptRow(row).Attr);
 }
 
 // The attribute with `written`, only where it is not `canonical`.
@@ -120,7 +130,7 @@ std::optional<T> ReadKeptAttrIfAny(const IXMLNode& node, TKept row, std::string_
   if (!prefix.empty()) name = built = KeptAttrName(row, prefix);
   std::optional<T> value = node.OptionalAttribute<T>(name);
   if (!value && !choice.FormerAttr.empty()) {
-    name = built = std::string(prefix) + std::string(choice.FormerAttr);
+    name = built = JoinedAttrName(prefix, choice.FormerAttr);
     value = node.OptionalAttribute<T>(name);
   }
   if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {

@@ -13,6 +13,9 @@
 #include <QVBoxLayout>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEnginePage>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QWebEnginePermission>
+#endif
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
@@ -195,10 +198,18 @@ class TPlayerPage final : public QWebEnginePage {
 public:
   TPlayerPage(TFlashPlayerControl& control, QWebEngineProfile* profile)
       : QWebEnginePage(profile), control_(control) {
+    // A movie gets no camera, microphone, location, notifications or screen: every permission the
+    // page asks for is refused. Qt 6.8 asks through QWebEnginePermission; before it, the page
+    // asked per feature.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    connect(this, &QWebEnginePage::permissionRequested, this,
+            [](QWebEnginePermission permission) { permission.deny(); });
+#else
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl& origin, Feature feature) {
               setFeaturePermission(origin, feature, PermissionDeniedByUser);
             });
+#endif
     connect(this, &QWebEnginePage::fullScreenRequested, this,
             [this](QWebEngineFullScreenRequest request) {
               if (!control_.allowFullscreen_ && request.toggleOn()) {

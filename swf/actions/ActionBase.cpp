@@ -341,12 +341,12 @@ std::unique_ptr<TSWFActionByteCode> MakeRawAction(std::vector<std::uint8_t> byte
 
 std::unique_ptr<TSWFActionByteCode> MakeRawAction(std::uint8_t code, std::uint16_t length,
                                                   std::span<const std::uint8_t> data) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(3 + data.size());
-  bytes.push_back(code);
-  bytes.push_back(static_cast<std::uint8_t>(length & 0xFF));
-  bytes.push_back(static_cast<std::uint8_t>(length >> 8));
-  bytes.insert(bytes.end(), data.begin(), data.end());
+  // Sized once and filled in place: the code, the length word, the data.
+  std::vector<std::uint8_t> bytes(3 + data.size());
+  bytes[0] = code;
+  bytes[1] = static_cast<std::uint8_t>(length & 0xFF);
+  bytes[2] = static_cast<std::uint8_t>(length >> 8);
+  std::copy(data.begin(), data.end(), bytes.begin() + 3);
   return MakeRawAction(std::move(bytes));
 }
 

@@ -18,6 +18,7 @@
 #include "platform/Registry.h"
 #include "platform/Resources.h"
 #include "platform/Streams.h"
+#include "support/QtTestWaits.h"
 #include "support/TestSupport.h"
 
 #include "../platform/PeImageBuilder.h"
@@ -307,7 +308,7 @@ private slots:
   }
 
   void cleanup() {
-    QTRY_COMPARE_WITH_TIMEOUT(pendingModals, 0, testsupport::LoadedMachineWaitMs);
+    TRY_COMPARE_WITHIN(pendingModals, 0, testsupport::LoadedMachineWaitMs);
     files_.reset();
   }
 
@@ -356,7 +357,7 @@ private slots:
     QSignalSpy started(form->FlashPlayer, &app::TFlashPlayerControl::MovieStarted);
     const std::string movie = Write("Tom & Jerry.swf", RedMovie());
     OpenByDialog(*form, movie);
-    QTRY_COMPARE_WITH_TIMEOUT(Status(*form), QStringLiteral("Tom & Jerry.swf"), testsupport::LoadedMachineWaitMs);
+    TRY_COMPARE_WITHIN(Status(*form), QStringLiteral("Tom & Jerry.swf"), testsupport::LoadedMachineWaitMs);
     QCOMPARE(form->lblVersion->text(), QStringLiteral("8.0"));
     QCOMPARE(form->lblSceneSize->text(), QStringLiteral("550\u00D7400 px"));
     QCOMPARE(form->lblFrames->text(), QStringLiteral("1 frame (24 fps)"));
@@ -371,7 +372,7 @@ private slots:
     QVERIFY(form->btnOpen->menu() != nullptr);
     QCOMPARE(form->FlashPlayer->ScaleMode(), 3);
     // The player reads the movie's stage (the idle picture may have come before it).
-    QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty() && started.last().at(0).toInt() == 550 &&
+    TRY_VERIFY_WITHIN(!started.isEmpty() && started.last().at(0).toInt() == 550 &&
                                  started.last().at(1).toInt() == 400,
                              testsupport::LoadedMachineWaitMs);
 
@@ -589,16 +590,16 @@ private slots:
         // The pop-up offers the two names that begin so, once the folder's listing is in...
         QTest::keyClicks(name, QStringLiteral("alp"));
         // (The listing comes from a thread of the dialog's own, slow on a busy machine.)
-        QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible() && completer->completionCount() == 2, testsupport::LoadedMachineWaitMs);
+        TRY_VERIFY_WITHIN(popup->isVisible() && completer->completionCount() == 2, testsupport::LoadedMachineWaitMs);
         // ... and the one left when the name is typed whole; Enter then opens it.
         QTest::keyClicks(name, QStringLiteral("ha.swf"));
-        QTRY_VERIFY_WITH_TIMEOUT(completer->completionCount() == 1, testsupport::LoadedMachineWaitMs);
+        TRY_VERIFY_WITHIN(completer->completionCount() == 1, testsupport::LoadedMachineWaitMs);
         QTest::keyClick(name, Qt::Key_Return);
         // A pop-up still showing may take the first Enter.
         if (dialog.isVisible()) QTest::keyClick(name, Qt::Key_Return);
       });
       QTest::mouseClick(form->btnOpen, Qt::LeftButton);
-      QTRY_COMPARE_WITH_TIMEOUT(form->Movie().Location, folder + "/alpha.swf", testsupport::LoadedMachineWaitMs);
+      TRY_COMPARE_WITHIN(form->Movie().Location, folder + "/alpha.swf", testsupport::LoadedMachineWaitMs);
       QTest::qWait(500);
       QVERIFY(!form->OpenDialog->isVisible());
       QVERIFY2(popup.isNull() || !popup->isVisible(), "the completion pop-up was left open");
@@ -610,7 +611,7 @@ private slots:
       // dialog closed, closes again at once.
       if (!popup.isNull()) {
         popup->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), testsupport::LoadedMachineWaitMs);
+        TRY_VERIFY_WITHIN(!popup->isVisible(), testsupport::LoadedMachineWaitMs);
       }
     }
   }
@@ -679,7 +680,7 @@ private slots:
       QCOMPARE(form->btnSound->toolTip(), QStringLiteral("Aloud"));
       QCOMPARE(form->FlashPlayer->Volume(), 0);
       QVERIFY(form->Settings().Mute);
-      QTRY_VERIFY_WITH_TIMEOUT(!volume.isEmpty() && volume.last().at(0).toInt() == 0, testsupport::LoadedMachineWaitMs);
+      TRY_VERIFY_WITHIN(!volume.isEmpty() && volume.last().at(0).toInt() == 0, testsupport::LoadedMachineWaitMs);
     }
     auto form = NewForm();
     QVERIFY(form->btnFitContent->isChecked());
@@ -722,12 +723,12 @@ private slots:
       QCOMPARE(form->btnSound->toolTip(), QString::fromLatin1(step.hint));
       QCOMPARE(form->Settings().Mute, step.muted);
       QCOMPARE(player.Volume(), step.muted ? 0 : 100);
-      QTRY_COMPARE_WITH_TIMEOUT(player.PlayerVolume(), step.muted ? 0 : 100, playertest::kPageWait);
+      TRY_COMPARE_WITHIN(player.PlayerVolume(), step.muted ? 0 : 100, playertest::kPageWait);
     }
     // The toggle sets the panel.
     form->btnSound->trigger();
     QVERIFY(!form->Settings().Mute);
-    QTRY_COMPARE_WITH_TIMEOUT(player.PlayerVolume(), 100, playertest::kPageWait);
+    TRY_COMPARE_WITHIN(player.PlayerVolume(), 100, playertest::kPageWait);
     panel = playertest::VolumePanel(player);
     QVERIFY(!panel.value("muted").toBool());
     QCOMPARE(panel.value("level").toInt(), 100);
@@ -826,7 +827,7 @@ private slots:
     QVERIFY(form->btnSave->isEnabled());
     QCOMPARE(Status(*form), QStringLiteral("edit&me.swf"));
     QCOMPARE(form->lblFrames->text(), QStringLiteral("1 frame (24 fps)"));
-    QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty() && started.last().at(2).toDouble() == 12.0, testsupport::LoadedMachineWaitMs);
+    TRY_VERIFY_WITHIN(!started.isEmpty() && started.last().at(2).toDouble() == 12.0, testsupport::LoadedMachineWaitMs);
     // The file changes only when saved.
     QCOMPARE(ReadFileBytes(File("edit&me.swf")), movie);
 
@@ -853,7 +854,7 @@ private slots:
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(!form->Modified(), testsupport::LoadedMachineWaitMs);
+    TRY_VERIFY_WITHIN(!form->Modified(), testsupport::LoadedMachineWaitMs);
     QCOMPARE(ReadFileBytes(path), Projector(Player("new"), form->Movie().Stream->Bytes()));
     QCOMPARE(form->Settings().LastSaveFlashDir, files_->Path());
     QCOMPARE(Status(*form), QStringLiteral("game.exe"));
@@ -1105,7 +1106,7 @@ private slots:
       Confirm(dialog);
     });
     form->btnSaveAs->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(failure && failure->seen, testsupport::LoadedMachineWaitMs);
+    TRY_VERIFY_WITHIN(failure && failure->seen, testsupport::LoadedMachineWaitMs);
     QVERIFY(replace->seen);
     QCOMPARE(failure->text, QStringLiteral("There was occurs a problem during saving to file."));
     QCOMPARE(failure->icon, QMessageBox::Critical);
@@ -1320,13 +1321,13 @@ private slots:
           if (start == 3) form->showNormal();
         }
         if (!(form->windowState() & state)) {
-          QTRY_COMPARE_WITH_TIMEOUT(form->pos(), place, testsupport::LoadedMachineWaitMs);
+          TRY_COMPARE_WITHIN(form->pos(), place, testsupport::LoadedMachineWaitMs);
           QCOMPARE(form->size(), size);
           form->setWindowState(state);
         }
         // The state is the widget's at once; the platform's geometry follows.
-        QTRY_VERIFY_WITH_TIMEOUT(form->windowState() & state, testsupport::LoadedMachineWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(form->size() != size, testsupport::LoadedMachineWaitMs);
+        TRY_VERIFY_WITHIN(form->windowState() & state, testsupport::LoadedMachineWaitMs);
+        TRY_VERIFY_WITHIN(form->size() != size, testsupport::LoadedMachineWaitMs);
       }
       QCOMPARE(StoredPlacement(start), expected(start));
     }

@@ -83,7 +83,7 @@ private:
 void MovieDialogTest::Show(const common::TSWFData& data) {
   dialog_ = std::make_unique<app::TMovieDialog>(data);
   dialog_->show();
-  QApplication::setActiveWindow(dialog_.get());
+  dialog_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
 }
 

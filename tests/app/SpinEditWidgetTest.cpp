@@ -62,7 +62,7 @@ void SpinEditWidgetTest::init() {
   layout->addWidget(other_);
   window_->resize(200, 80);
   window_->show();
-  QApplication::setActiveWindow(window_.get());
+  window_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(window_.get()));
 }
 

@@ -88,10 +88,15 @@ TEST(CompressedMovies, LoadTheBodyTheHeaderAnnounces) {
   const auto length = static_cast<std::uint32_t>(plain.size());
   Bytes announcesLess = whole;
   SetLength(announcesLess, length - 3);
-  Bytes announcesLessBadCheck = announcesLess;
-  announcesLessBadCheck.back() ^= 0x01;
-  Bytes badCheck = whole;
-  badCheck.back() ^= 0x01;
+  // The stream's last byte, a byte of its Adler-32 check, flipped (a compressed stream is never
+  // empty, and the guard says so to the compiler, which otherwise reports a write before the
+  // start of an empty vector).
+  const auto flipLast = [](Bytes bytes) {
+    if (!bytes.empty()) bytes.back() ^= 0x01;
+    return bytes;
+  };
+  const Bytes announcesLessBadCheck = flipLast(announcesLess);
+  const Bytes badCheck = flipLast(whole);
   struct Row {
     const char* name;
     Bytes movie;

@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "platform/Streams.h"
 
+#include "support/QtTestWaits.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -78,6 +79,23 @@ QString WaitForPixels(QWidget& widget, const QList<Probe>& probes, int ms = test
   return mismatch;
 }
 
+// What a script run in the player's page gives; invalid when the page has none or gives nothing
+// in time.
+QVariant RunScript(app::TFlashPlayerControl& control, const QString& script) {
+  auto* view = control.findChild<QWebEngineView*>();
+  if (view == nullptr) return {};
+  bool answered = false;
+  QVariant value;
+  view->page()->runJavaScript(script, [&](const QVariant& result) {
+    value = result;
+    answered = true;
+  });
+  QElapsedTimer clock;
+  clock.start();
+  while (!answered && clock.elapsed() < testsupport::LoadedMachineWaitMs) QTest::qWait(10);
+  return value;
+}
+
 // The entries of the player's own menu as a right click on the middle of the player opens it,
 // separators left out; the menu is closed again. Empty when the page has no player element.
 QStringList PlayerMenuEntries(app::TFlashPlayerControl& control) {
@@ -95,16 +113,7 @@ QStringList PlayerMenuEntries(app::TFlashPlayerControl& control) {
     document.documentElement.click();
     return entries;
   })())JS");
-  bool answered = false;
-  QStringList entries;
-  view->page()->runJavaScript(script, [&](const QVariant& result) {
-    entries = result.toStringList();
-    answered = true;
-  });
-  QElapsedTimer clock;
-  clock.start();
-  while (!answered && clock.elapsed() < testsupport::LoadedMachineWaitMs) QTest::qWait(10);
-  return entries;
+  return RunScript(control, script).toStringList();
 }
 
 }  // namespace
@@ -143,7 +152,7 @@ private slots:
     window_ = NewWindow(control_);
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     QCOMPARE(control_->size(), QSize(600, 300));
-    QTRY_VERIFY_WITH_TIMEOUT(control_->IsReady(), testsupport::LoadedMachineWaitMs);
+    TRY_VERIFY_WITHIN(control_->IsReady(), testsupport::LoadedMachineWaitMs);
     QVERIFY2(control_->PlayerVersionText().startsWith(QLatin1String("0.6.0")),
              qPrintable(control_->PlayerVersionText()));
   }
@@ -311,13 +320,26 @@ private slots:
     QSignalSpy refused(control_, &app::TFlashPlayerControl::RequestRefused);
     QVERIFY(LoadAndWait(movie));
     if (scheme == QLatin1String("http")) {
-      QTRY_VERIFY_WITH_TIMEOUT(!refused.isEmpty(), testsupport::LoadedMachineWaitMs);
+      TRY_VERIFY_WITHIN(!refused.isEmpty(), testsupport::LoadedMachineWaitMs);
       QCOMPARE(refused.first().first().toUrl(), QUrl(url));
     }
     QTest::qWait(1000);
     QVERIFY(!server.hasPendingConnections());
     const QString mismatch = WaitForPixels(*control_, {{210, 150, 0xFF0000}, {310, 150, 0x336699}}, 100);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+  }
+
+  // A movie gets no permission the page could ask for: a request for notifications is answered,
+  // and refused, at once.
+  void permissionRequestsRefused() {
+    QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
+    RunScript(*control_, QStringLiteral(R"JS((function () {
+      window.permissionAnswer = "unanswered";
+      Notification.requestPermission().then(function (answer) { window.permissionAnswer = answer; });
+      return true;
+    })())JS"));
+    TRY_COMPARE_WITHIN(RunScript(*control_, QStringLiteral("window.permissionAnswer")).toString(),
+                       QStringLiteral("denied"), testsupport::LoadedMachineWaitMs);
   }
 
   // The player's menu offers no command that would do nothing: while full screen is not allowed
@@ -350,14 +372,14 @@ private slots:
       volumeMovie[135] = std::uint8_t(volume);
       LoadInto(*control_, 1, volumeMovie);
       QCOMPARE(control_->Volume(), volume);
-      QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), volume, testsupport::LoadedMachineWaitMs);
+      TRY_COMPARE_WITHIN(control_->PlayerVolume(), volume, testsupport::LoadedMachineWaitMs);
     }
     // The volume outlasts the next movie.
     QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
     QSignalSpy applied(control_, &app::TFlashPlayerControl::VolumeApplied);
     volumeMovie[135] = 100;
     LoadInto(*control_, 1, volumeMovie);
-    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 100, testsupport::LoadedMachineWaitMs);
+    TRY_COMPARE_WITHIN(control_->PlayerVolume(), 100, testsupport::LoadedMachineWaitMs);
   }
 
   // The player's own Volume panel shows the volume the control gives the player: at 0 its mute
@@ -399,7 +421,7 @@ private slots:
     // A control muted before its first movie.
     app::TFlashPlayerControl* other = nullptr;
     auto window = NewWindow(other);
-    QTRY_VERIFY_WITH_TIMEOUT(other->IsReady(), testsupport::LoadedMachineWaitMs);
+    TRY_VERIFY_WITHIN(other->IsReady(), testsupport::LoadedMachineWaitMs);
     volumeMovie[135] = 0;
     LoadInto(*other, 1, volumeMovie);
     QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie(), other));
@@ -412,14 +434,14 @@ private slots:
 
     volumeMovie[135] = 100;
     LoadInto(*control_, 1, volumeMovie);
-    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 100, playertest::kPageWait);
+    TRY_COMPARE_WITHIN(control_->PlayerVolume(), 100, playertest::kPageWait);
   }
 
   // What the user does in the Volume panel (opened from the player's menu with the mouse) is the
   // player's volume and is reported; the next volume from the control is shown there again.
   void panelChangesTheVolume() {
     QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
-    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 100, playertest::kPageWait);
+    TRY_COMPARE_WITHIN(control_->PlayerVolume(), 100, playertest::kPageWait);
     QVERIFY(playertest::OpenVolumePanel(*control_));
     QVERIFY(!control_->ContextMenuOpen());
     QSignalSpy changed(control_, &app::TFlashPlayerControl::PanelVolumeChanged);
@@ -431,13 +453,13 @@ private slots:
     QVERIFY(playertest::ClickPanelSpeaker(*control_));  // mutes
     QVERIFY(waitFor(0));
     QCOMPARE(control_->Volume(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 0, playertest::kPageWait);
+    TRY_COMPARE_WITHIN(control_->PlayerVolume(), 0, playertest::kPageWait);
     QVERIFY(playertest::VolumePanel(*control_).value("muted").toBool());
 
     QVERIFY(playertest::ClickPanelSpeaker(*control_));  // the sound on again, at the panel's level
     QVERIFY(waitFor(100));
     QCOMPARE(control_->Volume(), 100);
-    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 100, playertest::kPageWait);
+    TRY_COMPARE_WITHIN(control_->PlayerVolume(), 100, playertest::kPageWait);
 
     // The slider, as a drag moves it.
     playertest::PageScript(*control_, QStringLiteral(R"JS((function () {
@@ -447,20 +469,20 @@ private slots:
     })())JS"));
     QVERIFY(waitFor(30));
     QCOMPARE(control_->Volume(), 30);
-    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 30, playertest::kPageWait);
+    TRY_COMPARE_WITHIN(control_->PlayerVolume(), 30, playertest::kPageWait);
 
     // The control's own volume is no change of the user's.
     const qsizetype reports = changed.size();
     Bytes volumeMovie = ResourceBytes("SetVolume");
     volumeMovie[135] = 0;
     LoadInto(*control_, 1, volumeMovie);
-    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 0, playertest::kPageWait);
+    TRY_COMPARE_WITHIN(control_->PlayerVolume(), 0, playertest::kPageWait);
     QVariantMap panel = playertest::VolumePanel(*control_);
     QVERIFY(panel.value("muted").toBool());
     QCOMPARE(panel.value("level").toInt(), 30);
     volumeMovie[135] = 100;
     LoadInto(*control_, 1, volumeMovie);
-    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 100, playertest::kPageWait);
+    TRY_COMPARE_WITHIN(control_->PlayerVolume(), 100, playertest::kPageWait);
     QCOMPARE(changed.size(), reports);
     QCOMPARE(control_->Volume(), 100);
 
@@ -532,7 +554,7 @@ private slots:
     control_->SetScaleMode(3);
     control_->SetBackgroundColor(-1);
     QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
-    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 40, playertest::kPageWait);
+    TRY_COMPARE_WITHIN(control_->PlayerVolume(), 40, playertest::kPageWait);
     QVERIFY(playertest::RightClickPlayer(*control_));
 
     QSignalSpy drawn(control_, &app::TFlashPlayerControl::FirstFrameDrawn);
@@ -560,7 +582,7 @@ private slots:
     const QVariantMap panel = playertest::VolumePanel(*control_);
     QCOMPARE(panel.value("level").toInt(), 40);
     QCOMPARE(qRound(panel.value("volume").toDouble() * 100), 40);
-    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 40, playertest::kPageWait);
+    TRY_COMPARE_WITHIN(control_->PlayerVolume(), 40, playertest::kPageWait);
     QVERIFY(!control_->ContextMenuOpen());
     QCOMPARE(playertest::PageScript(*control_, QStringLiteral("quillonHost.menuOpen()")).toBool(), false);
     QVERIFY(playertest::RightClickPlayer(*control_));
@@ -571,7 +593,7 @@ private slots:
 
     volumeMovie[135] = 100;
     LoadInto(*control_, 1, volumeMovie);
-    QTRY_COMPARE_WITH_TIMEOUT(control_->PlayerVolume(), 100, playertest::kPageWait);
+    TRY_COMPARE_WITHIN(control_->PlayerVolume(), 100, playertest::kPageWait);
     control_->SetScaleMode(3);
     control_->SetBackgroundColor(-1);
   }
@@ -646,7 +668,7 @@ private slots:
 
     app::TFlashPlayerControl* other = nullptr;
     auto window = NewWindow(other);
-    QTRY_VERIFY_WITH_TIMEOUT(other->IsReady(), testsupport::LoadedMachineWaitMs);
+    TRY_VERIFY_WITHIN(other->IsReady(), testsupport::LoadedMachineWaitMs);
     other->SetScaleMode(0);
     QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie(), other));
     const QString mismatch = WaitForPixels(*other, {{110, 150, 0xFF0000}, {490, 290, 0x00FF00}});

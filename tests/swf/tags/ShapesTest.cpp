@@ -186,7 +186,7 @@ TEST(DefineShape, RedSquareFields) {
 
 namespace {
 
-const Bytes& RowBody(const std::string& name) {
+const Bytes& RowBody(std::string_view name) {
   const auto* row = std::find_if(std::begin(ShapeRows), std::end(ShapeRows),
                                  [&name](const TTagCase& item) { return item.Name == name; });
   EXPECT_NE(row, std::end(ShapeRows)) << name;
