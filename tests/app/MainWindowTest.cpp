@@ -293,6 +293,19 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(form.btnOpen, Qt::LeftButton);
   }
 
+  // Save As into a folder of its own (created here) under a name typed without extension: in
+  // the document's own folder the dialog would select the file it was given once that folder's
+  // listing arrives, and the name typed would give way to it.
+  static void SaveAsInto(app::TMainForm& form, const std::string& folder, const QString& name) {
+    QVERIFY(platform::CreateDir(folder));
+    OnModal<QFileDialog>([folder, name](QFileDialog& dialog) {
+      dialog.setDirectory(Q(folder));
+      FileNameBox(dialog)->setText(name);
+      Confirm(dialog);
+    });
+    form.btnSaveAs->trigger();
+  }
+
   // The header edit as a user makes it: the movie dialog opens, `first` does its part (nothing
   // when empty), the 12 fps preset is clicked and OK confirms.
   static void EditHeaderTo12Fps(app::TMainForm& form, const std::function<void(app::TMovieDialog&)>& first = {}) {
@@ -460,13 +473,7 @@ private slots:
     QVERIFY(notice->seen);
 
     const std::string saveDir = files_->Path() + "/mended";
-    QVERIFY(platform::CreateDir(saveDir));
-    OnModal<QFileDialog>([&saveDir](QFileDialog& dialog) {
-      dialog.setDirectory(Q(saveDir));
-      FileNameBox(dialog)->setText(QStringLiteral("whole"));
-      Confirm(dialog);
-    });
-    form->btnSaveAs->trigger();
+    SaveAsInto(*form, saveDir, QStringLiteral("whole"));
     const std::string saved = saveDir + "/whole.swf";
     QCOMPARE(ReadFileBytes(saved), mended);
     QCOMPARE(form->Movie().Stream->Bytes(), mended);
@@ -525,7 +532,13 @@ private slots:
       flags = dialog.windowFlags();
       focused = dialog.focusWidget() != nullptr ? dialog.focusWidget()->objectName() : QString();
       if (auto* movie = qobject_cast<app::TMovieDialog*>(&dialog)) {
-        // Typed through the window at once, as the window system hands the keys on.
+        // Typed through the window as soon as it has the keyboard, as the window system hands
+        // the keys on. (Keys before that would be taken too, but the activation coming after
+        // them selects the field's text again.)
+        const bool keyboard = QTest::qWaitFor(
+            [&dialog] { return QApplication::focusWidget() != nullptr && QApplication::focusWidget()->window() == &dialog; },
+            testsupport::LoadedMachineWaitMs);
+        if (!keyboard) qWarning("the dialog did not get the keyboard");
         for (char digit : {'3', '5'}) QTest::keyClick(dialog.windowHandle(), digit);
         typed = movie->edtX->text();
       }
@@ -1137,16 +1150,8 @@ private slots:
     QCOMPARE(Status(*form), QStringLiteral("edited.swf"));
 
     edit(9, 100, 50, 12);
-    // Into a folder of its own: the dialog would select the file it was given (edited.swf) in its
-    // first folder once that folder's listing arrives, and the name typed would give way to it.
     const std::string saveDir = files_->Path() + "/copies";
-    QVERIFY(platform::CreateDir(saveDir));
-    OnModal<QFileDialog>([&saveDir](QFileDialog& dialog) {
-      dialog.setDirectory(Q(saveDir));
-      FileNameBox(dialog)->setText(QStringLiteral("copy"));
-      Confirm(dialog);
-    });
-    form->btnSaveAs->trigger();
+    SaveAsInto(*form, saveDir, QStringLiteral("copy"));
     QCOMPARE(form->Movie().Location, saveDir + "/copy.swf");
     QCOMPARE(form->lblVersion->text(), QStringLiteral("9.0"));
     QCOMPARE(form->lblSceneSize->text(), QStringLiteral("100\u00D750 px"));
