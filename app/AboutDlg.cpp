@@ -71,9 +71,8 @@ std::vector<TVersionRow> PlayerVersionRows(const common::TModuleVersion& usingVe
   return rows;
 }
 
-TAboutDialog::TAboutDialog(QWidget* parent) : QDialog(parent) {
+TAboutDialog::TAboutDialog(QWidget* parent) : TDialogForm(QStringLiteral("About"), parent) {
   setObjectName(QStringLiteral("AboutDialog"));
-  setWindowTitle(QStringLiteral("About"));
   setFixedSize(367, 221);
   QFont tahoma = font();
   tahoma.setFamily(QStringLiteral("Tahoma"));

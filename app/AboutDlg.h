@@ -3,9 +3,8 @@
 // maker's web address.
 #pragma once
 
+#include "app/DialogForm.h"
 #include "common/VerInfo.h"
-
-#include <QDialog>
 
 #include <array>
 #include <cstdint>
@@ -35,7 +34,7 @@ struct TVersionRow {
 std::vector<TVersionRow> PlayerVersionRows(const common::TModuleVersion& usingVersion,
                                            const common::TModuleVersion& installedVersion, bool installed);
 
-class TAboutDialog final : public QDialog {
+class TAboutDialog final : public TDialogForm {
   Q_OBJECT
 public:
   explicit TAboutDialog(QWidget* parent = nullptr);

@@ -625,12 +625,7 @@ void TMainForm::btnSaveClick() {
     const TWaitCursor wait;
     lblStatus->setText(QStringLiteral("Saving..."));
     WriteMovie(movie_.Location, movie_.Media, *stream_);
-    AddRecentFile(movie_.Location);
-    settings_->LastSaveFlashDir = platform::ExtractFileDir(movie_.Location);
-    SetModified(false);
-    // The file now holds the header as edited: the status bar describes the file.
-    ShowMovieInfo();
-    ShowFileName(movie_.Location);
+    DocumentSaved();
   } catch (const std::exception&) {
     // A save that fails asks where to save instead.
     btnSaveAsClick();
@@ -670,15 +665,23 @@ void TMainForm::btnSaveAsClick() {
     }
     movie_.Location = target;
     movie_.Media = filter == 1 ? TMediaKind::mkSWF : TMediaKind::mkProjector;
-    AddRecentFile(target);
-    settings_->LastSaveFlashDir = platform::ExtractFileDir(target);
-    SetModified(false);
-    ShowMovieInfo();
-    ShowFileName(movie_.Location);
+    DocumentSaved();
   } catch (const std::exception&) {
     ShowFileName(movie_.Location);
     ShowError(QString::fromUtf8(SaveErrorText));
   }
+}
+
+void TMainForm::DocumentSaved() {
+  // A cut movie was written with the length it holds: the document states it too, so that it
+  // describes the file it now is.
+  if (StoreHeldLength(*stream_)) common::ReadMovieInfo(*stream_, movie_.Info);
+  AddRecentFile(movie_.Location);
+  settings_->LastSaveFlashDir = platform::ExtractFileDir(movie_.Location);
+  SetModified(false);
+  // The file now holds the header as edited: the status bar describes the file.
+  ShowMovieInfo();
+  ShowFileName(movie_.Location);
 }
 
 std::string TMainForm::SaveTarget(const std::string& fileName, const QString& nameFilter) const {

@@ -154,6 +154,10 @@ private:
   void ShowFileName(const std::string& location);
   // The version, scene size and frames of the document's header in the status bar.
   void ShowMovieInfo();
+  // What follows a save that wrote the document to movie_.Location: the document describes the
+  // file written, the file joins the recent list, its folder is the one saved to last, and the
+  // document is no longer modified.
+  void DocumentSaved();
   // The file a Save As writes for the dialog's file name and chosen name filter: the name with the
   // extension of the chosen type.
   std::string SaveTarget(const std::string& fileName, const QString& nameFilter) const;

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,9 +50,8 @@ std::int32_t PixelsToTwips(std::int64_t pixels) {
 }  // namespace
 
 TMovieDialog::TMovieDialog(const common::TSWFData& document, QWidget* parent)
-    : QDialog(parent), info_(document.Info) {
+    : TDialogForm(QStringLiteral("Movie"), parent), info_(document.Info) {
   setObjectName(QStringLiteral("MovieDialog"));
-  setWindowTitle(QStringLiteral("Movie"));
 
   // The dialog lays out from its contents, so that every field shows its values whole and nothing
   // is cut by its group box with any font; it is never smaller than its design (266 x 262) and
@@ -180,6 +180,11 @@ TMovieDialog::TMovieDialog(const common::TSWFData& document, QWidget* parent)
   shownWidth_ = edtWidth->AsInteger();
   shownHeight_ = edtHeight->AsInteger();
   shownFps_ = edtFps->Value();
+
+  // Tab goes from field to field and on to the buttons; the page tabs are switched with Ctrl+Tab
+  // or a click and take no focus, so the dialog opens with the first field of "Clip" focused and
+  // what is typed at once goes there.
+  PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
 
   PageControl1->setCurrentWidget(tsClip);
   dialogLayout->activate();

@@ -2,9 +2,8 @@
 // compression of the current movie, for the main window's header edit.
 #pragma once
 
+#include "app/DialogForm.h"
 #include "common/SWFMedia.h"
-
-#include <QDialog>
 
 #include <cstdint>
 
@@ -20,7 +19,7 @@ namespace app {
 
 class TBMDSpinEdit;
 
-class TMovieDialog final : public QDialog {
+class TMovieDialog final : public TDialogForm {
   Q_OBJECT
 public:
   // Fills the controls from a copy of the document's movie info; the dialog centres over

@@ -39,18 +39,55 @@ platform::TFileModeRule ProjectorMode(const std::string& savedFrom) {
   return platform::TFileModeRule::Program();
 }
 
+// The header's file length: the four little-endian bytes behind signature and version.
+constexpr std::int64_t LengthOffset = 4;
+constexpr std::int64_t LengthEnd = LengthOffset + 4;
+
+std::uint32_t StatedLength(const TMemoryStream& stream) {
+  const std::uint8_t* bytes = stream.Memory() + LengthOffset;
+  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+void PutLength(TMemoryStream& stream, std::uint32_t length) {
+  std::uint8_t* bytes = stream.Memory() + LengthOffset;
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(length >> (8 * i));
+}
+
+// While it lives, the header of a cut movie states the bytes the stream holds, as a write puts it
+// into the file; the length it stated comes back when it ends, also when the write failed.
+class THeldLengthWhileWriting {
+public:
+  explicit THeldLengthWhileWriting(TMemoryStream& stream)
+      : stream_(stream), cut_(IsCutMovie(stream)), stated_(cut_ ? StatedLength(stream) : 0) {
+    if (cut_) StoreHeldLength(stream_);
+  }
+  ~THeldLengthWhileWriting() {
+    if (cut_) PutLength(stream_, stated_);
+  }
+  THeldLengthWhileWriting(const THeldLengthWhileWriting&) = delete;
+  THeldLengthWhileWriting& operator=(const THeldLengthWhileWriting&) = delete;
+
+private:
+  TMemoryStream& stream_;
+  bool cut_;
+  std::uint32_t stated_;
+};
+
 void RequireMovie(TMemoryStream& stream) {
   if (!common::IsMovieStream(stream)) throw common::EInvalidSWDMedia();
 }
 
 void WriteProjectorFile(const std::string& path, platform::TFileModeRule mode, TMemoryStream& player,
                         TMemoryStream& movie) {
+  const THeldLengthWhileWriting held(movie);
   WriteFileAtOnce(path, mode, [&](platform::TStream& file) {
     if (!common::WriteProjector(player, movie, file)) throw common::EInvalidSWDMedia();
   });
 }
 
 void WriteMovieFile(const std::string& path, TMemoryStream& stream) {
+  const THeldLengthWhileWriting held(stream);
   WriteFileAtOnce(path, platform::TFileModeRule::Document(), [&](platform::TStream& file) {
     file.WriteBuffer(stream.Memory(), stream.Size());
   });
@@ -108,8 +145,21 @@ TLoadedMovie ReadLoadedMovie(TMemoryStream& stream) {
 std::string CutMovieText(const std::string& fileName, const TLoadedMovie& movie) {
   return "The movie in " + fileName + " is cut short: it holds " + std::to_string(movie.HeldLength) +
          " of the " + std::to_string(movie.StatedLength) +
-         " bytes its header states. It opens and plays as far as its bytes go; saving it writes only "
-         "the bytes it holds.";
+         " bytes its header states. It opens and plays as far as its bytes go; saving it writes the "
+         "bytes it holds, with that length in its header.";
+}
+
+bool IsCutMovie(const TMemoryStream& stream) {
+  const platform::TBytesView bytes = stream.Bytes();
+  if (bytes.size() < static_cast<std::size_t>(LengthEnd)) return false;
+  return bytes[0] == 'F' && bytes[1] == 'W' && bytes[2] == 'S' && StatedLength(stream) > bytes.size();
+}
+
+bool StoreHeldLength(TMemoryStream& stream) {
+  if (!IsCutMovie(stream)) return false;
+  // A document is below 2 GiB (the open refuses larger files), so its size fits the field.
+  PutLength(stream, static_cast<std::uint32_t>(stream.Bytes().size()));
+  return true;
 }
 
 bool RewriteMovieHeader(TMemoryStream& source, TMemoryStream& target, const common::TMovieHeader& header,

@@ -35,6 +35,14 @@ TLoadedMovie ReadLoadedMovie(platform::TMemoryStream& stream);
 // The notice shown once when a cut movie is opened from the file `fileName`.
 std::string CutMovieText(const std::string& fileName, const TLoadedMovie& movie);
 
+// True for an uncompressed movie whose header states more bytes than the stream holds: a file
+// still being copied, or damaged. (A compressed movie cut short does not inflate and is no
+// document.)
+bool IsCutMovie(const platform::TMemoryStream& stream);
+// Makes the header of a cut movie state the bytes the stream holds, which is what a save writes;
+// any other stream is left as it is. True when the header changed.
+bool StoreHeldLength(platform::TMemoryStream& stream);
+
 // Writes the movie of `source` into `target` with the frame rectangle (twips), frame rate and
 // version of `header` and, from version 6 on, the requested compression; the body is written
 // unchanged behind the new header. Returns True.
@@ -44,6 +52,9 @@ bool RewriteMovieHeader(platform::TMemoryStream& source, platform::TMemoryStream
 // ---- writing the document ---------------------------------------------------------------------
 // Every write puts the whole file beside the target first and replaces the target only once all
 // of it was written, so a failed write leaves the file that was there as it was.
+// A cut movie (IsCutMovie) is written as the bytes it holds with that length in its header, on
+// its own and inside a projector, so the file written is a whole movie; the stream itself keeps
+// the length it states (StoreHeldLength makes the document follow a save that succeeded).
 
 // mkSWF: the stream's whole content becomes the file. mkProjector: a projector made of the player
 // part of the projector now at `path`, then the movie and its trailer, with that projector's

@@ -82,9 +82,8 @@ std::vector<std::pair<std::string, std::string>> PropertyRows(const common::TSWF
 }
 
 TPropertiesDialog::TPropertiesDialog(const common::TSWFData& document, TColor color, QWidget* parent)
-    : QDialog(parent) {
+    : TDialogForm(QStringLiteral("Properties"), parent) {
   setObjectName(QStringLiteral("PropertiesDialog"));
-  setWindowTitle(QStringLiteral("Properties"));
 
   lvProperties = new QTreeWidget(this);
   lvProperties->setObjectName(QStringLiteral("lvProperties"));

@@ -4,9 +4,8 @@
 #pragma once
 
 #include "app/ColorUtils.h"
+#include "app/DialogForm.h"
 #include "common/SWFMedia.h"
-
-#include <QDialog>
 
 #include <string>
 #include <utility>
@@ -25,7 +24,7 @@ std::string GetMediaName(common::TMediaKind media);
 std::vector<std::pair<std::string, std::string>> PropertyRows(const common::TSWFData& data,
                                                              TColor color);
 
-class TPropertiesDialog final : public QDialog {
+class TPropertiesDialog final : public TDialogForm {
   Q_OBJECT
 public:
   // Fills the list from a copy of the document; nothing refers to `document` afterwards. The dialog

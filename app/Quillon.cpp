@@ -13,9 +13,7 @@
 int main(int argc, char* argv[]) {
   app::TFlashPlayerControl::PrepareProcess();
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QString::fromUtf8(app::ApplicationTitle));
-  QApplication::setApplicationDisplayName(QString::fromUtf8(app::ApplicationTitle));
-  QApplication::setOrganizationName(QStringLiteral("Korvish"));
+  app::NameApplication();
 
   const common::TCommandLine& commandLine = common::CommandLine();
   // The player module is chosen once, before any window exists.

@@ -8,6 +8,8 @@
 #include "platform/Files.h"
 #include "platform/Resources.h"
 
+#include <QCoreApplication>
+
 namespace app {
 
 namespace {
@@ -23,6 +25,11 @@ common::TModuleVersion BuiltInPlayerVersion() {
 }
 
 }  // namespace
+
+void NameApplication() {
+  QCoreApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
+  QCoreApplication::setOrganizationName(QStringLiteral("Korvish"));
+}
 
 bool LoadPlayerCode(const std::string& name, const std::string& type, bool fromResource) {
   try {

@@ -15,6 +15,12 @@ class TMainForm;
 // The name of the named mutex that every instance creates at start and holds until it ends.
 inline constexpr const char* StartupMutexName = "Korvish.Quillon";
 
+// Names the application object, as the program's windows and message boxes show it: the name
+// "Quillon" (the application's title) and the maker. It is given no display name of its own:
+// with one, Qt appends it to every window's title on the desktop ("Movie — Quillon"), where
+// each form shows its caption alone.
+void NameApplication();
+
 // Hands a player module to the player control: with `fromResource`, the resource of that name
 // and type of the program; otherwise the first entry of the player package file `name` (falling
 // back to the built-in module when the package holds no entry, or its first entry cannot be read

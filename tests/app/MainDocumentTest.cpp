@@ -19,8 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
-#include <dirent.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +28,7 @@ using namespace mainwintest;
 using common::TMediaKind;
 using testsupport::Bytes;
 using testsupport::Concat;
+using testsupport::FolderEntries;
 using testsupport::ReadFileBytes;
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;
@@ -45,18 +46,6 @@ common::TMovieInfo InfoOf(const Bytes& movie) {
   common::TMovieInfo info;
   EXPECT_TRUE(common::ReadMovieInfo(stream, info));
   return info;
-}
-
-std::vector<std::string> FolderEntries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(d);
-  }
-  return names;
 }
 
 }  // namespace
@@ -117,13 +106,8 @@ TEST(ReadBackgroundColor, CompressedMovieAndNoMovie) {
 TEST(ReadBackgroundColor, UnreadableCompressedBodyIsNoMovie) {
   Bytes data;
   for (int i = 0; i < 3000; ++i) data.push_back(static_cast<std::uint8_t>(i * 7919 >> 3));
-  platform::TMemoryStream plain;
-  Fill(plain, Movie({}, {Background(1, 2, 3), Tag(77, data), ShowFrame()}));
-  common::TMovieHeader header;
-  ASSERT_TRUE(common::ReadMovieHeader(plain, header));
-  platform::TMemoryStream packed;
-  ASSERT_TRUE(app::RewriteMovieHeader(plain, packed, header, true));
-  const Bytes whole = packed.Bytes();
+  const Bytes whole = Compressed(Movie({}, {Background(1, 2, 3), Tag(77, data), ShowFrame()}));
+  ASSERT_FALSE(whole.empty());
   for (const std::size_t keep : {std::size_t{24}, whole.size() / 2, whole.size() - 8}) {
     platform::TMemoryStream cut;
     Fill(cut, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep)));
@@ -165,15 +149,8 @@ TEST(RewriteMovieHeader, VersionCompressionRectangleAndRate) {
     layout.version = c.fromVersion;
     const Bytes original = Movie(layout, {Background(1, 2, 3), ShowFrame()});
     platform::TMemoryStream source;
-    Fill(source, original);
-    if (c.fromCompressed) {
-      platform::TMemoryStream packed;
-      common::TMovieHeader same;
-      ASSERT_TRUE(common::ReadMovieHeader(source, same));
-      app::RewriteMovieHeader(source, packed, same, true);
-      source.Clear();
-      source.LoadFromStream(packed);
-    }
+    Fill(source, c.fromCompressed ? Compressed(original) : original);
+    ASSERT_TRUE(common::IsMovieStream(source)) << c.name;
     common::TMovieHeader header;
     header.Version = c.version;
     header.Xmin = 200;
@@ -319,6 +296,98 @@ TEST(WriteMovieAs, AnEntryCutShortWritesNothing) {
   EXPECT_THROW(app::WriteMovieAs(dir.File("game.exe"), TMediaKind::mkProjector, package, projectors.Entries[0], movie),
                platform::EReadError);
   EXPECT_EQ(ReadFileBytes(dir.File("game.exe")), RedMovie());
+}
+
+// ---- a movie cut short -------------------------------------------------------------------------
+
+// Which documents are cut: only an uncompressed movie whose header states more bytes than it
+// holds. Storing the held length mends exactly those and leaves every other stream as it is.
+TEST(CutMovie, OnlyAnUncompressedMovieShorterThanItsHeaderIsCut) {
+  const Bytes half = HalfMovie();
+  const Bytes whole = RedMovie();
+  struct Case {
+    const char* name;
+    Bytes stream;
+    bool cut;
+  };
+  const std::vector<Case> cases = {
+      {"cut in half", half, true},
+      {"one byte short", Bytes(whole.begin(), whole.end() - 1), true},
+      {"whole", whole, false},
+      {"longer than its header states", Concat({whole, Bytes(16, 0)}), false},
+      // A compressed movie's header states its inflated size, more than the stream holds.
+      {"compressed", Compressed(whole), false},
+      {"no movie", testsupport::ToBytes("GIF89a, and then some more bytes"), false},
+      {"shorter than a length field", Bytes{'F', 'W', 'S', 8, 0xFF, 0xFF, 0xFF}, false},
+  };
+  for (const Case& c : cases) {
+    platform::TMemoryStream stream;
+    Fill(stream, c.stream);
+    EXPECT_EQ(app::IsCutMovie(stream), c.cut) << c.name;
+    EXPECT_EQ(app::StoreHeldLength(stream), c.cut) << c.name;
+    EXPECT_EQ(stream.Bytes(), c.cut ? WithStatedLength(c.stream, c.stream.size()) : c.stream) << c.name;
+    EXPECT_FALSE(app::IsCutMovie(stream)) << c.name;
+  }
+}
+
+// Every way of saving writes a cut movie as the bytes it holds with that length in its header,
+// on its own and inside a projector; the document keeps the length it states, also when the
+// write fails. The header edit gives the length the new movie has.
+TEST(CutMovie, EveryWriteGivesTheLengthItHolds) {
+  TempDir dir;
+  const Bytes cut = HalfMovie();
+  const Bytes mended = WithStatedLength(cut, cut.size());
+  const std::string package = dir.File("flash.fps");
+  WriteFileBytes(package, Package("FPS", {{10, 1, 0, 0, Player("ten")}}));
+  common::TFlashPackage projectors;
+  ASSERT_TRUE(common::ReadFlashPackage(package, projectors));
+  WriteFileBytes(dir.File("own.exe"), Projector(Player("own"), RedMovie()));
+  struct Case {
+    const char* name;
+    std::string file;
+    std::function<void(const std::string&, platform::TMemoryStream&)> write;
+    Bytes expected;
+  };
+  const std::vector<Case> cases = {
+      {"Save of a movie", "cut.swf",
+       [](const std::string& path, platform::TMemoryStream& s) { app::WriteMovie(path, TMediaKind::mkSWF, s); },
+       mended},
+      {"Save of a projector", "own.exe",
+       [](const std::string& path, platform::TMemoryStream& s) { app::WriteMovie(path, TMediaKind::mkProjector, s); },
+       Projector(Player("own"), mended)},
+      {"Save As a movie", "as.swf",
+       [&](const std::string& path, platform::TMemoryStream& s) {
+         app::WriteMovieAs(path, TMediaKind::mkSWF, package, projectors.Entries[0], s);
+       },
+       mended},
+      {"Save As a projector", "as.exe",
+       [&](const std::string& path, platform::TMemoryStream& s) {
+         app::WriteMovieAs(path, TMediaKind::mkProjector, package, projectors.Entries[0], s);
+       },
+       Projector(Player("ten"), mended)},
+  };
+  for (const Case& c : cases) {
+    platform::TMemoryStream stream;
+    Fill(stream, cut);
+    c.write(dir.File(c.file), stream);
+    EXPECT_EQ(ReadFileBytes(dir.File(c.file)), c.expected) << c.name;
+    EXPECT_EQ(stream.Bytes(), cut) << c.name;
+    // Into a folder that is not there: the write fails, the document is as it was.
+    EXPECT_THROW(c.write(dir.File("gone/" + c.file), stream), platform::Exception) << c.name;
+    EXPECT_EQ(stream.Bytes(), cut) << c.name;
+  }
+
+  platform::TMemoryStream source;
+  Fill(source, cut);
+  common::TMovieHeader header;
+  ASSERT_TRUE(common::ReadMovieHeader(source, header));
+  header.Xmax = 160000;  // a frame rectangle of more bits: the header grows
+  platform::TMemoryStream edited;
+  app::RewriteMovieHeader(source, edited, header, false);
+  common::TMovieInfo info;
+  ASSERT_TRUE(common::ReadMovieInfo(edited, info));
+  EXPECT_EQ(info.FileLength, static_cast<std::uint32_t>(edited.Bytes().size()));
+  EXPECT_NE(edited.Bytes().size(), cut.size());
 }
 
 // A projector is a program: a movie saved as one is executable as far as the umask allows, a

@@ -1,17 +1,20 @@
 // Small movies and projectors for the main window's tests: movies written through the object
-// model (the movie container for the header, raw tags for the bodies), projectors and packages
-// byte by byte.
+// model (the movie container for the header, raw tags for the bodies) and compressed by the header
+// rewrite, cut movies, projectors and packages byte by byte.
 #pragma once
 
 #include "support/MovieSupport.h"
 #include "support/TestSupport.h"
 
+#include "app/MovieDocument.h"
+#include "common/SWFMedia.h"
 #include "platform/Streams.h"
 #include "swf/BitsEngine.h"
 #include "swf/SWFObject.h"
 #include "swf/tags/ControlTags.h"
 #include "swf/SWFStreamReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
@@ -69,6 +72,32 @@ inline Bytes Movie(const MovieLayout& layout, std::initializer_list<Bytes> tags)
 
 // The movie most tests open: version 8, 550 x 400 px, 24 fps, one frame, a red background.
 inline Bytes RedMovie() { return Movie({}, {Background(0xFF, 0, 0), ShowFrame()}); }
+
+// The movie compressed ("CWS"), as a header edit with "Yes" writes it; empty when its header
+// cannot be read.
+inline Bytes Compressed(const Bytes& movie) {
+  platform::TMemoryStream plain, packed;
+  plain.WriteBuffer(movie.data(), static_cast<std::int64_t>(movie.size()));
+  common::TMovieHeader header;
+  if (!common::ReadMovieHeader(plain, header)) return {};
+  app::RewriteMovieHeader(plain, packed, header, true);
+  return packed.Bytes();
+}
+
+// The movie with the file length of its header set to `length`.
+inline Bytes WithStatedLength(Bytes movie, std::size_t length) {
+  const Bytes field = testsupport::LE32(static_cast<std::uint32_t>(length));
+  std::copy(field.begin(), field.end(), movie.begin() + 4);
+  return movie;
+}
+
+// An uncompressed movie cut to half of the bytes its header states, as a copy stopped half way
+// leaves it: a background colour, a tag of 1000 bytes and one frame in the whole.
+inline Bytes HalfMovie() {
+  Bytes movie = Movie({}, {Background(0, 0xFF, 0), Tag(77, Bytes(1000, 7)), ShowFrame()});
+  movie.resize(movie.size() / 2);
+  return movie;
+}
 
 // A player part that is recognisably itself.
 inline Bytes Player(const std::string& tag) {

@@ -6,6 +6,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/BMDSpinEdit.h"
+#include "app/DialogForm.h"
 #include "app/DesktopShell.h"
 #include "app/MainFrm.h"
 #include "app/MovieDlg.h"
@@ -46,7 +47,6 @@
 #include <QUrl>
 
 #include <cstdlib>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +58,7 @@
 using namespace mainwintest;
 using common::TMediaKind;
 using testsupport::Bytes;
+using testsupport::FolderEntries;
 using testsupport::ReadFileBytes;
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;
@@ -65,19 +66,6 @@ using testsupport::WriteFileBytes;
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-std::vector<std::string> FolderEntries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A desktop that only writes down what it was asked to open.
 class RecordingShell final : public app::IDesktopShell {
@@ -132,16 +120,6 @@ void OnModal(std::function<void(T&)> act, std::function<bool(T&)> accept = {}) {
   timer->start(10);
 }
 
-// The movie compressed ("CWS"), as a header edit with "Yes" writes it.
-Bytes Compressed(const Bytes& movie) {
-  platform::TMemoryStream plain, packed;
-  plain.WriteBuffer(movie.data(), static_cast<std::int64_t>(movie.size()));
-  common::TMovieHeader header;
-  if (!common::ReadMovieHeader(plain, header)) return {};
-  app::RewriteMovieHeader(plain, packed, header, true);
-  return packed.Bytes();
-}
-
 // What a message box showed.
 struct SeenBox {
   bool seen = false;
@@ -163,6 +141,38 @@ std::shared_ptr<SeenBox> ExpectMessageBox(QMessageBox::StandardButton answer = Q
       },
       [textStart](QMessageBox& box) { return textStart.isEmpty() || box.text().startsWith(textStart); });
   return seen;
+}
+
+// Whether any message box came up while `action` ran; each one is closed.
+bool MessageBoxShownWhile(const std::function<void()>& action) {
+  bool shown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&shown] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = true;
+      box->close();
+    }
+  });
+  watch.start(10);
+  action();
+  QCoreApplication::processEvents();
+  watch.stop();
+  return shown;
+}
+
+// The title the window system shows for a window, as Qt gives it: the window's title, and behind
+// it " — " and the application's display name when the application was given a display name of
+// its own and the title does not end with it. (Without one of its own the display name is the
+// application's name and follows it, which is how one of its own shows.)
+QString TitleShown(const QWidget& window) {
+  const QString name = QCoreApplication::applicationName();
+  QCoreApplication::setApplicationName(name + QStringLiteral(" probe"));
+  const bool ownDisplayName = QGuiApplication::applicationDisplayName() != QCoreApplication::applicationName();
+  QCoreApplication::setApplicationName(name);
+  const QString title = window.windowTitle();
+  const QString display = QGuiApplication::applicationDisplayName();
+  if (!ownDisplayName || title.endsWith(display)) return title;
+  return title.isEmpty() ? display : title + QStringLiteral(" \u2014 ") + display;
 }
 
 // The dialog's own OK: the file name box is taken as it stands.
@@ -282,6 +292,30 @@ class MainWindowTest : public QObject {
       Confirm(dialog);
     });
     QTest::mouseClick(form.btnOpen, Qt::LeftButton);
+  }
+
+  // Save As into a folder of its own (created here) under a name typed without extension: in
+  // the document's own folder the dialog would select the file it was given once that folder's
+  // listing arrives, and the name typed would give way to it.
+  static void SaveAsInto(app::TMainForm& form, const std::string& folder, const QString& name) {
+    QVERIFY(platform::CreateDir(folder));
+    OnModal<QFileDialog>([folder, name](QFileDialog& dialog) {
+      dialog.setDirectory(Q(folder));
+      FileNameBox(dialog)->setText(name);
+      Confirm(dialog);
+    });
+    form.btnSaveAs->trigger();
+  }
+
+  // The header edit as a user makes it: the movie dialog opens, `first` does its part (nothing
+  // when empty), the 12 fps preset is clicked and OK confirms.
+  static void EditHeaderTo12Fps(app::TMainForm& form, const std::function<void(app::TMovieDialog&)>& first = {}) {
+    OnModal<app::TMovieDialog>([first](app::TMovieDialog& dialog) {
+      if (first) first(dialog);
+      dialog.btn12fps->click();
+      dialog.btnOk->click();
+    });
+    form.btnEditScene->trigger();
   }
 
 private slots:
@@ -414,8 +448,8 @@ private slots:
     QCOMPARE(box->title, QStringLiteral("Quillon"));
     QCOMPARE(box->icon, QMessageBox::Warning);
     QCOMPARE(box->text, QStringLiteral("The movie in half.swf is cut short: it holds %1 of the %2 bytes its header "
-                                       "states. It opens and plays as far as its bytes go; saving it writes only "
-                                       "the bytes it holds.")
+                                       "states. It opens and plays as far as its bytes go; saving it writes the "
+                                       "bytes it holds, with that length in its header.")
                             .arg(movie.size())
                             .arg(stated));
     QCOMPARE(Status(*form), QStringLiteral("half.swf"));
@@ -423,21 +457,102 @@ private slots:
     QCOMPARE(form->FlashPlayer->BackgroundColor(), 0x00FF00);
     QVERIFY(form->btnSaveAs->isEnabled());
 
-    // Any message box while a whole movie opens is noted and closed.
-    bool boxShown = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&boxShown] {
-      if (auto* other = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        boxShown = true;
-        other->close();
-      }
-    });
-    watch.start(10);
-    form->OpenMovie(Write("whole.swf", RedMovie()));
-    QCoreApplication::processEvents();
-    watch.stop();
-    QVERIFY(!boxShown);
+    QVERIFY(!MessageBoxShownWhile([&] { form->OpenMovie(Write("whole.swf", RedMovie())); }));
     QCOMPARE(Status(*form), QStringLiteral("whole.swf"));
+  }
+
+  // A cut movie is saved as the bytes it holds with that length in its header: by Save As as it
+  // was opened, and by Save after a header edit. The document then states that length, and the
+  // file saved opens again without the notice.
+  void cutMovieSavedWithTheLengthItHolds() {
+    const Bytes movie = HalfMovie();
+    const Bytes mended = WithStatedLength(movie, movie.size());
+    const std::string cut = Write("half.swf", movie);
+    auto form = NewForm();
+    auto notice = ExpectMessageBox(QMessageBox::Ok, QStringLiteral("The movie in half.swf"));
+    form->OpenMovie(cut);
+    QVERIFY(notice->seen);
+
+    const std::string saveDir = files_->Path() + "/mended";
+    SaveAsInto(*form, saveDir, QStringLiteral("whole"));
+    const std::string saved = saveDir + "/whole.swf";
+    QCOMPARE(ReadFileBytes(saved), mended);
+    QCOMPARE(form->Movie().Stream->Bytes(), mended);
+    QCOMPARE(form->Movie().Info.FileLength, std::uint32_t(movie.size()));
+    QCOMPARE(ReadFileBytes(cut), movie);
+    QVERIFY(!MessageBoxShownWhile([&] { form->OpenMovie(saved); }));
+    QCOMPARE(Status(*form), QStringLiteral("whole.swf"));
+
+    notice = ExpectMessageBox(QMessageBox::Ok, QStringLiteral("The movie in half.swf"));
+    form->OpenMovie(cut);
+    QVERIFY(notice->seen);
+    EditHeaderTo12Fps(*form);
+    form->btnSave->trigger();
+    QVERIFY(!form->Modified());
+    platform::TMemoryStream file;
+    const Bytes written = ReadFileBytes(cut);
+    file.WriteBuffer(written.data(), static_cast<std::int64_t>(written.size()));
+    common::TMovieInfo info;
+    QVERIFY(common::ReadMovieInfo(file, info));
+    QCOMPARE(written.size(), movie.size());
+    QCOMPARE(info.FileLength, std::uint32_t(movie.size()));
+    QCOMPARE(int(info.FrameRateInt), 12);
+    QVERIFY(!MessageBoxShownWhile([&] { form->OpenMovie(cut); }));
+    QCOMPARE(form->Movie().Stream->Bytes(), written);
+  }
+
+  // The dialogs are forms with a dialog border: their captions alone in the title bar (no
+  // application name behind them), a close button and no minimise or maximise button, and the
+  // first control of the tab order focused as they open, so that what is typed at once lands
+  // there. The main window's caption is the application's title, and it can be minimised and
+  // maximised.
+  void dialogsAsForms_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("firstControl");
+    QTest::newRow("Properties") << "btnProperties" << "Properties" << "lvProperties";
+    QTest::newRow("Movie") << "btnEditScene" << "Movie" << "edtX";
+    QTest::newRow("About") << "btnAbout" << "About" << "lvProperties";
+  }
+
+  void dialogsAsForms() {
+    QFETCH(QString, command);
+    QFETCH(QString, caption);
+    QFETCH(QString, firstControl);
+    auto form = NewForm();
+    form->OpenMovie(Write("movie.swf", RedMovie()));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Quillon"));
+    QCOMPARE(TitleShown(*form), QStringLiteral("Quillon"));
+    QCOMPARE(form->windowFlags() & Qt::WindowMinMaxButtonsHint, Qt::WindowMinMaxButtonsHint);
+
+    QString title, shown, focused, typed;
+    Qt::WindowFlags flags;
+    OnModal<app::TDialogForm>([&](app::TDialogForm& dialog) {
+      title = dialog.windowTitle();
+      shown = TitleShown(dialog);
+      flags = dialog.windowFlags();
+      focused = dialog.focusWidget() != nullptr ? dialog.focusWidget()->objectName() : QString();
+      if (auto* movie = qobject_cast<app::TMovieDialog*>(&dialog)) {
+        // Typed through the window as soon as it has the keyboard, as the window system hands
+        // the keys on. (Keys before that would be taken too, but the activation coming after
+        // them selects the field's text again.)
+        const bool keyboard = QTest::qWaitFor(
+            [&dialog] { return QApplication::focusWidget() != nullptr && QApplication::focusWidget()->window() == &dialog; },
+            testsupport::LoadedMachineWaitMs);
+        if (!keyboard) qWarning("the dialog did not get the keyboard");
+        for (char digit : {'3', '5'}) QTest::keyClick(dialog.windowHandle(), digit);
+        typed = movie->edtX->text();
+      }
+      dialog.reject();
+    });
+    form->findChild<QAction*>(command)->trigger();
+    QCOMPARE(title, caption);
+    QCOMPARE(shown, caption);
+    QCOMPARE(flags, app::DialogBorderFlags);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(focused, firstControl);
+    if (command == QLatin1String("btnEditScene")) QCOMPARE(typed, QStringLiteral("35"));
   }
 
   // Files that cannot be opened: the exact message in an error box titled "Quillon", and
@@ -755,12 +870,9 @@ private slots:
       playertest::PressEscape(player);
     } else if (how == QLatin1String("a restart")) {
       bool reopened = false;
-      OnModal<app::TMovieDialog>([&](app::TMovieDialog& dialog) {
+      EditHeaderTo12Fps(*form, [&](app::TMovieDialog&) {
         reopened = playertest::WaitForMenuClosed(player) && playertest::ShowPlayerMenu(player);
-        dialog.btn12fps->click();
-        dialog.btnOk->click();
       });
-      form->btnEditScene->trigger();
       QVERIFY(reopened);
     } else {
       // The dialog finds the menu closed.
@@ -800,25 +912,14 @@ private slots:
     QFETCH(QString, signature);
     MovieLayout layout;
     layout.version = static_cast<std::uint8_t>(version);
-    Bytes movie = Movie(layout, {Background(0xFF, 0, 0), ShowFrame()});
-    if (compressedBefore) {
-      platform::TMemoryStream plain, packed;
-      plain.WriteBuffer(movie.data(), static_cast<std::int64_t>(movie.size()));
-      common::TMovieHeader header;
-      QVERIFY(common::ReadMovieHeader(plain, header));
-      app::RewriteMovieHeader(plain, packed, header, true);
-      movie = packed.Bytes();
-    }
+    const Bytes plain = Movie(layout, {Background(0xFF, 0, 0), ShowFrame()});
+    const Bytes movie = compressedBefore ? Compressed(plain) : plain;
+    QVERIFY(!movie.empty());
     auto form = NewForm();
     form->OpenMovie(Write("edit&me.swf", movie));
     QSignalSpy started(form->FlashPlayer, &app::TFlashPlayerControl::MovieStarted);
 
-    OnModal<app::TMovieDialog>([compression](app::TMovieDialog& dialog) {
-      dialog.cbCompression->setCurrentIndex(compression);
-      dialog.btn12fps->click();
-      dialog.btnOk->click();
-    });
-    form->btnEditScene->trigger();
+    EditHeaderTo12Fps(*form, [compression](app::TMovieDialog& dialog) { dialog.cbCompression->setCurrentIndex(compression); });
     QCOMPARE(Q(std::string(form->Movie().Info.SignatureText())), signature);
     QCOMPARE(int(form->Movie().Info.Version), version);
     QCOMPARE(int(form->Movie().Info.FrameRateInt), 12);
@@ -844,11 +945,7 @@ private slots:
     const std::string path = Write("game.exe", Projector(Player("old"), RedMovie()));
     auto form = NewForm();
     form->OpenMovie(path);
-    OnModal<app::TMovieDialog>([](app::TMovieDialog& dialog) {
-      dialog.btn12fps->click();
-      dialog.btnOk->click();
-    });
-    form->btnEditScene->trigger();
+    EditHeaderTo12Fps(*form);
     QVERIFY(form->btnSave->isEnabled());
     WriteFileBytes(path, Projector(Player("new"), RedMovie()));
     form->activateWindow();
@@ -1054,16 +1151,8 @@ private slots:
     QCOMPARE(Status(*form), QStringLiteral("edited.swf"));
 
     edit(9, 100, 50, 12);
-    // Into a folder of its own: the dialog would select the file it was given (edited.swf) in its
-    // first folder once that folder's listing arrives, and the name typed would give way to it.
     const std::string saveDir = files_->Path() + "/copies";
-    QVERIFY(platform::CreateDir(saveDir));
-    OnModal<QFileDialog>([&saveDir](QFileDialog& dialog) {
-      dialog.setDirectory(Q(saveDir));
-      FileNameBox(dialog)->setText(QStringLiteral("copy"));
-      Confirm(dialog);
-    });
-    form->btnSaveAs->trigger();
+    SaveAsInto(*form, saveDir, QStringLiteral("copy"));
     QCOMPARE(form->Movie().Location, saveDir + "/copy.swf");
     QCOMPARE(form->lblVersion->text(), QStringLiteral("9.0"));
     QCOMPARE(form->lblSceneSize->text(), QStringLiteral("100\u00D750 px"));
@@ -1077,11 +1166,7 @@ private slots:
     const std::string path = Write("held.swf", RedMovie());
     auto form = NewForm();
     form->OpenMovie(path);
-    OnModal<app::TMovieDialog>([](app::TMovieDialog& dialog) {
-      dialog.btn12fps->click();
-      dialog.btnOk->click();
-    });
-    form->btnEditScene->trigger();
+    EditHeaderTo12Fps(*form);
     QVERIFY(form->Modified());
 
     auto holder = std::make_unique<platform::TFileStream>(path, platform::fmOpenRead | platform::fmShareExclusive);
@@ -1341,7 +1426,7 @@ int main(int argc, char** argv) {
   ::setenv("QUILLON_REGISTRY_DIR", registry.Path().c_str(), 1);
   app::TFlashPlayerControl::PrepareProcess();
   QApplication application(argc, argv);
-  QApplication::setApplicationDisplayName(QStringLiteral("Quillon"));
+  app::NameApplication();
   MainWindowTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -46,6 +46,9 @@ private:
   std::string path_;
 };
 
+// The names in a folder ("." and ".." left out), sorted; none when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& folder);
+
 void WriteFileBytes(const std::string& fileName, const Bytes& bytes);
 Bytes ReadFileBytes(const std::string& fileName);
 Bytes ToBytes(const std::string& text);
