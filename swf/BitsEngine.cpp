@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <cxxabi.h>
 #include <limits>
+#include <memory>
 
 namespace swf {
 
@@ -703,6 +706,18 @@ std::vector<std::uint8_t> TBitsEngine::TakeBytes() {
 }
 
 // ---- Checks against the engine -----------------------------------------------------------------
+
+std::string ClassNameOf(const std::type_info& type) {
+  int status = 0;
+  const std::unique_ptr<char, decltype(&std::free)> demangled(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+  return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
+}
+
+void RaisePendingBits(const std::type_info& writer, const std::string& what, unsigned bits) {
+  throw platform::EWriteError("Stream write error: " + ClassNameOf(writer) + " left " + std::to_string(bits) +
+                              (bits == 1 ? " bit" : " bits") + " pending at the end of " + what);
+}
 
 void CheckCountFits(TBitsEngine& be, std::uint64_t count, std::size_t minBytes, std::string_view item) {
   const std::size_t left = be.BytesLeft();

@@ -302,6 +302,8 @@ std::vector<std::vector<std::uint8_t>> TSWFDefineFont::WriteGlyphs(bool fixFirst
     // bytes of most glyphs are not moved as they grow.
     be.Reserve(4 * glyph.size() + 2);
     WriteGlyph(be, glyph, fixFirstRecord);
+    RequireNoPendingBits(be, typeid(*this),
+                         [&] { return "glyph " + std::to_string(out.size()) + " of " + TagForMessage(TagID); });
     out.push_back(be.TakeBytes());
   }
   return out;
@@ -310,6 +312,7 @@ std::vector<std::vector<std::uint8_t>> TSWFDefineFont::WriteGlyphs(bool fixFirst
 std::vector<std::uint8_t> TSWFDefineFont::BodyBytes() const {
   TBitsEngine be;
   WriteData(be);
+  RequireWholeBody(be, *this);
   return be.TakeBytes();
 }
 
