@@ -363,24 +363,6 @@ std::string TBitsEngine::ReadLengthString(bool encoded) {
   return std::string(reinterpret_cast<const char*>(p), length);
 }
 
-TRect TBitsEngine::ReadRect(TSWFRectForm* form) {
-  const unsigned n = GetBits(5);
-  TRect rect;
-  rect.Left = GetSBits(n);
-  rect.Right = GetSBits(n);
-  rect.Top = GetSBits(n);
-  rect.Bottom = GetSBits(n);
-  const std::uint8_t padding = bitBuffer_;
-  FlushBits(false);
-  if (form != nullptr) {
-    form->Bits = static_cast<std::uint8_t>(n);
-    form->Padding = padding;
-    form->ReversedX = rect.Left > rect.Right;
-    form->ReversedY = rect.Top > rect.Bottom;
-  }
-  return rect;
-}
-
 TSWFMatrixRec TBitsEngine::ReadMatrix(TSWFMatrixForm* form) {
   TSWFMatrixRec m;
   TSWFMatrixForm met;
@@ -576,6 +558,24 @@ unsigned CanonicalRectBits(const TSWFRectRec& r) {
 unsigned WrittenRectBits(const TSWFRectRec& r, const TSWFRectForm& kept) {
   const std::array<std::int32_t, 4> values{r.Xmin, r.Xmax, r.Ymin, r.Ymax};
   return KeptBits(kept.Bits, LeastSignedBits(values), CanonicalRectBits(r));
+}
+
+TSWFRectRec TBitsEngine::ReadRect(TSWFRectForm* form) {
+  const unsigned n = GetBits(5);
+  TSWFRectRec rect;
+  rect.Xmin = GetSBits(n);
+  rect.Xmax = GetSBits(n);
+  rect.Ymin = GetSBits(n);
+  rect.Ymax = GetSBits(n);
+  const std::uint8_t padding = bitBuffer_;
+  FlushBits(false);
+  if (form != nullptr) {
+    form->Bits = static_cast<std::uint8_t>(n);
+    form->Padding = padding;
+    form->ReversedX = rect.Xmin > rect.Xmax;
+    form->ReversedY = rect.Ymin > rect.Ymax;
+  }
+  return rect;
 }
 
 void TBitsEngine::WriteRect(const TSWFRectRec& rect, const TSWFRectForm* form) {

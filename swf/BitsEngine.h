@@ -218,9 +218,10 @@ public:
   // whole, 0 bytes included. Not encoded: a big-endian UI16 length L; up to 255 bytes are read as
   // ReadFixedString, longer texts whole.
   std::string ReadLengthString(bool encoded);
-  // A RECT as TRect: Left Xmin, Top Ymin, Right Xmax, Bottom Ymax, as the file orders them.
-  // Aligns at the end. With a form, the encoding met is noted in it.
-  TRect ReadRect(TSWFRectForm* form = nullptr);
+  // A RECT, the record WriteRect writes: Xmin, Xmax, Ymin, Ymax as the file holds them (a
+  // minimum above its maximum stays so). Aligns at the end. With a form, the encoding met is
+  // noted in it.
+  TSWFRectRec ReadRect(TSWFRectForm* form = nullptr);
   // A MATRIX; absent parts are 0. Aligns at the end. With a form, the bit counts met are noted.
   TSWFMatrixRec ReadMatrix(TSWFMatrixForm* form = nullptr);
   // A CXFORM (hasAlpha false) or CXFORMWITHALPHA into rec: the flags and the terms present are

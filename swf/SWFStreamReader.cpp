@@ -169,8 +169,8 @@ std::int64_t TSWFStreamReader::ReadHeader(platform::TStream& stream, THeaderPart
     stream.ReadBuffer(frame.data() + 1, static_cast<std::int64_t>(size - 1));
     TBitsEngine be(frame.data(), size);
     TSWFRectForm form;
-    const TRect rect = be.ReadRect(&form);
-    SetHeaderRect(rect, bits, form.Padding);
+    const TSWFRectRec rect = be.ReadRect(&form);
+    SetHeaderRect(TRect{rect.Xmin, rect.Ymin, rect.Xmax, rect.Ymax}, bits, form.Padding);
     frameRate_ = be.ReadWord();
     FrameCount = be.ReadWord();
     consumed += static_cast<std::int64_t>(size);
