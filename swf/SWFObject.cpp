@@ -1,7 +1,6 @@
 #include "swf/SWFObject.h"
 
 #include "swf/RecordChecks.h"
-#include "swf/SWFConsts.h"
 #include "swf/SWFTagFacts.h"
 #include "swf/XMLPayload.h"
 #include "swf/XMLSettings.h"
@@ -82,7 +81,11 @@ std::string TAssignFamily<TBasedSWFObject>::TypeName(const TBasedSWFObject& obje
 
 // ---- Tag header ------------------------------------------------------------------------------
 
-std::string TagForMessage(std::uint16_t code) { return "tag " + std::to_string(code) + " (" + TagCodeToName(code) + ")"; }
+std::string TagForMessage(std::uint16_t code) {
+  std::string text = "tag " + std::to_string(code);
+  if (const TTagFacts* facts = FindTagFacts(code)) text += " (" + std::string(facts->Name) + ")";
+  return text;
+}
 
 bool AlwaysLongHeader(std::uint16_t code) {
   const TTagFacts* facts = FindTagFacts(code);

@@ -188,7 +188,8 @@ protected:
   void AssignFrom(const TBasedSWFObject& source) override;
 };
 
-// A tag as the write errors name it: "tag 60 (DefineVideoStream)".
+// A tag as the write errors name it: "tag 60 (DefineVideoStream)" (the name of a code the model
+// knows).
 std::string TagForMessage(std::uint16_t code);
 // Where a tag's body, written by its WriteData, ends (WriteTag, and every other write of a body
 // alone): EWriteError through RequireNoPendingBits, naming the tag's class and code and the
