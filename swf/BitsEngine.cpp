@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <cxxabi.h>
 #include <limits>
+#include <memory>
 
 namespace swf {
 
@@ -360,24 +363,6 @@ std::string TBitsEngine::ReadLengthString(bool encoded) {
   return std::string(reinterpret_cast<const char*>(p), length);
 }
 
-TRect TBitsEngine::ReadRect(TSWFRectForm* form) {
-  const unsigned n = GetBits(5);
-  TRect rect;
-  rect.Left = GetSBits(n);
-  rect.Right = GetSBits(n);
-  rect.Top = GetSBits(n);
-  rect.Bottom = GetSBits(n);
-  const std::uint8_t padding = bitBuffer_;
-  FlushBits(false);
-  if (form != nullptr) {
-    form->Bits = static_cast<std::uint8_t>(n);
-    form->Padding = padding;
-    form->ReversedX = rect.Left > rect.Right;
-    form->ReversedY = rect.Top > rect.Bottom;
-  }
-  return rect;
-}
-
 TSWFMatrixRec TBitsEngine::ReadMatrix(TSWFMatrixForm* form) {
   TSWFMatrixRec m;
   TSWFMatrixForm met;
@@ -575,6 +560,24 @@ unsigned WrittenRectBits(const TSWFRectRec& r, const TSWFRectForm& kept) {
   return KeptBits(kept.Bits, LeastSignedBits(values), CanonicalRectBits(r));
 }
 
+TSWFRectRec TBitsEngine::ReadRect(TSWFRectForm* form) {
+  const unsigned n = GetBits(5);
+  TSWFRectRec rect;
+  rect.Xmin = GetSBits(n);
+  rect.Xmax = GetSBits(n);
+  rect.Ymin = GetSBits(n);
+  rect.Ymax = GetSBits(n);
+  const std::uint8_t padding = bitBuffer_;
+  FlushBits(false);
+  if (form != nullptr) {
+    form->Bits = static_cast<std::uint8_t>(n);
+    form->Padding = padding;
+    form->ReversedX = rect.Xmin > rect.Xmax;
+    form->ReversedY = rect.Ymin > rect.Ymax;
+  }
+  return rect;
+}
+
 void TBitsEngine::WriteRect(const TSWFRectRec& rect, const TSWFRectForm* form) {
   TSWFRectRec r = rect;
   if (form != nullptr && form->Bits != NoKeptBits) {
@@ -703,6 +706,18 @@ std::vector<std::uint8_t> TBitsEngine::TakeBytes() {
 }
 
 // ---- Checks against the engine -----------------------------------------------------------------
+
+std::string ClassNameOf(const std::type_info& type) {
+  int status = 0;
+  const std::unique_ptr<char, decltype(&std::free)> demangled(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+  return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
+}
+
+void RaisePendingBits(const std::type_info& writer, const std::string& what, unsigned bits) {
+  throw platform::EWriteError("Stream write error: " + ClassNameOf(writer) + " left " + std::to_string(bits) +
+                              (bits == 1 ? " bit" : " bits") + " pending at the end of " + what);
+}
 
 void CheckCountFits(TBitsEngine& be, std::uint64_t count, std::size_t minBytes, std::string_view item) {
   const std::size_t left = be.BytesLeft();

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace swf {
@@ -217,9 +218,10 @@ public:
   // whole, 0 bytes included. Not encoded: a big-endian UI16 length L; up to 255 bytes are read as
   // ReadFixedString, longer texts whole.
   std::string ReadLengthString(bool encoded);
-  // A RECT as TRect: Left Xmin, Top Ymin, Right Xmax, Bottom Ymax, as the file orders them.
-  // Aligns at the end. With a form, the encoding met is noted in it.
-  TRect ReadRect(TSWFRectForm* form = nullptr);
+  // A RECT, the record WriteRect writes: Xmin, Xmax, Ymin, Ymax as the file holds them (a
+  // minimum above its maximum stays so). Aligns at the end. With a form, the encoding met is
+  // noted in it.
+  TSWFRectRec ReadRect(TSWFRectForm* form = nullptr);
   // A MATRIX; absent parts are 0. Aligns at the end. With a form, the bit counts met are noted.
   TSWFMatrixRec ReadMatrix(TSWFMatrixForm* form = nullptr);
   // A CXFORM (hasAlpha false) or CXFORMWITHALPHA into rec: the flags and the terms present are
@@ -265,6 +267,9 @@ public:
   // Reading: the bits of the current byte not read yet (the padding before the next byte), as a
   // value; 0 at a byte boundary.
   std::uint8_t PendingBits() const { return bitBuffer_; }
+  // How many bits are pending: writing, those of a byte not complete yet (a writer that ends
+  // with some has not padded where its layout does); reading, those of the current byte not read.
+  unsigned PendingBitCount() const { return bitCount_; }
   // Writing: completes a pending byte with `value` in its free bits (zeros when it does not fit
   // them) and emits it: a record written back with the padding it was read with.
   void PadBits(std::uint8_t value);
@@ -426,6 +431,21 @@ private:
 // of at least <minBytes> bytes each cannot stand in the <left> bytes left", where `item` names the
 // owner and what is counted, e.g. "DefineFont2 3 kerning pairs" or "Clip action record bytes".
 void CheckCountFits(TBitsEngine& be, std::uint64_t count, std::size_t minBytes, std::string_view item);
+
+// The class name of an object for error messages ("swf::TSWFDefineSprite").
+std::string ClassNameOf(const std::type_info& type);
+
+// Every writer of the model whose output ends where its layout pads (a tag's body, an action's
+// data) ends through this check: a write that would lose bits is refused, as a value too large
+// for its field is, never padded or dropped. EWriteError "Stream write error: <class> left <n>
+// bits pending at the end of <what>" when bits are pending, naming the writer's class from
+// `writer` and what it wrote ("the body of tag 60 (DefineVideoStream)", built only then).
+[[noreturn]] void RaisePendingBits(const std::type_info& writer, const std::string& what, unsigned bits);
+template <typename TWhat>
+void RequireNoPendingBits(const TBitsEngine& be, const std::type_info& writer, TWhat&& what) {
+  if (be.PendingBitCount() != 0) [[unlikely]]
+    RaisePendingBits(writer, what(), be.PendingBitCount());
+}
 
 // Every 0-terminated string of the file form is written here: the text's bytes and its 0 byte,
 // after CheckZeroTerminatedString (RecordChecks.h).

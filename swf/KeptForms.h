@@ -34,7 +34,18 @@
 //      that the bytes read as the class and come back through the file form and through XML, that
 //      the XML holds the row's attribute, and that its former name reads the same. A tag that read
 //      raw before gets a row of its family's round-trip harness too (tests/swf/tags/<Family>Test.cpp,
-//      the bytes that made it raw moved out of its BodiesTheClassesCannotKeepStayRaw list).
+//      the bytes that made it raw moved out of its BodiesTheClassesCannotKeepStayRaw list);
+//   5. the canonical form pinned: KeptCoverageCase.ATagMadeNewHasTheCanonicalForm checks that a
+//      tag of the case's class made new carries the attribute only with the row's absent value;
+//      where the canonical form shows only after a change (a value set through a setter, a record
+//      made new inside a tag, values the kept choice no longer fits), a test of the owner's family
+//      writes that change and compares the canonical bytes (KeptForms.ASetterGivesTheFewestBitsAgain
+//      and its neighbours in tests/swf/tags/KeptFormsTest.cpp for the records, for example
+//      Font2.FirstRecordOfAGlyphGetsFillStyleOne in FontsTest.cpp for GlyphFirstRecord).
+// A choice that the writer does not keep (the format has it rewrite what it read) has no row: the
+// tags whose mutated bodies it changes cannot come back byte for byte, so their codes stand, each
+// with the reason, in ByteForByteExemptions (tests/swf/tags/MutatedBodiesTest.cpp); every other
+// code with a class is mutated there, and must come back byte for byte.
 //
 // Bytes a reader leaves over (after a tag's or an action's fields: ExtraBytes, XML "ExtraBytes")
 // are kept in the same spirit but are not a choice among encodings: swf/SWFObject.h.
@@ -79,7 +90,7 @@ enum class TKept : std::uint8_t {
   RectReversed, EdgeLineForm, WideFillCount, WideLineCount, NameTail, GlyphPositions, BytesAfterGlyphs,
   EmptyEnvelope, EncodedU32Forms, LongHeader, WideOffsets, DoActionWithoutEnd, SpriteWithoutEnd,
   StrokeFlags, FileAttributesExtraFlag, BitmapCacheByte, FontCodeTableOffset, ClipRawHoldsEnd,
-  MethodHasOptional, MethodHasParamNames, NoExtraData,
+  MethodHasOptional, MethodHasParamNames, NoExtraData, ProtectEmptyHash, GlyphFirstRecord,
   // Reserved bits.
   GetURL2Reserved, GotoFrame2Reserved, DefineFunction2Reserved, TryReserved, VideoStreamReserved,
   ProtectReserved, ImportAssets2Reserved, FontInfoReserved, ZoneRecordReserved, AlignZonesReserved,
@@ -119,7 +130,8 @@ inline constexpr std::array<TKeptChoice, static_cast<std::size_t>(TKept::Count)>
   using enum TKeptPlace;
   return std::array<TKeptChoice, static_cast<std::size_t>(TKept::Count)>{{
     // Bit counts (KeptBits: the kept count while it holds the values, else the fewest).
-    {RectBits, "TSWFRect (RECT of any tag)", "TSWFRectForm::Bits", "RectBits", 5, NoKeptBits, Value},
+    {RectBits, "TSWFRect (RECT of any tag), the movie header's frame RECT (root)", "TSWFRectForm::Bits", "RectBits",
+     5, NoKeptBits, Value},
     {FontBoundsBits, "DefineFont3 glyph bounds (TSWFRect)", "TSWFRectForm::Bits", "BoundsBits", 5, NoKeptBits, Value},
     {MatrixScaleBits, "TSWFMatrix (MATRIX)", "TSWFMatrixForm::ScaleBits", "ScaleBits", 5, NoKeptBits, Value},
     {MatrixSkewBits, "TSWFMatrix (MATRIX)", "TSWFMatrixForm::SkewBits", "SkewBits", 5, NoKeptBits, Value},
@@ -183,6 +195,15 @@ inline constexpr std::array<TKeptChoice, static_cast<std::size_t>(TKept::Count)>
      Value},
     {NoExtraData, "PlaceObject3", "TSWFPlaceObject3::NoExtraData", "", 1, 0, Value, {},
      "set by a program only, never read from a file or XML: the PlaceObject2 layout under code 70"},
+    // A body of the reserved word and an empty hash (00 00 00), where the canonical one is empty.
+    {ProtectEmptyHash, "Protect, EnableDebugger, EnableDebugger2", "TSWFProtect::KeepsEmptyHash", "Hash", 0, 0, Value,
+     {},
+     "the attribute holds the hash, written whenever there is one: its presence with an empty text is the "
+     "choice"},
+    // A glyph's first record that names no fill style, which the writer of a glyph made new makes
+    // name fill style 1.
+    {GlyphFirstRecord, "DefineFont2, DefineFont3 glyph (Glyph element)", "TSWFShapeRecordList::KeepFirstRecord",
+     "FirstRecordAsRead", 1, 0, Value},
     // Reserved bits: kept as read, written back, 0 in a record made new.
     {GetURL2Reserved, "ActionGetURL2", "TSWFActionGetURL2::Reserved", "Reserved", 4, 0, Shifted},
     {GotoFrame2Reserved, "ActionGotoFrame2", "TSWFActionGotoFrame2::Reserved", "Reserved", 6, 0, Shifted},

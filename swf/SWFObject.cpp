@@ -10,9 +10,7 @@
 #include "platform/XMLNode.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <cxxabi.h>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -22,15 +20,6 @@
 namespace swf {
 
 namespace {
-
-// The class name of an object for error messages ("swf::TSWFDefineSprite").
-std::string ClassNameOf(const TBasedSWFObject& object) {
-  const char* mangled = typeid(object).name();
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> demangled(
-      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-  return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
-}
 
 std::int32_t CheckedLength(std::int64_t size, const char* what) {
   if (size < 0 || size > 0x7FFFFFFF)
@@ -88,9 +77,15 @@ void ReadNotIdentPayload(const platform::IXMLNode& node, TXMLReadWriteSettings& 
 
 void TBasedSWFObject::ReadFromXML(const platform::IXMLNode&, TXMLReadWriteSettings&) {}
 
-std::string TAssignFamily<TBasedSWFObject>::TypeName(const TBasedSWFObject& object) { return ClassNameOf(object); }
+std::string TAssignFamily<TBasedSWFObject>::TypeName(const TBasedSWFObject& object) { return ClassNameOf(typeid(object)); }
 
 // ---- Tag header ------------------------------------------------------------------------------
+
+std::string TagForMessage(std::uint16_t code) {
+  std::string text = "tag " + std::to_string(code);
+  if (const TTagFacts* facts = FindTagFacts(code)) text += " (" + std::string(facts->Name) + ")";
+  return text;
+}
 
 bool AlwaysLongHeader(std::uint16_t code) {
   const TTagFacts* facts = FindTagFacts(code);
@@ -161,11 +156,10 @@ void TSWFObject::WriteTag(TBitsEngine& be) const {
     // 16 MiB: beyond, the vector grows as it is written).
     if (BodySize > 0) body.Reserve(std::min<std::size_t>(static_cast<std::size_t>(BodySize), std::size_t{1} << 24));
     WriteData(body);
-    if (!ExtraBytes.empty()) {
-      // Bits WriteData left pending are dropped, as they are without extra bytes.
-      body.FlushBits(false);
-      body.WriteBytes(ExtraBytes);
-    }
+    // A body ends on a byte: bits WriteData left pending are a fault of its writer, which did
+    // not pad where the layout does.
+    RequireWholeBody(body, *this);
+    if (!ExtraBytes.empty()) body.WriteBytes(ExtraBytes);
   }
   BodySize = CheckedLength(static_cast<std::int64_t>(bytes.size() - LongHeaderSize), "Tag body");
   const bool longForm = UseLongHeader(TagID, BodySize);

@@ -10,7 +10,8 @@
 //   become the tag's ExtraBytes: a tag is kept raw only when its ReadData raises.
 // - WriteToStream writes the whole tag: it runs StoreComputedFields, then WriteTag, which runs
 //   WriteData on a fresh engine, appends ExtraBytes, then writes the tag header with the body's
-//   length and the body. WriteData must leave its engine byte-aligned. The writers (WriteTag,
+//   length and the body. WriteData must leave its engine byte-aligned (it flushes where its
+//   layout pads); bits it leaves pending raise the write error. The writers (WriteTag,
 //   WriteData, WriteToXML and the writers of the records) are const: the fields that writing
 //   changes are stored by StoreComputedFields alone, before the write.
 // - The XML form: WriteToXML gets an element that the caller has already added and named
@@ -132,9 +133,11 @@ public:
   void ReadBody(TBitsEngine& be);
   // The whole tag. End (0) and ShowFrame (1) never call WriteData: they are the header word
   // alone, BodySize left as it was, or, with ExtraBytes, the header and those bytes, BodySize
-  // their count. Every other tag: WriteData on a fresh engine (bits it leaves pending are
-  // dropped), ExtraBytes, the header (UseLongHeader), then the body; BodySize becomes the body's
-  // length. ERangeError for a code above 1023 or a body of 2 GiB or more.
+  // their count. Every other tag: WriteData on a fresh engine, ExtraBytes, the header
+  // (UseLongHeader), then the body; BodySize becomes the body's length. ERangeError for a code
+  // above 1023 or a body of 2 GiB or more; EWriteError, naming the tag's class and code and the
+  // number of bits, when WriteData leaves bits pending (RequireNoPendingBits): nothing is written
+  // then, and no bit is dropped.
   // StoreComputedFields, then WriteTag: the entry of every write of a tag in the file form.
   void WriteToStream(TBitsEngine& be) override;
   // The whole tag as WriteToStream describes it, the same bytes whether or not the store step
@@ -184,6 +187,16 @@ protected:
   // deeply.
   void AssignFrom(const TBasedSWFObject& source) override;
 };
+
+// A tag as the write errors name it: "tag 60 (DefineVideoStream)" (the name of a code the model
+// knows).
+std::string TagForMessage(std::uint16_t code);
+// Where a tag's body, written by its WriteData, ends (WriteTag, and every other write of a body
+// alone): EWriteError through RequireNoPendingBits, naming the tag's class and code and the
+// number of bits, when WriteData left bits pending.
+inline void RequireWholeBody(const TBitsEngine& be, const TSWFObject& tag) {
+  RequireNoPendingBits(be, typeid(tag), [&tag] { return "the body of " + TagForMessage(tag.TagID); });
+}
 
 // True for the codes whose tags are always written with the long header (unless read short).
 bool AlwaysLongHeader(std::uint16_t code);

@@ -169,8 +169,8 @@ std::int64_t TSWFStreamReader::ReadHeader(platform::TStream& stream, THeaderPart
     stream.ReadBuffer(frame.data() + 1, static_cast<std::int64_t>(size - 1));
     TBitsEngine be(frame.data(), size);
     TSWFRectForm form;
-    const TRect rect = be.ReadRect(&form);
-    SetHeaderRect(rect, bits, form.Padding);
+    const TSWFRectRec rect = be.ReadRect(&form);
+    SetHeaderRect(TRect{rect.Xmin, rect.Ymin, rect.Xmax, rect.Ymax}, bits, form.Padding);
     frameRate_ = be.ReadWord();
     FrameCount = be.ReadWord();
     consumed += static_cast<std::int64_t>(size);
@@ -473,9 +473,10 @@ bool TSWFStreamReader::LoadFromXML(const platform::TXMLDocument& document, bool 
       compressed = ReadAttribute(root, "Compressed", false);
       if (root.HasAttribute("FrameCount")) frameCount = root.AttributeAs<std::uint16_t>("FrameCount");
       rectPadding = ReadKeptAttr(root, TKept::RectPadding);
-      if (root.HasAttribute("RectBits")) rectBits = root.AttributeAs<std::uint8_t>("RectBits");
+      // The bit count through its row (5 bits: ERangeError above 31).
+      rectBits = ReadKeptAttrIfAny<unsigned>(root, TKept::RectBits);
       // Padding alone is padding of the rectangle in the fewest bits.
-      else if (rectPadding != 0)
+      if (!rectBits && rectPadding != 0)
         rectBits = GetSignedBitsCount(MaxAbs4(rect.Left, rect.Right, rect.Top, rect.Bottom), 1);
       // Refused here, before anything changes, when the values or the padding do not fit.
       if (rectBits) CheckHeaderRect(rect, *rectBits, rectPadding);

@@ -41,12 +41,12 @@ bool WritesBackWhatItRead(TSWFObject& tag, std::span<const std::uint8_t> read) {
     // As every write in the file form, the fields the format computes are stored first.
     tag.StoreComputedFields();
     tag.WriteData(out);
+    RequireWholeBody(out, tag);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception&) {
     return false;
   }
-  out.FlushBits(false);
   const std::span<const std::uint8_t> written = out.Written();
   return std::equal(written.begin(), written.end(), read.begin(), read.end());
 }

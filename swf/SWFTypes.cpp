@@ -51,7 +51,7 @@ void TSWFRect::SetRect(const TRect& rect) {
 
 void TSWFRect::ReadFrom(TBitsEngine& be) {
   TSWFRectForm form;
-  SetRect(be.ReadRect(&form));
+  SetRec(be.ReadRect(&form));
   form_ = form;
 }
 

@@ -341,20 +341,39 @@ TSWFMatrixRec ReadMatrixNode(const IXMLNode& node, std::string_view name) {
 
 namespace {
 
+// The two term groups of a colour transform, add then mult as the element gives them: the flag,
+// the terms R, G, B, A with their attributes, and a term's value when its attribute is absent
+// from a group that has others (256 for a multiplier: a transform written by hand with only
+// "MultR" must not make the object invisible).
+struct TTermGroup {
+  bool TSWFColorTransformRec::*Has;
+  std::array<std::int16_t TSWFColorTransformRec::*, 4> Terms;
+  std::array<std::string_view, 4> Attrs;
+  std::int16_t Absent;
+};
+constexpr std::array<TTermGroup, 2> TermGroups = {{
+    {&TSWFColorTransformRec::HasAdd,
+     {&TSWFColorTransformRec::AddR, &TSWFColorTransformRec::AddG, &TSWFColorTransformRec::AddB,
+      &TSWFColorTransformRec::AddA},
+     {"AddR", "AddG", "AddB", "AddA"},
+     0},
+    {&TSWFColorTransformRec::HasMult,
+     {&TSWFColorTransformRec::MultR, &TSWFColorTransformRec::MultG, &TSWFColorTransformRec::MultB,
+      &TSWFColorTransformRec::MultA},
+     {"MultR", "MultG", "MultB", "MultA"},
+     256},
+}};
+
+// The alpha term of a group only with alpha.
+constexpr std::size_t TermCount(bool hasAlpha) { return hasAlpha ? 4 : 3; }
+
 IXMLNode AddColorTransformNode(const IXMLNode& node, const TSWFColorTransformRec& transform) {
   const IXMLNode child = node.AddChild("ColorTransform");
   child.SetAttribute("Alpha", transform.HasAlpha);
-  if (transform.HasAdd) {
-    child.SetAttribute("AddR", transform.AddR);
-    child.SetAttribute("AddG", transform.AddG);
-    child.SetAttribute("AddB", transform.AddB);
-    if (transform.HasAlpha) child.SetAttribute("AddA", transform.AddA);
-  }
-  if (transform.HasMult) {
-    child.SetAttribute("MultR", transform.MultR);
-    child.SetAttribute("MultG", transform.MultG);
-    child.SetAttribute("MultB", transform.MultB);
-    if (transform.HasAlpha) child.SetAttribute("MultA", transform.MultA);
+  for (const TTermGroup& group : TermGroups) {
+    if (!(transform.*group.Has)) continue;
+    for (std::size_t i = 0; i < TermCount(transform.HasAlpha); ++i)
+      child.SetAttribute(group.Attrs[i], transform.*group.Terms[i]);
   }
   return child;
 }
@@ -395,36 +414,15 @@ TSWFColorTransformRec ReadColorTransformNode(const IXMLNode& node) {
   const IXMLNode child = node.ChildNodes().FindNode("ColorTransform");
   if (child.IsNull()) return transform;
   transform.HasAlpha = ReadAttribute(child, "Alpha", true);
-  const bool alpha = transform.HasAlpha;
-  // The four terms of a side, in the order R, G, B, A (the alpha term only with alpha).
-  using TTerm = std::optional<std::int16_t>;
-  auto terms = [&](const char* r, const char* g, const char* b, const char* a) {
-    std::array<TTerm, 4> read;
-    read[0] = child.OptionalAttribute<std::int16_t>(r);
-    read[1] = child.OptionalAttribute<std::int16_t>(g);
-    read[2] = child.OptionalAttribute<std::int16_t>(b);
-    if (alpha) read[3] = child.OptionalAttribute<std::int16_t>(a);
-    return read;
-  };
-  const auto any = [](const std::array<TTerm, 4>& read) { return read[0] || read[1] || read[2] || read[3]; };
-
-  const std::array<TTerm, 4> add = terms("AddR", "AddG", "AddB", "AddA");
-  if (any(add)) {
-    transform.HasAdd = true;
-    transform.AddR = add[0].value_or(0);
-    transform.AddG = add[1].value_or(0);
-    transform.AddB = add[2].value_or(0);
-    transform.AddA = add[3].value_or(0);
-  }
-  const std::array<TTerm, 4> mult = terms("MultR", "MultG", "MultB", "MultA");
-  if (any(mult)) {
-    transform.HasMult = true;
-    transform.MultR = mult[0].value_or(256);
-    transform.MultG = mult[1].value_or(256);
-    transform.MultB = mult[2].value_or(256);
-    // 256 when absent like the other multipliers: a transform written by hand with only "MultR"
-    // must not make the object invisible.
-    transform.MultA = mult[3].value_or(256);
+  // A group is present when any of its terms is; its other terms take the group's absent value,
+  // and so does the alpha term of a transform without alpha.
+  for (const TTermGroup& group : TermGroups) {
+    std::array<std::optional<std::int16_t>, 4> read;
+    for (std::size_t i = 0; i < TermCount(transform.HasAlpha); ++i)
+      read[i] = child.OptionalAttribute<std::int16_t>(group.Attrs[i]);
+    if (!(read[0] || read[1] || read[2] || read[3])) continue;
+    transform.*group.Has = true;
+    for (std::size_t i = 0; i < read.size(); ++i) transform.*group.Terms[i] = read[i].value_or(group.Absent);
   }
   return transform;
 }

@@ -1,5 +1,6 @@
 #include "swf/actions/ActionBase.h"
 
+#include "swf/RecordChecks.h"
 #include "swf/SWFConsts.h"
 #include "swf/SWFRecords.h"
 #include "swf/XMLValues.h"
@@ -88,7 +89,10 @@ void TSWFAction::WriteToStream(TBitsEngine& be, TActionWriteContext& context) co
   buffer.clear();
   TBitsEngine data = TBitsEngine::AppendTo(buffer);
   WriteData(data, context);
-  data.FlushBits(true);
+  // The data ends on a byte: bits WriteData left pending are a fault of its writer.
+  RequireNoPendingBits(data, typeid(*this), [this] {
+    return "the data of action " + HexNumber(ActionCode) + " (" + NameForMessage(*this) + ")";
+  });
   if (!ExtraBytes.empty()) data.WriteBytes(ExtraBytes);
   const std::span<const std::uint8_t> bytes = data.Written();
   // The action's name goes into the message only when the length does not fit.

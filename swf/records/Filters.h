@@ -44,8 +44,10 @@ inline constexpr std::uint8_t filterColorMatrix = 6;
 inline constexpr std::uint8_t filterGradientBevel = 7;
 
 // Reading raises when a body holds what the class cannot give back unchanged (a 16.16 value a
-// float cannot hold exactly, reserved bits that are set), so the tag that holds the filter stays
-// raw with its bytes. Writing raises ERangeError for a value beyond its field.
+// float cannot hold exactly), so the tag that holds the filter stays raw with its bytes. Reserved
+// bits are no such case: a reader keeps them as read (Reserved of the blur and convolution
+// filters, kept choices of swf/KeptForms.h) and the writer gives them back. Writing raises
+// ERangeError for a value beyond its field.
 class TSWFFilter : public TSmallObject {
 public:
   explicit TSWFFilter(std::uint8_t id) : FilterID(id) {}

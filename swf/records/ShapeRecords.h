@@ -431,7 +431,8 @@ public:
   // back in the free bits of that byte while they fit them.
   std::uint8_t Padding = 0;
   // A glyph's first record is written as it stands, though it names no fill style (a glyph read
-  // from a file; a glyph made new is made to name fill style 1).
+  // from a file; a glyph made new is made to name fill style 1). The kept choice
+  // TKept::GlyphFirstRecord (swf/KeptForms.h), XML "FirstRecordAsRead".
   bool KeepFirstRecord = false;
 
 private:

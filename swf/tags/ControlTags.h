@@ -108,7 +108,8 @@ struct TSWFProtectFields {
   // The reserved UI16 in front of the hash, kept as read (0 in a tag made new).
   std::uint16_t Reserved = 0;
   // The body holds the reserved word and an empty hash with its 0 byte (00 00 00), as read,
-  // rather than being empty; only while Hash and Password are empty.
+  // rather than being empty; only while Hash and Password are empty. The kept choice
+  // TKept::ProtectEmptyHash (swf/KeptForms.h): an empty "Hash" in XML.
   bool KeepsEmptyHash = false;
 };
 

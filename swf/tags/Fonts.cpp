@@ -17,13 +17,6 @@ namespace swf {
 
 namespace {
 
-// The glyph attribute of a first record kept as read where the writer would change it.
-constexpr std::string_view FirstRecordAsReadAttr = "FirstRecordAsRead";
-
-}  // namespace
-
-namespace {
-
 constexpr TTagClassRow Rows[] = {
     TagClass<TSWFDefineFont>(tagDefineFont, "DefineFont", {.Resource = true}),
     TagClass<TSWFDefineFont2>(tagDefineFont2, "DefineFont2",
@@ -302,6 +295,8 @@ std::vector<std::vector<std::uint8_t>> TSWFDefineFont::WriteGlyphs(bool fixFirst
     // bytes of most glyphs are not moved as they grow.
     be.Reserve(4 * glyph.size() + 2);
     WriteGlyph(be, glyph, fixFirstRecord);
+    RequireNoPendingBits(be, typeid(*this),
+                         [&] { return "glyph " + std::to_string(out.size()) + " of " + TagForMessage(TagID); });
     out.push_back(be.TakeBytes());
   }
   return out;
@@ -310,6 +305,7 @@ std::vector<std::vector<std::uint8_t>> TSWFDefineFont::WriteGlyphs(bool fixFirst
 std::vector<std::uint8_t> TSWFDefineFont::BodyBytes() const {
   TBitsEngine be;
   WriteData(be);
+  RequireWholeBody(be, *this);
   return be.TakeBytes();
 }
 
@@ -864,8 +860,8 @@ void TSWFDefineFont2::WriteToXML(const IXMLNode& node, TXMLReadWriteSettings& se
             if (i < Glyphs.size()) {
               WriteEdgeBitsAttrs(glyph, Glyphs[i], GlyphIndexBits);
               // A first record read so that the writer of a glyph made new would change it.
-              if (Glyphs[i].KeepFirstRecord && FirstRecordNeedsFill(Glyphs[i]))
-                glyph.SetAttribute(FirstRecordAsReadAttr, true);
+              WriteKeptAttr(glyph, TKept::GlyphFirstRecord, Glyphs[i].KeepFirstRecord && FirstRecordNeedsFill(Glyphs[i]),
+                            false);
               WriteShapeRecordsXML(glyph, Glyphs[i], GlyphForm.HasAlpha);
             }
             if (HasLayout) {
@@ -944,7 +940,7 @@ void TSWFDefineFont2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings& s
     if (code > 0xFF) WideCodes = true;
     ReadShapeRecordsXML(child, Glyphs.emplace_back(), GlyphForm);
     ReadEdgeBitsAttrs(child, Glyphs.back());
-    Glyphs.back().KeepFirstRecord = ReadAttribute(child, FirstRecordAsReadAttr, false);
+    Glyphs.back().KeepFirstRecord = ReadKeptAttr<bool>(child, TKept::GlyphFirstRecord);
     if (HasLayout || child.HasAttribute("Advance")) {
       HasLayout = true;
       Advances.push_back(ReadSigned16Attr(child, "Advance"));

@@ -7,6 +7,7 @@
 #include "platform/Exceptions.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace swf {
@@ -59,6 +60,26 @@ void WriteSoundFormatBits(TBitsEngine& be, std::uint8_t format, std::uint8_t rat
   be.WriteBit(type);
 }
 
+// The XML form of that byte: the format under formatAttr (none for a head's playback format,
+// whose bits the format reserves), then "SoundRate", "SoundSize" and "SoundType".
+void WriteSoundFormatAttrs(const platform::IXMLNode& node, std::string_view formatAttr, std::uint8_t format,
+                           std::uint8_t rate, bool size, bool type) {
+  if (!formatAttr.empty()) node.SetAttribute(formatAttr, format);
+  node.SetAttribute("SoundRate", rate);
+  node.SetAttribute("SoundSize", size);
+  node.SetAttribute("SoundType", type);
+}
+
+// The same attributes read, each required (EVariantError when missing); the format only under a
+// formatAttr.
+void ReadSoundFormatAttrs(const platform::IXMLNode& node, std::string_view formatAttr, std::uint8_t& format,
+                          std::uint8_t& rate, bool& size, bool& type) {
+  if (!formatAttr.empty()) format = node.AttributeAs<std::uint8_t>(formatAttr);
+  rate = node.AttributeAs<std::uint8_t>("SoundRate");
+  size = node.AttributeAs<bool>("SoundSize");
+  type = node.AttributeAs<bool>("SoundType");
+}
+
 // The payload of the element (empty when its external file does not exist), owned by the tag.
 void ReadSoundPayload(const platform::IXMLNode& node, TXMLReadWriteSettings& settings, TSWFDataObject& tag) {
   std::vector<std::uint8_t> bytes;
@@ -107,10 +128,7 @@ void TSWFDefineSound::WriteData(TBitsEngine& be) const {
 
 void TSWFDefineSound::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) const {
   node.SetAttribute("ID", ID);
-  node.SetAttribute("SoundFormat", SoundFormat);
-  node.SetAttribute("SoundRate", SoundRate);
-  node.SetAttribute("SoundSize", SoundSize);
-  node.SetAttribute("SoundType", SoundType);
+  WriteSoundFormatAttrs(node, "SoundFormat", SoundFormat, SoundRate, SoundSize, SoundType);
   node.SetAttribute("SampleCount", SampleCount);
   if (SoundFormat == SoundFormatMP3) node.SetAttribute("SeekSamples", SeekSamples);
   WritePayloadToXML(node, settings, dkSound, DataBytes());
@@ -118,10 +136,7 @@ void TSWFDefineSound::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSe
 
 void TSWFDefineSound::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& settings) {
   ID = node.AttributeAs<std::uint16_t>("ID");
-  SoundFormat = node.AttributeAs<std::uint8_t>("SoundFormat");
-  SoundRate = node.AttributeAs<std::uint8_t>("SoundRate");
-  SoundSize = node.AttributeAs<bool>("SoundSize");
-  SoundType = node.AttributeAs<bool>("SoundType");
+  ReadSoundFormatAttrs(node, "SoundFormat", SoundFormat, SoundRate, SoundSize, SoundType);
   SampleCount = node.AttributeAs<std::uint32_t>("SampleCount");
   if (SoundFormat == SoundFormatMP3) SeekSamples = node.AttributeAs<std::uint16_t>("SeekSamples");
   ReadSoundPayload(node, settings, *this);
@@ -313,14 +328,10 @@ void TSWFSoundStreamHead::WriteData(TBitsEngine& be) const {
 void TSWFSoundStreamHead::WriteToXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) const {
   WriteKeptAttr(node, TKept::SoundStreamHeadReserved, Reserved, 0);
   const platform::IXMLNode playback = node.AddChild("Playback");
-  playback.SetAttribute("SoundRate", PlaybackSoundRate);
-  playback.SetAttribute("SoundSize", PlaybackSoundSize);
-  playback.SetAttribute("SoundType", PlaybackSoundType);
+  WriteSoundFormatAttrs(playback, {}, Reserved, PlaybackSoundRate, PlaybackSoundSize, PlaybackSoundType);
   const platform::IXMLNode stream = node.AddChild("Stream");
-  stream.SetAttribute("SoundCompression", StreamSoundCompression);
-  stream.SetAttribute("SoundRate", StreamSoundRate);
-  stream.SetAttribute("SoundSize", StreamSoundSize);
-  stream.SetAttribute("SoundType", StreamSoundType);
+  WriteSoundFormatAttrs(stream, "SoundCompression", StreamSoundCompression, StreamSoundRate, StreamSoundSize,
+                        StreamSoundType);
   stream.SetAttribute("SampleCount", StreamSoundSampleCount);
   if (StreamSoundCompression == SoundFormatMP3) stream.SetAttribute("LatencySeek", LatencySeek);
 }
@@ -328,14 +339,10 @@ void TSWFSoundStreamHead::WriteToXML(const platform::IXMLNode& node, TXMLReadWri
 void TSWFSoundStreamHead::ReadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings&) {
   Reserved = ReadKeptAttr(node, TKept::SoundStreamHeadReserved);
   const platform::IXMLNode playback = RequiredChild<platform::EVariantError>(node, "Playback");
-  PlaybackSoundRate = playback.AttributeAs<std::uint8_t>("SoundRate");
-  PlaybackSoundSize = playback.AttributeAs<bool>("SoundSize");
-  PlaybackSoundType = playback.AttributeAs<bool>("SoundType");
+  ReadSoundFormatAttrs(playback, {}, Reserved, PlaybackSoundRate, PlaybackSoundSize, PlaybackSoundType);
   const platform::IXMLNode stream = RequiredChild<platform::EVariantError>(node, "Stream");
-  StreamSoundCompression = stream.AttributeAs<std::uint8_t>("SoundCompression");
-  StreamSoundRate = stream.AttributeAs<std::uint8_t>("SoundRate");
-  StreamSoundSize = stream.AttributeAs<bool>("SoundSize");
-  StreamSoundType = stream.AttributeAs<bool>("SoundType");
+  ReadSoundFormatAttrs(stream, "SoundCompression", StreamSoundCompression, StreamSoundRate, StreamSoundSize,
+                       StreamSoundType);
   StreamSoundSampleCount = stream.AttributeAs<std::uint16_t>("SampleCount");
   if (StreamSoundCompression == SoundFormatMP3) LatencySeek = stream.AttributeAs<std::uint16_t>("LatencySeek");
 }

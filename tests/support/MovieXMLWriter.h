@@ -34,7 +34,9 @@ inline void WriteMovieXML(swf::TSWFStreamReader& movie, platform::TXMLDocument& 
   if (frames != movie.FrameCount) root.SetAttribute("FrameCount", movie.FrameCount);
   // A frame rectangle in a form the rule would not give (more bits than needed, minimum above
   // maximum) and bytes after the last tag are part of the header and the body as read.
-  if (movie.HeaderRectKeepsForm()) root.SetAttribute("RectBits", movie.HeaderRectBits());
+  // The bit count goes with every kept form of the rectangle (its padding and reversed axes too).
+  const unsigned rectBits = movie.HeaderRectBits();
+  swf::WriteKeptAttr(root, swf::TKept::RectBits, rectBits, movie.HeaderRectKeepsForm() ? swf::NoKeptBits : rectBits);
   swf::WriteKeptAttr(root, swf::TKept::RectPadding, movie.HeaderRectPadding(), std::uint8_t{0});
   if (!movie.TrailingBytes.empty()) root.SetAttribute("Trailing", swf::BytesToHex(movie.TrailingBytes));
   for (const auto& entry : movie.TagList) swf::WriteTagElement(root, *entry->TagObject(), movie.Settings);

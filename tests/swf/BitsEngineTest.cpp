@@ -428,7 +428,7 @@ TEST(BitsEngine, RectRoundTrip) {
     const Bytes bytes = Write([&](TBitsEngine& e) { e.WriteRect(row.rect); });
     EXPECT_EQ(bytes, Hex(row.bytes));
     TBitsEngine reader(bytes);
-    EXPECT_EQ(reader.ReadRect(), (TRect{row.rect.Xmin, row.rect.Ymin, row.rect.Xmax, row.rect.Ymax}));
+    EXPECT_EQ(reader.ReadRect(), row.rect);
     EXPECT_TRUE(reader.AtEnd());
   }
   // WriteTRect orders the corners first.
@@ -469,7 +469,7 @@ TEST(BitsEngine, LargestNegativeValuesWriteInTheLargestCount) {
   TBitsEngine rect;
   rect.WriteRect({-(1 << 30), 0, 0, 0});
   TBitsEngine rectBack(rect.Written().data(), rect.Written().size());
-  EXPECT_EQ(rectBack.ReadRect().Left, -(1 << 30));
+  EXPECT_EQ(rectBack.ReadRect().Xmin, -(1 << 30));
   EXPECT_EQ(rect.Written()[0] >> 3, 31);
 
   TBitsEngine matrix;
@@ -867,10 +867,10 @@ TEST(BitsEngine, SampleMovieFrameRectsRewriteByteForByte) {
     if (body.size() < 21) continue;
     SCOPED_TRACE(file.filename().string());
     TBitsEngine reader(body);
-    const TRect rect = reader.ReadRect();
+    const TSWFRectRec rect = reader.ReadRect();
     const auto rectSize = static_cast<std::size_t>(reader.Position());
     TBitsEngine writer;
-    writer.WriteTRect(rect);
+    writer.WriteRect(rect);
     EXPECT_EQ(writer.TakeBytes(), Bytes(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(rectSize)));
     ++checked;
   }

@@ -189,6 +189,29 @@ TEST(MovieXML, AHeaderThatCannotBeReadChangesNothing) {
   }
 }
 
+// The root's "RectBits" is the kept choice of the RECT's row: read with that row's range check,
+// and written only while the frame rectangle keeps a form the rule would not give it.
+TEST(MovieXML, TheRootsRectBitsGoThroughTheirRow) {
+  CoordFactorScope factor;
+  TRecordingReader r;
+  try {
+    r.Load(R"(<SWF SystemCoord="Twips" XMax="1" YMax="1" FPS="1" Version="8" RectBits="32"/>)");
+    ADD_FAILURE() << "a bit count beyond the row's 5 bits was read";
+  } catch (const platform::ERangeError& error) {
+    EXPECT_EQ(error.Message(), "RectBits: value 32 does not fit in a 5-bit field");
+  }
+  ASSERT_TRUE(r.Load(R"(<SWF SystemCoord="Twips" XMax="100" YMax="100" FPS="1" Version="8" RectBits="15"/>)"));
+  EXPECT_EQ(r.reader.HeaderRectBits(), 15u);
+  TXMLDocument kept;
+  swftest::WriteMovieXML(r.reader, kept);
+  EXPECT_EQ(kept.DocumentElement().Attribute("RectBits"), "15");
+  // A rectangle set otherwise takes the rule's form, which the root does not name.
+  r.reader.MovieRect.Right = 50;
+  TXMLDocument canonical;
+  swftest::WriteMovieXML(r.reader, canonical);
+  EXPECT_FALSE(canonical.DocumentElement().HasAttribute("RectBits"));
+}
+
 TEST(MovieXML, ARootThatIsNotSWFGivesFalseAndChangesNothing) {
   for (const char* xml : {"<swf SystemCoord=\"Twips\" FPS=\"1\" Version=\"1\"/>", "<Movie><ShowFrame/></Movie>"}) {
     SCOPED_TRACE(xml);

@@ -1,9 +1,12 @@
 // The tag contract: tag headers, raw tags, the payload base, DefineBinaryData, SetBackgroundColor
 // and the tag factory.
 #include "swf/SWFObject.h"
+#include "swf/actions/ActionBase.h"
+#include "swf/tags/ActionTags.h"
 #include "swf/tags/ControlTags.h"
 #include "swf/tags/BinaryData.h"
 #include "swf/tags/Sprite.h"
+#include "swf/tags/Video.h"
 #include "swf/SWFTagFactory.h"
 
 #include "platform/Exceptions.h"
@@ -14,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace swf;
 using swftest::Bytes;
@@ -91,6 +98,110 @@ TEST(TagHeader, DescribeWrittenTagTellsTheForm) {
   EXPECT_EQ(DescribeWrittenTag(*raw, static_cast<std::int64_t>(longForm.size())).LongHeader, true);
   EXPECT_EQ(DescribeWrittenTag(*raw, static_cast<std::int64_t>(longForm.size())).Length, 5);
 }
+
+// ---- Bits a writer leaves pending ---------------------------------------------------------------
+
+namespace {
+
+// A tag class whose writer ends inside a byte: three bits of flags and no padding.
+class TLeavesThreeBits : public TSWFObject {
+public:
+  TLeavesThreeBits() : TSWFObject(tagFileAttributes) {}
+  void WriteData(TBitsEngine& be) const override { be.WriteBits(5, 3); }
+
+protected:
+  void AssignFrom(const TBasedSWFObject& source) override { TSWFObject::AssignFrom(source); }
+};
+
+// DefineVideoStream written with its deblocking field one bit too narrow (2 bits, not 3): the
+// codec byte then continues the bit stream, and seven bits of it are left pending.
+class TNarrowDeblocking : public TSWFDefineVideoStream {
+public:
+  void WriteData(TBitsEngine& be) const override {
+    be.WriteWord(ID);
+    be.WriteWord(NumFrames);
+    be.WriteWord(Width);
+    be.WriteWord(Height);
+    be.WriteBits(Reserved, 4);
+    be.WriteBits(VideoFlagsDeblocking, 2);
+    be.WriteBit(VideoFlagsSmoothing);
+    be.WriteByte(Codec);
+  }
+};
+
+// An action whose data ends inside a byte: four bits.
+class TLeavesFourBitsAction : public TSWFAction {
+public:
+  TLeavesFourBitsAction() : TSWFAction(0x9F) {}
+  void WriteData(TBitsEngine& be, TActionWriteContext&) const override { be.WriteBits(9, 4); }
+};
+
+struct TPendingBitsCase {
+  std::string Name;
+  std::function<std::unique_ptr<TSWFObject>()> Make;
+  // The whole message of the write error.
+  std::string Message;
+};
+
+void PrintTo(const TPendingBitsCase& c, std::ostream* out) { *out << c.Name; }
+
+const std::vector<TPendingBitsCase>& PendingBitsCases() {
+  static const std::vector<TPendingBitsCase> cases = {
+      {"ATagWhoseWriterLeavesBits", [] { return std::make_unique<TLeavesThreeBits>(); },
+       "Stream write error: (anonymous namespace)::TLeavesThreeBits left 3 bits pending at the end of the body of "
+       "tag 69 (FileAttributes)"},
+      {"AFieldOneBitTooNarrow",
+       [] {
+         auto video = std::make_unique<TNarrowDeblocking>();
+         video->ID = 1;
+         video->VideoFlagsDeblocking = 2;
+         video->Codec = 2;
+         return video;
+       },
+       "Stream write error: (anonymous namespace)::TNarrowDeblocking left 7 bits pending at the end of the body of "
+       "tag 60 (DefineVideoStream)"},
+      // The sprite's sub-tags are written by WriteTag as every tag is: the sub-tag is named.
+      {"ASpriteSubTag",
+       [] {
+         auto sprite = std::make_unique<TSWFDefineSprite>();
+         sprite->Tags.push_back(std::make_unique<TLeavesThreeBits>());
+         return sprite;
+       },
+       "Stream write error: (anonymous namespace)::TLeavesThreeBits left 3 bits pending at the end of the body of "
+       "tag 69 (FileAttributes)"},
+      // An action's data, written before its length into a buffer of its own: the action is named.
+      {"AnActionInTheActionList",
+       [] {
+         auto tag = std::make_unique<TSWFDoAction>();
+         tag->Actions().Add(std::make_unique<TLeavesFourBitsAction>());
+         return tag;
+       },
+       "Stream write error: (anonymous namespace)::TLeavesFourBitsAction left 4 bits pending at the end of the data "
+       "of action 0x9F (ActionGotoFrame2)"},
+  };
+  return cases;
+}
+
+class PendingBits : public testing::TestWithParam<TPendingBitsCase> {};
+
+// A write that would lose bits is a write error, raised where the writer ends, naming its class
+// and the tag or action it wrote; nothing reaches the output, and no bit is dropped.
+TEST_P(PendingBits, AreAWriteErrorNamingTheWriter) {
+  const std::unique_ptr<TSWFObject> tag = GetParam().Make();
+  TBitsEngine out;
+  try {
+    tag->WriteToStream(out);
+    FAIL() << "written: " << testing::PrintToString(Bytes(out.Written().begin(), out.Written().end()));
+  } catch (const platform::EWriteError& error) {
+    EXPECT_EQ(error.Message(), GetParam().Message);
+  }
+  EXPECT_TRUE(out.Written().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, PendingBits, testing::ValuesIn(PendingBitsCases()),
+                         [](const testing::TestParamInfo<TPendingBitsCase>& row) { return row.param.Name; });
+
+}  // namespace
 
 // ---- Raw tags --------------------------------------------------------------------------------
 

@@ -34,13 +34,13 @@ TEST(SWFRect, SettersKeepTheBoundsOrdered) {
 }
 
 TEST(SWFRect, FileRoundTripThroughTheTagPath) {
-  // A tag reads a RECT into a TRect, stores it with SetRect and writes GetRect with WriteTRect.
+  // A tag reads a RECT and stores it with SetRec; the TRect it gives goes back with WriteTRect.
   for (const char* hex : {"78 00 05 5F 00 00 0F A0 00", "26 26 20", "00"}) {
     SCOPED_TRACE(hex);
     const Bytes bytes = Hex(hex);
     TBitsEngine reader(bytes);
     TSWFRect rect;
-    rect.SetRect(reader.ReadRect());
+    rect.SetRec(reader.ReadRect());
     TBitsEngine writer;
     writer.WriteTRect(rect.GetRect());
     EXPECT_EQ(writer.TakeBytes(), bytes);

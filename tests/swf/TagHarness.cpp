@@ -84,12 +84,20 @@ std::multimap<std::uint16_t, std::string>& HarnessRows() {
   return rows;
 }
 
+std::multimap<std::uint16_t, Bytes>& HarnessBodies() {
+  static std::multimap<std::uint16_t, Bytes> bodies;
+  return bodies;
+}
+
 }  // namespace
 
 const std::multimap<std::uint16_t, std::string>& HarnessRowsByCode() { return HarnessRows(); }
 
+const std::multimap<std::uint16_t, Bytes>& HarnessBodiesByCode() { return HarnessBodies(); }
+
 void ListHarnessRow(std::string_view suite, const TTagCase& row) {
   HarnessRows().emplace(row.Code, std::string(suite) + "/" + row.Name);
+  HarnessBodies().emplace(row.Code, row.Body);
 }
 
 void CheckTagCase(const TTagCase& row) {

@@ -51,6 +51,8 @@ void CheckTagCase(const TTagCase& row);
 // Every harness row of the program, as the suite and the row's name, by the row's code; filled
 // when the program starts by QUILLON_TAG_HARNESS.
 const std::multimap<std::uint16_t, std::string>& HarnessRowsByCode();
+// The bodies of those rows, by the row's code.
+const std::multimap<std::uint16_t, testsupport::Bytes>& HarnessBodiesByCode();
 void ListHarnessRow(std::string_view suite, const TTagCase& row);
 template <typename Rows>
 bool ListHarnessRows(std::string_view suite, const Rows& rows) {

@@ -2,7 +2,8 @@
 // bytes holding a non-canonical value for it. Each case is read as its class in a movie and comes
 // back byte for byte, alone and rebuilt in its movie; its XML element (or an element inside it)
 // carries the row's attribute, and the element read back gives the same bytes, under the
-// attribute's former name too where the row has one. A row without a case fails
+// attribute's former name too where the row has one; a tag of its class made new carries the
+// row's attribute only with its absent value (the canonical form). A row without a case fails
 // KeptCoverage.EveryRowHasACase, named; only a row with no XML attribute (a choice no file or
 // document holds) needs none.
 #include "support/MovieFixtures.h"
@@ -174,6 +175,10 @@ const std::vector<TKeptCase>& KeptCases() {
       // parameters.
       {TKept::MethodHasOptional, ABCBlock(EmptyPool, "01 00 00 00 08 00 00 00 00 00")},
       {TKept::MethodHasParamNames, ABCBlock(EmptyPool, "01 00 00 00 A0 00 00 00 00")},
+      // The reserved word and an empty hash, where the canonical body is empty.
+      {TKept::ProtectEmptyHash, Rule(tagProtect, "00 00 00"), 5},
+      // A glyph whose first record, a move without a fill style, is written as it stands.
+      {TKept::GlyphFirstRecord, Rule(tagDefineFont2, "01 00 00 00 01 41 01 00 04 00 08 00 10 04 00 00 41"), 8},
       // Reserved bits.
       {TKept::GetURL2Reserved, Rule(tagDoAction, "9A 01 00 27 00 00")},
       {TKept::GotoFrame2Reserved, Rule(tagDoAction, "9F 01 00 FC 00 00")},
@@ -264,6 +269,33 @@ TEST_P(KeptCoverageCase, ComesBackThroughTheFileFormAndXML) {
     EXPECT_SAME_MOVIE_BODY(c.Tag, TagBytes(*swftest::ReadTagXML(xml, formerSettings, c.Version)))
         << "under the former name: " << xml;
   }
+}
+
+// The texts of the attribute in the element's text, in order.
+std::vector<std::string> AttributeTexts(const std::string& xml, const std::string& name) {
+  std::vector<std::string> texts;
+  const std::string key = " " + name + "=\"";
+  for (std::size_t at = xml.find(key); at != std::string::npos; at = xml.find(key, at + 1)) {
+    const std::size_t start = at + key.size();
+    texts.push_back(xml.substr(start, xml.find('"', start) - start));
+  }
+  return texts;
+}
+
+// The canonical form is the one a tag made new is written in: a tag of the case's class made new
+// carries the row's attribute nowhere, or only with the row's value when absent (a choice whose
+// attribute is a value of the tag, always written).
+TEST_P(KeptCoverageCase, ATagMadeNewHasTheCanonicalForm) {
+  const TKeptCase& c = GetParam();
+  const TKeptChoice& row = KeptRow(c.Row);
+  auto reader = testsupport::ReadMovie(swftest::MovieOfTags(c.Tag, c.Version));
+  const std::unique_ptr<TSWFObject> made = CreateTagObject(reader->TagList.at(0)->TagObject()->TagID);
+  TXMLReadWriteSettings settings;
+  std::string xml;
+  swftest::TagThroughXML(*made, settings, c.Version, &xml);
+  for (const std::string& text : AttributeTexts(xml, std::string(row.Attr)))
+    EXPECT_TRUE(text == std::to_string(row.Absent) || (row.Absent == 0 && text == "false"))
+        << row.Attr << "=\"" << text << "\" in " << xml;
 }
 
 std::string KeptCaseName(const testing::TestParamInfo<TKeptCase>& info) {

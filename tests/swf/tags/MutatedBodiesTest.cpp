@@ -1,9 +1,11 @@
-// Mutated bodies of the sample movies' tags. Of the control, action and byte-code tags, whatever a
-// class reads from a changed body it must give back byte for byte, written alone, after Assign and
-// through its XML text; a body it cannot give back stays raw. Of every tag, what a class reads it
-// can write, and that reads back the same; and what its file form gives back byte for byte, its
-// XML form gives back too. The mutations are seeded, so a failure repeats.
+// Mutated bodies of the tags of every class (the sample movies' tags, and the round-trip harness
+// rows of a class the samples do not hold). Whatever a class reads from a changed body it must
+// give back byte for byte, written alone, after Assign and through its XML text (a body it cannot
+// give back stays raw), but for the codes ByteForByteExemptions names with their reasons. Of every
+// class, what it reads it can write, and that reads back the same; and what its file form gives
+// back byte for byte, its XML form gives back too. The mutations are seeded, so a failure repeats.
 #include "support/MovieFixtures.h"
+#include "TagCodesWithClasses.h"
 #include "TagFixtures.h"
 #include "TagHarness.h"
 
@@ -32,15 +34,35 @@ using swftest::TagBytes;
 using testsupport::Bytes;
 using testsupport::Concat;
 
-// The codes whose bodies are mutated: End, ShowFrame, SetBackgroundColor, DoAction, Protect,
-// ProductInfo, FrameLabel, ExportAssets, ImportAssets, EnableDebugger, DoInitAction,
-// EnableDebugger2, ScriptLimits, SetTabIndex, FileAttributes, ImportAssets2, SymbolClass,
-// Metadata, DefineScalingGrid, DoABC, DefineSceneAndFrameLabelData; the placement, bitmap,
-// button, sound and video tags (not the stream heads, whose MP3 form always gets its latency
-// seek written).
-const std::set<std::uint16_t> MutatedCodes = {0,  1,  9,  12, 24, 41, 43, 56, 57, 58, 59, 64, 65, 66, 69, 71,
-                                              76, 77, 78, 82, 86, 4,  5,  26, 28, 70, 6,  8,  20, 21, 35, 36,
-                                              7,  17, 23, 34, 14, 15, 19, 89, 60, 61};
+// The codes with a class.
+std::set<std::uint16_t> CodesWithClasses() {
+  std::set<std::uint16_t> codes;
+  for (const swftest::TTagFamilyCodes& family : swftest::TagCodesWithClasses)
+    for (const swftest::TTagCodeWithClass& entry : family.Codes) codes.insert(entry.Code);
+  return codes;
+}
+
+// The codes with a class whose mutated bodies the byte-for-byte test does not check, each with
+// the reason. The test takes every code of the list of codes with classes (TagCodesWithClasses.h)
+// but these, so a class added there is mutated unless a row here says why not.
+struct TExemptCode {
+  std::uint16_t Code;
+  std::string_view Reason;
+};
+const std::vector<TExemptCode> ByteForByteExemptions = {
+    {18, "SoundStreamHead: the writer gives the MP3 form its LatencySeek always, so an MP3 head read without "
+         "one (a 4-byte body, which mutations make of any MP3 head) is written two bytes longer"},
+    {45, "SoundStreamHead2: the writer gives the MP3 form its LatencySeek always, so an MP3 head read without "
+         "one (a 4-byte body, which mutations make of any MP3 head) is written two bytes longer"},
+};
+
+// The codes whose mutated bodies must come back byte for byte: every code with a class but the
+// exempt ones.
+std::set<std::uint16_t> ByteForByteCodes() {
+  std::set<std::uint16_t> codes = CodesWithClasses();
+  for (const TExemptCode& exempt : ByteForByteExemptions) codes.erase(exempt.Code);
+  return codes;
+}
 
 constexpr int Rounds = 40;
 
@@ -51,18 +73,26 @@ std::string HexText(const Bytes& bytes) {
   return text.str();
 }
 
-// The bodies of the tags of those codes (every code but a sprite's when allCodes) in the sample
-// movies, as their classes write them.
-std::vector<std::pair<std::uint16_t, Bytes>> SampleBodies(const std::string& folder, bool allCodes = false) {
+// The bodies of the tags of those codes in the sample movies, as their classes write them; for a
+// code the samples do not hold, the bodies of its round-trip harness rows, which every class has.
+std::vector<std::pair<std::uint16_t, Bytes>> SampleBodies(const std::string& folder,
+                                                          const std::set<std::uint16_t>& codes) {
   std::vector<std::pair<std::uint16_t, Bytes>> bodies;
+  std::set<std::uint16_t> sampled;
   testsupport::ForEachMovieIn(folder, false, [&](swf::TSWFStreamReader& reader) {
     for (const auto& entry : reader.TagList) {
-      if (entry->TagObject() == nullptr || entry->TagCode == swf::tagDefineSprite) continue;
-      if (!allCodes && MutatedCodes.count(entry->TagCode) == 0) continue;
+      if (entry->TagObject() == nullptr || codes.count(entry->TagCode) == 0) continue;
       Bytes body = BodyBytes(*entry->TagObject());
-      if (body.size() <= 4096) bodies.emplace_back(entry->TagCode, std::move(body));
+      if (body.size() > 4096) continue;
+      sampled.insert(entry->TagCode);
+      bodies.emplace_back(entry->TagCode, std::move(body));
     }
   });
+  for (const std::uint16_t code : codes) {
+    if (sampled.count(code) != 0) continue;
+    const auto [first, last] = swftest::HarnessBodiesByCode().equal_range(code);
+    for (auto row = first; row != last; ++row) bodies.emplace_back(code, row->second);
+  }
   return bodies;
 }
 
@@ -124,11 +154,25 @@ void CheckMutatedBodies(const std::vector<std::pair<std::uint16_t, Bytes>>& bodi
   EXPECT_GT(read, 1000);
 }
 
+// Every code the byte-for-byte test leaves out is a code with a class, named once, with its
+// reason; every other code with a class has bodies to mutate, from the samples or its harness rows.
+TEST(MutatedBodies, EveryCodeWithAClassIsMutatedOrExemptWithItsReason) {
+  const std::set<std::uint16_t> withClasses = CodesWithClasses();
+  std::set<std::uint16_t> exempt;
+  for (const TExemptCode& row : ByteForByteExemptions) {
+    EXPECT_TRUE(withClasses.count(row.Code) != 0) << "exempt code " << row.Code << " has no class";
+    EXPECT_TRUE(exempt.insert(row.Code).second) << "exempt code " << row.Code << " stands twice";
+    EXPECT_FALSE(row.Reason.empty()) << "exempt code " << row.Code << " gives no reason";
+  }
+  for (const std::uint16_t code : ByteForByteCodes())
+    EXPECT_NE(swftest::HarnessBodiesByCode().count(code), 0u) << "code " << code << " has no body to mutate";
+}
+
 TEST(MutatedBodies, WhatAClassReadsComesBackByteForByte) {
   QUILLON_SAMPLE_MOVIES_OR_SKIP(corpus);
   // External files of the XML form, should a class write any, go to a folder of the test.
   testsupport::TempDir folder;
-  CheckMutatedBodies(SampleBodies(corpus + "/swf-format-tests"), 20261216,
+  CheckMutatedBodies(SampleBodies(corpus + "/swf-format-tests", ByteForByteCodes()), 20261216,
                      [&folder](swf::TSWFObject& tag, const Bytes& tagBytes) -> std::string {
                        if (TagBytes(tag) != tagBytes) return "written alone";
                        std::unique_ptr<swf::TSWFObject> copy = swf::CreateTagObject(tag.TagID);
@@ -147,7 +191,7 @@ TEST(MutatedBodies, WhatAClassReadsComesBackByteForByte) {
 // paddings may differ from a malformed body's, so the bytes need not be the body's.
 TEST(MutatedBodies, WhatAnyClassReadsCanBeSavedAndReadsBackTheSame) {
   QUILLON_SAMPLE_MOVIES_OR_SKIP(corpus);
-  CheckMutatedBodies(SampleBodies(corpus + "/swf-format-tests", true), 20261217,
+  CheckMutatedBodies(SampleBodies(corpus + "/swf-format-tests", CodesWithClasses()), 20261217,
                      [](swf::TSWFObject& tag, const Bytes&) -> std::string {
                        const Bytes once = TagBytes(tag);
                        const auto again = ReadAlone(once);
@@ -163,7 +207,7 @@ TEST(MutatedBodies, WhatAnyClassReadsCanBeSavedAndReadsBackTheSame) {
 TEST(MutatedBodies, WhatTheFileFormGivesBackTheXMLFormGivesBackToo) {
   QUILLON_SAMPLE_MOVIES_OR_SKIP(corpus);
   testsupport::TempDir folder;
-  CheckMutatedBodies(SampleBodies(corpus + "/swf-format-tests", true), 20261218, [&folder](swf::TSWFObject& tag, const Bytes& tagBytes) -> std::string {
+  CheckMutatedBodies(SampleBodies(corpus + "/swf-format-tests", CodesWithClasses()), 20261218, [&folder](swf::TSWFObject& tag, const Bytes& tagBytes) -> std::string {
     if (TagBytes(tag) != tagBytes) return {};
     swf::TXMLReadWriteSettings settings;
     settings.SetXMLFileName(folder.File("movie.xml"));
