@@ -79,28 +79,9 @@ QString WaitForPixels(QWidget& widget, const QList<Probe>& probes, int ms = test
   return mismatch;
 }
 
-// What a script run in the player's page gives; invalid when the page has none or gives nothing
-// in time.
-QVariant RunScript(app::TFlashPlayerControl& control, const QString& script) {
-  auto* view = control.findChild<QWebEngineView*>();
-  if (view == nullptr) return {};
-  bool answered = false;
-  QVariant value;
-  view->page()->runJavaScript(script, [&](const QVariant& result) {
-    value = result;
-    answered = true;
-  });
-  QElapsedTimer clock;
-  clock.start();
-  while (!answered && clock.elapsed() < testsupport::LoadedMachineWaitMs) QTest::qWait(10);
-  return value;
-}
-
 // The entries of the player's own menu as a right click on the middle of the player opens it,
 // separators left out; the menu is closed again. Empty when the page has no player element.
 QStringList PlayerMenuEntries(app::TFlashPlayerControl& control) {
-  auto* view = control.findChild<QWebEngineView*>();
-  if (view == nullptr) return {};
   static const QString script = QStringLiteral(R"JS((function () {
     const player = document.querySelector("#stage > *");
     if (!player || !player.shadowRoot) return [];
@@ -113,7 +94,7 @@ QStringList PlayerMenuEntries(app::TFlashPlayerControl& control) {
     document.documentElement.click();
     return entries;
   })())JS");
-  return RunScript(control, script).toStringList();
+  return playertest::PageScript(control, script).toStringList();
 }
 
 }  // namespace
@@ -333,12 +314,12 @@ private slots:
   // and refused, at once.
   void permissionRequestsRefused() {
     QVERIFY(LoadAndWait(playertest::TwoRectanglesMovie()));
-    RunScript(*control_, QStringLiteral(R"JS((function () {
+    playertest::PageScript(*control_, QStringLiteral(R"JS((function () {
       window.permissionAnswer = "unanswered";
       Notification.requestPermission().then(function (answer) { window.permissionAnswer = answer; });
       return true;
     })())JS"));
-    TRY_COMPARE_WITHIN(RunScript(*control_, QStringLiteral("window.permissionAnswer")).toString(),
+    TRY_COMPARE_WITHIN(playertest::PageScript(*control_, QStringLiteral("window.permissionAnswer")).toString(),
                        QStringLiteral("denied"), testsupport::LoadedMachineWaitMs);
   }
 
