@@ -422,12 +422,15 @@ std::optional<std::string> QuotedText(const Value& v) {
   return Utf16ToUtf8(units);
 }
 
-// The text a string value reads as: a quoted text whole, string data up to its first null
-// character, as registry strings are read.
+// The text a string value reads as: its data less the terminating null character, the one a
+// write puts behind the text and every other writer of the format puts there too. Null
+// characters inside the text, and further ones before the terminating one, are part of it, in
+// the quoted form and in the hex form alike, so that a text with one inside (which a write puts
+// in the hex form, as it does every text that is not plain text on one line) reads back as it
+// was written. Data without a terminating null character is text to its end.
 std::string TextOf(const Value& v) {
-  if (auto text = QuotedText(v)) return *text;
   std::vector<std::uint16_t> units = UnitsOf(v.data);
-  units.erase(std::find(units.begin(), units.end(), 0), units.end());
+  if (!units.empty() && units.back() == 0) units.pop_back();
   return Utf16ToUtf8(units);
 }
 

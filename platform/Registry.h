@@ -89,8 +89,10 @@ public:
   // terminating one included); -1 when there is no such value.
   int GetDataSize(const std::string& name);
 
-  // A string or expandable string; an empty string when the value does not exist. Raises
-  // ERegistryException for a value of another kind.
+  // A string or expandable string: its data less the terminating null character, null
+  // characters inside kept, so that what WriteString or WriteExpandString stored reads back as
+  // it was written. An empty string when the value does not exist. Raises ERegistryException
+  // for a value of another kind.
   std::string ReadString(const std::string& name);
   // A 32-bit integer. Raises ERegistryException when the value does not exist or is of another
   // kind.

@@ -111,6 +111,7 @@ case "${1:-}" in
     cmake -S . -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DQUILLON_SANITIZE=ON -DQUILLON_FUZZ=ON -DQUILLON_WERROR=ON -DQUILLON_BUILD_APP=OFF -DQUILLON_BUILD_BENCH=OFF >/dev/null
     cmake --build "$fuzz" -j "$jobs" --target swf_fuzz swf_xml_fuzz swf_tag_fuzz swfcheck
+    cmake --build "$fuzz" -j "$jobs" --target files_fuzz
     seeds="$top/tests/fuzz"
     # The sample movies where the tests find them: QUILLON_CORPUS_DIR, else beside the repository.
     samples="${QUILLON_CORPUS_DIR:-$top/../shared/corpus}"
@@ -143,6 +144,8 @@ case "${1:-}" in
     run_fuzzer swf_fuzz "$fuzz/corpus/movie" "${movieSeeds[@]}"
     run_fuzzer swf_xml_fuzz "$fuzz/corpus/xml" "$seeds/xml-seeds" "$seeds/xml-crashes"
     run_fuzzer swf_tag_fuzz "$fuzz/corpus/tag" "${tagSeeds[@]}" "$seeds/tag-crashes"
+    mkdir -p "$fuzz/corpus/files"
+    run_fuzzer files_fuzz "$fuzz/corpus/files" "$seeds/files-seeds" "$seeds/files-crashes"
     if [ ${#failed[@]} -ne 0 ]; then
       echo "Findings of ${failed[*]} are in $fuzz/findings" >&2
       exit 1

@@ -217,6 +217,37 @@ TEST(Settings, SaveWritesEveryValueAndReplacesTheRecentFiles) {
   EXPECT_NE(text.find("\"WindowLeft\"=dword:ffffffec"), std::string::npos);
 }
 
+// The recent files and the folders read back as they were saved, whatever they hold. A recent
+// file loaded with a null inside is saved in the form that reads it whole, and saving what was
+// loaded writes the same file again.
+TEST(Settings, TextsReadBackAsTheyWereSaved) {
+  using namespace std::string_literals;
+  ScopedRegistry registry;
+  registry.WriteHive(TRootKey::HKEY_CURRENT_USER,
+                     "Windows Registry Editor Version 5.00\r\n\r\n"
+                     "[HKEY_CURRENT_USER\\Software\\Korvish\\Quillon\\Recent]\r\n\"File1\"=\"/t\0m\"\r\n"s);
+  const auto loaded = Loaded();
+  EXPECT_EQ(loaded->Recent, std::vector<std::string>{"/t\0m"s});
+  loaded->Save();
+  EXPECT_NE(registry.HiveText(TRootKey::HKEY_CURRENT_USER).find("\"File1\"=hex(1):2f,00,74,00,00,00,6d,00,00,00\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Loaded()->Recent, std::vector<std::string>{"/t\0m"s});
+
+  const std::vector<std::string> texts = {"/t\0m"s, "/two\r\nlines", "/bad\xFF", "", "\0"s, "/\xC3\xA9\0\n"s};
+  TSettings s(kScreen);
+  s.Recent = texts;
+  s.LastOpenFlashDir = "/in\0x"s;
+  s.LastSaveFlashDir = "/out\n\xFF";
+  s.Save();
+  const std::string saved = registry.HiveText(TRootKey::HKEY_CURRENT_USER);
+  const auto back = Loaded();
+  EXPECT_EQ(back->Recent, texts);
+  EXPECT_EQ(back->LastOpenFlashDir, "/in\0x"s);
+  EXPECT_EQ(back->LastSaveFlashDir, "/out\n\xFF");
+  back->Save();
+  EXPECT_EQ(registry.HiveText(TRootKey::HKEY_CURRENT_USER), saved);
+}
+
 TEST(Settings, SaveIsOneChange) {
   ScopedRegistry registry;
   TSettings first(kScreen);

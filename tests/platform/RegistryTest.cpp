@@ -210,11 +210,7 @@ TEST_F(RegistryTest, TextsOfEveryKindSurviveTheFile) {
   }
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("T", false));
-  for (std::size_t i = 0; i < std::size(texts); ++i) {
-    // A string ends at its first null character, as registry strings do.
-    const std::string expected = texts[i].substr(0, texts[i].find('\0'));
-    EXPECT_EQ(reg.ReadString("v" + std::to_string(i)), expected) << i;
-  }
+  for (std::size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(reg.ReadString("v" + std::to_string(i)), texts[i]) << i;
   // The file stays one value per line.
   EXPECT_NE(HiveText().find("\"v0\"=hex(1):74,00,77,00,6f,00,0d,00,0a,00"), std::string::npos);
 }
@@ -267,11 +263,11 @@ TEST_F(RegistryTest, AWriteChangesOnlyTheValueItWrites) {
   using namespace std::string_literals;
   const Row rows[] = {
       {"string data with a null inside", "K", "\"w\"=hex(1):41,00,00,00,42,00,00,00\r\n",
-       "\"w\"=hex(1):41,00,00,00,42,00,00,00\r\n", "w", "A"},
+       "\"w\"=hex(1):41,00,00,00,42,00,00,00\r\n", "w", "A\0B"s},
       {"a quoted text with a null inside", "K", "\"v\"=\"a\0b\"\r\n"s, "\"v\"=\"a\0b\"\r\n"s, "v", "a\0b"s},
       {"the root's default value, a null", "", "\"\"=\"\0\"\r\n"s, "@=\"\0\"\r\n"s, "", "\0"s},
       {"expandable data with bytes behind its null", "K", "\"e\"=hex(2):25,00,00,00,41,00,00,00\r\n",
-       "\"e\"=hex(2):25,00,00,00,41,00,00,00\r\n", "e", "%"},
+       "\"e\"=hex(2):25,00,00,00,41,00,00,00\r\n", "e", "%\0A"s},
       {"string data without a null", "K", "\"s\"=hex(1):41,00\r\n", "\"s\"=hex(1):41,00\r\n", "s", "A"},
       {"string data of an odd length", "K", "\"o\"=hex(1):41\r\n", "\"o\"=hex(1):41\r\n", nullptr, ""},
       {"empty string data", "K", "\"z\"=hex(1):\r\n", "\"z\"=hex(1):\r\n", "z", ""},
@@ -318,25 +314,83 @@ TEST_F(RegistryTest, AWriteChangesOnlyTheValueItWrites) {
   }
 }
 
-// A string with null characters inside is stored whole; reading it as a text gives what stands
-// before the first one, as registry strings read.
-TEST_F(RegistryTest, AStringWithANullInsideIsStoredWhole) {
+// A text reads back as it was written, null characters included, whether it was written as a
+// string or as an expandable string: at once, read from the file by another TRegistry, and after
+// a write of another value has written the hive again. Its data is its UTF-16 units and one
+// terminating null character, which GetDataSize counts and the text does not hold; a hive written
+// by another program reads the same way (its strings' terminating null is not part of the text).
+TEST_F(RegistryTest, ATextReadsBackAsItWasWritten) {
+  using namespace std::string_literals;
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string data;    // the value's data in the file's hex form
+    const char* quoted;  // how the file holds the text as a string, when not in the hex form
+  };
+  const Row rows[] = {
+      {"a null inside", "/t\0m"s, "2f,00,74,00,00,00,6d,00,00,00", nullptr},
+      {"a null at the end", "a\0"s, "61,00,00,00,00,00", nullptr},
+      {"a null alone", "\0"s, "00,00,00,00", nullptr},
+      {"a null and a line break", "a\0\nb"s, "61,00,00,00,0a,00,62,00,00,00", nullptr},
+      {"a line break", "two\r\nlines", "74,00,77,00,6f,00,0d,00,0a,00,6c,00,69,00,6e,00,65,00,73,00,00,00", nullptr},
+      {"byte 0xFF", "a\xFF", "61,00,ff,dc,00,00", nullptr},
+      {"a character and a null", "\xC3\xA9\0"s, "e9,00,00,00,00,00", nullptr},
+      {"an empty text", "", "00,00", "\"\""},
+      {"quotes and backslashes", "C:\\x \"y\"", "43,00,3a,00,5c,00,78,00,20,00,22,00,79,00,22,00,00,00",
+       "\"C:\\\\x \\\"y\\\"\""},
+  };
+  for (const Row& row : rows) {
+    for (const bool expand : {false, true}) {
+      const std::string what = std::string(row.name) + (expand ? " (expandable)" : "");
+      const std::string line =
+          "\"v\"=" + (expand ? "hex(2):" + row.data : row.quoted ? std::string(row.quoted) : "hex(1):" + row.data);
+      const auto size = static_cast<int>((row.data.size() + 1) / 3);
+      const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n";
+      auto write = [expand](TRegistry& reg, const std::string& text) {
+        if (expand)
+          reg.WriteExpandString("v", text);
+        else
+          reg.WriteString("v", text);
+      };
+      WriteHive(header);
+      {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("K", false));
+        write(reg, row.text);
+        EXPECT_EQ(reg.ReadString("v"), row.text) << what;
+        EXPECT_EQ(reg.GetDataSize("v"), size) << what;
+      }
+      EXPECT_EQ(HiveText(), header + line + "\r\n\r\n") << what;
+      TRegistry reg;
+      ASSERT_TRUE(reg.OpenKey("K", false));
+      EXPECT_EQ(reg.GetDataType("v"), expand ? TRegDataType::rdExpandString : TRegDataType::rdString) << what;
+      EXPECT_EQ(reg.ReadString("v"), row.text) << what;
+      reg.WriteInteger("Other", 1);
+      EXPECT_EQ(HiveText(), header + line + "\r\n\"Other\"=dword:00000001\r\n\r\n") << what;
+      EXPECT_EQ(reg.ReadString("v"), row.text) << what;
+      EXPECT_EQ(reg.GetDataSize("v"), size) << what;
+      EXPECT_EQ(reg.GetDataSize("Other"), 4) << what;
+      EXPECT_EQ(reg.GetDataSize("missing"), -1) << what;
+      // Written again as it was read, the value and the file stay as they are.
+      write(reg, reg.ReadString("v"));
+      EXPECT_EQ(HiveText(), header + line + "\r\n\"Other\"=dword:00000001\r\n\r\n") << what;
+    }
+  }
+  // What the file holds for a string without a null inside reads as before: the terminating null
+  // is not part of the text, data without one is text to its end, and a quoted text is whole.
+  WriteHive(
+      "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\R]\r\n"
+      "\"sz\"=hex(1):41,00,42,00,00,00\r\n\"bare\"=hex(1):41,00\r\n\"q\"=\"AB\"\r\n\"nul\"=\"/t\0m\"\r\n"s);
   TRegistry reg;
-  ASSERT_TRUE(reg.OpenKey("K", true));
-  reg.WriteString("s", std::string("a\0b", 3));
-  reg.WriteExpandString("e", std::string("%A%\0rest", 8));
-  EXPECT_EQ(reg.GetDataSize("s"), 8);
-  EXPECT_EQ(reg.GetDataSize("e"), 18);
-  EXPECT_EQ(reg.GetDataSize("missing"), -1);
-  EXPECT_EQ(reg.ReadString("s"), "a");
-  EXPECT_EQ(reg.ReadString("e"), "%A%");
-  reg.WriteInteger("Other", 1);
-  EXPECT_EQ(reg.GetDataSize("s"), 8);
-  EXPECT_EQ(reg.GetDataSize("Other"), 4);
-  const std::string text = HiveText();
-  EXPECT_NE(text.find("\"s\"=hex(1):61,00,00,00,62,00,00,00\r\n"), std::string::npos);
-  EXPECT_NE(text.find("\"e\"=hex(2):25,00,41,00,25,00,00,00,72,00,65,00,73,00,74,00,00,00\r\n"),
-            std::string::npos);
+  ASSERT_TRUE(reg.OpenKey("R", false));
+  EXPECT_EQ(reg.ReadString("sz"), "AB");
+  EXPECT_EQ(reg.GetDataSize("sz"), 6);
+  EXPECT_EQ(reg.ReadString("bare"), "A");
+  EXPECT_EQ(reg.GetDataSize("bare"), 2);
+  EXPECT_EQ(reg.ReadString("q"), "AB");
+  EXPECT_EQ(reg.GetDataSize("q"), 6);
+  EXPECT_EQ(reg.ReadString("nul"), "/t\0m"s);
+  EXPECT_EQ(reg.GetDataSize("nul"), 10);
 }
 
 // A UTF-16 hive file's quoted texts keep their units when the hive is written again, in the hex
