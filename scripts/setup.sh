@@ -110,8 +110,7 @@ case "${1:-}" in
     fuzz="$top/build/fuzz"
     cmake -S . -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DQUILLON_SANITIZE=ON -DQUILLON_FUZZ=ON -DQUILLON_WERROR=ON -DQUILLON_BUILD_APP=OFF -DQUILLON_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$fuzz" -j "$jobs" --target swf_fuzz swf_xml_fuzz swf_tag_fuzz swfcheck
-    cmake --build "$fuzz" -j "$jobs" --target files_fuzz
+    cmake --build "$fuzz" -j "$jobs" --target swf_fuzz swf_xml_fuzz swf_tag_fuzz files_fuzz swfcheck
     seeds="$top/tests/fuzz"
     # The sample movies where the tests find them: QUILLON_CORPUS_DIR, else beside the repository.
     samples="${QUILLON_CORPUS_DIR:-$top/../shared/corpus}"
