@@ -90,10 +90,12 @@ case "${1:-}" in
     cmake -S . -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DQUILLON_SANITIZE=ON -DQUILLON_FUZZ=ON -DQUILLON_BUILD_APP=OFF -DQUILLON_BUILD_BENCH=OFF >/dev/null
     cmake --build "$fuzz" -j "$jobs" --target swf_fuzz swf_xml_fuzz swf_tag_fuzz swfcheck
+    cmake --build "$fuzz" -j "$jobs" --target swf_reserved_fuzz
     seeds="$top/tests/fuzz"
     # The sample movies where the tests find them: QUILLON_CORPUS_DIR, else beside the repository.
     samples="${QUILLON_CORPUS_DIR:-$top/../shared/corpus}"
     mkdir -p "$fuzz/corpus/movie" "$fuzz/corpus/xml" "$fuzz/corpus/tag" "$fuzz/findings"
+    mkdir -p "$fuzz/corpus/reserved"
     movieSeeds=("$seeds/seeds" "$seeds/crashes")
     tagSeeds=("$seeds/tag-seeds")
     # The sample movies, where they are, seed the movie target and, as their tags, the tag target.
@@ -122,6 +124,7 @@ case "${1:-}" in
     run_fuzzer swf_fuzz "$fuzz/corpus/movie" "${movieSeeds[@]}"
     run_fuzzer swf_xml_fuzz "$fuzz/corpus/xml" "$seeds/xml-seeds" "$seeds/xml-crashes"
     run_fuzzer swf_tag_fuzz "$fuzz/corpus/tag" "${tagSeeds[@]}" "$seeds/tag-crashes"
+    run_fuzzer swf_reserved_fuzz "$fuzz/corpus/reserved" "$seeds/reserved-seeds" "$seeds/reserved-crashes"
     if [ ${#failed[@]} -ne 0 ]; then
       echo "Findings of ${failed[*]} are in $fuzz/findings" >&2
       exit 1
