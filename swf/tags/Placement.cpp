@@ -288,6 +288,10 @@ void ReadClipActionsFromXML(TSWFPlaceObject2& place, const platform::IXMLNode& e
       throw platform::EConvertError("Clip action \"Reserved\" " + std::to_string(reserved) +
                                     " holds bits of events");
     ref.EventFlags |= reserved;
+    // Flags of 0 are the end of the list: such a record could not be written.
+    if (ref.EventFlags == 0)
+      throw platform::EConvertError("Clip action record without an event or reserved bit: its flags would read as "
+                                    "the end of the list");
     actions.AllEventFlags |= ref.EventFlags;
   }
   const std::uint32_t reserved = ReadKeptAttrIfAny<std::uint32_t>(eventActions, TKept::ClipAllEventsReserved)

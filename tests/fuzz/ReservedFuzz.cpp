@@ -87,6 +87,9 @@ bool Holdable(const swf::TSWFPlaceObject2& place, const TInput& in) {
       // The second flag byte: bit 7 only; bits 4 and 3 too below SWF 9, where they have no meaning.
       return v <= 0xFF && (v & ~(in.Version >= 9 ? 0x80u : 0x98u)) == 0;
     case TProbe::ClipEventReserved:
+      // A record whose flags hold nothing would read as the end of the list.
+      if ((place.ClipActions()->Records.at(0)->EventFlags & ~swf::ceReserved) == 0 && v == 0) return false;
+      [[fallthrough]];
     case TProbe::ClipAllEventsReserved:
       // The bits above DragOut, which only the 32-bit flags (SWF 6 on) have.
       return (v & ~swf::ceReserved) == 0 && (v == 0 || in.Version >= 6);

@@ -659,6 +659,9 @@ TEST(Placement, ClipEventReservedBitsNeverHoldEvents) {
   EXPECT_THROW(
       swftest::TagFromXML(head + " AllEventsReserved=\"524287\"><Actions Event=\"Load\"/></EventActions></PlaceObject2>", 8),
       platform::EConvertError);
+  // A record whose flags hold neither an event nor a reserved bit would be the end of the list.
+  EXPECT_THROW(swftest::TagFromXML(head + "><Actions Event=\"\" Reserved=\"0\"/></EventActions></PlaceObject2>", 8),
+               platform::EConvertError);
   // The bits read into the flags word, where no event stands, and back into the file form.
   auto tag = swftest::TagFromXML(head + " Reserved=\"9\"><Actions Event=\"Load\" Reserved=\"2147483648\"/></EventActions>"
                                "</PlaceObject2>", 8);
