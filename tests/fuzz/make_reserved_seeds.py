@@ -4,8 +4,9 @@
 Each seed is a PlaceObject2 or PlaceObject3 input of the tag target (tag-seeds/26-* and 70-*: a
 UI16 word whose low 10 bits are the code, the version, the body) turned into the layout of
 ReservedFuzz.cpp: the choices byte, the version, the UI32 value probed, the body. Every field the
-body holds is probed with a value its field keeps and with one that overlaps a defined field (or,
-below SWF 6, that the 16-bit event flags cannot hold).
+body holds is probed with a value its field keeps ("kept") and with one that overlaps a defined
+field ("overlap"); below SWF 6 the 16-bit event flags hold neither clip value, so both are refused
+there.
 """
 import os
 import struct
