@@ -110,11 +110,12 @@ case "${1:-}" in
     fuzz="$top/build/fuzz"
     cmake -S . -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DQUILLON_SANITIZE=ON -DQUILLON_FUZZ=ON -DQUILLON_WERROR=ON -DQUILLON_BUILD_APP=OFF -DQUILLON_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$fuzz" -j "$jobs" --target swf_fuzz swf_xml_fuzz swf_tag_fuzz files_fuzz swfcheck
+    cmake --build "$fuzz" -j "$jobs" --target swf_fuzz swf_xml_fuzz swf_tag_fuzz files_fuzz swf_reserved_fuzz swfcheck
     seeds="$top/tests/fuzz"
     # The sample movies where the tests find them: QUILLON_CORPUS_DIR, else beside the repository.
     samples="${QUILLON_CORPUS_DIR:-$top/../shared/corpus}"
-    mkdir -p "$fuzz/corpus/movie" "$fuzz/corpus/xml" "$fuzz/corpus/tag" "$fuzz/findings"
+    mkdir -p "$fuzz/corpus/movie" "$fuzz/corpus/xml" "$fuzz/corpus/tag" "$fuzz/corpus/files" \
+      "$fuzz/corpus/reserved" "$fuzz/findings"
     movieSeeds=("$seeds/seeds" "$seeds/crashes")
     tagSeeds=("$seeds/tag-seeds")
     # The sample movies, where they are, seed the movie target and, as their tags, the tag target.
@@ -143,8 +144,8 @@ case "${1:-}" in
     run_fuzzer swf_fuzz "$fuzz/corpus/movie" "${movieSeeds[@]}"
     run_fuzzer swf_xml_fuzz "$fuzz/corpus/xml" "$seeds/xml-seeds" "$seeds/xml-crashes"
     run_fuzzer swf_tag_fuzz "$fuzz/corpus/tag" "${tagSeeds[@]}" "$seeds/tag-crashes"
-    mkdir -p "$fuzz/corpus/files"
     run_fuzzer files_fuzz "$fuzz/corpus/files" "$seeds/files-seeds" "$seeds/files-crashes"
+    run_fuzzer swf_reserved_fuzz "$fuzz/corpus/reserved" "$seeds/reserved-seeds" "$seeds/reserved-crashes"
     if [ ${#failed[@]} -ne 0 ]; then
       echo "Findings of ${failed[*]} are in $fuzz/findings" >&2
       exit 1

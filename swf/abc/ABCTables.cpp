@@ -128,10 +128,12 @@ const TSWFAS3MethodOptions& TSWFAS3Method::Option(std::size_t index) const {
 }
 
 std::uint8_t TSWFAS3Method::FlagsByte() const {
+  if ((Reserved & ~mfReserved) != 0)
+    throw platform::ERangeError("ABC method reserved flags " + HexNumber(Reserved) + " overlap the defined flags");
   return static_cast<std::uint8_t>((NeedArguments ? mfNeedArguments : 0) | (NeedActivation ? mfNeedActivation : 0) |
                                    (NeedRest ? mfNeedRest : 0) | (HasOptional ? mfHasOptional : 0) |
                                    (SetDxns ? mfSetDxns : 0) | (HasParamNames ? mfHasParamNames : 0) |
-                                   (Reserved & mfReserved));
+                                   Reserved);
 }
 
 void TSWFAS3Method::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) {
@@ -268,9 +270,11 @@ TSWFIntegerList& TSWFAS3Trait::Metadata() {
 }
 
 std::uint8_t TSWFAS3Trait::KindByte() const {
+  if ((Reserved & ~TraitReserved) != 0)
+    throw platform::ERangeError("ABC trait reserved bits " + HexNumber(Reserved) + " overlap the kind byte's fields");
   return static_cast<std::uint8_t>((TraitType & TraitTypeMask) | (IsFinal ? TraitFinal : 0) |
                                    (IsOverride ? TraitOverride : 0) | (isMetadata_ ? TraitMetadata : 0) |
-                                   (Reserved & TraitReserved));
+                                   Reserved);
 }
 
 void TSWFAS3Trait::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) {
@@ -359,10 +363,12 @@ void TSWFAS3Traits::WriteTraitsToXML(const IXMLNode& node) const {
 // ---- Instances, classes, scripts -------------------------------------------------------------
 
 std::uint8_t TSWFAS3InstanceItem::FlagsByte() const {
+  if ((Reserved & ~InstanceFlagsReserved) != 0)
+    throw platform::ERangeError("ABC instance reserved flags " + HexNumber(Reserved) + " overlap the defined flags");
   return static_cast<std::uint8_t>((ClassSealed ? ifClassSealed : 0) | (ClassFinal ? ifClassFinal : 0) |
                                    (ClassInterface ? ifClassInterface : 0) |
                                    (ClassProtectedNs ? ifClassProtectedNs : 0) |
-                                   (Reserved & InstanceFlagsReserved));
+                                   Reserved);
 }
 
 void TSWFAS3InstanceItem::ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32) {

@@ -101,6 +101,7 @@ public:
   TSWFAS3MethodOptions& AddOption();
   const TSWFAS3MethodOptions& Option(std::size_t index) const;
 
+  // The flags byte; ERangeError when Reserved holds a bit of a defined flag.
   std::uint8_t FlagsByte() const;
   void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32);
   // ERangeError when HasParamNames and ParamNames does not hold one name per parameter.
@@ -174,6 +175,7 @@ public:
   TSWFIntegerList& Metadata();
   const TSWFIntegerList& MetadataList() const { return metadata_; }
 
+  // The kind byte; ERangeError when Reserved holds a bit other than 0x80.
   std::uint8_t KindByte() const;
   // EConvertError for a trait kind above 6, whose data the model cannot know.
   void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32);
@@ -238,6 +240,7 @@ public:
   // instance, and are written back as they stand.
   std::uint8_t Reserved = 0;
 
+  // The flags byte; ERangeError when Reserved holds a bit of a defined flag.
   std::uint8_t FlagsByte() const;
   void ReadFromStream(TBitsEngine& be, TEncodedU32Context& u32);
   void WriteToStream(TBitsEngine& be, TEncodedU32Context& u32) const;

@@ -94,6 +94,12 @@ std::uint32_t TSWFClipActions::UsedEvents() const {
   return used & ~ceReserved;
 }
 
+std::uint32_t TSWFClipActions::ReservedEventBits() const {
+  std::uint32_t reserved = AllEventFlags;
+  for (const auto& record : Records) reserved |= record->EventFlags;
+  return reserved & ceReserved;
+}
+
 std::uint32_t DecodeClipEventFlags(std::uint32_t value, std::uint8_t swfVersion) {
   std::uint32_t flags = 0;
   for (unsigned i = 0; i < 8; ++i) {
@@ -174,6 +180,9 @@ void TSWFClipActions::ReadFromStream(TBitsEngine& be, std::uint8_t swfVersion, b
 
 void TSWFClipActions::WriteToStream(TBitsEngine& be, std::uint8_t swfVersion) const {
   const std::uint32_t form = swfVersion >= 6 ? ceAll | ceReserved : 0xFFFFu;
+  if (swfVersion < 6 && ReservedEventBits() != 0)
+    throw platform::ERangeError("Clip actions: reserved event bits " + HexNumber(ReservedEventBits()) +
+                                " cannot stand in the 16-bit event flags of SWF " + std::to_string(swfVersion));
   be.WriteWord(Reserved);
   WriteClipEventFlags(AllEventFlags, swfVersion, be);
   for (const auto& record : Records) {

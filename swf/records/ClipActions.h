@@ -64,6 +64,9 @@ public:
 
   // The events used by the records and AllEventFlags (their reserved bits left out).
   std::uint32_t UsedEvents() const;
+  // The reserved bits (ceReserved) of AllEventFlags and of the records' events: only the 32-bit
+  // form of the flags holds them.
+  std::uint32_t ReservedEventBits() const;
 
   // The CLIPACTIONS at the engine's position, up to the end flag, within the view (the tag's
   // body). With parseActions each record's actions are parsed; a record whose actions do not
@@ -74,7 +77,8 @@ public:
   // without end flag.
   void ReadFromStream(TBitsEngine& be, std::uint8_t swfVersion, bool parseActions);
   // The CLIPACTIONS for the version (16-bit flags below 6). ERangeError for a record without an
-  // event in that form (it would read as the end of the list) or a record above 4 GiB.
+  // event in that form (it would read as the end of the list), for reserved event bits in the
+  // 16-bit form (which cannot hold them), or a record above 4 GiB.
   void WriteToStream(TBitsEngine& be, std::uint8_t swfVersion) const;
   // The "EventActions" children: per record an "Actions" element with "Event" (the names of its
   // events), "Reserved" with reserved flag bits, "KeyCode" with KeyPress, and its actions.

@@ -79,7 +79,9 @@ void TSWFDoABC::ReadData(TBitsEngine& be) {
 }
 
 void TSWFDoABC::WriteData(TBitsEngine& be) const {
-  be.WriteDWord((Reserved & ~1u) | (LazyInitializeFlag ? 1u : 0u));
+  if ((Reserved & 1u) != 0)
+    throw platform::ERangeError("DoABC reserved flags " + HexNumber(Reserved) + " overlap LazyInitializeFlag");
+  be.WriteDWord(Reserved | (LazyInitializeFlag ? 1u : 0u));
   WriteZeroTerminatedString(be, Name, "DoABC Name");
   be.WriteByte(static_cast<std::uint8_t>(VersionLow >> 8));
   be.WriteWord(VersionHigh);

@@ -77,7 +77,7 @@ public:
   // of the tables for what they cannot hold.
   void ReadData(TBitsEngine& be) override;
   // EConvertError for a name holding a 0 byte; ERangeError for instances and classes of different
-  // counts.
+  // counts, or for Reserved holding bit 0 (LazyInitializeFlag).
   void WriteData(TBitsEngine& be) const override;
   // "Name", "LazyInitializeFlag", "Version", "Reserved" when not 0 (read also as the former
   // "ReservedFlags"); then what the tag holds:

@@ -364,13 +364,18 @@ void TSWFButtonRecord::ReadFromStream(TBitsEngine& be, std::uint8_t flags, bool 
   if (HasBlendMode) BlendMode = be.ReadByte();
 }
 
+std::uint8_t TSWFButtonRecord::ReservedFlagBits(bool extended) { return extended ? 0xC0 : 0xF0; }
+
 void TSWFButtonRecord::WriteToStream(TBitsEngine& be, bool extended) const {
+  if ((Reserved & ~ReservedFlagBits(extended)) != 0)
+    throw platform::ERangeError("Button record of character " + std::to_string(CharacterID) + ": reserved flags " +
+                                HexNumber(Reserved) + " overlap the defined flags of its " +
+                                (extended ? "DefineButton2" : "DefineButton") + " flags byte");
   std::uint8_t flags = ButtonStatesToFile(States);
   if (extended) {
-    flags = static_cast<std::uint8_t>(flags | (Reserved & 0xC0) | (HasBlendMode ? 0x20 : 0) |
-                                      (HasFilterList ? 0x10 : 0));
+    flags = static_cast<std::uint8_t>(flags | Reserved | (HasBlendMode ? 0x20 : 0) | (HasFilterList ? 0x10 : 0));
   } else {
-    flags = static_cast<std::uint8_t>(flags | (Reserved & 0xF0));
+    flags = static_cast<std::uint8_t>(flags | Reserved);
   }
   if (flags == 0)
     throw platform::ERangeError("Button record of character " + std::to_string(CharacterID) + " at depth " +
@@ -466,6 +471,11 @@ void TSWFBasedButton::WriteRecordsToXML(const platform::IXMLNode& node) const {
 void TSWFBasedButton::ReadRecordFromXML(const platform::IXMLNode& node) {
   auto record = std::make_unique<TSWFButtonRecord>();
   record->ReadFromXML(node);
+  const bool extended = TagID == tagDefineButton2;
+  if ((record->Reserved & ~TSWFButtonRecord::ReservedFlagBits(extended)) != 0)
+    throw platform::EConvertError("Button record \"Reserved\" " + std::to_string(record->Reserved) +
+                                  " overlaps the defined flags of its " +
+                                  (extended ? "DefineButton2" : "DefineButton") + " flags byte");
   ButtonRecords.push_back(std::move(record));
 }
 
@@ -603,7 +613,10 @@ void TSWFDefineButton2::StoreComputedFields() {
 
 void TSWFDefineButton2::WriteData(TBitsEngine& be) const {
   be.WriteWord(ButtonID);
-  be.WriteByte(static_cast<std::uint8_t>((Reserved & 0xFE) | (TrackAsMenu ? 0x01 : 0x00)));
+  if ((Reserved & 0x01) != 0)
+    throw platform::ERangeError(ButtonLabel("DefineButton2", ButtonID) + ": reserved flags " + HexNumber(Reserved) +
+                                " overlap TrackAsMenu");
+  be.WriteByte(static_cast<std::uint8_t>(Reserved | (TrackAsMenu ? 0x01 : 0x00)));
   const std::int64_t offsetField = be.Position();
   be.WriteWord(0);
   WriteRecords(be, true);
@@ -631,6 +644,8 @@ void TSWFDefineButton2::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrit
   ButtonID = ReadAttribute(node, "ID", ButtonID);
   TrackAsMenu = ReadAttribute(node, "TrackAsMenu", false);
   Reserved = ReadKeptAttr(node, TKept::Button2Reserved);
+  if ((Reserved & 0x01) != 0)
+    throw platform::EConvertError("DefineButton2 \"Reserved\" " + std::to_string(Reserved) + " overlaps TrackAsMenu");
   for (const platform::IXMLNode& child : node.ChildNodes()) {
     if (SameName(child, "ButtonRecord")) {
       ReadRecordFromXML(child);

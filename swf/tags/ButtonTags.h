@@ -133,6 +133,9 @@ public:
   // empty one with alpha terms, as GetColorTransform would make it). ERangeError for a record
   // whose flags byte would be 0, which reads as the end of the record list.
   void WriteToStream(TBitsEngine& be, bool extended) const;
+  // The bits of the flags byte that Reserved may hold: the top two of DefineButton2 (extended),
+  // the top four of DefineButton. Any other bit of Reserved is refused, in XML and on writing.
+  static std::uint8_t ReservedFlagBits(bool extended);
   // "ID", "Depth", "State", "BlendMode" with HasBlendMode, "Reserved" when not 0; the child
   // "Matrix"; "ColorTransform" when the record has one with add or multiply terms, or one read
   // with padding bits set; "Filters" with HasFilterList.

@@ -419,7 +419,10 @@ void TSWFFileAttributes::ReadData(TBitsEngine& be) {
 }
 
 void TSWFFileAttributes::WriteData(TBitsEngine& be) const {
-  std::uint32_t field = Reserved & ~NamedBits;
+  if ((Reserved & NamedBits) != 0)
+    throw platform::ERangeError("FileAttributes reserved flags " + HexNumber(Reserved) +
+                                " overlap HasMetadata, the extra flag or UseNetwork");
+  std::uint32_t field = Reserved;
   if (HasMetadata) field |= HasMetadataBit;
   if (ExtraFlag) field |= ExtraFlagBit;
   if (UseNetwork) field |= UseNetworkBit;

@@ -339,7 +339,8 @@ public:
   std::uint8_t MinVersion() const override { return 8; }
   // The field: the three flags and Reserved.
   void ReadData(TBitsEngine& be) override;
-  // The field built from the three flags and Reserved.
+  // The field built from the three flags and Reserved; ERangeError when Reserved holds a bit of a
+  // named flag.
   void WriteData(TBitsEngine& be) const override;
   // "HasMetadata" and "UseNetwork"; "Reserved" (decimal) when ExtraFlag or any other bit is set,
   // holding them all, ExtraFlag's bit included.

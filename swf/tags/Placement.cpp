@@ -250,11 +250,15 @@ void TSWFPlaceObject2::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrite
   HasClipActions = (settings.ReadOptions & roSkipEventActions) == 0 && !events.IsNull();
   if (!HasClipActions) return;
   GetClipActions().AllEventFlags = 0;
-  if ((events.HasAttribute("CodeType") || events.HasAttribute("File")) && OnReadEventActions) {
+  if ((events.HasAttribute("CodeType") || events.HasAttribute("File")) && OnReadEventActions)
     OnReadEventActions(*this, events);
-    return;
-  }
-  ReadClipActionsFromXML(*this, events, settings);
+  else
+    ReadClipActionsFromXML(*this, events, settings);
+  // The 16-bit event flags hold no reserved bit: a value given for them would be lost.
+  if (HasClipActionRecords() && ClipActionsVersion() < 6 && clipActions_->ReservedEventBits() != 0)
+    throw platform::EConvertError("Clip actions: reserved event bits " + HexNumber(clipActions_->ReservedEventBits()) +
+                                  " cannot stand in the 16-bit event flags of SWF " +
+                                  std::to_string(ClipActionsVersion()));
 }
 
 void ReadClipActionsFromXML(TSWFPlaceObject2& place, const platform::IXMLNode& eventActions,
@@ -284,6 +288,10 @@ void ReadClipActionsFromXML(TSWFPlaceObject2& place, const platform::IXMLNode& e
       throw platform::EConvertError("Clip action \"Reserved\" " + std::to_string(reserved) +
                                     " holds bits of events");
     ref.EventFlags |= reserved;
+    // Flags of 0 are the end of the list: such a record could not be written.
+    if (ref.EventFlags == 0)
+      throw platform::EConvertError("Clip action record without an event or reserved bit: its flags would read as "
+                                    "the end of the list");
     actions.AllEventFlags |= ref.EventFlags;
   }
   const std::uint32_t reserved = ReadKeptAttrIfAny<std::uint32_t>(eventActions, TKept::ClipAllEventsReserved)
@@ -331,6 +339,8 @@ void TSWFPlaceObject3::AssignFrom(const TBasedSWFObject& source) {
   }
 }
 
+std::uint8_t TSWFPlaceObject3::ReservedFlagBits() const { return SWFVersion >= 9 ? 0x80 : 0x98; }
+
 void TSWFPlaceObject3::ReadExtraFlags(TBitsEngine& be) {
   const std::uint8_t flags = be.ReadByte();
   Reserved = flags & 0x80;
@@ -368,6 +378,10 @@ void TSWFPlaceObject3::ReadExtraData(TBitsEngine& be) {
 
 void TSWFPlaceObject3::WriteExtraFlags(TBitsEngine& be) const {
   if (NoExtraData) return;
+  if ((Reserved & ~ReservedFlagBits()) != 0)
+    throw platform::ERangeError("PlaceObject3 reserved flags " + HexNumber(Reserved) +
+                                " overlap the defined flags of the second flag byte in SWF " +
+                                std::to_string(SWFVersion));
   be.WriteByte(static_cast<std::uint8_t>(Reserved | Bit(HasBackgroundColor, 6) | Bit(HasVisible, 5) |
                                          Bit(HasImage, 4) | Bit(HasClassName, 3) | Bit(CacheAsBitmap, 2) |
                                          Bit(HasBlendMode, 1) | Bit(HasFilterList, 0)));
@@ -417,6 +431,10 @@ void TSWFPlaceObject3::ReadFromXML(const platform::IXMLNode& node, TXMLReadWrite
   HasBackgroundColor = node.HasAttribute("BackgroundColor");
   if (HasBackgroundColor) BackgroundColor.SetRGBA(ReadRGBAAttr(node, "BackgroundColor"));
   Reserved = ReadKeptAttr(node, TKept::PlaceObject3Reserved);
+  if ((Reserved & ~ReservedFlagBits()) != 0)
+    throw platform::EConvertError("PlaceObject3 \"Reserved\" " + std::to_string(Reserved) +
+                                  " overlaps the defined flags of the second flag byte in SWF " +
+                                  std::to_string(SWFVersion));
   const platform::IXMLNode filters = node.ChildNodes().FindNode("Filters");
   if (!filters.IsNull()) GetFilters().ReadFromXML(filters);
   HasFilterList = !filters.IsNull();

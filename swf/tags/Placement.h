@@ -195,6 +195,8 @@ private:
   // Real movies (an image placed by character ID among them) carry the class name only when its
   // own flag is set.
   bool ClassNameFollows() const { return HasClassName; }
+  // The bits of the second flag byte that Reserved may hold: bit 7, and bits 4 and 3 below SWF 9.
+  std::uint8_t ReservedFlagBits() const;
   std::unique_ptr<TSWFFilterList> filters_;
 
 protected:

@@ -7,20 +7,39 @@
 
 #include "swf/SWFStreamReader.h"
 #include "swf/SWFTagFactory.h"
+#include "swf/KeptForms.h"
+#include "swf/abc/ABCTables.h"
+#include "swf/actions/DataActions.h"
 #include "swf/records/Filters.h"
+#include "swf/records/Styles.h"
+#include "swf/tags/ABCTags.h"
+#include "swf/tags/ActionTags.h"
+#include "swf/tags/ButtonTags.h"
+#include "swf/tags/ControlTags.h"
+#include "swf/tags/Fonts.h"
 #include "swf/tags/Placement.h"
+#include "swf/tags/Shapes.h"
+#include "swf/tags/Sounds.h"
 #include "swf/tags/Sprite.h"
+#include "swf/tags/Texts.h"
+#include "swf/tags/Video.h"
 
 #include "platform/Exceptions.h"
 #include "platform/XMLNode.h"
 
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace swf;
 using swftest::Bytes;
+using swftest::TagBytes;
 using swftest::TTagCase;
 using swftest::WrittenBy;
 using testsupport::Concat;
@@ -354,6 +373,285 @@ TEST(Filters, ReservedBitsNeverOverlapTheDefinedOnes) {
   EXPECT_THROW(WrittenBy([&](TBitsEngine& be) { convolution.WriteToStream(be); }), platform::ERangeError);
 }
 
+// The same for every owner of reserved bits (the reserved rows of KeptChoices): a value that
+// overlaps a defined field of its byte, that needs more bits than its field, or that the form
+// being written cannot hold (reserved event bits in the 16-bit flags below SWF 6) is refused. In
+// a movie's XML the element is reported as dropped; set in code, the writer raises ERangeError.
+// Each case is an element of a tag holding the owner, "{R}" where the reserved attribute goes,
+// read in a movie of the version.
+struct TReservedCase {
+  TKept Row;
+  std::uint8_t Version;
+  std::string Element;
+  std::uint32_t Value;
+  // Sets the value on the tag read without it; none where the member cannot take the value.
+  std::function<void(TSWFObject&, std::uint32_t)> Set;
+};
+
+void PrintTo(const TReservedCase& c, std::ostream* out) {
+  *out << KeptRow(c.Row).Member << " " << c.Value << " in SWF " << int{c.Version};
+}
+
+template <typename T, typename From>
+T& As(From& object) {
+  return dynamic_cast<T&>(object);
+}
+
+// The first action of a DoAction.
+template <typename T>
+T& FirstAction(TSWFObject& tag) {
+  return dynamic_cast<T&>(As<TSWFDoAction>(tag).Actions().GetAction(0));
+}
+
+std::uint8_t Low8(std::uint32_t value) { return static_cast<std::uint8_t>(value); }
+
+const std::string Place3 = R"(<PlaceObject3 ID="6" Depth="2"{R}/>)";
+const std::string ClipRecord = R"(<PlaceObject2 Depth="1"><EventActions><Actions Event="KeyUp"{R}><Stop/></Actions>)"
+                                 R"(</EventActions></PlaceObject2>)";
+const std::string ClipAllEvents = R"(<PlaceObject2 Depth="1"><EventActions{R}><Actions Event="KeyUp"><Stop/></Actions>)"
+                               R"(</EventActions></PlaceObject2>)";
+const std::string ABCHead = R"(<DoABC Name="" LazyInitializeFlag="true" Version="46.0.16.0"><ConstantPool/>)";
+
+void SetPlace3(TSWFObject& tag, std::uint32_t value) { As<TSWFPlaceObject3>(tag).Reserved = Low8(value); }
+void SetRecordEvents(TSWFObject& tag, std::uint32_t value) {
+  As<TSWFPlaceObject2>(tag).GetClipActions().Records.at(0)->EventFlags |= value;
+}
+void SetAllEvents(TSWFObject& tag, std::uint32_t value) { As<TSWFPlaceObject2>(tag).GetClipActions().AllEventFlags |= value; }
+
+const std::vector<TReservedCase>& ReservedCases() {
+  static const std::vector<TReservedCase> cases = {
+      // Shifted fields: a value above their bits would run into the fields beside them.
+      {TKept::GetURL2Reserved, 10, R"(<DoAction><GetURL2 Method="0" LoadTargetFlag="false" LoadVariablesFlag="false"{R}/>)"
+                                   R"(</DoAction>)",
+       16, [](TSWFObject& t, std::uint32_t v) { FirstAction<TSWFActionGetURL2>(t).Reserved = Low8(v); }},
+      {TKept::GotoFrame2Reserved, 10, R"(<DoAction><GotoFrame2 PlayFlag="false"{R}/></DoAction>)", 64,
+       [](TSWFObject& t, std::uint32_t v) { FirstAction<TSWFActionGotoFrame2>(t).Reserved = Low8(v); }},
+      {TKept::DefineFunction2Reserved, 10,
+       R"(<DoAction><DefineFunction2 Name="f" RegisterCount="5" Label="" PreloadParent="false" PreloadRoot="false" )"
+       R"(SuppressSuper="false" PreloadSuper="false" SuppressArguments="false" PreloadArguments="false" )"
+       R"(SuppressThis="false" PreloadThis="false" PreloadGlobal="false"{R}/></DoAction>)",
+       128, [](TSWFObject& t, std::uint32_t v) { FirstAction<TSWFActionDefineFunction2>(t).Reserved = Low8(v); }},
+      {TKept::TryReserved, 10, R"(<DoAction><Try Catch="7" CatchInRegister="false" TryLabel=""{R}/></DoAction>)", 32,
+       [](TSWFObject& t, std::uint32_t v) { FirstAction<TSWFActionTry>(t).Reserved = Low8(v); }},
+      {TKept::VideoStreamReserved, 10,
+       R"(<DefineVideoStream ID="2" Width="16" Height="16" NumFrames="1" Codec="3" VideoFlagsDeblocking="4" )"
+       R"(VideoFlagsSmoothing="false"{R}/>)",
+       16, [](TSWFObject& t, std::uint32_t v) { As<TSWFDefineVideoStream>(t).Reserved = Low8(v); }},
+      {TKept::FontInfoReserved, 8,
+       R"(<DefineFontInfo ID="4" Name="" SmallText="false" ShiftJIS="false" ANSI="false" WideCodes="false"{R}/>)", 4,
+       [](TSWFObject& t, std::uint32_t v) { As<TSWFDefineFontInfo>(t).Reserved = Low8(v); }},
+      {TKept::ZoneRecordReserved, 8,
+       R"(<DefineFontAlignZones ID="1" CSMTableHint="3"><ZoneRecord MaskX="false" MaskY="false"{R}/>)"
+       R"(</DefineFontAlignZones>)",
+       64, [](TSWFObject& t, std::uint32_t v) { As<TSWFDefineFontAlignZones>(t).ZoneTable.Records.at(0).Reserved = Low8(v); }},
+      {TKept::AlignZonesReserved, 8, R"(<DefineFontAlignZones ID="1" CSMTableHint="3"{R}/>)", 64,
+       [](TSWFObject& t, std::uint32_t v) { As<TSWFDefineFontAlignZones>(t).Reserved = Low8(v); }},
+      {TKept::CSMTextSettingsReservedLow, 8,
+       R"(<CSMTextSettings ID="2" UseFlashType="0" GridFit="0" Thickness="0" Sharpness="0"{R}/>)", 8,
+       [](TSWFObject& t, std::uint32_t v) { As<TSWFCSMTextSettings>(t).ReservedLow = Low8(v); }},
+      {TKept::TextRecordReserved, 8, R"(<DefineText ID="1" XMax="0" YMax="0"><Matrix/><TextRecord{R}/></DefineText>)", 8,
+       [](TSWFObject& t, std::uint32_t v) { As<TSWFDefineText>(t).TextRecords.at(0)->Reserved = Low8(v); }},
+      {TKept::SoundInfoReserved, 10, R"(<StartSound ID="5" SyncStop="false" SyncNoMultiple="true"{R}/>)", 4,
+       [](TSWFObject& t, std::uint32_t v) { As<TSWFStartSound>(t).Reserved = Low8(v); }},
+      {TKept::SoundStreamHeadReserved, 10,
+       R"(<SoundStreamHead{R}><Playback SoundRate="1" SoundSize="false" SoundType="true"/><Stream SoundCompression="1" )"
+       R"(SoundRate="1" SoundSize="true" SoundType="false" SampleCount="64"/></SoundStreamHead>)",
+       16, [](TSWFObject& t, std::uint32_t v) { As<TSWFSoundStreamHead>(t).Reserved = Low8(v); }},
+      {TKept::BlurReserved, 8, R"(<PlaceObject3 ID="6" Depth="2"><Filters><Blur BlurX="5" BlurY="5" Passes="Low"{R}/>)"
+                               R"(</Filters></PlaceObject3>)",
+       8, [](TSWFObject& t, std::uint32_t v) {
+         As<TSWFBlurFilter>(As<TSWFPlaceObject3>(t).GetFilters().GetFilter(0)).Reserved = Low8(v);
+       }},
+      // Flags held in place in a byte or word with defined ones.
+      {TKept::ButtonRecordReserved, 10, R"(<DefineButton ID="3"><ButtonRecord ID="2" Depth="1" State="Over"{R}><Matrix/>)"
+                                        R"(</ButtonRecord></DefineButton>)",
+       0x01, [](TSWFObject& t, std::uint32_t v) { As<TSWFDefineButton>(t).GetRecord(0).Reserved = Low8(v); }},
+      {TKept::ButtonRecordReserved, 10, R"(<DefineButton2 ID="5" TrackAsMenu="true"><ButtonRecord ID="1" Depth="1" )"
+                                        R"(State="Over"{R}><Matrix/></ButtonRecord></DefineButton2>)",
+       0x10, [](TSWFObject& t, std::uint32_t v) { As<TSWFDefineButton2>(t).GetRecord(0).Reserved = Low8(v); }},
+      {TKept::ButtonRecordReserved, 10, R"(<DefineButton2 ID="5" TrackAsMenu="true"><ButtonRecord ID="1" Depth="1" )"
+                                        R"(State="Over"{R}><Matrix/></ButtonRecord></DefineButton2>)",
+       0x20, [](TSWFObject& t, std::uint32_t v) { As<TSWFDefineButton2>(t).GetRecord(0).Reserved = Low8(v); }},
+      {TKept::Button2Reserved, 10, R"(<DefineButton2 ID="5" TrackAsMenu="true"{R}/>)", 0x01,
+       [](TSWFObject& t, std::uint32_t v) { As<TSWFDefineButton2>(t).Reserved = Low8(v); }},
+      {TKept::LineStyle2Reserved, 10,
+       R"(<DefineShape4 ID="10" XMax="0" YMax="0" UsesNonScalingStrokes="false" UsesScalingStrokes="false" )"
+       R"(EdgeXMax="0" EdgeYMax="0"><LineStyles><Style2 Width="20" StartCapStyle="0" EndCapStyle="0" JoinStyle="0" )"
+       R"(NoClose="false" NoHScaleFlag="false" NoVScaleFlag="false" PixelHintingFlag="false" Color="#FFFF0000"{R}/>)"
+       R"(</LineStyles><Edges><End/></Edges></DefineShape4>)",
+       0x04, [](TSWFObject& t, std::uint32_t v) {
+         dynamic_cast<TSWFLineStyle2&>(*As<TSWFDefineShape4>(t).LineStyles.at(0)).Reserved = Low8(v);
+       }},
+      {TKept::StrokeFlagsReserved, 10,
+       R"(<DefineShape4 ID="10" XMax="0" YMax="0" UsesNonScalingStrokes="false" UsesScalingStrokes="false" )"
+       R"(EdgeXMax="0" EdgeYMax="0"{R}><Edges><End/></Edges></DefineShape4>)",
+       0x01, [](TSWFObject& t, std::uint32_t v) { As<TSWFDefineShape4>(t).Reserved = Low8(v); }},
+      {TKept::MethodReserved, 10,
+       ABCHead + R"(<Methods><Method Name="0" ReturnType="0" NeedArguments="false" NeedActivation="false" )"
+                 R"(NeedRest="false" SetDxns="false"{R}/></Methods><Metadata/><Instances/><Classes/><Scripts/>)"
+                 R"(<MethodBodies/></DoABC>)",
+       0x80, [](TSWFObject& t, std::uint32_t v) { As<TSWFDoABC>(t).Methods.Methods.at(0).Reserved = Low8(v); }},
+      {TKept::TraitReserved, 10,
+       ABCHead + R"(<Methods/><Metadata/><Instances/><Classes/><Scripts><Script Init="0"><Trait ID="0" SpecID="0" )"
+                 R"(Name="1" TraitType="1"{R}/></Script></Scripts><MethodBodies/></DoABC>)",
+       0x40, [](TSWFObject& t, std::uint32_t v) {
+         As<TSWFDoABC>(t).Scripts.Items.at(0).Traits.at(0).Reserved = Low8(v);
+       }},
+      {TKept::InstanceReserved, 10,
+       ABCHead + R"(<Methods/><Metadata/><Instances><Instance Name="1" SuperName="0" Iinit="0" ClassSealed="true"{R}/>)"
+                 R"(</Instances><Classes><Class Init="0"/></Classes><Scripts/><MethodBodies/></DoABC>)",
+       0x08, [](TSWFObject& t, std::uint32_t v) { As<TSWFDoABC>(t).Instances.Items.at(0).Reserved = Low8(v); }},
+      {TKept::DoABCReserved, 10,
+       R"(<DoABC Name="" LazyInitializeFlag="false" Version="46.0.16.0"{R}><ConstantPool/><Methods/><Metadata/>)"
+       R"(<Instances/><Classes/><Scripts/><MethodBodies/></DoABC>)",
+       0x01, [](TSWFObject& t, std::uint32_t v) { As<TSWFDoABC>(t).Reserved = v; }},
+      {TKept::FileAttributesReserved, 8, R"(<FileAttributes HasMetadata="false" UseNetwork="false"{R}/>)", 0x10,
+       [](TSWFObject& t, std::uint32_t v) { As<TSWFFileAttributes>(t).Reserved = v; }},
+      {TKept::FileAttributesReserved, 8, R"(<FileAttributes HasMetadata="false" UseNetwork="false"{R}/>)", 0x01,
+       [](TSWFObject& t, std::uint32_t v) { As<TSWFFileAttributes>(t).Reserved = v; }},
+      {TKept::ConvolutionReserved, 8,
+       R"(<PlaceObject3 Depth="1"><Filters><Convolution Bias="0" Clamp="true" Divisor="1" PreserveAlpha="false" )"
+       R"(MatrixX="1" MatrixY="1" M0="1" Color="#00000000"{R}/></Filters></PlaceObject3>)",
+       0x02, [](TSWFObject& t, std::uint32_t v) {
+         As<TSWFConvolutionFilter>(As<TSWFPlaceObject3>(t).GetFilters().GetFilter(0)).Reserved = Low8(v);
+       }},
+      // PlaceObject3's second flag byte, version by value: bit 7 is reserved in every version,
+      // bits 4 and 3 below SWF 9 only; every other bit is a flag.
+      {TKept::PlaceObject3Reserved, 10, Place3, 0x01, SetPlace3},
+      {TKept::PlaceObject3Reserved, 10, Place3, 0x02, SetPlace3},
+      {TKept::PlaceObject3Reserved, 10, Place3, 0x04, SetPlace3},
+      {TKept::PlaceObject3Reserved, 10, Place3, 0x08, SetPlace3},
+      {TKept::PlaceObject3Reserved, 10, Place3, 0x10, SetPlace3},
+      {TKept::PlaceObject3Reserved, 10, Place3, 0x20, SetPlace3},
+      {TKept::PlaceObject3Reserved, 10, Place3, 0x40, SetPlace3},
+      {TKept::PlaceObject3Reserved, 10, Place3, 0x81, SetPlace3},
+      {TKept::PlaceObject3Reserved, 10, Place3, 0x100, nullptr},
+      {TKept::PlaceObject3Reserved, 9, Place3, 0x08, SetPlace3},
+      {TKept::PlaceObject3Reserved, 9, Place3, 0x10, SetPlace3},
+      {TKept::PlaceObject3Reserved, 8, Place3, 0x01, SetPlace3},
+      {TKept::PlaceObject3Reserved, 8, Place3, 0x04, SetPlace3},
+      {TKept::PlaceObject3Reserved, 8, Place3, 0x20, SetPlace3},
+      {TKept::PlaceObject3Reserved, 8, Place3, 0x40, SetPlace3},
+      {TKept::PlaceObject3Reserved, 8, Place3, 0x98 | 0x02, SetPlace3},
+      // Clip-event flags: the reserved bits never hold an event; below SWF 6 the 16-bit form
+      // holds none of them.
+      {TKept::ClipEventReserved, 8, ClipRecord, 0x01, nullptr},
+      {TKept::ClipEventReserved, 5, ClipRecord, 0x80000000, SetRecordEvents},
+      {TKept::ClipEventReserved, 5, ClipRecord, 0x00080000, SetRecordEvents},
+      {TKept::ClipEventReserved, 3, ClipRecord, 0x00080000, SetRecordEvents},
+      {TKept::ClipEventReserved, 5,
+       R"(<PlaceObject3 Depth="1"><EventActions><Actions Event="KeyUp"{R}><Stop/></Actions></EventActions>)"
+       R"(</PlaceObject3>)",
+       0x80000000, SetRecordEvents},
+      {TKept::ClipAllEventsReserved, 8, ClipAllEvents, 0x00040000, nullptr},
+      {TKept::ClipAllEventsReserved, 5, ClipAllEvents, 0x80000000, SetAllEvents},
+      {TKept::ClipAllEventsReserved, 5, ClipAllEvents, 0x00080000, SetAllEvents},
+  };
+  return cases;
+}
+
+// The movie of one element, read with LoadFromXML: the reasons of the elements it dropped.
+std::vector<std::string> DroppedElements(std::uint8_t version, const std::string& element, TSWFStreamReader& movie) {
+  std::vector<std::string> reasons;
+  movie.OnXMLError = [&](TBasedSWFStream&, const TBasedSWFStream::TXMLNodeError& error) {
+    reasons.push_back(std::to_string(error.Index) + ": " + error.Reason);
+  };
+  platform::TXMLDocument doc;
+  doc.LoadFromXML(R"(<SWF SystemCoord="Twips" XMax="20" YMax="20" FPS="12" Version=")" + std::to_string(version) +
+                  R"(">)" + element + "</SWF>");
+  movie.LoadFromXML(doc, true);
+  return reasons;
+}
+
+std::string WithAttribute(std::string element, const std::string& attribute) {
+  const std::size_t at = element.find("{R}");
+  return element.replace(at, 3, attribute);
+}
+
+class ReservedCase : public testing::TestWithParam<TReservedCase> {};
+
+TEST_P(ReservedCase, IsRefusedInXMLAndByTheWriter) {
+  const TReservedCase& c = GetParam();
+  const std::string attribute = std::string(KeptRow(c.Row).Attr);
+  // Without the value the element reads, and writes.
+  TSWFStreamReader plain;
+  ASSERT_EQ(DroppedElements(c.Version, WithAttribute(c.Element, ""), plain), std::vector<std::string>{});
+  ASSERT_EQ(plain.TagList.size(), 1u);
+  TSWFObject& tag = *plain.TagList[0]->TagObject();
+  ASSERT_NO_THROW(TagBytes(tag));
+
+  TSWFStreamReader movie;
+  const std::string element = WithAttribute(c.Element, " " + attribute + "=\"" + std::to_string(c.Value) + "\"");
+  const std::vector<std::string> dropped = DroppedElements(c.Version, element, movie);
+  ASSERT_EQ(dropped.size(), 1u) << element;
+  EXPECT_EQ(dropped[0].substr(0, 3), "0: ") << dropped[0];
+  EXPECT_TRUE(movie.TagList.empty()) << element;
+
+  if (!c.Set) return;
+  c.Set(tag, c.Value);
+  EXPECT_THROW(TagBytes(tag), platform::ERangeError) << "set in code: " << element;
+}
+
+std::string ReservedCaseName(const testing::TestParamInfo<TReservedCase>& info) {
+  std::string name;
+  for (const char ch : KeptRow(info.param.Row).Member)
+    if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+  return name + "_" + std::to_string(info.param.Value) + "_SWF" + std::to_string(info.param.Version) + "_" +
+         std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReservedBits, ReservedCase, testing::ValuesIn(ReservedCases()), ReservedCaseName);
+
+// Every reserved row has a case, but those whose field holds nothing else: a whole word or
+// byte of their own, where no value can overlap a defined one.
+TEST(ReservedBits, EveryOwnerHasARefusedCase) {
+  const std::set<TKept> wholeFields = {TKept::ProtectReserved, TKept::ImportAssets2Reserved,
+                                       TKept::CSMTextSettingsReserved, TKept::BinaryDataReserved,
+                                       TKept::ClipActionsReserved};
+  std::set<TKept> covered;
+  for (const TReservedCase& c : ReservedCases()) covered.insert(c.Row);
+  for (const TKeptChoice& row : KeptChoices) {
+    const bool reserved = row.Place != TKeptPlace::Value && row.Member.find("Reserved") != std::string_view::npos;
+    if (!reserved || wholeFields.contains(row.Id)) continue;
+    EXPECT_TRUE(covered.contains(row.Id)) << "reserved bits " << row.Member << " (" << row.Owner
+                                          << ") have no case in ReservedCases: add a value that overlaps a "
+                                             "defined field, or name the row among the whole fields";
+  }
+}
+
+// And the values beside them are kept: the reserved bits that stand in no field's way.
+TEST(ReservedBits, ValuesBesideTheFieldsAreKept) {
+  const struct {
+    std::uint8_t Version;
+    std::string Element;
+    std::uint32_t Value;
+    std::string Attribute;
+  } kept[] = {
+      {10, Place3, 0x80, "Reserved"},
+      {8, Place3, 0x98, "Reserved"},
+      {6, ClipRecord, 0x80000000, "Reserved"},
+      {6, ClipAllEvents, 0x00080000, "AllEventsReserved"},
+      {10, R"(<DefineButton ID="3"><ButtonRecord ID="2" Depth="1" State="Over"{R}><Matrix/></ButtonRecord></DefineButton>)",
+       0xF0, "Reserved"},
+  };
+  for (const auto& k : kept) {
+    const std::string element = WithAttribute(k.Element, " " + k.Attribute + "=\"" + std::to_string(k.Value) + "\"");
+    SCOPED_TRACE(element);
+    TSWFStreamReader movie;
+    EXPECT_EQ(DroppedElements(k.Version, element, movie), std::vector<std::string>{});
+    ASSERT_EQ(movie.TagList.size(), 1u);
+    const Bytes bytes = TagBytes(*movie.TagList[0]->TagObject());
+    // Read back from the file form, the element is the same.
+    auto back = testsupport::ReadMovie(swftest::MovieOfTags(bytes, k.Version));
+    TSWFObject& again = *back->TagList[0]->TagObject();
+    ASSERT_EQ(AsByteCodeTag(again), nullptr);
+    EXPECT_EQ(TagBytes(again), bytes);
+    EXPECT_NE(swftest::TagXML(again).find(" " + k.Attribute + "=\"" + std::to_string(k.Value) + "\""),
+              std::string::npos)
+        << swftest::TagXML(again);
+  }
+}
+
 TEST(Placement, ClipEventReservedBitsNeverHoldEvents) {
   const std::string head = "<PlaceObject2 Depth=\"1\"><EventActions";
   EXPECT_THROW(swftest::TagFromXML(head + "><Actions Event=\"Load\" Reserved=\"1\"/></EventActions></PlaceObject2>", 8),
@@ -361,6 +659,9 @@ TEST(Placement, ClipEventReservedBitsNeverHoldEvents) {
   EXPECT_THROW(
       swftest::TagFromXML(head + " AllEventsReserved=\"524287\"><Actions Event=\"Load\"/></EventActions></PlaceObject2>", 8),
       platform::EConvertError);
+  // A record whose flags hold neither an event nor a reserved bit would be the end of the list.
+  EXPECT_THROW(swftest::TagFromXML(head + "><Actions Event=\"\" Reserved=\"0\"/></EventActions></PlaceObject2>", 8),
+               platform::EConvertError);
   // The bits read into the flags word, where no event stands, and back into the file form.
   auto tag = swftest::TagFromXML(head + " Reserved=\"9\"><Actions Event=\"Load\" Reserved=\"2147483648\"/></EventActions>"
                                "</PlaceObject2>", 8);
