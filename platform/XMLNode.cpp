@@ -232,6 +232,11 @@ constinit thread_local TNameCache nameCache;
 
 namespace detail {
 
+class TXMLStream;
+struct TXMLStreamDelete {
+  void operator()(TXMLStream* stream) const;
+};
+
 struct XMLDocumentState {
   // Members are made in order: the memory functions are installed before the first document.
   bool memoryInstalled = (InstallDocumentMemory(), true);
@@ -252,6 +257,8 @@ struct XMLDocumentState {
   // remove or free attributes, so that an index of an element's attributes knows when it is stale.
   std::uint64_t serial = NextDocumentSerial();
   std::uint64_t attributesVersion = 1;
+  // For a document written as it is made: its open elements and its output.
+  std::unique_ptr<TXMLStream, TXMLStreamDelete> stream;
 
   static std::uint64_t NextDocumentSerial() {
     static std::atomic<std::uint64_t> next{1};
@@ -671,6 +678,66 @@ private:
   std::string buffer_;
 };
 
+// "&#13;": a control character (two digits) or a space.
+template <class Sink>
+void PutReference(Sink& sink, std::uint8_t c) {
+  const char text[] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
+  sink.Put(text, sizeof text);
+}
+
+template <class Sink>
+void PutEscaped(Sink& sink, std::string_view text, const std::array<std::uint8_t, 256>& kinds) {
+  const char* s = text.data();
+  const char* const end = s + text.size();
+  for (;;) {
+    const char* run = s;
+    while (s != end && kinds[static_cast<std::uint8_t>(*s)] == ByteKept) ++s;
+    if (s != run) sink.Put(run, static_cast<std::size_t>(s - run));
+    if (s == end) return;
+    const std::uint8_t kind = kinds[static_cast<std::uint8_t>(*s)];
+    if (kind == ByteReference) PutReference(sink, static_cast<std::uint8_t>(*s));
+    else sink.Put(Entities[kind].data(), Entities[kind].size());
+    ++s;
+  }
+}
+
+template <class Sink>
+void PutText(Sink& sink, std::string_view s) {
+  if (!s.empty() && IsXMLSpace(s.front())) {
+    std::size_t p = 0;
+    while (p < s.size() && IsXMLSpace(s[p])) ++p;
+    if (p == s.size()) {
+      // White space only: its first character as a reference.
+      PutReference(sink, static_cast<std::uint8_t>(s.front()));
+      s.remove_prefix(1);
+    }
+  }
+  PutEscaped(sink, s, TextBytes);
+}
+
+// A CDATA section; a "]]>" inside is split over two sections ("]]" ends one, ">" begins the
+// next). A text holding a carriage return is written as text instead, with the return as a
+// reference: sections split around a reference would leave, once another tool has saved the
+// return as it stands, a text of white space only between them, which parsers drop beside
+// other content (this layer's own, and pugixml's by default).
+template <class Sink>
+void PutCData(Sink& sink, std::string_view s) {
+  if (s.find('\r') != std::string_view::npos) {
+    PutText(sink, s);
+    return;
+  }
+  constexpr std::string_view open = "<![CDATA[", close = "]]>";
+  std::size_t i = 0;
+  do {
+    sink.Put(open.data(), open.size());
+    const std::size_t from = i;
+    while (i < s.size() && !(s[i] == ']' && i + 2 < s.size() && s[i + 1] == ']' && s[i + 2] == '>')) ++i;
+    if (i < s.size()) i += 2;
+    sink.Put(s.data() + from, i - from);
+    sink.Put(close.data(), close.size());
+  } while (i < s.size());
+}
+
 template <class Sink>
 class TXMLPrinter {
 public:
@@ -686,10 +753,10 @@ public:
           descend = StartElement(node);
           break;
         case pugi::node_pcdata:
-          Text(node.value());
+          PutText(sink_, node.value());
           break;
         case pugi::node_cdata:
-          CData(node.value());
+          PutCData(sink_, node.value());
           break;
         default:  // documents hold no other nodes: the parser drops or refuses them
           break;
@@ -711,7 +778,6 @@ public:
 
 private:
   void Put(std::string_view text) { sink_.Put(text.data(), text.size()); }
-  void Put(const char* data, std::size_t size) { sink_.Put(data, size); }
 
   // `<name attributes` then `/>` without children (false), or `>` (true).
   bool StartElement(pugi::xml_node element) {
@@ -721,7 +787,7 @@ private:
       Put(" ");
       Put(a.name());
       Put("=\"");
-      Escaped(a.value(), AttributeBytes);
+      PutEscaped(sink_, a.value(), AttributeBytes);
       Put("\"");
     }
     if (!element.first_child()) {
@@ -736,58 +802,6 @@ private:
     Put("</");
     Put(element.name());
     Put(">");
-  }
-
-  // "&#13;": a control character (two digits) or a space.
-  void Reference(std::uint8_t c) {
-    const char text[] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
-    Put(text, sizeof text);
-  }
-
-  void Escaped(const char* s, const std::array<std::uint8_t, 256>& kinds) {
-    for (;;) {
-      const char* run = s;
-      while (kinds[static_cast<std::uint8_t>(*s)] == ByteKept && *s != '\0') ++s;
-      if (s != run) Put(run, static_cast<std::size_t>(s - run));
-      if (*s == '\0') return;
-      const std::uint8_t kind = kinds[static_cast<std::uint8_t>(*s)];
-      if (kind == ByteReference) Reference(static_cast<std::uint8_t>(*s));
-      else Put(Entities[kind]);
-      ++s;
-    }
-  }
-
-  void Text(const char* s) {
-    if (IsXMLSpace(*s)) {
-      const char* p = s;
-      while (IsXMLSpace(*p)) ++p;
-      if (*p == '\0') {
-        // White space only: its first character as a reference.
-        Reference(static_cast<std::uint8_t>(*s));
-        ++s;
-      }
-    }
-    Escaped(s, TextBytes);
-  }
-
-  // A CDATA section; a "]]>" inside is split over two sections ("]]" ends one, ">" begins the
-  // next). A text holding a carriage return is written as text instead, with the return as a
-  // reference: sections split around a reference would leave, once another tool has saved the
-  // return as it stands, a text of white space only between them, which parsers drop beside
-  // other content (this layer's own, and pugixml's by default).
-  void CData(const char* s) {
-    if (std::strchr(s, '\r') != nullptr) {
-      Text(s);
-      return;
-    }
-    do {
-      Put("<![CDATA[");
-      const char* from = s;
-      while (*s != '\0' && !(s[0] == ']' && s[1] == ']' && s[2] == '>')) ++s;
-      if (*s != '\0') s += 2;
-      Put(from, static_cast<std::size_t>(s - from));
-      Put("]]>");
-    } while (*s != '\0');
   }
 
   Sink& sink_;
@@ -824,6 +838,350 @@ std::string PrintedText(const detail::XMLDocumentState& state, pugi::xml_node el
 constexpr std::string_view FileHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 static_assert(FileHead.substr(0, XMLDeclaration.size()) == XMLDeclaration);
 
+}  // namespace
+
+// ---- Documents written as they are made ----
+
+namespace detail {
+
+// The text of a document written as it is made: appended to a string, or to a stream in pieces
+// of about BufferSize bytes.
+class TXMLOutput {
+public:
+  explicit TXMLOutput(std::string& out) : target_(out) {}
+  explicit TXMLOutput(TStream& stream) : target_(buffer_), stream_(&stream) { buffer_.reserve(BufferSize + 256); }
+  TXMLOutput(const TXMLOutput&) = delete;
+  TXMLOutput& operator=(const TXMLOutput&) = delete;
+
+  // The text written and not yet given to the stream.
+  std::string& Text() { return target_; }
+  void Put(const char* data, std::size_t size) { target_.append(data, size); }
+  void Put(std::string_view text) { Put(text.data(), text.size()); }
+  // Everything written is final: it goes to the stream once there is enough of it.
+  void Commit() {
+    if (stream_ != nullptr && buffer_.size() >= BufferSize) Flush();
+  }
+  void Flush() {
+    if (stream_ == nullptr || buffer_.empty()) return;
+    stream_->WriteBuffer(buffer_.data(), static_cast<std::int64_t>(buffer_.size()));
+    buffer_.clear();
+  }
+
+private:
+  static constexpr std::size_t BufferSize = std::size_t{64} << 10;
+  std::string buffer_;
+  std::string& target_;
+  TStream* stream_ = nullptr;
+};
+
+// The elements of a document written as it is made. The text is written as the calls come; what
+// can still change is the text of the root's newest child (the top-level element being written):
+// until the root gets its next child, any element of it may still take attributes (inserted into
+// its start tag) and its open elements content. Once the root gets its next child, everything
+// written before is final (and goes to the stream). A held element lives in a document of its
+// own in memory and is printed when it is closed.
+class TXMLStream {
+public:
+  explicit TXMLStream(std::string& out) : out_(out), text_(out_.Text()) { Reserve(); }
+  explicit TXMLStream(TStream& stream) : out_(stream), text_(out_.Text()) { Reserve(); }
+
+  TXMLOutput& Output() { return out_; }
+
+  std::uint64_t AddRoot(std::string_view name) {
+    if (!elements_.empty() || finished_)
+      throw EXMLDocError("A document written as it is made has one root element");
+    return Push(name);
+  }
+
+  // The element of a held one in memory; nullptr for an element written as it is made.
+  pugi::xml_node_struct* Held(std::uint64_t id) const { return Element(id).held; }
+
+  std::string_view Name(std::uint64_t id) const { return NameOf(Element(id)); }
+
+  std::uint64_t AddChild(std::uint64_t parent, std::string_view name) {
+    TElement& element = Element(parent);
+    RequireOpen(element, "it cannot get children");
+    BeginContent(element);
+    if (element.id == RootId) Commit();
+    return Push(name);
+  }
+
+  void SetAttribute(std::uint64_t id, std::string_view name, const TStoredText& value) {
+    TElement& element = Element(id);
+    RequireChangeable(element);
+    const std::uint64_t bit = NameBit(name);
+    std::size_t valueAt = 0, valueEnd = 0;
+    if ((element.names & bit) != 0 && FindInTag(element, name, valueAt, valueEnd)) {
+      scratch_.clear();
+      TStringSink sink(scratch_);
+      PutEscaped(sink, value.View(), AttributeBytes);
+      Splice(element, valueAt, valueEnd, scratch_);
+      return;
+    }
+    element.names |= bit;
+    if (element.attributesEnd == text_.size()) {
+      // The newest element without content: its attributes go on at the end of the text.
+      PutAttribute(out_, name, value.View());
+      element.attributesEnd = text_.size();
+      return;
+    }
+    scratch_.clear();
+    TStringSink sink(scratch_);
+    PutAttribute(sink, name, value.View());
+    Splice(element, element.attributesEnd, element.attributesEnd, scratch_);
+  }
+
+  void RemoveAttribute(std::uint64_t id, std::string_view name) {
+    TElement& element = Element(id);
+    RequireChangeable(element);
+    std::size_t valueAt = 0, valueEnd = 0;
+    if ((element.names & NameBit(name)) == 0 || !FindInTag(element, name, valueAt, valueEnd)) return;
+    // ` name="value"`
+    Splice(element, valueAt - name.size() - 3, valueEnd + 1, {});
+  }
+
+  // The stored value of the attribute; false when the element has none of the name.
+  bool FindAttribute(std::uint64_t id, std::string_view name, std::string& stored) {
+    TElement& element = Element(id);
+    RequireChangeable(element);
+    std::size_t valueAt = 0, valueEnd = 0;
+    if ((element.names & NameBit(name)) == 0 || !FindInTag(element, name, valueAt, valueEnd)) return false;
+    stored = Unescaped(std::string_view(text_).substr(valueAt, valueEnd - valueAt));
+    return true;
+  }
+
+  // Text and CDATA sections: written at once after what the element holds so far.
+  void SetText(std::uint64_t id, std::string_view text) {
+    TElement& element = Element(id);
+    RequireOpen(element, "its text cannot be set");
+    if (element.hasText) RefuseOrder(element, "its text is written already");
+    if (text.empty()) return;
+    const TStoredText stored(text);
+    BeginContent(element);
+    PutText(out_, stored.View());
+    element.hasText = true;
+  }
+
+  void AddCDataSection(std::uint64_t id, std::string_view text) {
+    TElement& element = Element(id);
+    RequireOpen(element, "it cannot get content");
+    const TStoredText stored(text);
+    BeginContent(element);
+    PutCData(out_, stored.View());
+    element.hasText = true;
+  }
+
+  // The element, which has no content yet, becomes an element in memory with its attributes.
+  pugi::xml_node_struct* Hold(XMLDocumentState& state, std::uint64_t id) {
+    TElement& element = Element(id);
+    RequireOpen(element, "it cannot be held");
+    if (element.started || element.attributesEnd != text_.size())
+      RefuseOrder(element, "it cannot be held after its content");
+    auto& document = held_.emplace_back(std::make_unique<pugi::xml_document>());
+    const std::string name(NameOf(element));
+    pugi::xml_node node = document->append_child(name.c_str());
+    // Its attributes as written so far, read back from its start tag.
+    std::size_t at = element.tagStart + 1 + element.nameSize;
+    while (at < element.attributesEnd) {
+      const std::size_t nameAt = at + 1;
+      const std::size_t equals = text_.find('=', nameAt);
+      const std::size_t valueEnd = text_.find('"', equals + 2);
+      const std::string attributeName = text_.substr(nameAt, equals - nameAt);
+      const std::string value = Unescaped(std::string_view(text_).substr(equals + 2, valueEnd - equals - 2));
+      node.append_attribute(attributeName.c_str()).set_value(value.data(), value.size());
+      at = valueEnd + 1;
+    }
+    text_.resize(element.tagStart);
+    element.attributesEnd = element.tagStart;
+    element.held = node.internal_object();
+    // The element made last in the document state is no longer known.
+    state.newest = nullptr;
+    return element.held;
+  }
+
+  // Closes every open element and writes what is left.
+  void Finish() {
+    while (!open_.empty()) CloseNewest();
+    finished_ = true;
+    elements_.clear();
+    out_.Flush();
+  }
+
+private:
+  static constexpr std::uint64_t RootId = 1;
+
+  struct TElement {
+    std::uint64_t id = 0;
+    std::size_t nameAt = 0;
+    std::size_t nameSize = 0;
+    // Where its start tag begins in the text, and where its attributes end (where the next one
+    // goes, before ">" or "/>").
+    std::size_t tagStart = 0;
+    std::size_t attributesEnd = 0;
+    // A bit for each attribute name it has (NameBit): a name whose bit is clear is not there.
+    std::uint64_t names = 0;
+    // Its start tag is complete (it has content), it has text, it is closed.
+    bool started = false;
+    bool hasText = false;
+    bool closed = false;
+    pugi::xml_node_struct* held = nullptr;
+  };
+
+  void Reserve() {
+    names_.reserve(1024);
+    elements_.reserve(256);
+  }
+
+  std::string_view NameOf(const TElement& element) const {
+    return std::string_view(names_).substr(element.nameAt, element.nameSize);
+  }
+
+  // The element of the number; EXMLDocError for one whose text is final.
+  const TElement& Element(std::uint64_t id) const {
+    if (id == RootId && !elements_.empty()) return elements_.front();
+    if (id >= firstId_ && id - firstId_ + 1 < elements_.size()) return elements_[id - firstId_ + 1];
+    throw EXMLDocError(finished_ ? "The XML document written as it is made is complete: its elements cannot be changed"
+                                 : "An XML element written as it is made is complete: it cannot be changed");
+  }
+  TElement& Element(std::uint64_t id) { return const_cast<TElement&>(std::as_const(*this).Element(id)); }
+
+  [[noreturn]] void RefuseOrder(const TElement& element, const std::string& reason) const {
+    throw EXMLDocError("XML element \"" + std::string(NameOf(element)) + "\" is written as it is made: " + reason);
+  }
+  void RequireOpen(const TElement& element, const char* what) const {
+    if (element.closed) RefuseOrder(element, std::string("it is closed: ") + what);
+  }
+  void RequireChangeable(const TElement& element) const {
+    if (element.id == RootId && rootFinal_) RefuseOrder(element, "its start tag is written already");
+  }
+
+  std::uint64_t Push(std::string_view name) {
+    TElement& element = elements_.emplace_back();
+    element.id = ++lastId_;
+    element.nameAt = names_.size();
+    element.nameSize = name.size();
+    names_.append(name);
+    element.tagStart = text_.size();
+    out_.Put("<", 1);
+    out_.Put(name);
+    element.attributesEnd = text_.size();
+    open_.push_back(elements_.size() - 1);
+    return element.id;
+  }
+
+  template <class Sink>
+  static void PutAttribute(Sink& sink, std::string_view name, std::string_view stored) {
+    sink.Put(" ", 1);
+    sink.Put(name.data(), name.size());
+    sink.Put("=\"", 2);
+    PutEscaped(sink, stored, AttributeBytes);
+    sink.Put("\"", 1);
+  }
+
+  // Finds the attribute in the element's start tag: where its value's text begins and ends.
+  bool FindInTag(const TElement& element, std::string_view name, std::size_t& valueAt, std::size_t& valueEnd) const {
+    std::size_t at = element.tagStart + 1 + element.nameSize;
+    while (at < element.attributesEnd) {
+      // ` name="value"`: a value's text holds no quote (it is written as a reference).
+      const std::size_t nameAt = at + 1;
+      const std::size_t equals = text_.find('=', nameAt);
+      valueAt = equals + 2;
+      valueEnd = text_.find('"', valueAt);
+      if (std::string_view(text_).substr(nameAt, equals - nameAt) == name) return true;
+      at = valueEnd + 1;
+    }
+    return false;
+  }
+
+  // The stored text of an attribute value as PutEscaped wrote it.
+  static std::string Unescaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '&') {
+        out += text[i];
+        continue;
+      }
+      const std::size_t end = text.find(';', i);
+      const std::string_view entity = text.substr(i, end + 1 - i);
+      if (entity == "&amp;") out += '&';
+      else if (entity == "&lt;") out += '<';
+      else if (entity == "&gt;") out += '>';
+      else if (entity == "&quot;") out += '"';
+      else out += static_cast<char>((entity[2] - '0') * 10 + (entity[3] - '0'));  // "&#NN;"
+      i = end;
+    }
+    return out;
+  }
+
+  // Replaces the text from `from` to `to`, inside the element's start tag, by `with`: the places
+  // of the elements after it move.
+  void Splice(TElement& element, std::size_t from, std::size_t to, std::string_view with) {
+    text_.replace(from, to - from, with);
+    const std::ptrdiff_t delta = static_cast<std::ptrdiff_t>(with.size()) - static_cast<std::ptrdiff_t>(to - from);
+    element.attributesEnd = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(element.attributesEnd) + delta);
+    for (TElement* later = &element + 1; later != elements_.data() + elements_.size(); ++later) {
+      later->tagStart = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(later->tagStart) + delta);
+      later->attributesEnd = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(later->attributesEnd) + delta);
+    }
+  }
+
+  void CloseNewest() {
+    TElement& element = elements_[open_.back()];
+    if (element.held != nullptr) {
+      PrintElement(pugi::xml_node(element.held), out_);
+    } else if (!element.started) {
+      out_.Put("/>", 2);
+    } else {
+      out_.Put("</", 2);
+      out_.Put(NameOf(element));
+      out_.Put(">", 1);
+    }
+    element.closed = true;
+    open_.pop_back();
+  }
+
+  // The open element is about to get content: what is open below it is closed, and its start tag
+  // is completed.
+  void BeginContent(TElement& element) {
+    while (&elements_[open_.back()] != &element) CloseNewest();
+    if (element.started || element.held != nullptr) return;
+    out_.Put(">", 1);
+    element.started = true;
+  }
+
+  // The root's children so far are final: their text is written out and forgotten.
+  void Commit() {
+    elements_.resize(1);
+    names_.resize(elements_.front().nameSize);
+    firstId_ = lastId_ + 1;
+    out_.Commit();
+    // Its start tag may be written out already.
+    rootFinal_ = true;
+  }
+
+  TXMLOutput out_;
+  std::string& text_;
+  // The root, then every element from number firstId_ on; the places of the open ones.
+  std::vector<TElement> elements_;
+  std::vector<std::size_t> open_;
+  std::string names_;
+  std::uint64_t lastId_ = 0;
+  std::uint64_t firstId_ = RootId + 1;
+  // The root's start tag is final (its first child is).
+  bool rootFinal_ = false;
+  std::string scratch_;
+  // The documents of the held elements (kept until the end, as handles to their nodes may be).
+  std::vector<std::unique_ptr<pugi::xml_document>> held_;
+  bool finished_ = false;
+};
+
+void TXMLStreamDelete::operator()(TXMLStream* stream) const { delete stream; }
+
+}  // namespace detail
+
+namespace {
+
 // "line 3, column 7" of a byte offset into the parsed text.
 std::string Where(std::string_view text, std::ptrdiff_t offset) {
   if (offset < 0 || static_cast<std::size_t>(offset) > text.size()) return "offset " + std::to_string(offset);
@@ -856,17 +1214,37 @@ std::shared_ptr<detail::XMLDocumentState> Parse(std::string_view text, const std
 
 // ---- IXMLNode ----
 
+namespace {
+
+// The element in memory of a handle: the node of a document in memory, or the element of a held
+// element of a document written as it is made; nullptr for an element written as it is made.
+pugi::xml_node_struct* InMemory(const detail::XMLDocumentState& state, pugi::xml_node_struct* node,
+                                std::uint64_t element) {
+  return element == 0 ? node : state.stream->Held(element);
+}
+
+[[noreturn]] void RefuseReading(detail::XMLDocumentState& state, std::uint64_t element) {
+  throw EXMLDocError("XML element \"" + std::string(state.stream->Name(element)) +
+                     "\" is written as it is made: its content cannot be read");
+}
+
+}  // namespace
+
 void IXMLNode::RequireElement() const {
   if (IsNull()) throw EXMLDocError("Operation on a null XML node");
 }
 
 std::string IXMLNode::NodeName() const {
-  RequireElement();
-  return pugi::xml_node(node_).name();
+  return std::string(NameView());
 }
 
 std::string_view IXMLNode::NameView() const {
   RequireElement();
+  if (element_ != 0) {
+    if (pugi::xml_node_struct* held = state_->stream->Held(element_)) return pugi::xml_node(held).name();
+    // Valid until the next element is added.
+    return state_->stream->Name(element_);
+  }
   return pugi::xml_node(node_).name();
 }
 
@@ -884,19 +1262,37 @@ std::string IXMLNode::LocalName() const {
 
 bool IXMLNode::HasAttribute(std::string_view name) const {
   RequireElement();
+  if (element_ != 0) {
+    std::string scratch;
+    std::string_view text;
+    return FindAttribute(name, text, scratch);
+  }
   return static_cast<bool>(FindStoredAttribute(*state_, node_, name));
 }
 
 std::string IXMLNode::Attribute(std::string_view name) const {
   RequireElement();
-  const pugi::xml_attribute a = FindStoredAttribute(*state_, node_, name);
+  if (element_ != 0 && InMemory(*state_, node_, element_) == nullptr) {
+    std::string stored;
+    if (!state_->stream->FindAttribute(element_, name, stored)) ThrowBadAttribute(name, "the attribute is missing");
+    return DecodeXMLText(stored);
+  }
+  const pugi::xml_attribute a = FindStoredAttribute(*state_, InMemory(*state_, node_, element_), name);
   if (!a) ThrowBadAttribute(name, "the attribute is missing");
   return DecodeXMLText(a.value());
 }
 
 bool IXMLNode::FindAttribute(std::string_view name, std::string_view& text, std::string& scratch) const {
   RequireElement();
-  const pugi::xml_attribute a = FindStoredAttribute(*state_, node_, name);
+  pugi::xml_node_struct* const node = InMemory(*state_, node_, element_);
+  if (node == nullptr) {
+    std::string stored;
+    if (!state_->stream->FindAttribute(element_, name, stored)) return false;
+    scratch = NeedsXMLDecoding(stored) ? DecodeXMLText(stored) : std::move(stored);
+    text = scratch;
+    return true;
+  }
+  const pugi::xml_attribute a = FindStoredAttribute(*state_, node, name);
   if (!a) return false;
   bool mayNeedDecoding = false;
   const std::string_view stored = StoredView(a.value(), mayNeedDecoding);
@@ -925,6 +1321,15 @@ void IXMLNode::SetAttributeValue(std::string_view name, std::string_view value, 
   RequireElement();
   detail::XMLDocumentState& state = *state_;
   const TCachedName key(name, "attribute");
+  if (element_ != 0) {
+    if (pugi::xml_node_struct* held = state.stream->Held(element_)) {
+      IXMLNode(state_, held).SetAttributeValue(name, value, number);
+      return;
+    }
+    state.stream->SetAttribute(element_, name,
+                               number ? TStoredText(value, TStoredText::Number{}) : TStoredText(value));
+    return;
+  }
   pugi::xml_node n(node_);
   const std::uint64_t bit = NameBit(name);
   pugi::xml_attribute a;
@@ -944,6 +1349,10 @@ void IXMLNode::SetAttributeValue(std::string_view name, std::string_view value, 
 
 void IXMLNode::RemoveAttribute(std::string_view name) const {
   RequireElement();
+  if (element_ != 0) {
+    if (pugi::xml_node_struct* held = state_->stream->Held(element_)) return IXMLNode(state_, held).RemoveAttribute(name);
+    return state_->stream->RemoveAttribute(element_, name);
+  }
   pugi::xml_node n(node_);
   const pugi::xml_attribute a = FindStoredAttribute(*state_, node_, name);
   if (!a) return;
@@ -955,6 +1364,11 @@ void IXMLNode::RemoveAttribute(std::string_view name) const {
 IXMLNode IXMLNode::AddChild(std::string_view name) const {
   RequireElement();
   detail::XMLDocumentState& state = *state_;
+  if (element_ != 0) {
+    if (pugi::xml_node_struct* held = state.stream->Held(element_)) return IXMLNode(state_, held).AddChild(name);
+    const TCachedName checked(name, "element");
+    return IXMLNode(state_, state.stream->AddChild(element_, name));
+  }
   const TCachedName checked(name, "element");
   CountFirstContent(state, pugi::xml_node(node_));
   pugi::xml_node child = pugi::xml_node(node_).append_child(checked.c_str());
@@ -965,22 +1379,30 @@ IXMLNode IXMLNode::AddChild(std::string_view name) const {
   return IXMLNode(state_, child.internal_object());
 }
 
+// What reads an element's content needs it in memory.
+#define QUILLON_IN_MEMORY(node)                                               \
+  pugi::xml_node_struct* const node = InMemory(*state_, node_, element_);   \
+  if (node == nullptr) RefuseReading(*state_, element_)
+
 IXMLNodeList IXMLNode::ChildNodes() const {
   RequireElement();
-  return IXMLNodeList(state_, node_);
+  QUILLON_IN_MEMORY(node);
+  return IXMLNodeList(state_, node);
 }
 
 bool IXMLNode::HasChildNodes() const {
   RequireElement();
-  for (const pugi::xml_node& n : pugi::xml_node(node_).children())
+  QUILLON_IN_MEMORY(node);
+  for (const pugi::xml_node& n : pugi::xml_node(node).children())
     if (n.type() == pugi::node_element || IsText(n)) return true;
   return false;
 }
 
 bool IXMLNode::IsTextElement() const {
   RequireElement();
+  QUILLON_IN_MEMORY(node);
   bool text = false;
-  for (const pugi::xml_node& n : pugi::xml_node(node_).children()) {
+  for (const pugi::xml_node& n : pugi::xml_node(node).children()) {
     if (n.type() == pugi::node_element) return false;
     text = text || IsText(n);
   }
@@ -989,10 +1411,11 @@ bool IXMLNode::IsTextElement() const {
 
 std::string IXMLNode::Text() const {
   RequireElement();
+  QUILLON_IN_MEMORY(node);
   // Mostly one text child, decoded straight from the document.
   pugi::xml_node first;
   bool several = false;
-  for (const pugi::xml_node& n : pugi::xml_node(node_).children()) {
+  for (const pugi::xml_node& n : pugi::xml_node(node).children()) {
     if (!IsText(n)) continue;
     if (first) {
       several = true;
@@ -1003,13 +1426,17 @@ std::string IXMLNode::Text() const {
   if (!first) return std::string();
   if (!several) return DecodeXMLText(first.value());
   std::string joined;
-  for (const pugi::xml_node& n : pugi::xml_node(node_).children())
+  for (const pugi::xml_node& n : pugi::xml_node(node).children())
     if (IsText(n)) joined += n.value();
   return DecodeXMLText(joined);
 }
 
 void IXMLNode::SetText(std::string_view text) const {
   RequireElement();
+  if (element_ != 0) {
+    if (pugi::xml_node_struct* held = state_->stream->Held(element_)) return IXMLNode(state_, held).SetText(text);
+    return state_->stream->SetText(element_, text);
+  }
   pugi::xml_node n(node_);
   for (pugi::xml_node child = n.first_child(); child;) {
     const pugi::xml_node next = child.next_sibling();
@@ -1028,6 +1455,10 @@ void IXMLNode::SetText(std::string_view text) const {
 
 void IXMLNode::AddCDataSection(std::string_view text) const {
   RequireElement();
+  if (element_ != 0) {
+    if (pugi::xml_node_struct* held = state_->stream->Held(element_)) return IXMLNode(state_, held).AddCDataSection(text);
+    return state_->stream->AddCDataSection(element_, text);
+  }
   const TStoredText stored(text);
   CountFirstContent(*state_, pugi::xml_node(node_));
   pugi::xml_node(node_).append_child(pugi::node_cdata).set_value(stored.View().data(), stored.View().size());
@@ -1036,7 +1467,16 @@ void IXMLNode::AddCDataSection(std::string_view text) const {
 
 std::string IXMLNode::XML() const {
   RequireElement();
-  return PrintedText(*state_, pugi::xml_node(node_), {});
+  QUILLON_IN_MEMORY(node);
+  return PrintedText(*state_, pugi::xml_node(node), {});
+}
+
+#undef QUILLON_IN_MEMORY
+
+void IXMLNode::HoldForChanges() const {
+  RequireElement();
+  if (element_ == 0 || state_->stream->Held(element_) != nullptr) return;
+  state_->stream->Hold(*state_, element_);
 }
 
 // ---- IXMLNodeList ----
@@ -1114,13 +1554,46 @@ void TXMLDocument::LoadFromXML(std::string_view text) {
   fileName_.clear();
 }
 
+namespace {
+
+void RefuseStreamed(const detail::XMLDocumentState& state) {
+  if (state.stream != nullptr)
+    throw EXMLDocError("An XML document written as it is made cannot be read or saved");
+}
+
+}  // namespace
+
+void TXMLDocument::StreamTo(std::string& out) {
+  state_ = std::make_shared<detail::XMLDocumentState>();
+  state_->stream.reset(new detail::TXMLStream(out));
+  state_->stream->Output().Put(FileHead);
+  fileName_.clear();
+}
+
+void TXMLDocument::StreamTo(TStream& stream) {
+  state_ = std::make_shared<detail::XMLDocumentState>();
+  state_->stream.reset(new detail::TXMLStream(stream));
+  state_->stream->Output().Put(FileHead);
+  fileName_.clear();
+}
+
+void TXMLDocument::EndStream() {
+  if (state_->stream == nullptr) return;
+  // Handles still kept see a finished stream.
+  const std::shared_ptr<detail::XMLDocumentState> streamed = std::move(state_);
+  state_ = std::make_shared<detail::XMLDocumentState>();
+  streamed->stream->Finish();
+}
+
 IXMLNode TXMLDocument::DocumentElement() const {
+  RefuseStreamed(*state_);
   const pugi::xml_node root = state_->document.document_element();
   return root ? IXMLNode(state_, root.internal_object()) : IXMLNode();
 }
 
 IXMLNode TXMLDocument::CreateDocumentElement(std::string_view name) {
   const TNameText checked(name, "element");
+  if (state_->stream != nullptr) return IXMLNode(state_, state_->stream->AddRoot(name));
   state_ = std::make_shared<detail::XMLDocumentState>();
   pugi::xml_node root = state_->document.append_child(checked.c_str());
   state_->sizeKnown = true;
@@ -1130,16 +1603,19 @@ IXMLNode TXMLDocument::CreateDocumentElement(std::string_view name) {
 }
 
 IXMLNodeList TXMLDocument::ChildNodes() const {
+  RefuseStreamed(*state_);
   return IXMLNodeList(state_, state_->document.internal_object());
 }
 
 std::string TXMLDocument::SaveToXML() const {
+  RefuseStreamed(*state_);
   const IXMLNode root = DocumentElement();
   if (root.IsNull()) return std::string(FileHead);
   return XMLFileText(root);
 }
 
 void TXMLDocument::SaveToStream(TStream& stream) const {
+  RefuseStreamed(*state_);
   // Written as it is made, in pieces, without the whole text in memory.
   stream.WriteBuffer(FileHead.data(), static_cast<std::int64_t>(FileHead.size()));
   const pugi::xml_node root = state_->document.document_element();
@@ -1150,6 +1626,7 @@ void TXMLDocument::SaveToStream(TStream& stream) const {
 }
 
 void TXMLDocument::SaveToFile(const std::string& fileName) const {
+  RefuseStreamed(*state_);
   TAtomicFileStream stream(fileName);
   SaveToStream(stream);
   stream.Commit();
@@ -1157,7 +1634,9 @@ void TXMLDocument::SaveToFile(const std::string& fileName) const {
 
 std::string XMLFileText(const IXMLNode& element) {
   element.RequireElement();
-  return PrintedText(*element.state_, pugi::xml_node(element.node_), FileHead);
+  pugi::xml_node_struct* const node = InMemory(*element.state_, element.node_, element.element_);
+  if (node == nullptr) RefuseReading(*element.state_, element.element_);
+  return PrintedText(*element.state_, pugi::xml_node(node), FileHead);
 }
 
 void SaveNodeToFile(const IXMLNode& element, const std::string& fileName) {
