@@ -703,6 +703,26 @@ TEST(XMLNodeStream, WritesTheTextOfTheDocumentInMemory) {
          child.SetAttribute("k", 22);
          tag.SetAttribute("a", "again");
        }},
+      {"attributes set after the content replaced, read and removed, beside ones in the start tag",
+       [](const IXMLNode& r) {
+         const IXMLNode outer = r.AddChild("Outer");
+         const IXMLNode tag = outer.AddChild("Tag");
+         tag.SetAttribute("first", 1);
+         tag.AddChild("c").SetAttribute("k", "v");
+         const IXMLNode sibling = outer.AddChild("Sibling");
+         sibling.AddChild("s");
+         tag.SetAttribute("late", "1");
+         outer.SetAttribute("outerLate", "o");
+         tag.SetAttribute("other", 2);
+         sibling.SetAttribute("late", "s");
+         tag.SetAttribute("late", "long & new");
+         EXPECT_EQ(tag.Attribute("late"), "long & new");
+         EXPECT_EQ(tag.Attribute("first"), "1");
+         tag.RemoveAttribute("other");
+         tag.SetAttribute("first", "changed");
+         sibling.SetAttribute("last", "\t");
+         r.AddChild("Next");
+       }},
       {"a held element: printed, emptied and given attributes after its content",
        [](const IXMLNode& r) {
          const IXMLNode code = r.AddChild("Code");
@@ -730,14 +750,26 @@ TEST(XMLNodeStream, IntoAStreamAndReadBack) {
   EXPECT_EQ(root.Attribute("a"), "1");
   EXPECT_TRUE(root.HasAttribute("a"));
   EXPECT_FALSE(root.HasAttribute("b"));
-  // Far more than one piece of the stream's output.
-  for (int i = 0; i < 20000; ++i) root.AddChild("item").SetAttribute("i", i);
+  // Far more than one piece of the stream's output, with attributes set after content.
+  for (int i = 0; i < 20000; ++i) {
+    const IXMLNode item = root.AddChild("item");
+    item.SetAttribute("j", 0);
+    item.AddChild("part").SetText("t");
+    item.SetAttribute("i", i);
+    // An attribute of the start tag changed once one waits to go in.
+    if (i % 1000 == 7) item.SetAttribute("j", 1);
+  }
   doc.EndStream();
   TXMLDocument back;
   out.SetPosition(0);
   back.LoadFromStream(out);
   ASSERT_EQ(back.DocumentElement().ChildNodes().Count(), 20000);
-  EXPECT_EQ(back.DocumentElement().ChildNodes().Item(19999).Attribute("i"), "19999");
+  for (const int i : {0, 4000, 4007, 19999}) {
+    const IXMLNode item = back.DocumentElement().ChildNodes().Item(i);
+    EXPECT_EQ(item.Attribute("i"), std::to_string(i));
+    EXPECT_EQ(item.Attribute("j"), i == 4007 ? "1" : "0");
+    EXPECT_EQ(item.ChildNodes().Item(0).Text(), "t");
+  }
 }
 
 // What the order of writing cannot give is refused, never written wrong.
