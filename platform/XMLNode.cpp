@@ -350,7 +350,7 @@ private:
 };
 
 // True when the first bytes of `text` are the name's (names are short: compared in words).
-bool SameBytes(const char* text, std::string_view name) {
+[[gnu::always_inline]] inline bool SameBytes(const char* text, std::string_view name) {
   const std::size_t size = name.size();
   if (size >= 8) {
     // Whole words from the front, then the last word, which may overlap the one before.
@@ -425,6 +425,52 @@ bool SameName(const char* stored, std::string_view name) {
   return stored[name.size()] == '\0';
 }
 
+// The memory of the program and its libraries that nothing can write (where literals lie).
+class TReadOnlyMemory {
+public:
+  TReadOnlyMemory() {
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+          auto& self = *static_cast<TReadOnlyMemory*>(data);
+          for (int i = 0; i < info->dlpi_phnum && self.count_ < self.ranges_.size(); ++i) {
+            const auto& header = info->dlpi_phdr[i];
+            if (header.p_type != PT_LOAD || (header.p_flags & PF_W) != 0) continue;
+            const std::uintptr_t start = info->dlpi_addr + header.p_vaddr;
+            self.ranges_[self.count_++] = {start, start + header.p_memsz};
+          }
+          return 0;
+        },
+        this);
+  }
+  bool Holds(const char* data, std::size_t size) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+    for (std::size_t i = 0; i < count_; ++i)
+      if (at >= ranges_[i].first && at + size <= ranges_[i].second) return true;
+    return false;
+  }
+
+private:
+  std::array<std::pair<std::uintptr_t, std::uintptr_t>, 64> ranges_{};
+  std::size_t count_ = 0;
+};
+
+// A stored text, and whether it may hold characters that stand for bytes (they begin with EF):
+// attribute values are mostly short, and are measured and searched in one pass.
+std::string_view StoredView(const char* text, bool& mayNeedDecoding) {
+  bool lead = false;
+  for (std::size_t i = 0; i < 32; ++i) {
+    const char c = text[i];
+    if (c == '\0') {
+      mayNeedDecoding = lead;
+      return std::string_view(text, i);
+    }
+    lead = lead || c == '\xEF';
+  }
+  const std::string_view view(text);
+  mayNeedDecoding = NeedsXMLDecoding(view);
+  return view;
+}
+
 // The attributes of the element searched last in this thread, as far as searches have walked
 // them, with their names measured. Readers look up one attribute after the other of the same
 // element, mostly in the order they were written: a search first compares the names already
@@ -487,23 +533,6 @@ pugi::xml_attribute TAttributeIndex::Find(const detail::XMLDocumentState& state,
 pugi::xml_attribute FindStoredAttribute(const detail::XMLDocumentState& state, pugi::xml_node_struct* node,
                                         std::string_view name) {
   return attributeIndex.Find(state, node, name);
-}
-
-// A stored text, and whether it may hold characters that stand for bytes (they begin with EF):
-// attribute values are mostly short, and are measured and searched in one pass.
-std::string_view StoredView(const char* text, bool& mayNeedDecoding) {
-  bool lead = false;
-  for (std::size_t i = 0; i < 32; ++i) {
-    const char c = text[i];
-    if (c == '\0') {
-      mayNeedDecoding = lead;
-      return std::string_view(text, i);
-    }
-    lead = lead || c == '\xEF';
-  }
-  const std::string_view view(text);
-  mayNeedDecoding = NeedsXMLDecoding(view);
-  return view;
 }
 
 // The bit of a name in the mask of the names set on the newest element.
@@ -923,35 +952,6 @@ constexpr auto NameBytes = [] {
   for (int c = 0; c < 256; ++c) ok[static_cast<std::size_t>(c)] = NameCharKinds[static_cast<std::size_t>(c)] != 0;
   return ok;
 }();
-
-// The memory of the program and its libraries that nothing can write (where literals lie).
-class TReadOnlyMemory {
-public:
-  TReadOnlyMemory() {
-    ::dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-          auto& self = *static_cast<TReadOnlyMemory*>(data);
-          for (int i = 0; i < info->dlpi_phnum && self.count_ < self.ranges_.size(); ++i) {
-            const auto& header = info->dlpi_phdr[i];
-            if (header.p_type != PT_LOAD || (header.p_flags & PF_W) != 0) continue;
-            const std::uintptr_t start = info->dlpi_addr + header.p_vaddr;
-            self.ranges_[self.count_++] = {start, start + header.p_memsz};
-          }
-          return 0;
-        },
-        this);
-  }
-  bool Holds(const char* data, std::size_t size) const {
-    const auto at = reinterpret_cast<std::uintptr_t>(data);
-    for (std::size_t i = 0; i < count_; ++i)
-      if (at >= ranges_[i].first && at + size <= ranges_[i].second) return true;
-    return false;
-  }
-
-private:
-  std::array<std::pair<std::uintptr_t, std::uintptr_t>, 64> ranges_{};
-  std::size_t count_ = 0;
-};
 
 // Names in read-only memory already checked, by their place and length (their bytes cannot
 // change): the writers' names are literals, used over and over.
@@ -1839,8 +1839,24 @@ void IXMLNodeList::Clear() const {
   state_->newest = nullptr;
 }
 
-std::vector<IXMLNode>::const_iterator IXMLNodeList::begin() const { return Items().begin(); }
-std::vector<IXMLNode>::const_iterator IXMLNodeList::end() const { return Items().end(); }
+namespace {
+
+pugi::xml_node_struct* ElementFrom(pugi::xml_node n) {
+  while (n && n.type() != pugi::node_element) n = n.next_sibling();
+  return n.internal_object();
+}
+
+}  // namespace
+
+TXMLNodeIterator IXMLNodeList::begin() const {
+  pugi::xml_node_struct* const first = ElementFrom(pugi::xml_node(parent_).first_child());
+  return first == nullptr ? TXMLNodeIterator() : TXMLNodeIterator(IXMLNode(state_, first));
+}
+
+TXMLNodeIterator& TXMLNodeIterator::operator++() {
+  node_.node_ = ElementFrom(pugi::xml_node(node_.node_).next_sibling());
+  return *this;
+}
 
 // ---- TXMLDocument ----
 

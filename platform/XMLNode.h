@@ -33,7 +33,9 @@
 #include "platform/Exceptions.h"
 #include "platform/XMLConvert.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +62,7 @@ struct XMLDocumentState;
 }  // namespace detail
 
 class IXMLNodeList;
+class TXMLNodeIterator;
 
 class IXMLNode {
 public:
@@ -164,6 +167,7 @@ public:
 
 private:
   friend class IXMLNodeList;
+  friend class TXMLNodeIterator;
   friend class TXMLDocument;
   friend std::string XMLFileText(const IXMLNode& element);
   IXMLNode(std::shared_ptr<detail::XMLDocumentState> state, pugi::xml_node_struct* node)
@@ -191,6 +195,33 @@ private:
   std::uint64_t element_ = 0;
 };
 
+// Walks the element children of an element through the document's sibling links; the node it
+// gives is valid until the iterator moves.
+class TXMLNodeIterator {
+public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = IXMLNode;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const IXMLNode*;
+  using reference = const IXMLNode&;
+
+  TXMLNodeIterator() = default;
+  const IXMLNode& operator*() const { return node_; }
+  const IXMLNode* operator->() const { return &node_; }
+  TXMLNodeIterator& operator++();
+  TXMLNodeIterator operator++(int) {
+    TXMLNodeIterator before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const TXMLNodeIterator& other) const { return node_.node_ == other.node_.node_; }
+
+private:
+  friend class IXMLNodeList;
+  explicit TXMLNodeIterator(IXMLNode node) : node_(std::move(node)) {}
+  IXMLNode node_;
+};
+
 // The element children of one element (or of the document), in document order. The list follows
 // changes made to the document through any handle.
 class IXMLNodeList {
@@ -204,8 +235,9 @@ public:
   // Removes every child of the element: elements, text and CDATA alike.
   void Clear() const;
 
-  std::vector<IXMLNode>::const_iterator begin() const;
-  std::vector<IXMLNode>::const_iterator end() const;
+  // In document order, through the sibling links (no list is made).
+  TXMLNodeIterator begin() const;
+  TXMLNodeIterator end() const { return {}; }
 
 private:
   friend class IXMLNode;

@@ -156,9 +156,21 @@ TEST(XMLNode, ChildrenAreElementsOnly) {
   EXPECT_TRUE(children.FindNode("B").IsNull());
   EXPECT_EQ(children.FindNode("b").Text(), "1");
 
-  int seen = 0;
-  for (const IXMLNode& child : root.ChildNodes()) seen += child.NodeName().size() == 1 ? 1 : 0;
-  EXPECT_EQ(seen, 3);
+  // Walked in order, past text, CDATA and comments, and kept when copied.
+  std::string names;
+  std::vector<IXMLNode> kept;
+  for (const IXMLNode& child : root.ChildNodes()) {
+    names += child.NodeName();
+    kept.push_back(child);
+  }
+  EXPECT_EQ(names, "aba");
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[2].Attribute("k"), "2");
+  EXPECT_TRUE(kept[0] == children.Item(0));
+  EXPECT_EQ(std::distance(root.ChildNodes().begin(), root.ChildNodes().end()), 3);
+  TXMLDocument empty;
+  const IXMLNode leaf = Parse(empty, "<r>only text</r>");
+  EXPECT_TRUE(leaf.ChildNodes().begin() == leaf.ChildNodes().end());
 
   // The list follows changes made through other handles.
   root.AddChild("c");
