@@ -929,9 +929,13 @@ public:
 private:
   static constexpr std::size_t BufferSize = std::size_t{64} << 10;
 
-  // The string's own growth keeps the copies few; the text grows by an eighth, so that no more
-  // than that is zero-filled ahead of it.
-  void Grow(std::size_t n) { target_->resize(used_ + n + std::max(BufferSize, used_ / 8)); }
+  // The string's capacity doubles from a power of two (its copies stay few, and the last one
+  // holds the old text twice at most); the text grows by a sixteenth at a time, so that little
+  // is zero-filled ahead of it.
+  void Grow(std::size_t n) {
+    if (target_->capacity() < BufferSize * 16) target_->reserve(BufferSize * 16);
+    target_->resize(used_ + n + std::max(BufferSize, used_ / 16));
+  }
   void Flush() {
     if (used_ == 0) return;
     stream_->WriteBuffer(target_->data(), static_cast<std::int64_t>(used_));
@@ -977,16 +981,18 @@ private:
   std::array<Slot, 512> slots_{};
 };
 
-thread_local TCheckedNames checkedNames;
+constinit thread_local TCheckedNames checkedNames;
 
-// EXMLDocError unless the name is an ASCII XML name.
-inline void CheckName(std::string_view name, const char* what) {
-  TCheckedNames& checked = checkedNames;
-  if (checked.Has(name.data(), name.size())) [[likely]] return;
+[[gnu::noinline]] void CheckNewName(std::string_view name, const char* what) {
   std::uint8_t ok = !name.empty() && NameCharKinds[static_cast<std::uint8_t>(name.front())] == 1;
   for (const char c : name) ok &= NameBytes[static_cast<std::uint8_t>(c)];
   if (!ok) [[unlikely]] ThrowBadName(name, what);
-  checked.Add(name.data(), name.size());
+  checkedNames.Add(name.data(), name.size());
+}
+
+// EXMLDocError unless the name is an ASCII XML name.
+[[gnu::always_inline]] inline void CheckName(std::string_view name, const char* what) {
+  if (!checkedNames.Has(name.data(), name.size())) [[unlikely]] CheckNewName(name, what);
 }
 
 // 1 for the bytes a plain attribute value or text holds as they stand: printable ASCII but for

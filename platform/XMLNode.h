@@ -20,14 +20,15 @@
 // other files or the network.
 //
 // A document can also be written as it is made (TXMLDocument::StreamTo): each element's text goes
-// to the output as soon as nothing can change it any more, and only the open elements (the
-// newest one and its ancestors) are kept. Such a document is written in document order: an
-// element takes attributes until its first content (a child, text or a CDATA section), its text
-// is set once, and an element is closed, and can no longer be changed, once an ancestor of it
-// gets new content. An element whose writer must change it after its content (set attributes
-// after its children, clear them, print it) is kept in memory with what is added below it until
-// it is closed (HoldForChanges), and then written. What breaks the order raises EXMLDocError.
-// The text written is byte for byte the text SaveToXML gives for the same calls.
+// to the output as it is made, and only the root's newest child (the top-level element being
+// written) can still change. Its elements take attributes at any time, before or after their
+// content (those set after content are put into the start tags once it is complete); an element
+// takes children and text while it is open (it is closed once a sibling or an ancestor's sibling
+// is added), and its text is set once. The root takes attributes until its first child is
+// complete. An element whose writer must do more after its content (clear its children, print
+// it) is kept in memory with what is added below it until it is closed (HoldForChanges). What
+// breaks this order raises EXMLDocError. The text written is byte for byte the text SaveToXML
+// gives for the same calls.
 #pragma once
 
 #include "platform/Exceptions.h"
@@ -285,7 +286,8 @@ public:
   // line and CR LF at once, the root element (CreateDocumentElement) and everything below it as
   // the elements close, appended to `out` or written to `stream` (in pieces), which must outlive
   // the writing. EndStream closes the open elements and writes what is left; the document is
-  // empty then. Until then DocumentElement, ChildNodes and the saves are refused (EXMLDocError).
+  // empty then. Until then DocumentElement, ChildNodes and the saves are refused (EXMLDocError),
+  // and the string may hold more than the text (it is cut to the text by EndStream).
   void StreamTo(std::string& out);
   void StreamTo(TStream& stream);
   void EndStream();
