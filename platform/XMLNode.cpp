@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cassert>
@@ -13,8 +14,10 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <span>
 #include <type_traits>
 
+#include <link.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -232,6 +235,11 @@ constinit thread_local TNameCache nameCache;
 
 namespace detail {
 
+class TXMLStream;
+struct TXMLStreamDelete {
+  void operator()(TXMLStream* stream) const;
+};
+
 struct XMLDocumentState {
   // Members are made in order: the memory functions are installed before the first document.
   bool memoryInstalled = (InstallDocumentMemory(), true);
@@ -252,6 +260,8 @@ struct XMLDocumentState {
   // remove or free attributes, so that an index of an element's attributes knows when it is stale.
   std::uint64_t serial = NextDocumentSerial();
   std::uint64_t attributesVersion = 1;
+  // For a document written as it is made: its open elements and its output.
+  std::unique_ptr<TXMLStream, TXMLStreamDelete> stream;
 
   static std::uint64_t NextDocumentSerial() {
     static std::atomic<std::uint64_t> next{1};
@@ -340,7 +350,7 @@ private:
 };
 
 // True when the first bytes of `text` are the name's (names are short: compared in words).
-bool SameBytes(const char* text, std::string_view name) {
+[[gnu::always_inline]] inline bool SameBytes(const char* text, std::string_view name) {
   const std::size_t size = name.size();
   if (size >= 8) {
     // Whole words from the front, then the last word, which may overlap the one before.
@@ -415,6 +425,52 @@ bool SameName(const char* stored, std::string_view name) {
   return stored[name.size()] == '\0';
 }
 
+// The memory of the program and its libraries that nothing can write (where literals lie).
+class TReadOnlyMemory {
+public:
+  TReadOnlyMemory() {
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+          auto& self = *static_cast<TReadOnlyMemory*>(data);
+          for (int i = 0; i < info->dlpi_phnum && self.count_ < self.ranges_.size(); ++i) {
+            const auto& header = info->dlpi_phdr[i];
+            if (header.p_type != PT_LOAD || (header.p_flags & PF_W) != 0) continue;
+            const std::uintptr_t start = info->dlpi_addr + header.p_vaddr;
+            self.ranges_[self.count_++] = {start, start + header.p_memsz};
+          }
+          return 0;
+        },
+        this);
+  }
+  bool Holds(const char* data, std::size_t size) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+    for (std::size_t i = 0; i < count_; ++i)
+      if (at >= ranges_[i].first && at + size <= ranges_[i].second) return true;
+    return false;
+  }
+
+private:
+  std::array<std::pair<std::uintptr_t, std::uintptr_t>, 64> ranges_{};
+  std::size_t count_ = 0;
+};
+
+// A stored text, and whether it may hold characters that stand for bytes (they begin with EF):
+// attribute values are mostly short, and are measured and searched in one pass.
+std::string_view StoredView(const char* text, bool& mayNeedDecoding) {
+  bool lead = false;
+  for (std::size_t i = 0; i < 32; ++i) {
+    const char c = text[i];
+    if (c == '\0') {
+      mayNeedDecoding = lead;
+      return std::string_view(text, i);
+    }
+    lead = lead || c == '\xEF';
+  }
+  const std::string_view view(text);
+  mayNeedDecoding = NeedsXMLDecoding(view);
+  return view;
+}
+
 // The attributes of the element searched last in this thread, as far as searches have walked
 // them, with their names measured. Readers look up one attribute after the other of the same
 // element, mostly in the order they were written: a search first compares the names already
@@ -477,23 +533,6 @@ pugi::xml_attribute TAttributeIndex::Find(const detail::XMLDocumentState& state,
 pugi::xml_attribute FindStoredAttribute(const detail::XMLDocumentState& state, pugi::xml_node_struct* node,
                                         std::string_view name) {
   return attributeIndex.Find(state, node, name);
-}
-
-// A stored text, and whether it may hold characters that stand for bytes (they begin with EF):
-// attribute values are mostly short, and are measured and searched in one pass.
-std::string_view StoredView(const char* text, bool& mayNeedDecoding) {
-  bool lead = false;
-  for (std::size_t i = 0; i < 32; ++i) {
-    const char c = text[i];
-    if (c == '\0') {
-      mayNeedDecoding = lead;
-      return std::string_view(text, i);
-    }
-    lead = lead || c == '\xEF';
-  }
-  const std::string_view view(text);
-  mayNeedDecoding = NeedsXMLDecoding(view);
-  return view;
 }
 
 // The bit of a name in the mask of the names set on the newest element.
@@ -671,6 +710,66 @@ private:
   std::string buffer_;
 };
 
+// "&#13;": a control character (two digits) or a space.
+template <class Sink>
+void PutReference(Sink& sink, std::uint8_t c) {
+  const char text[] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
+  sink.Put(text, sizeof text);
+}
+
+template <class Sink>
+void PutEscaped(Sink& sink, std::string_view text, const std::array<std::uint8_t, 256>& kinds) {
+  const char* s = text.data();
+  const char* const end = s + text.size();
+  for (;;) {
+    const char* run = s;
+    while (s != end && kinds[static_cast<std::uint8_t>(*s)] == ByteKept) ++s;
+    if (s != run) sink.Put(run, static_cast<std::size_t>(s - run));
+    if (s == end) return;
+    const std::uint8_t kind = kinds[static_cast<std::uint8_t>(*s)];
+    if (kind == ByteReference) PutReference(sink, static_cast<std::uint8_t>(*s));
+    else sink.Put(Entities[kind].data(), Entities[kind].size());
+    ++s;
+  }
+}
+
+template <class Sink>
+void PutText(Sink& sink, std::string_view s) {
+  if (!s.empty() && IsXMLSpace(s.front())) {
+    std::size_t p = 0;
+    while (p < s.size() && IsXMLSpace(s[p])) ++p;
+    if (p == s.size()) {
+      // White space only: its first character as a reference.
+      PutReference(sink, static_cast<std::uint8_t>(s.front()));
+      s.remove_prefix(1);
+    }
+  }
+  PutEscaped(sink, s, TextBytes);
+}
+
+// A CDATA section; a "]]>" inside is split over two sections ("]]" ends one, ">" begins the
+// next). A text holding a carriage return is written as text instead, with the return as a
+// reference: sections split around a reference would leave, once another tool has saved the
+// return as it stands, a text of white space only between them, which parsers drop beside
+// other content (this layer's own, and pugixml's by default).
+template <class Sink>
+void PutCData(Sink& sink, std::string_view s) {
+  if (s.find('\r') != std::string_view::npos) {
+    PutText(sink, s);
+    return;
+  }
+  constexpr std::string_view open = "<![CDATA[", close = "]]>";
+  std::size_t i = 0;
+  do {
+    sink.Put(open.data(), open.size());
+    const std::size_t from = i;
+    while (i < s.size() && !(s[i] == ']' && i + 2 < s.size() && s[i + 1] == ']' && s[i + 2] == '>')) ++i;
+    if (i < s.size()) i += 2;
+    sink.Put(s.data() + from, i - from);
+    sink.Put(close.data(), close.size());
+  } while (i < s.size());
+}
+
 template <class Sink>
 class TXMLPrinter {
 public:
@@ -686,10 +785,10 @@ public:
           descend = StartElement(node);
           break;
         case pugi::node_pcdata:
-          Text(node.value());
+          PutText(sink_, node.value());
           break;
         case pugi::node_cdata:
-          CData(node.value());
+          PutCData(sink_, node.value());
           break;
         default:  // documents hold no other nodes: the parser drops or refuses them
           break;
@@ -711,7 +810,6 @@ public:
 
 private:
   void Put(std::string_view text) { sink_.Put(text.data(), text.size()); }
-  void Put(const char* data, std::size_t size) { sink_.Put(data, size); }
 
   // `<name attributes` then `/>` without children (false), or `>` (true).
   bool StartElement(pugi::xml_node element) {
@@ -721,7 +819,7 @@ private:
       Put(" ");
       Put(a.name());
       Put("=\"");
-      Escaped(a.value(), AttributeBytes);
+      PutEscaped(sink_, a.value(), AttributeBytes);
       Put("\"");
     }
     if (!element.first_child()) {
@@ -736,58 +834,6 @@ private:
     Put("</");
     Put(element.name());
     Put(">");
-  }
-
-  // "&#13;": a control character (two digits) or a space.
-  void Reference(std::uint8_t c) {
-    const char text[] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
-    Put(text, sizeof text);
-  }
-
-  void Escaped(const char* s, const std::array<std::uint8_t, 256>& kinds) {
-    for (;;) {
-      const char* run = s;
-      while (kinds[static_cast<std::uint8_t>(*s)] == ByteKept && *s != '\0') ++s;
-      if (s != run) Put(run, static_cast<std::size_t>(s - run));
-      if (*s == '\0') return;
-      const std::uint8_t kind = kinds[static_cast<std::uint8_t>(*s)];
-      if (kind == ByteReference) Reference(static_cast<std::uint8_t>(*s));
-      else Put(Entities[kind]);
-      ++s;
-    }
-  }
-
-  void Text(const char* s) {
-    if (IsXMLSpace(*s)) {
-      const char* p = s;
-      while (IsXMLSpace(*p)) ++p;
-      if (*p == '\0') {
-        // White space only: its first character as a reference.
-        Reference(static_cast<std::uint8_t>(*s));
-        ++s;
-      }
-    }
-    Escaped(s, TextBytes);
-  }
-
-  // A CDATA section; a "]]>" inside is split over two sections ("]]" ends one, ">" begins the
-  // next). A text holding a carriage return is written as text instead, with the return as a
-  // reference: sections split around a reference would leave, once another tool has saved the
-  // return as it stands, a text of white space only between them, which parsers drop beside
-  // other content (this layer's own, and pugixml's by default).
-  void CData(const char* s) {
-    if (std::strchr(s, '\r') != nullptr) {
-      Text(s);
-      return;
-    }
-    do {
-      Put("<![CDATA[");
-      const char* from = s;
-      while (*s != '\0' && !(s[0] == ']' && s[1] == ']' && s[2] == '>')) ++s;
-      if (*s != '\0') s += 2;
-      Put(from, static_cast<std::size_t>(s - from));
-      Put("]]>");
-    } while (*s != '\0');
   }
 
   Sink& sink_;
@@ -824,6 +870,641 @@ std::string PrintedText(const detail::XMLDocumentState& state, pugi::xml_node el
 constexpr std::string_view FileHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 static_assert(FileHead.substr(0, XMLDeclaration.size()) == XMLDeclaration);
 
+}  // namespace
+
+// ---- Documents written as they are made ----
+
+namespace detail {
+
+// The text of a document written as it is made: appended to a string, or to a stream in pieces
+// of about BufferSize bytes. Written through a pointer into the string, which is kept larger
+// than the text (its size is the text's once the writing ends).
+class TXMLOutput {
+public:
+  explicit TXMLOutput(std::string& out) : target_(&out), used_(out.size()) {}
+  explicit TXMLOutput(TStream& stream) : target_(&buffer_), stream_(&stream) { buffer_.resize(2 * BufferSize); }
+  TXMLOutput(const TXMLOutput&) = delete;
+  TXMLOutput& operator=(const TXMLOutput&) = delete;
+
+  std::size_t Size() const { return used_; }
+  std::string_view View() const { return std::string_view(target_->data(), used_); }
+
+  // Room for n more bytes at the end: where they go (Advance counts them in).
+  char* Room(std::size_t n) {
+    if (target_->size() - used_ < n) [[unlikely]] Grow(n);
+    return target_->data() + used_;
+  }
+  void Advance(std::size_t n) { used_ += n; }
+  void Put(const char* data, std::size_t size) {
+    if (size == 0) return;
+    std::memcpy(Room(size), data, size);
+    used_ += size;
+  }
+  void Put(std::string_view text) { Put(text.data(), text.size()); }
+  void Put(char c) {
+    *Room(1) = c;
+    ++used_;
+  }
+  // Drops the text from the place on.
+  void Truncate(std::size_t size) { used_ = size; }
+  // Replaces the text from `from` to `to` by `with`.
+  void Replace(std::size_t from, std::size_t to, std::string_view with) {
+    const std::size_t tail = used_ - to;
+    if (with.size() > to - from) Room(with.size() - (to - from));
+    char* data = target_->data();
+    std::memmove(data + from + with.size(), data + to, tail);
+    if (!with.empty()) std::memcpy(data + from, with.data(), with.size());
+    used_ = from + with.size() + tail;
+  }
+
+  // Everything written is final: it goes to the stream once there is enough of it.
+  void Commit() {
+    if (stream_ != nullptr && used_ >= BufferSize) Flush();
+  }
+  void Finish() {
+    if (stream_ == nullptr) target_->resize(used_);
+    else Flush();
+  }
+
+private:
+  static constexpr std::size_t BufferSize = std::size_t{64} << 10;
+
+  // The string's capacity doubles from a power of two (its copies stay few, and the last one
+  // holds the old text twice at most); the text grows by a sixteenth at a time, so that little
+  // is zero-filled ahead of it.
+  void Grow(std::size_t n) {
+    if (target_->capacity() < BufferSize * 16) target_->reserve(BufferSize * 16);
+    target_->resize(used_ + n + std::max(BufferSize, used_ / 16));
+  }
+  void Flush() {
+    if (used_ == 0) return;
+    stream_->WriteBuffer(target_->data(), static_cast<std::int64_t>(used_));
+    used_ = 0;
+  }
+
+  std::string buffer_;
+  std::string* target_;
+  std::size_t used_ = 0;
+  TStream* stream_ = nullptr;
+};
+
+namespace {
+
+// 1 for the bytes of ASCII XML names.
+constexpr auto NameBytes = [] {
+  std::array<std::uint8_t, 256> ok{};
+  for (int c = 0; c < 256; ++c) ok[static_cast<std::size_t>(c)] = NameCharKinds[static_cast<std::size_t>(c)] != 0;
+  return ok;
+}();
+
+// Names in read-only memory already checked, by their place and length (their bytes cannot
+// change): the writers' names are literals, used over and over.
+class TCheckedNames {
+public:
+  bool Has(const char* data, std::size_t size) const {
+    const Slot& slot = slots_[Index(data, size)];
+    return slot.data == data && slot.size == size;
+  }
+  void Add(const char* data, std::size_t size) {
+    static const TReadOnlyMemory readOnly;
+    if (readOnly.Holds(data, size)) slots_[Index(data, size)] = {data, size};
+  }
+
+private:
+  struct Slot {
+    const char* data = nullptr;
+    std::size_t size = 0;
+  };
+  static std::size_t Index(const char* data, std::size_t size) {
+    return ((reinterpret_cast<std::uintptr_t>(data) + size) * 0x9E3779B97F4A7C15ull) >> (64 - 9);
+  }
+  std::array<Slot, 512> slots_{};
+};
+
+constinit thread_local TCheckedNames checkedNames;
+
+[[gnu::noinline]] void CheckNewName(std::string_view name, const char* what) {
+  std::uint8_t ok = !name.empty() && NameCharKinds[static_cast<std::uint8_t>(name.front())] == 1;
+  for (const char c : name) ok &= NameBytes[static_cast<std::uint8_t>(c)];
+  if (!ok) [[unlikely]] ThrowBadName(name, what);
+  checkedNames.Add(name.data(), name.size());
+}
+
+// EXMLDocError unless the name is an ASCII XML name.
+[[gnu::always_inline]] inline void CheckName(std::string_view name, const char* what) {
+  if (!checkedNames.Has(name.data(), name.size())) [[unlikely]] CheckNewName(name, what);
+}
+
+// 1 for the bytes a plain attribute value or text holds as they stand: printable ASCII but for
+// the characters written as entities ('&', '<', '"' and '>').
+constexpr auto KeptPlainBytes = [] {
+  std::array<std::uint8_t, 256> kept{};
+  for (int c = 0x20; c < 0x80; ++c) kept[static_cast<std::size_t>(c)] = c != '&' && c != '<' && c != '"' && c != '>';
+  return kept;
+}();
+
+constexpr std::uint64_t ByteOnes = 0x0101010101010101ull;
+constexpr std::uint64_t ByteHighs = 0x8080808080808080ull;
+
+// Bytes of the word that are zero, or below n (n at most 128): a high bit is set in the result
+// when there is one.
+constexpr std::uint64_t ZeroBytes(std::uint64_t x) { return (x - ByteOnes) & ~x & ByteHighs; }
+constexpr std::uint64_t BytesBelow(std::uint64_t x, std::uint8_t n) { return (x - ByteOnes * n) & ~x & ByteHighs; }
+
+// Raw bytes written as the stored text escaped, as TStoredText and PutEscaped together give it,
+// in one pass: false, with nothing written, for bytes that need EncodeXMLText (not printable
+// ASCII, tab, line feed or carriage return). `quote` is the character that ends a run besides
+// controls, '&' and '<' ('"' in attribute values, '>' in text).
+bool PutPlainEscaped(TXMLOutput& out, std::string_view raw, const std::array<std::uint8_t, 256>& kinds, char quote) {
+  if (raw.size() < 16) {
+    // Mostly short values that need nothing: checked as they are copied.
+    char* const p = out.Room(raw.size());
+    std::uint8_t kept = 1;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      kept &= KeptPlainBytes[static_cast<std::uint8_t>(raw[i])];
+      p[i] = raw[i];
+    }
+    if (kept) {
+      out.Advance(raw.size());
+      return true;
+    }
+  }
+  const std::size_t start = out.Size();
+  const char* s = raw.data();
+  const char* const end = s + raw.size();
+  while (s != end) {
+    // Pieces of at most 4 KiB of input, with room for each byte as the longest reference.
+    const char* const pieceEnd = end - s > 4096 ? s + 4096 : end;
+    char* const first = out.Room(6 * static_cast<std::size_t>(pieceEnd - s));
+    char* p = first;
+    while (s != pieceEnd) {
+      if (pieceEnd - s >= 8) {
+        std::uint64_t v;
+        std::memcpy(&v, s, 8);
+        const std::uint64_t special = BytesBelow(v, 0x20) | (v & ByteHighs) | ZeroBytes(v ^ (ByteOnes * '&')) |
+                                      ZeroBytes(v ^ (ByteOnes * '<')) |
+                                      ZeroBytes(v ^ (ByteOnes * static_cast<std::uint8_t>(quote)));
+        if (special == 0) {
+          std::memcpy(p, s, 8);
+          p += 8;
+          s += 8;
+          continue;
+        }
+      }
+      const auto c = static_cast<std::uint8_t>(*s++);
+      const bool plain = (c >= 0x20 && c < 0x80) || c == '\t' || c == '\n' || c == '\r';
+      if (!plain) {
+        out.Truncate(start);
+        return false;
+      }
+      const std::uint8_t kind = kinds[c];
+      if (kind == ByteKept) {
+        *p++ = static_cast<char>(c);
+      } else if (kind == ByteReference) {
+        const char text[] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
+        std::memcpy(p, text, sizeof text);
+        p += sizeof text;
+      } else {
+        std::memcpy(p, Entities[kind].data(), Entities[kind].size());
+        p += Entities[kind].size();
+      }
+    }
+    out.Advance(static_cast<std::size_t>(p - first));
+  }
+  return true;
+}
+
+// An attribute value: the raw text stored (through EncodeXMLText where it needs it) and escaped.
+void PutAttributeValue(TXMLOutput& out, std::string_view raw) {
+  // Numbers are plain ASCII too: they take the first way.
+  if (PutPlainEscaped(out, raw, AttributeBytes, '"')) return;
+  PutEscaped(out, EncodeXMLText(raw), AttributeBytes);
+}
+
+// Element text, as SetText stores it and the printer writes it.
+void PutElementText(TXMLOutput& out, std::string_view raw) {
+  bool blank = true;
+  for (const char c : raw) {
+    if (!IsXMLSpace(c)) {
+      blank = false;
+      break;
+    }
+  }
+  if (blank) {
+    // White space only (which is plain): its first character as a reference.
+    PutText(out, raw);
+    return;
+  }
+  if (PutPlainEscaped(out, raw, TextBytes, '>')) return;
+  PutText(out, EncodeXMLText(raw));
+}
+
+}  // namespace
+
+// The elements of a document written as it is made. The text is written as the calls come; what
+// can still change is the text of the root's newest child (the top-level element being written):
+// until the root gets its next child, any element of it may still take attributes (inserted into
+// its start tag) and its open elements content. Once the root gets its next child, everything
+// written before is final (and goes to the stream). A held element lives in a document of its
+// own in memory and is printed when it is closed.
+class TXMLStream {
+public:
+  struct TElement {
+    std::uint64_t id = 0;
+    std::size_t nameSize = 0;
+    // Where its start tag begins in the text, and where its attributes end (where the next one
+    // goes, before ">" or "/>").
+    std::size_t tagStart = 0;
+    std::size_t attributesEnd = 0;
+    // A bit for each attribute name it has (NameBit): a name whose bit is clear is not there.
+    std::uint64_t names = 0;
+    // Its start tag is complete (it has content), it has text, it is closed.
+    bool started = false;
+    bool hasText = false;
+    bool closed = false;
+    pugi::xml_node_struct* held = nullptr;
+    // Its attributes set after its content, waiting to go into its start tag (an index into
+    // insertions_, or -1).
+    std::ptrdiff_t insertion = -1;
+  };
+
+  explicit TXMLStream(std::string& out) : out_(out) { Reserve(); }
+  explicit TXMLStream(TStream& stream) : out_(stream) { Reserve(); }
+
+  TXMLOutput& Output() { return out_; }
+
+  std::uint64_t AddRoot(std::string_view name) {
+    if (!elements_.empty() || finished_)
+      throw EXMLDocError("A document written as it is made has one root element");
+    CheckName(name, "element");
+    rootName_ = name;
+    return Push(name);
+  }
+
+  // The element of the number; EXMLDocError for one whose text is final.
+  [[gnu::always_inline]] TElement& Element(std::uint64_t id) {
+    if (id >= firstId_ && id - firstId_ + 1 < elements_.size()) [[likely]]
+      return elements_[id - firstId_ + 1];
+    if (id == RootId && !elements_.empty()) return elements_.front();
+    RefuseFinal();
+  }
+
+  std::string_view Name(const TElement& element) const {
+    if (element.held != nullptr) return pugi::xml_node(element.held).name();
+    if (element.id == RootId) return rootName_;
+    return out_.View().substr(element.tagStart + 1, element.nameSize);
+  }
+
+  std::uint64_t AddChild(TElement& parent, std::string_view name) {
+    RequireOpen(parent, "it cannot get children");
+    // Checked first: a name refused changes nothing.
+    CheckName(name, "element");
+    BeginContent(parent);
+    if (parent.id == RootId) Commit();
+    return Push(name);
+  }
+
+  void SetAttribute(TElement& element, std::string_view name, std::string_view value) {
+    RequireChangeable(element);
+    const std::uint64_t bit = NameBit(name);
+    std::size_t valueAt = 0, valueEnd = 0;
+    if ((element.names & bit) != 0) {
+      const bool inTag = FindInTag(element, name, valueAt, valueEnd);
+      if (inTag || FindInserted(element, name, valueAt, valueEnd)) {
+        // The new value is written at the end, then moved into place.
+        const std::size_t end = out_.Size();
+        PutAttributeValue(out_, value);
+        const std::string written(out_.View().substr(end));
+        out_.Truncate(end);
+        if (inTag) Splice(element, valueAt, valueEnd, written);
+        else insertions_[static_cast<std::size_t>(element.insertion)].text.replace(valueAt, valueEnd - valueAt, written);
+        return;
+      }
+    }
+    CheckName(name, "attribute");
+    const std::size_t end = out_.Size();
+    // ` name="value"`, a short value that needs nothing written with the name at once.
+    char* const start = out_.Room(name.size() + value.size() + 4);
+    char* p = start;
+    *p++ = ' ';
+    for (const char c : name) *p++ = c;
+    *p++ = '=';
+    *p++ = '"';
+    std::uint8_t kept = value.size() < 16;
+    if (kept) {
+      for (const char c : value) {
+        kept &= KeptPlainBytes[static_cast<std::uint8_t>(c)];
+        *p++ = c;
+      }
+    }
+    if (kept) {
+      *p++ = '"';
+      out_.Advance(static_cast<std::size_t>(p - start));
+    } else {
+      out_.Advance(name.size() + 3);
+      PutAttributeValue(out_, value);
+      out_.Put('"');
+    }
+    element.names |= bit;
+    if (element.attributesEnd == end) {
+      // The newest element without content: its attributes go on at the end of the text.
+      element.attributesEnd = out_.Size();
+      return;
+    }
+    // Content follows the start tag: the attribute goes in when the text is final, together with
+    // the others set after content (the text after it is moved once, not for each).
+    if (element.insertion < 0) {
+      element.insertion = static_cast<std::ptrdiff_t>(insertions_.size());
+      insertions_.push_back({element.attributesEnd, {}});
+    }
+    insertions_[static_cast<std::size_t>(element.insertion)].text.append(out_.View().substr(end));
+    out_.Truncate(end);
+  }
+
+  void RemoveAttribute(TElement& element, std::string_view name) {
+    RequireChangeable(element);
+    std::size_t valueAt = 0, valueEnd = 0;
+    if ((element.names & NameBit(name)) == 0) return;
+    // ` name="value"`
+    if (FindInTag(element, name, valueAt, valueEnd))
+      Splice(element, valueAt - name.size() - 3, valueEnd + 1, {});
+    else if (FindInserted(element, name, valueAt, valueEnd))
+      insertions_[static_cast<std::size_t>(element.insertion)].text.erase(valueAt - name.size() - 3,
+                                                                          valueEnd + 1 - (valueAt - name.size() - 3));
+  }
+
+  // The stored value of the attribute; false when the element has none of the name.
+  bool FindAttribute(TElement& element, std::string_view name, std::string& stored) {
+    RequireChangeable(element);
+    std::size_t valueAt = 0, valueEnd = 0;
+    if ((element.names & NameBit(name)) == 0) return false;
+    if (FindInTag(element, name, valueAt, valueEnd)) {
+      stored = Unescaped(out_.View().substr(valueAt, valueEnd - valueAt));
+      return true;
+    }
+    if (!FindInserted(element, name, valueAt, valueEnd)) return false;
+    stored = Unescaped(std::string_view(insertions_[static_cast<std::size_t>(element.insertion)].text)
+                           .substr(valueAt, valueEnd - valueAt));
+    return true;
+  }
+
+  // Text and CDATA sections: written at once after what the element holds so far.
+  void SetText(TElement& element, std::string_view text) {
+    RequireOpen(element, "its text cannot be set");
+    if (element.hasText) RefuseOrder(element, "its text is written already");
+    if (text.empty()) return;
+    BeginContent(element);
+    PutElementText(out_, text);
+    element.hasText = true;
+  }
+
+  void AddCDataSection(TElement& element, std::string_view text) {
+    RequireOpen(element, "it cannot get content");
+    const TStoredText stored(text);
+    BeginContent(element);
+    PutCData(out_, stored.View());
+    element.hasText = true;
+  }
+
+  // The element, which has no content yet, becomes an element in memory with its attributes.
+  pugi::xml_node_struct* Hold(XMLDocumentState& state, TElement& element) {
+    RequireOpen(element, "it cannot be held");
+    if (element.started || element.attributesEnd != out_.Size())
+      RefuseOrder(element, "it cannot be held after its content");
+    auto& document = held_.emplace_back(std::make_unique<pugi::xml_document>());
+    const std::string name(Name(element));
+    pugi::xml_node node = document->append_child(name.c_str());
+    // Its attributes as written so far, read back from its start tag.
+    const std::string_view text = out_.View();
+    std::size_t at = element.tagStart + 1 + element.nameSize;
+    while (at < element.attributesEnd) {
+      const std::size_t nameAt = at + 1;
+      const std::size_t equals = text.find('=', nameAt);
+      const std::size_t valueEnd = text.find('"', equals + 2);
+      const std::string attributeName(text.substr(nameAt, equals - nameAt));
+      const std::string value = Unescaped(text.substr(equals + 2, valueEnd - equals - 2));
+      node.append_attribute(attributeName.c_str()).set_value(value.data(), value.size());
+      at = valueEnd + 1;
+    }
+    out_.Truncate(element.tagStart);
+    element.attributesEnd = element.tagStart;
+    element.held = node.internal_object();
+    // The element made last in the document state is no longer known.
+    state.newest = nullptr;
+    return element.held;
+  }
+
+  // Closes every open element and writes what is left.
+  void Finish() {
+    while (!open_.empty()) CloseNewest();
+    ApplyInsertions();
+    finished_ = true;
+    elements_.clear();
+    out_.Finish();
+  }
+
+private:
+  static constexpr std::uint64_t RootId = 1;
+
+  void Reserve() {
+    elements_.reserve(256);
+    open_.reserve(64);
+  }
+
+  [[noreturn]] [[gnu::noinline]] void RefuseFinal() const {
+    throw EXMLDocError(finished_ ? "The XML document written as it is made is complete: its elements cannot be changed"
+                                 : "An XML element written as it is made is complete: it cannot be changed");
+  }
+  [[noreturn]] [[gnu::noinline]] void RefuseOrder(const TElement& element, const std::string& reason) const {
+    throw EXMLDocError("XML element \"" + std::string(Name(element)) + "\" is written as it is made: " + reason);
+  }
+  void RequireOpen(const TElement& element, const char* what) const {
+    if (element.closed) [[unlikely]] RefuseOrder(element, std::string("it is closed: ") + what);
+  }
+  void RequireChangeable(const TElement& element) const {
+    if (element.id == RootId && rootFinal_) [[unlikely]] RefuseOrder(element, "its start tag is written already");
+  }
+
+  std::uint64_t Push(std::string_view name) {
+    const std::size_t tagStart = out_.Size();
+    char* const p = out_.Room(name.size() + 1);
+    p[0] = '<';
+    std::memcpy(p + 1, name.data(), name.size());
+    out_.Advance(name.size() + 1);
+    TElement& element = elements_.emplace_back();
+    element.id = ++lastId_;
+    element.nameSize = name.size();
+    element.tagStart = tagStart;
+    element.attributesEnd = out_.Size();
+    open_.push_back(elements_.size() - 1);
+    return element.id;
+  }
+
+  // Finds the attribute in the element's start tag: where its value's text begins and ends.
+  bool FindInTag(const TElement& element, std::string_view name, std::size_t& valueAt, std::size_t& valueEnd) const {
+    return FindIn(out_.View(), element.tagStart + 1 + element.nameSize, element.attributesEnd, name, valueAt, valueEnd);
+  }
+  // The same in the attributes set after its content.
+  bool FindInserted(const TElement& element, std::string_view name, std::size_t& valueAt, std::size_t& valueEnd) const {
+    if (element.insertion < 0) return false;
+    const std::string& text = insertions_[static_cast<std::size_t>(element.insertion)].text;
+    return FindIn(text, 0, text.size(), name, valueAt, valueEnd);
+  }
+  static bool FindIn(std::string_view text, std::size_t at, std::size_t end, std::string_view name,
+                     std::size_t& valueAt, std::size_t& valueEnd) {
+    while (at < end) {
+      // ` name="value"`: a value's text holds no quote (it is written as a reference).
+      const std::size_t nameAt = at + 1;
+      const std::size_t equals = text.find('=', nameAt);
+      valueAt = equals + 2;
+      valueEnd = text.find('"', valueAt);
+      if (text.substr(nameAt, equals - nameAt) == name) return true;
+      at = valueEnd + 1;
+    }
+    return false;
+  }
+
+  // The stored text of an attribute value as PutEscaped wrote it.
+  static std::string Unescaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '&') {
+        out += text[i];
+        continue;
+      }
+      const std::size_t end = text.find(';', i);
+      const std::string_view entity = text.substr(i, end + 1 - i);
+      if (entity == "&amp;") out += '&';
+      else if (entity == "&lt;") out += '<';
+      else if (entity == "&gt;") out += '>';
+      else if (entity == "&quot;") out += '"';
+      else out += static_cast<char>((entity[2] - '0') * 10 + (entity[3] - '0'));  // "&#NN;"
+      i = end;
+    }
+    return out;
+  }
+
+  // Replaces the text from `from` to `to`, inside the element's start tag, by `with`: the places
+  // of the elements after it move.
+  void Splice(TElement& element, std::size_t from, std::size_t to, std::string_view with) {
+    if (!insertions_.empty()) {
+      // The places are those of the text with the insertions made.
+      const std::size_t tagStart = element.tagStart;
+      ApplyInsertions();
+      const std::size_t moved = element.tagStart - tagStart;
+      from += moved;
+      to += moved;
+    }
+    out_.Replace(from, to, with);
+    const std::size_t added = with.size(), removed = to - from;
+    element.attributesEnd = element.attributesEnd + added - removed;
+    for (TElement* later = &element + 1; later != elements_.data() + elements_.size(); ++later) {
+      later->tagStart = later->tagStart + added - removed;
+      later->attributesEnd = later->attributesEnd + added - removed;
+    }
+  }
+
+  void CloseNewest() {
+    TElement& element = elements_[open_.back()];
+    if (element.held != nullptr) {
+      PrintElement(pugi::xml_node(element.held), out_);
+    } else if (!element.started) {
+      out_.Put("/>", 2);
+    } else {
+      const std::string_view name = Name(element);
+      char* p = out_.Room(name.size() + 3);
+      p[0] = '<', p[1] = '/';
+      // The name lies before the end of the text, which the room does not move.
+      std::memcpy(p + 2, Name(element).data(), name.size());
+      p[name.size() + 2] = '>';
+      out_.Advance(name.size() + 3);
+    }
+    element.closed = true;
+    open_.pop_back();
+  }
+
+  // The open element is about to get content: what is open below it is closed, and its start tag
+  // is completed.
+  void BeginContent(TElement& element) {
+    while (&elements_[open_.back()] != &element) CloseNewest();
+    if (element.started || element.held != nullptr) return;
+    out_.Put('>');
+    element.started = true;
+  }
+
+  // The attributes set after content go into their start tags, the text after each moved once.
+  void ApplyInsertions() {
+    if (insertions_.empty()) return;
+    std::sort(insertions_.begin(), insertions_.end(),
+              [](const TInsertion& a, const TInsertion& b) { return a.position < b.position; });
+    std::size_t total = 0;
+    for (const TInsertion& insertion : insertions_) total += insertion.text.size();
+    const std::size_t size = out_.Size();
+    // Room gives the end of the text.
+    char* const data = out_.Room(total) - size;
+    std::size_t shift = total, end = size;
+    for (std::size_t i = insertions_.size(); i-- > 0;) {
+      const TInsertion& insertion = insertions_[i];
+      std::memmove(data + insertion.position + shift, data + insertion.position, end - insertion.position);
+      shift -= insertion.text.size();
+      std::memcpy(data + insertion.position + shift, insertion.text.data(), insertion.text.size());
+      end = insertion.position;
+    }
+    out_.Advance(total);
+    // The places move by what went in before them (an element's own insertion moves the end of
+    // its attributes): tag starts and attribute ends alternate in the text, in document order.
+    std::size_t next = 0, added = 0;
+    // Once final, the root's places may lie in text given to the stream already.
+    for (TElement& element : std::span(elements_).subspan(rootFinal_ ? 1 : 0)) {
+      while (next < insertions_.size() && insertions_[next].position < element.tagStart)
+        added += insertions_[next++].text.size();
+      element.tagStart += added;
+      while (next < insertions_.size() && insertions_[next].position <= element.attributesEnd)
+        added += insertions_[next++].text.size();
+      element.attributesEnd += added;
+      element.insertion = -1;
+    }
+    insertions_.clear();
+  }
+
+  // The root's children so far are final: their text is written out and forgotten.
+  void Commit() {
+    ApplyInsertions();
+    elements_.resize(1);
+    firstId_ = lastId_ + 1;
+    out_.Commit();
+    // Its start tag may be written out already.
+    rootFinal_ = true;
+  }
+
+  struct TInsertion {
+    std::size_t position;
+    std::string text;
+  };
+
+  TXMLOutput out_;
+  // Attributes set after content, by the place in the text where they go.
+  std::vector<TInsertion> insertions_;
+  // The root, then every element from number firstId_ on; the places of the open ones.
+  std::vector<TElement> elements_;
+  std::vector<std::size_t> open_;
+  std::string rootName_;
+  std::uint64_t lastId_ = 0;
+  std::uint64_t firstId_ = RootId + 1;
+  // The root's start tag is final (its first child is).
+  bool rootFinal_ = false;
+  // The documents of the held elements (kept until the end, as handles to their nodes may be).
+  std::vector<std::unique_ptr<pugi::xml_document>> held_;
+  bool finished_ = false;
+};
+
+void TXMLStreamDelete::operator()(TXMLStream* stream) const { delete stream; }
+
+}  // namespace detail
+
+namespace {
+
 // "line 3, column 7" of a byte offset into the parsed text.
 std::string Where(std::string_view text, std::ptrdiff_t offset) {
   if (offset < 0 || static_cast<std::size_t>(offset) > text.size()) return "offset " + std::to_string(offset);
@@ -856,17 +1537,36 @@ std::shared_ptr<detail::XMLDocumentState> Parse(std::string_view text, const std
 
 // ---- IXMLNode ----
 
+namespace {
+
+// The element in memory of a handle: the node of a document in memory, or the element of a held
+// element of a document written as it is made; nullptr for an element written as it is made.
+pugi::xml_node_struct* InMemory(const detail::XMLDocumentState& state, pugi::xml_node_struct* node,
+                                std::uint64_t element) {
+  return element == 0 ? node : state.stream->Element(element).held;
+}
+
+[[noreturn]] void RefuseReading(detail::XMLDocumentState& state, std::uint64_t element) {
+  throw EXMLDocError("XML element \"" + std::string(state.stream->Name(state.stream->Element(element))) +
+                     "\" is written as it is made: its content cannot be read");
+}
+
+}  // namespace
+
 void IXMLNode::RequireElement() const {
   if (IsNull()) throw EXMLDocError("Operation on a null XML node");
 }
 
 std::string IXMLNode::NodeName() const {
-  RequireElement();
-  return pugi::xml_node(node_).name();
+  return std::string(NameView());
 }
 
 std::string_view IXMLNode::NameView() const {
   RequireElement();
+  if (element_ != 0) {
+    // Valid until the text changes.
+    return state_->stream->Name(state_->stream->Element(element_));
+  }
   return pugi::xml_node(node_).name();
 }
 
@@ -884,19 +1584,38 @@ std::string IXMLNode::LocalName() const {
 
 bool IXMLNode::HasAttribute(std::string_view name) const {
   RequireElement();
+  if (element_ != 0) {
+    std::string scratch;
+    std::string_view text;
+    return FindAttribute(name, text, scratch);
+  }
   return static_cast<bool>(FindStoredAttribute(*state_, node_, name));
 }
 
 std::string IXMLNode::Attribute(std::string_view name) const {
   RequireElement();
-  const pugi::xml_attribute a = FindStoredAttribute(*state_, node_, name);
+  if (element_ != 0 && InMemory(*state_, node_, element_) == nullptr) {
+    std::string stored;
+    if (!state_->stream->FindAttribute(state_->stream->Element(element_), name, stored))
+      ThrowBadAttribute(name, "the attribute is missing");
+    return DecodeXMLText(stored);
+  }
+  const pugi::xml_attribute a = FindStoredAttribute(*state_, InMemory(*state_, node_, element_), name);
   if (!a) ThrowBadAttribute(name, "the attribute is missing");
   return DecodeXMLText(a.value());
 }
 
 bool IXMLNode::FindAttribute(std::string_view name, std::string_view& text, std::string& scratch) const {
   RequireElement();
-  const pugi::xml_attribute a = FindStoredAttribute(*state_, node_, name);
+  pugi::xml_node_struct* const node = InMemory(*state_, node_, element_);
+  if (node == nullptr) {
+    std::string stored;
+    if (!state_->stream->FindAttribute(state_->stream->Element(element_), name, stored)) return false;
+    scratch = NeedsXMLDecoding(stored) ? DecodeXMLText(stored) : std::move(stored);
+    text = scratch;
+    return true;
+  }
+  const pugi::xml_attribute a = FindStoredAttribute(*state_, node, name);
   if (!a) return false;
   bool mayNeedDecoding = false;
   const std::string_view stored = StoredView(a.value(), mayNeedDecoding);
@@ -922,8 +1641,14 @@ void IXMLNode::SetNumberAttribute(std::string_view name, std::string_view value)
 }
 
 void IXMLNode::SetAttributeValue(std::string_view name, std::string_view value, bool number) const {
-  RequireElement();
   detail::XMLDocumentState& state = *state_;
+  // A stream element's handle is never null.
+  if (element_ != 0) {
+    detail::TXMLStream::TElement& element = state.stream->Element(element_);
+    if (element.held != nullptr) return IXMLNode(state_, element.held).SetAttributeValue(name, value, number);
+    return state.stream->SetAttribute(element, name, value);
+  }
+  RequireElement();
   const TCachedName key(name, "attribute");
   pugi::xml_node n(node_);
   const std::uint64_t bit = NameBit(name);
@@ -944,6 +1669,11 @@ void IXMLNode::SetAttributeValue(std::string_view name, std::string_view value, 
 
 void IXMLNode::RemoveAttribute(std::string_view name) const {
   RequireElement();
+  if (element_ != 0) {
+    detail::TXMLStream::TElement& element = state_->stream->Element(element_);
+    if (element.held != nullptr) return IXMLNode(state_, element.held).RemoveAttribute(name);
+    return state_->stream->RemoveAttribute(element, name);
+  }
   pugi::xml_node n(node_);
   const pugi::xml_attribute a = FindStoredAttribute(*state_, node_, name);
   if (!a) return;
@@ -953,6 +1683,12 @@ void IXMLNode::RemoveAttribute(std::string_view name) const {
 }
 
 IXMLNode IXMLNode::AddChild(std::string_view name) const {
+  if (element_ != 0) {
+    detail::XMLDocumentState& state = *state_;
+    detail::TXMLStream::TElement& element = state.stream->Element(element_);
+    if (element.held != nullptr) return IXMLNode(state_, element.held).AddChild(name);
+    return IXMLNode(state_, state.stream->AddChild(element, name));
+  }
   RequireElement();
   detail::XMLDocumentState& state = *state_;
   const TCachedName checked(name, "element");
@@ -965,22 +1701,30 @@ IXMLNode IXMLNode::AddChild(std::string_view name) const {
   return IXMLNode(state_, child.internal_object());
 }
 
+// What reads an element's content needs it in memory.
+#define QUILLON_IN_MEMORY(node)                                               \
+  pugi::xml_node_struct* const node = InMemory(*state_, node_, element_);   \
+  if (node == nullptr) RefuseReading(*state_, element_)
+
 IXMLNodeList IXMLNode::ChildNodes() const {
   RequireElement();
-  return IXMLNodeList(state_, node_);
+  QUILLON_IN_MEMORY(node);
+  return IXMLNodeList(state_, node);
 }
 
 bool IXMLNode::HasChildNodes() const {
   RequireElement();
-  for (const pugi::xml_node& n : pugi::xml_node(node_).children())
+  QUILLON_IN_MEMORY(node);
+  for (const pugi::xml_node& n : pugi::xml_node(node).children())
     if (n.type() == pugi::node_element || IsText(n)) return true;
   return false;
 }
 
 bool IXMLNode::IsTextElement() const {
   RequireElement();
+  QUILLON_IN_MEMORY(node);
   bool text = false;
-  for (const pugi::xml_node& n : pugi::xml_node(node_).children()) {
+  for (const pugi::xml_node& n : pugi::xml_node(node).children()) {
     if (n.type() == pugi::node_element) return false;
     text = text || IsText(n);
   }
@@ -989,10 +1733,11 @@ bool IXMLNode::IsTextElement() const {
 
 std::string IXMLNode::Text() const {
   RequireElement();
+  QUILLON_IN_MEMORY(node);
   // Mostly one text child, decoded straight from the document.
   pugi::xml_node first;
   bool several = false;
-  for (const pugi::xml_node& n : pugi::xml_node(node_).children()) {
+  for (const pugi::xml_node& n : pugi::xml_node(node).children()) {
     if (!IsText(n)) continue;
     if (first) {
       several = true;
@@ -1003,13 +1748,18 @@ std::string IXMLNode::Text() const {
   if (!first) return std::string();
   if (!several) return DecodeXMLText(first.value());
   std::string joined;
-  for (const pugi::xml_node& n : pugi::xml_node(node_).children())
+  for (const pugi::xml_node& n : pugi::xml_node(node).children())
     if (IsText(n)) joined += n.value();
   return DecodeXMLText(joined);
 }
 
 void IXMLNode::SetText(std::string_view text) const {
   RequireElement();
+  if (element_ != 0) {
+    detail::TXMLStream::TElement& element = state_->stream->Element(element_);
+    if (element.held != nullptr) return IXMLNode(state_, element.held).SetText(text);
+    return state_->stream->SetText(element, text);
+  }
   pugi::xml_node n(node_);
   for (pugi::xml_node child = n.first_child(); child;) {
     const pugi::xml_node next = child.next_sibling();
@@ -1028,6 +1778,11 @@ void IXMLNode::SetText(std::string_view text) const {
 
 void IXMLNode::AddCDataSection(std::string_view text) const {
   RequireElement();
+  if (element_ != 0) {
+    detail::TXMLStream::TElement& element = state_->stream->Element(element_);
+    if (element.held != nullptr) return IXMLNode(state_, element.held).AddCDataSection(text);
+    return state_->stream->AddCDataSection(element, text);
+  }
   const TStoredText stored(text);
   CountFirstContent(*state_, pugi::xml_node(node_));
   pugi::xml_node(node_).append_child(pugi::node_cdata).set_value(stored.View().data(), stored.View().size());
@@ -1036,7 +1791,17 @@ void IXMLNode::AddCDataSection(std::string_view text) const {
 
 std::string IXMLNode::XML() const {
   RequireElement();
-  return PrintedText(*state_, pugi::xml_node(node_), {});
+  QUILLON_IN_MEMORY(node);
+  return PrintedText(*state_, pugi::xml_node(node), {});
+}
+
+#undef QUILLON_IN_MEMORY
+
+void IXMLNode::HoldForChanges() const {
+  RequireElement();
+  if (element_ == 0) return;
+  detail::TXMLStream::TElement& element = state_->stream->Element(element_);
+  if (element.held == nullptr) state_->stream->Hold(*state_, element);
 }
 
 // ---- IXMLNodeList ----
@@ -1080,8 +1845,24 @@ void IXMLNodeList::Clear() const {
   state_->newest = nullptr;
 }
 
-std::vector<IXMLNode>::const_iterator IXMLNodeList::begin() const { return Items().begin(); }
-std::vector<IXMLNode>::const_iterator IXMLNodeList::end() const { return Items().end(); }
+namespace {
+
+pugi::xml_node_struct* ElementFrom(pugi::xml_node n) {
+  while (n && n.type() != pugi::node_element) n = n.next_sibling();
+  return n.internal_object();
+}
+
+}  // namespace
+
+TXMLNodeIterator IXMLNodeList::begin() const {
+  pugi::xml_node_struct* const first = ElementFrom(pugi::xml_node(parent_).first_child());
+  return first == nullptr ? TXMLNodeIterator() : TXMLNodeIterator(IXMLNode(state_, first));
+}
+
+TXMLNodeIterator& TXMLNodeIterator::operator++() {
+  node_.node_ = ElementFrom(pugi::xml_node(node_.node_).next_sibling());
+  return *this;
+}
 
 // ---- TXMLDocument ----
 
@@ -1114,13 +1895,46 @@ void TXMLDocument::LoadFromXML(std::string_view text) {
   fileName_.clear();
 }
 
+namespace {
+
+void RefuseStreamed(const detail::XMLDocumentState& state) {
+  if (state.stream != nullptr)
+    throw EXMLDocError("An XML document written as it is made cannot be read or saved");
+}
+
+}  // namespace
+
+void TXMLDocument::StreamTo(std::string& out) {
+  state_ = std::make_shared<detail::XMLDocumentState>();
+  state_->stream.reset(new detail::TXMLStream(out));
+  state_->stream->Output().Put(FileHead);
+  fileName_.clear();
+}
+
+void TXMLDocument::StreamTo(TStream& stream) {
+  state_ = std::make_shared<detail::XMLDocumentState>();
+  state_->stream.reset(new detail::TXMLStream(stream));
+  state_->stream->Output().Put(FileHead);
+  fileName_.clear();
+}
+
+void TXMLDocument::EndStream() {
+  if (state_->stream == nullptr) return;
+  // Handles still kept see a finished stream.
+  const std::shared_ptr<detail::XMLDocumentState> streamed = std::move(state_);
+  state_ = std::make_shared<detail::XMLDocumentState>();
+  streamed->stream->Finish();
+}
+
 IXMLNode TXMLDocument::DocumentElement() const {
+  RefuseStreamed(*state_);
   const pugi::xml_node root = state_->document.document_element();
   return root ? IXMLNode(state_, root.internal_object()) : IXMLNode();
 }
 
 IXMLNode TXMLDocument::CreateDocumentElement(std::string_view name) {
   const TNameText checked(name, "element");
+  if (state_->stream != nullptr) return IXMLNode(state_, state_->stream->AddRoot(name));
   state_ = std::make_shared<detail::XMLDocumentState>();
   pugi::xml_node root = state_->document.append_child(checked.c_str());
   state_->sizeKnown = true;
@@ -1130,16 +1944,19 @@ IXMLNode TXMLDocument::CreateDocumentElement(std::string_view name) {
 }
 
 IXMLNodeList TXMLDocument::ChildNodes() const {
+  RefuseStreamed(*state_);
   return IXMLNodeList(state_, state_->document.internal_object());
 }
 
 std::string TXMLDocument::SaveToXML() const {
+  RefuseStreamed(*state_);
   const IXMLNode root = DocumentElement();
   if (root.IsNull()) return std::string(FileHead);
   return XMLFileText(root);
 }
 
 void TXMLDocument::SaveToStream(TStream& stream) const {
+  RefuseStreamed(*state_);
   // Written as it is made, in pieces, without the whole text in memory.
   stream.WriteBuffer(FileHead.data(), static_cast<std::int64_t>(FileHead.size()));
   const pugi::xml_node root = state_->document.document_element();
@@ -1150,6 +1967,7 @@ void TXMLDocument::SaveToStream(TStream& stream) const {
 }
 
 void TXMLDocument::SaveToFile(const std::string& fileName) const {
+  RefuseStreamed(*state_);
   TAtomicFileStream stream(fileName);
   SaveToStream(stream);
   stream.Commit();
@@ -1157,7 +1975,9 @@ void TXMLDocument::SaveToFile(const std::string& fileName) const {
 
 std::string XMLFileText(const IXMLNode& element) {
   element.RequireElement();
-  return PrintedText(*element.state_, pugi::xml_node(element.node_), FileHead);
+  pugi::xml_node_struct* const node = InMemory(*element.state_, element.node_, element.element_);
+  if (node == nullptr) RefuseReading(*element.state_, element.element_);
+  return PrintedText(*element.state_, pugi::xml_node(node), FileHead);
 }
 
 void SaveNodeToFile(const IXMLNode& element, const std::string& fileName) {

@@ -18,12 +18,25 @@
 // and CDATA children, kept exactly (blanks and line breaks included). Documents are parsed without
 // DTDs (a document that has one is refused), without entity expansion and without any access to
 // other files or the network.
+//
+// A document can also be written as it is made (TXMLDocument::StreamTo): each element's text goes
+// to the output as it is made, and only the root's newest child (the top-level element being
+// written) can still change. Its elements take attributes at any time, before or after their
+// content (those set after content are put into the start tags once it is complete); an element
+// takes children and text while it is open (it is closed once a sibling or an ancestor's sibling
+// is added), and its text is set once. The root takes attributes until its first child is
+// complete. An element whose writer must do more after its content (clear its children, print
+// it) is kept in memory with what is added below it until it is closed (HoldForChanges). What
+// breaks this order raises EXMLDocError. The text written is byte for byte the text SaveToXML
+// gives for the same calls.
 #pragma once
 
 #include "platform/Exceptions.h"
 #include "platform/XMLConvert.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,15 +63,16 @@ struct XMLDocumentState;
 }  // namespace detail
 
 class IXMLNodeList;
+class TXMLNodeIterator;
 
 class IXMLNode {
 public:
   IXMLNode() = default;
 
-  bool IsNull() const { return state_ == nullptr || node_ == nullptr; }
+  bool IsNull() const { return state_ == nullptr || (node_ == nullptr && element_ == 0); }
   explicit operator bool() const { return !IsNull(); }
   // True when both handles refer to the same node.
-  bool operator==(const IXMLNode& other) const { return node_ == other.node_; }
+  bool operator==(const IXMLNode& other) const { return node_ == other.node_ && element_ == other.element_; }
 
   // The element's name with its namespace prefix ("ns:Tag"), the prefix ("ns", or empty) and the
   // name without it ("Tag").
@@ -145,12 +159,23 @@ public:
   // The element written as XML: UTF-8, no declaration, no added blanks or line breaks.
   std::string XML() const;
 
+  // In a document written as it is made: keeps this element, with its attributes and what is
+  // added below it, in memory until it is closed, so that everything a document in memory allows
+  // can be done on it (attributes set after its children, its children cleared, its text
+  // printed); it is written when it is closed. It must still take attributes (no content yet).
+  // Nothing happens in a document in memory.
+  void HoldForChanges() const;
+
 private:
   friend class IXMLNodeList;
+  friend class TXMLNodeIterator;
   friend class TXMLDocument;
   friend std::string XMLFileText(const IXMLNode& element);
   IXMLNode(std::shared_ptr<detail::XMLDocumentState> state, pugi::xml_node_struct* node)
       : state_(std::move(state)), node_(node) {}
+  // An open element of a document written as it is made.
+  IXMLNode(std::shared_ptr<detail::XMLDocumentState> state, std::uint64_t element)
+      : state_(std::move(state)), element_(element) {}
   [[noreturn]] void ThrowBadAttribute(std::string_view name, const std::string& reason) const;
   void RequireElement() const;
   // SetAttribute for the text of a number, which needs no encoding.
@@ -167,6 +192,35 @@ private:
 
   std::shared_ptr<detail::XMLDocumentState> state_;
   pugi::xml_node_struct* node_ = nullptr;
+  // The number of an element of a document written as it is made (0 for a node in memory).
+  std::uint64_t element_ = 0;
+};
+
+// Walks the element children of an element through the document's sibling links; the node it
+// gives is valid until the iterator moves.
+class TXMLNodeIterator {
+public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = IXMLNode;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const IXMLNode*;
+  using reference = const IXMLNode&;
+
+  TXMLNodeIterator() = default;
+  const IXMLNode& operator*() const { return node_; }
+  const IXMLNode* operator->() const { return &node_; }
+  TXMLNodeIterator& operator++();
+  TXMLNodeIterator operator++(int) {
+    TXMLNodeIterator before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const TXMLNodeIterator& other) const { return node_.node_ == other.node_.node_; }
+
+private:
+  friend class IXMLNodeList;
+  explicit TXMLNodeIterator(IXMLNode node) : node_(std::move(node)) {}
+  IXMLNode node_;
 };
 
 // The element children of one element (or of the document), in document order. The list follows
@@ -182,8 +236,9 @@ public:
   // Removes every child of the element: elements, text and CDATA alike.
   void Clear() const;
 
-  std::vector<IXMLNode>::const_iterator begin() const;
-  std::vector<IXMLNode>::const_iterator end() const;
+  // In document order, through the sibling links (no list is made).
+  TXMLNodeIterator begin() const;
+  TXMLNodeIterator end() const { return {}; }
 
 private:
   friend class IXMLNode;
@@ -226,6 +281,16 @@ public:
   void SaveToStream(TStream& stream) const;
   // Writes the whole file before it replaces an existing one.
   void SaveToFile(const std::string& fileName) const;
+
+  // Empties the document and writes it as it is made (see the top of this file): the declaration
+  // line and CR LF at once, the root element (CreateDocumentElement) and everything below it as
+  // the elements close, appended to `out` or written to `stream` (in pieces), which must outlive
+  // the writing. EndStream closes the open elements and writes what is left; the document is
+  // empty then. Until then DocumentElement, ChildNodes and the saves are refused (EXMLDocError),
+  // and the string may hold more than the text (it is cut to the text by EndStream).
+  void StreamTo(std::string& out);
+  void StreamTo(TStream& stream);
+  void EndStream();
 
   // The file the document was loaded from; empty once it is loaded from a stream or a text.
   const std::string& FileName() const { return fileName_; }

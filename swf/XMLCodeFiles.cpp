@@ -27,6 +27,8 @@ void WriteCodeToXML(const platform::IXMLNode& node, TXMLReadWriteSettings& setti
     throw platform::ERangeError("Code file type " + std::to_string(fileType) + " is neither \"AC\" nor \"bytecode\"");
   std::string file;
   if (fileType == CodeFileTypeXML) {
+    // Printed into its file, emptied and given the file's attributes after its content.
+    node.HoldForChanges();
     content(node);
     file = settings.WriteExternalXMLFile(kind, settings.NextFileName(kind), node);
     node.ChildNodes().Clear();

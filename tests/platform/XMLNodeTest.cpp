@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <random>
 #include <string>
@@ -155,9 +156,21 @@ TEST(XMLNode, ChildrenAreElementsOnly) {
   EXPECT_TRUE(children.FindNode("B").IsNull());
   EXPECT_EQ(children.FindNode("b").Text(), "1");
 
-  int seen = 0;
-  for (const IXMLNode& child : root.ChildNodes()) seen += child.NodeName().size() == 1 ? 1 : 0;
-  EXPECT_EQ(seen, 3);
+  // Walked in order, past text, CDATA and comments, and kept when copied.
+  std::string names;
+  std::vector<IXMLNode> kept;
+  for (const IXMLNode& child : root.ChildNodes()) {
+    names += child.NodeName();
+    kept.push_back(child);
+  }
+  EXPECT_EQ(names, "aba");
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[2].Attribute("k"), "2");
+  EXPECT_TRUE(kept[0] == children.Item(0));
+  EXPECT_EQ(std::distance(root.ChildNodes().begin(), root.ChildNodes().end()), 3);
+  TXMLDocument empty;
+  const IXMLNode leaf = Parse(empty, "<r>only text</r>");
+  EXPECT_TRUE(leaf.ChildNodes().begin() == leaf.ChildNodes().end());
 
   // The list follows changes made through other handles.
   root.AddChild("c");
@@ -624,3 +637,209 @@ TEST(XMLNode, SavedTextsAreTheStreamedText) {
   }
 }
 
+
+// ---- Documents written as they are made ----
+
+namespace {
+
+// What a writer does to a document through its root; run once on a document in memory and once
+// on one written as it is made, which must give the same text.
+using TWriterScript = std::function<void(const IXMLNode& root)>;
+
+std::string InMemoryText(const TWriterScript& script) {
+  TXMLDocument doc;
+  script(doc.CreateDocumentElement("r"));
+  return doc.SaveToXML();
+}
+
+std::string StreamedText(const TWriterScript& script) {
+  std::string text = "kept:";
+  TXMLDocument doc;
+  doc.StreamTo(text);
+  script(doc.CreateDocumentElement("r"));
+  doc.EndStream();
+  EXPECT_EQ(text.substr(0, 5), "kept:") << "the text is appended";
+  return text.substr(5);
+}
+
+}  // namespace
+
+TEST(XMLNodeStream, WritesTheTextOfTheDocumentInMemory) {
+  const std::string anyBytes("\x00\x01\r\n\t \xFF\xC3\xA9&<>\"'", 15);
+  const struct {
+    const char* what;
+    TWriterScript script;
+  } rows[] = {
+      {"attributes, children, text and CDATA",
+       [&](const IXMLNode& r) {
+         r.SetAttribute("a", 1);
+         r.SetAttribute("b", anyBytes);
+         r.AddChild("e");
+         const IXMLNode t = r.AddChild("t");
+         t.SetAttribute("x", 2.5);
+         t.SetText(anyBytes);
+         r.AddChild("c").AddCDataSection("a]]>b");
+         r.AddChild("cr").AddCDataSection("line\r\nend");
+         r.AddChild("empty").AddCDataSection("");
+         r.AddChild("blank").SetText(" \n");
+         r.AddChild("none").SetText("");
+         const IXMLNode deep = r.AddChild("d").AddChild("d").AddChild("d");
+         deep.SetText("x");
+         deep.AddChild("after");
+         r.AddChild("last");
+       }},
+      {"attributes set after the content, on open and on closed elements",
+       [](const IXMLNode& r) {
+         const IXMLNode tag = r.AddChild("Tag");
+         tag.SetAttribute("first", 1);
+         const IXMLNode start = tag.AddChild("Start");
+         const IXMLNode end = tag.AddChild("End");
+         end.AddChild("x").SetText("y");
+         start.SetAttribute("Focal", "1&2");
+         end.SetAttribute("Focal", 3);
+         tag.SetAttribute("after", "v");
+         start.SetAttribute("second", "s");
+         r.AddChild("Next").SetAttribute("n", 1);
+       }},
+      {"attributes replaced and removed, before and after the content",
+       [](const IXMLNode& r) {
+         const IXMLNode tag = r.AddChild("Tag");
+         tag.SetAttribute("a", "long value");
+         tag.SetAttribute("b", 2);
+         tag.SetAttribute("a", "v");
+         tag.RemoveAttribute("missing");
+         const IXMLNode child = tag.AddChild("c");
+         child.SetAttribute("k", 1);
+         tag.SetAttribute("b", "<changed>");
+         tag.RemoveAttribute("a");
+         child.SetAttribute("k", 22);
+         tag.SetAttribute("a", "again");
+       }},
+      {"attributes set after the content replaced, read and removed, beside ones in the start tag",
+       [](const IXMLNode& r) {
+         const IXMLNode outer = r.AddChild("Outer");
+         const IXMLNode tag = outer.AddChild("Tag");
+         tag.SetAttribute("first", 1);
+         tag.AddChild("c").SetAttribute("k", "v");
+         const IXMLNode sibling = outer.AddChild("Sibling");
+         sibling.AddChild("s");
+         tag.SetAttribute("late", "1");
+         outer.SetAttribute("outerLate", "o");
+         tag.SetAttribute("other", 2);
+         sibling.SetAttribute("late", "s");
+         tag.SetAttribute("late", "long & new");
+         EXPECT_EQ(tag.Attribute("late"), "long & new");
+         EXPECT_EQ(tag.Attribute("first"), "1");
+         tag.RemoveAttribute("other");
+         tag.SetAttribute("first", "changed");
+         sibling.SetAttribute("last", "\t");
+         r.AddChild("Next");
+       }},
+      {"a held element: printed, emptied and given attributes after its content",
+       [](const IXMLNode& r) {
+         const IXMLNode code = r.AddChild("Code");
+         code.SetAttribute("Name", "n");
+         code.HoldForChanges();
+         code.AddChild("Action").SetAttribute("Op", 1);
+         EXPECT_EQ(code.XML(), "<Code Name=\"n\"><Action Op=\"1\"/></Code>");
+         code.ChildNodes().Clear();
+         code.SetAttribute("File", "f.xml");
+         r.AddChild("Next");
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(StreamedText(row.script), InMemoryText(row.script));
+  }
+}
+
+TEST(XMLNodeStream, IntoAStreamAndReadBack) {
+  TMemoryStream out;
+  TXMLDocument doc;
+  doc.StreamTo(out);
+  const IXMLNode root = doc.CreateDocumentElement("r");
+  root.SetAttribute("a", "1");
+  EXPECT_EQ(root.Attribute("a"), "1");
+  EXPECT_TRUE(root.HasAttribute("a"));
+  EXPECT_FALSE(root.HasAttribute("b"));
+  // Far more than one piece of the stream's output, with attributes set after content.
+  for (int i = 0; i < 20000; ++i) {
+    const IXMLNode item = root.AddChild("item");
+    item.SetAttribute("j", 0);
+    item.AddChild("part").SetText("t");
+    item.SetAttribute("i", i);
+    // An attribute of the start tag changed once one waits to go in.
+    if (i % 1000 == 7) item.SetAttribute("j", 1);
+  }
+  doc.EndStream();
+  TXMLDocument back;
+  out.SetPosition(0);
+  back.LoadFromStream(out);
+  ASSERT_EQ(back.DocumentElement().ChildNodes().Count(), 20000);
+  for (const int i : {0, 4000, 4007, 19999}) {
+    const IXMLNode item = back.DocumentElement().ChildNodes().Item(i);
+    EXPECT_EQ(item.Attribute("i"), std::to_string(i));
+    EXPECT_EQ(item.Attribute("j"), i == 4007 ? "1" : "0");
+    EXPECT_EQ(item.ChildNodes().Item(0).Text(), "t");
+  }
+}
+
+// What the order of writing cannot give is refused, never written wrong.
+TEST(XMLNodeStream, WhatBreaksTheOrderIsRefused) {
+  const struct {
+    const char* what;
+    TWriterScript script;
+  } rows[] = {
+      {"a child of a closed element", [](const IXMLNode& r) {
+         const IXMLNode a = r.AddChild("a");
+         a.AddChild("b");
+         const IXMLNode c = a.AddChild("c");
+         (void)c;
+         r.AddChild("d");
+         a.AddChild("late");
+       }},
+      {"a child of a closed sibling", [](const IXMLNode& r) {
+         const IXMLNode a = r.AddChild("a");
+         const IXMLNode b = a.AddChild("b");
+         a.AddChild("c");
+         b.AddChild("late");
+       }},
+      {"text set twice", [](const IXMLNode& r) {
+         const IXMLNode a = r.AddChild("a");
+         a.SetText("x");
+         a.SetText("y");
+       }},
+      {"an attribute of the root once a child is complete", [](const IXMLNode& r) {
+         r.AddChild("a");
+         r.AddChild("b");
+         r.SetAttribute("late", 1);
+       }},
+      {"a held element that has content", [](const IXMLNode& r) {
+         const IXMLNode a = r.AddChild("a");
+         a.AddChild("b");
+         a.HoldForChanges();
+       }},
+      {"the content of an element read", [](const IXMLNode& r) { (void)r.AddChild("a").ChildNodes(); }},
+      {"a second root", [](const IXMLNode&) {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string text;
+    TXMLDocument doc;
+    doc.StreamTo(text);
+    const IXMLNode root = doc.CreateDocumentElement("r");
+    if (std::string_view(row.what) == "a second root")
+      EXPECT_THROW(doc.CreateDocumentElement("r2"), EXMLDocError);
+    else
+      EXPECT_THROW(row.script(root), EXMLDocError);
+  }
+  TXMLDocument doc;
+  std::string text;
+  doc.StreamTo(text);
+  const IXMLNode root = doc.CreateDocumentElement("r");
+  EXPECT_THROW(doc.SaveToXML(), EXMLDocError);
+  EXPECT_THROW(root.AddChild("bad name"), EXMLDocError);
+  doc.EndStream();
+  EXPECT_EQ(text, std::string(XMLDeclaration) + "\r\n<r/>");
+  EXPECT_THROW(root.SetAttribute("a", 1), EXMLDocError);
+}

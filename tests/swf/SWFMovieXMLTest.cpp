@@ -7,6 +7,7 @@
 #include "swf/XMLValues.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Streams.h"
 
 #include "support/MovieFixtures.h"
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 using namespace swf;
 using swftest::Bytes;
@@ -398,5 +400,69 @@ TEST(MovieXML, ExternalPayloadsAreFoundFromAnyWorkingFolder) {
     EXPECT_TRUE(back.errors.empty());
     back.reader.RebuildBody();
     EXPECT_SAME_MOVIE(movie, SavedMovie(back.reader));
+  }
+}
+
+// The XML form written as it is made gives the text of the same document built in memory, byte
+// for byte, with every payload inside it, with payloads and code in external files (as XML and as
+// byte code), into a text and into a file; the external files are the same too.
+TEST(MovieXML, WrittenAsItIsMadeItIsTheTextOfTheDocumentInMemory) {
+  CoordFactorScope factor;
+  QUILLON_SAMPLE_MOVIES_OR_SKIP(corpus);
+  std::vector<std::pair<std::string, Bytes>> movies = {{"every kind of tag", EveryKindOfTag()}};
+  for (const auto& item : std::filesystem::directory_iterator(corpus))
+    if (item.path().extension() == ".swf") movies.emplace_back(item.path().filename().string(), testsupport::ReadFileBytes(item.path().string()));
+  struct Form {
+    const char* what;
+    TXMLDataKinds kinds;
+    std::uint8_t codeFileType;
+  };
+  const Form forms[] = {
+      {"inline", {}, CodeFileTypeXML},
+      {"external, code as XML", {dkImage, dkSound, dkVideo, dkFont, dkActions, dkNotIdent}, CodeFileTypeXML},
+      {"external, code as byte code", {dkImage, dkSound, dkVideo, dkFont, dkActions, dkNotIdent}, CodeFileTypeByteCode},
+  };
+  // The text of the movie's document and the external files beside it, by name.
+  const auto write = [](const Bytes& movie, const Form& form, const TempDir& dir, int how) {
+    auto reader = testsupport::ReadMovie(movie);
+    reader->Settings.ExternalKinds = form.kinds;
+    reader->Settings.CodeFileType = form.codeFileType;
+    reader->Settings.SetXMLFileName(dir.File("m.xml"));
+    reader->Settings.StartWrite();
+    std::map<std::string, std::string> files;
+    TXMLDocument doc;
+    if (how == 0) {
+      swftest::WriteMovieXML(*reader, doc);
+      files["m.xml"] = doc.SaveToXML();
+    } else if (how == 1) {
+      std::string text;
+      doc.StreamTo(text);
+      swftest::WriteMovieXML(*reader, doc);
+      doc.EndStream();
+      files["m.xml"] = text;
+    } else {
+      platform::TAtomicFileStream file(dir.File("m.xml"));
+      doc.StreamTo(file);
+      swftest::WriteMovieXML(*reader, doc);
+      doc.EndStream();
+      file.Commit();
+    }
+    for (const auto& item : std::filesystem::recursive_directory_iterator(dir.Path())) {
+      if (!item.is_regular_file()) continue;
+      const Bytes bytes = testsupport::ReadFileBytes(item.path().string());
+      files[std::filesystem::relative(item.path(), dir.Path()).string()] = std::string(bytes.begin(), bytes.end());
+    }
+    return files;
+  };
+  for (const auto& [name, movie] : movies) {
+    for (const Form& form : forms) {
+      SCOPED_TRACE(name + ", " + form.what);
+      const TempDir inMemory;
+      const auto expected = write(movie, form, inMemory, 0);
+      for (int how = 1; how <= 2; ++how) {
+        const TempDir streamed;
+        EXPECT_EQ(write(movie, form, streamed, how), expected) << (how == 1 ? "into a text" : "into a file");
+      }
+    }
   }
 }

@@ -6,6 +6,7 @@
 #include "swf/tags/ControlTags.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace swftest {
 
@@ -21,7 +22,26 @@ Bytes BodyBytes(swf::TSWFObject& tag) {
 
 platform::IXMLNode TagElement(platform::TXMLDocument& doc, swf::TSWFObject& tag,
                               swf::TXMLReadWriteSettings& settings) {
-  return swf::WriteTagElement(doc.CreateDocumentElement("SWF"), tag, settings);
+  // Every tag a test writes is also written as it is made (with the settings as they were, so
+  // that external files get the same names), which must give the same text.
+  const swf::TXMLReadWriteSettings before = settings;
+  const platform::IXMLNode element = swf::WriteTagElement(doc.CreateDocumentElement("SWF"), tag, settings);
+  swf::TXMLReadWriteSettings again = before;
+  std::string streamed;
+  platform::TXMLDocument stream;
+  stream.StreamTo(streamed);
+  swf::WriteTagElement(stream.CreateDocumentElement("SWF"), tag, again);
+  stream.EndStream();
+  const std::string inMemory = doc.SaveToXML();
+  if (streamed != inMemory) {
+    // A writer that gives another text each time (a salted hash) is not compared.
+    swf::TXMLReadWriteSettings third = before;
+    platform::TXMLDocument onceMore;
+    swf::WriteTagElement(onceMore.CreateDocumentElement("SWF"), tag, third);
+    if (onceMore.SaveToXML() == inMemory)
+      throw std::logic_error("the tag's XML written as it is made differs:\n" + streamed + "\nin memory:\n" + inMemory);
+  }
+  return element;
 }
 
 std::string TagXML(swf::TSWFObject& tag, swf::TXMLReadWriteSettings& settings) {

@@ -175,13 +175,20 @@ std::string CheckXML(TPass& pass, const Bytes& input, const TOptions& options, c
     movie.Settings.ExternalKinds = {};
   }
   movie.Settings.StartWrite();
-  swftest::WriteMovieXML(movie, doc);
-
+  // The document is written as it is made, into its text or its file.
   platform::TXMLDocument loaded;
   if (xmlFile.empty()) {
-    loaded.LoadFromXML(doc.SaveToXML());
+    std::string text;
+    doc.StreamTo(text);
+    swftest::WriteMovieXML(movie, doc);
+    doc.EndStream();
+    loaded.LoadFromXML(text);
   } else {
-    doc.SaveToFile(xmlFile);
+    platform::TAtomicFileStream file(xmlFile);
+    doc.StreamTo(file);
+    swftest::WriteMovieXML(movie, doc);
+    doc.EndStream();
+    file.Commit();
     loaded.LoadFromFile(xmlFile);
   }
   swf::TSWFStreamReader back;
