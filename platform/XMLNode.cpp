@@ -471,67 +471,144 @@ std::string_view StoredView(const char* text, bool& mayNeedDecoding) {
   return view;
 }
 
-// The attributes of the element searched last in this thread, as far as searches have walked
-// them, with their names measured. Readers look up one attribute after the other of the same
-// element, mostly in the order they were written: a search first compares the names already
-// walked, then walks on from the last one, so that each attribute of the element is reached
-// through the document once. Names are compared in the element's order, so that of two
-// attributes of the same name (a parsed document may have them) the first one is found, as a
-// search from the first attribute finds it. The index belongs to one document and one state of
-// its attributes.
+// A stored text that holds characters standing for bytes, decoded into `scratch`.
+[[gnu::noinline]] bool DecodedInto(std::string_view stored, std::string_view& text, std::string& scratch) {
+  scratch = DecodeXMLText(stored);
+  text = scratch;
+  return true;
+}
+
+// The attributes of the element read last in this thread, walked once: each with its name
+// measured and its value found and measured. Readers look up one attribute after the other of
+// the same element, mostly in the order they were written, so a search first tries the attribute
+// after the one found last, then compares the names in the element's order. The first try is
+// made only when the element's names all differ, so that of two attributes of the same name (a
+// parsed document may have them) the first one is found, as a search from the first attribute
+// finds it. The index belongs to one document and one state of its attributes (every change of
+// an attribute is a new state); an element with more attributes than it holds is searched
+// through the document for the others.
 class TAttributeIndex {
 public:
-  pugi::xml_attribute Find(const detail::XMLDocumentState& state, pugi::xml_node_struct* node, std::string_view name);
-
-private:
-  static constexpr std::size_t Capacity = 32;
   struct Item {
     const char* name;
-    std::size_t size;
+    std::size_t nameSize;
+    std::string_view value;
+    bool mayNeedDecoding;
     pugi::xml_attribute_struct* attribute;
   };
 
-  std::uint64_t serial_ = 0;
-  std::uint64_t version_ = 0;
-  pugi::xml_node_struct* node_ = nullptr;
-  // The attributes walked so far; `complete` once the last one is among them.
-  std::size_t count_ = 0;
-  bool complete_ = false;
-  std::array<Item, Capacity> items_{};
-};
-
-constinit thread_local TAttributeIndex attributeIndex;
-
-pugi::xml_attribute TAttributeIndex::Find(const detail::XMLDocumentState& state, pugi::xml_node_struct* node,
+  [[gnu::always_inline]] const Item* Find(const detail::XMLDocumentState& state, pugi::xml_node_struct* node,
                                           std::string_view name) {
-  if (node != node_ || state.serial != serial_ || state.attributesVersion != version_) {
+    if (node != node_ || state.serial != serial_ || state.attributesVersion != version_) [[unlikely]]
+      Walk(state, node);
+    const std::size_t size = name.size();
+    if (next_ < count_) {
+      const Item& item = items_[next_];
+      if (item.nameSize == size && SameBytes(item.name, name)) [[likely]] {
+        ++next_;
+        return &item;
+      }
+    }
+    // A name none of the element's names shares a mark with is not there.
+    if ((names_ & NameMark(name.data(), size)) == 0 && !overflow_) return nullptr;
+    return Search(name);
+  }
+
+private:
+  static constexpr std::size_t Capacity = 64;
+
+  // One bit of 64 for a name, from its length and its first and last letters.
+  [[gnu::always_inline]] static std::uint64_t NameMark(const char* name, std::size_t size) {
+    if (size == 0) return 1;
+    const std::size_t mix =
+        size * 5 + static_cast<unsigned char>(name[0]) * 3 + static_cast<unsigned char>(name[size - 1]);
+    return std::uint64_t{1} << (mix & 63);
+  }
+
+  [[gnu::always_inline]] static Item Measured(pugi::xml_attribute a) {
+    const char* stored = a.name();
+    const std::size_t size = std::strlen(stored);
+    bool mayNeedDecoding = false;
+    const std::string_view value = StoredView(a.value(), mayNeedDecoding);
+    return Item{stored, size, value, mayNeedDecoding, a.internal_object()};
+  }
+
+  [[gnu::noinline]] void Walk(const detail::XMLDocumentState& state, pugi::xml_node_struct* node) {
     serial_ = state.serial;
     version_ = state.attributesVersion;
     node_ = node;
     count_ = 0;
-    complete_ = false;
+    next_ = Capacity;
+    overflow_ = false;
+    unique_ = true;
+    // Names are compared pairwise only when two of them share a mark.
+    std::uint64_t seen = 0;
+    bool alike = false;
+    for (pugi::xml_attribute a = pugi::xml_node(node).first_attribute(); a; a = a.next_attribute()) {
+      if (count_ == Capacity) {
+        overflow_ = true;
+        break;
+      }
+      const Item item = Measured(a);
+      const std::uint64_t bit = NameMark(item.name, item.nameSize);
+      alike = alike || (seen & bit) != 0;
+      seen |= bit;
+      items_[count_++] = item;
+    }
+    for (std::size_t i = 1; alike && i < count_ && unique_; ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        if (items_[i].nameSize == items_[j].nameSize &&
+            SameBytes(items_[i].name, std::string_view(items_[j].name, items_[j].nameSize))) {
+          unique_ = false;
+          break;
+        }
+    names_ = seen;
+    // Most readers ask for the first attribute first.
+    if (unique_) next_ = 0;
   }
-  const std::size_t size = name.size();
-  for (std::size_t i = 0; i < count_; ++i)
-    if (items_[i].size == size && SameBytes(items_[i].name, name))
-      return pugi::xml_attribute(items_[i].attribute);
-  if (complete_) return pugi::xml_attribute();
-  pugi::xml_attribute a = count_ == 0 ? pugi::xml_node(node).first_attribute()
-                                      : pugi::xml_attribute(items_[count_ - 1].attribute).next_attribute();
-  for (; a; a = a.next_attribute()) {
-    const char* stored = a.name();
-    std::size_t storedSize = 0;
-    while (stored[storedSize] != '\0') ++storedSize;
-    if (count_ < Capacity) items_[count_++] = Item{stored, storedSize, a.internal_object()};
-    else node_ = nullptr;  // too many to keep: the next search starts anew
-    if (storedSize == size && SameBytes(stored, name)) return a;
-  }
-  complete_ = true;
-  return pugi::xml_attribute();
-}
 
-pugi::xml_attribute FindStoredAttribute(const detail::XMLDocumentState& state, pugi::xml_node_struct* node,
-                                        std::string_view name) {
+  // The search in the element's order, once the first try failed.
+  [[gnu::noinline]] const Item* Search(std::string_view name) {
+    const std::size_t size = name.size();
+    for (std::size_t i = 0; i < count_; ++i) {
+      const Item& item = items_[i];
+      if (item.nameSize == size && SameBytes(item.name, name)) {
+        if (unique_) next_ = i + 1;
+        return &item;
+      }
+    }
+    if (!overflow_) return nullptr;
+    // Those behind the attributes the index holds.
+    pugi::xml_attribute a(items_[Capacity - 1].attribute);
+    for (a = a.next_attribute(); a; a = a.next_attribute()) {
+      const char* stored = a.name();
+      if (std::strlen(stored) == size && SameBytes(stored, name)) {
+        found_ = Measured(a);
+        return &found_;
+      }
+    }
+    return nullptr;
+  }
+
+  std::uint64_t serial_ = 0;
+  std::uint64_t version_ = 0;
+  pugi::xml_node_struct* node_ = nullptr;
+  // The marks of the names held.
+  std::uint64_t names_ = 0;
+  std::size_t count_ = 0;
+  // The attribute a search tries first; Capacity when there is none.
+  std::size_t next_ = Capacity;
+  bool overflow_ = false;
+  bool unique_ = true;
+  std::array<Item, Capacity> items_{};
+  Item found_{};
+};
+
+constinit thread_local TAttributeIndex attributeIndex;
+
+[[gnu::always_inline]] inline const TAttributeIndex::Item* FindStoredAttribute(const detail::XMLDocumentState& state,
+                                                                              pugi::xml_node_struct* node,
+                                                                              std::string_view name) {
   return attributeIndex.Find(state, node, name);
 }
 
@@ -1289,8 +1366,10 @@ public:
     out_.Truncate(element.tagStart);
     element.attributesEnd = element.tagStart;
     element.held = node.internal_object();
-    // The element made last in the document state is no longer known.
+    // The element made last in the document state is no longer known, and a held element may
+    // lie where one held before lay.
     state.newest = nullptr;
+    ++state.attributesVersion;
     return element.held;
   }
 
@@ -1589,7 +1668,7 @@ bool IXMLNode::HasAttribute(std::string_view name) const {
     std::string_view text;
     return FindAttribute(name, text, scratch);
   }
-  return static_cast<bool>(FindStoredAttribute(*state_, node_, name));
+  return FindStoredAttribute(*state_, node_, name) != nullptr;
 }
 
 std::string IXMLNode::Attribute(std::string_view name) const {
@@ -1600,12 +1679,24 @@ std::string IXMLNode::Attribute(std::string_view name) const {
       ThrowBadAttribute(name, "the attribute is missing");
     return DecodeXMLText(stored);
   }
-  const pugi::xml_attribute a = FindStoredAttribute(*state_, InMemory(*state_, node_, element_), name);
-  if (!a) ThrowBadAttribute(name, "the attribute is missing");
-  return DecodeXMLText(a.value());
+  const auto* found = FindStoredAttribute(*state_, InMemory(*state_, node_, element_), name);
+  if (found == nullptr) ThrowBadAttribute(name, "the attribute is missing");
+  return DecodeXMLText(found->value);
 }
 
 bool IXMLNode::FindAttribute(std::string_view name, std::string_view& text, std::string& scratch) const {
+  // An element in memory: every handle of one has its document state.
+  if (element_ != 0 || node_ == nullptr) [[unlikely]]
+    return FindAttributeElsewhere(name, text, scratch);
+  const auto* found = FindStoredAttribute(*state_, node_, name);
+  if (found == nullptr) return false;
+  if (found->mayNeedDecoding) [[unlikely]]
+    return DecodedInto(found->value, text, scratch);
+  text = found->value;
+  return true;
+}
+
+bool IXMLNode::FindAttributeElsewhere(std::string_view name, std::string_view& text, std::string& scratch) const {
   RequireElement();
   pugi::xml_node_struct* const node = InMemory(*state_, node_, element_);
   if (node == nullptr) {
@@ -1615,16 +1706,10 @@ bool IXMLNode::FindAttribute(std::string_view name, std::string_view& text, std:
     text = scratch;
     return true;
   }
-  const pugi::xml_attribute a = FindStoredAttribute(*state_, node, name);
-  if (!a) return false;
-  bool mayNeedDecoding = false;
-  const std::string_view stored = StoredView(a.value(), mayNeedDecoding);
-  if (mayNeedDecoding) {
-    scratch = DecodeXMLText(stored);
-    text = scratch;
-  } else {
-    text = stored;
-  }
+  const auto* found = FindStoredAttribute(*state_, node, name);
+  if (found == nullptr) return false;
+  if (found->mayNeedDecoding) return DecodedInto(found->value, text, scratch);
+  text = found->value;
   return true;
 }
 
@@ -1655,11 +1740,12 @@ void IXMLNode::SetAttributeValue(std::string_view name, std::string_view value, 
   pugi::xml_attribute a;
   if (node_ != state.newest || (state.newestNames & bit) != 0) a = n.attribute(key.c_str());
   if (node_ == state.newest) state.newestNames |= bit;
+  // Found attributes keep their values in the attribute index: every change is a new state.
+  ++state.attributesVersion;
   if (a) {
     state.sizeBound -= WrittenSizeBound(a.value());
   } else {
     a = n.append_attribute(key.c_str());
-    ++state.attributesVersion;
     state.sizeBound += static_cast<std::int64_t>(name.size() + 4);
   }
   const TStoredText stored = number ? TStoredText(value, TStoredText::Number{}) : TStoredText(value);
@@ -1675,8 +1761,9 @@ void IXMLNode::RemoveAttribute(std::string_view name) const {
     return state_->stream->RemoveAttribute(element, name);
   }
   pugi::xml_node n(node_);
-  const pugi::xml_attribute a = FindStoredAttribute(*state_, node_, name);
-  if (!a) return;
+  const auto* found = FindStoredAttribute(*state_, node_, name);
+  if (found == nullptr) return;
+  const pugi::xml_attribute a(found->attribute);
   ++state_->attributesVersion;
   state_->sizeBound -= static_cast<std::int64_t>(name.size() + 4) + WrittenSizeBound(a.value());
   n.remove_attribute(a);

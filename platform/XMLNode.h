@@ -177,6 +177,8 @@ private:
   IXMLNode(std::shared_ptr<detail::XMLDocumentState> state, std::uint64_t element)
       : state_(std::move(state)), element_(element) {}
   [[noreturn]] void ThrowBadAttribute(std::string_view name, const std::string& reason) const;
+  // FindAttribute for an element of a document written as it is made, and for the null node.
+  bool FindAttributeElsewhere(std::string_view name, std::string_view& text, std::string& scratch) const;
   void RequireElement() const;
   // SetAttribute for the text of a number, which needs no encoding.
   void SetNumberAttribute(std::string_view name, std::string_view value) const;

@@ -109,11 +109,15 @@ TEST(XMLNode, AttributeLookupsFindWhatTheElementHolds) {
   EXPECT_EQ(a.Attribute("y"), "6");
   a.SetAttribute("x", 10);
   EXPECT_EQ(a.Attribute("x"), "10");
+  // A value changed after it was read is read as changed.
+  a.SetAttribute("y", "eleven");
+  EXPECT_EQ(a.Attribute("y"), "eleven");
+  EXPECT_EQ(a.AttributeAs<int>("x"), 10);
 
   TXMLDocument built;
   const IXMLNode many = built.CreateDocumentElement("m");
   for (int i = 0; i < 70; ++i) many.SetAttribute("n" + std::to_string(i), i);
-  for (int i : {69, 0, 35, 36, 68, 1})
+  for (int i : {69, 0, 35, 36, 68, 1, 62, 63, 64, 65})
     EXPECT_EQ(many.AttributeAs<int>("n" + std::to_string(i)), i);
   EXPECT_FALSE(many.HasAttribute("n70"));
   for (int round = 0; round < 3; ++round) {
