@@ -1006,12 +1006,17 @@ public:
 private:
   static constexpr std::size_t BufferSize = std::size_t{64} << 10;
 
-  // The string's capacity doubles from a power of two (its copies stay few, and the last one
-  // holds the old text twice at most); the text grows by a sixteenth at a time, so that little
-  // is zero-filled ahead of it.
+  // The text grows by a sixteenth at a time, so that little is zero-filled ahead of it. The
+  // string's capacity grows fourfold up to 1 GiB, then twofold: a large block is only address
+  // space until it is written, and the text is copied while both blocks are in memory, so the
+  // fewer and earlier the copies, the less memory a long text takes at its peak.
   void Grow(std::size_t n) {
-    if (target_->capacity() < BufferSize * 16) target_->reserve(BufferSize * 16);
-    target_->resize(used_ + n + std::max(BufferSize, used_ / 16));
+    const std::size_t wanted = used_ + n + std::max(BufferSize, used_ / 16);
+    if (wanted > target_->capacity()) {
+      const std::size_t capacity = std::max(BufferSize * 16, target_->capacity());
+      target_->reserve(std::max(wanted, capacity < (std::size_t{1} << 30) ? capacity * 4 : capacity * 2));
+    }
+    target_->resize(wanted);
   }
   void Flush() {
     if (used_ == 0) return;
