@@ -244,6 +244,10 @@ struct XMLDocumentState {
   // Members are made in order: the memory functions are installed before the first document.
   bool memoryInstalled = (InstallDocumentMemory(), true);
   pugi::xml_document document;
+  // False for a parsed document in which no text can hold a character standing for a byte (its
+  // text has no EF byte, and no character reference to one of U+E000 and above): its values are
+  // then measured without being searched.
+  bool mayHoldByteChars = true;
   // Counts the changes to the child lists, so that a list knows when its cached items are stale.
   std::uint64_t version = 1;
   // For a document built through this interface from its root on: an upper bound of the size of
@@ -511,7 +515,7 @@ public:
     }
     // A name none of the element's names shares a mark with is not there.
     if ((names_ & NameMark(name.data(), size)) == 0 && !overflow_) return nullptr;
-    return Search(name);
+    return Search(state, name);
   }
 
 private:
@@ -525,11 +529,12 @@ private:
     return std::uint64_t{1} << (mix & 63);
   }
 
-  [[gnu::always_inline]] static Item Measured(pugi::xml_attribute a) {
+  [[gnu::always_inline]] static Item Measured(const detail::XMLDocumentState& state, pugi::xml_attribute a) {
     const char* stored = a.name();
     const std::size_t size = std::strlen(stored);
     bool mayNeedDecoding = false;
-    const std::string_view value = StoredView(a.value(), mayNeedDecoding);
+    const std::string_view value =
+        state.mayHoldByteChars ? StoredView(a.value(), mayNeedDecoding) : std::string_view(a.value());
     return Item{stored, size, value, mayNeedDecoding, a.internal_object()};
   }
 
@@ -549,7 +554,7 @@ private:
         overflow_ = true;
         break;
       }
-      const Item item = Measured(a);
+      const Item item = Measured(state, a);
       const std::uint64_t bit = NameMark(item.name, item.nameSize);
       alike = alike || (seen & bit) != 0;
       seen |= bit;
@@ -568,7 +573,7 @@ private:
   }
 
   // The search in the element's order, once the first try failed.
-  [[gnu::noinline]] const Item* Search(std::string_view name) {
+  [[gnu::noinline]] const Item* Search(const detail::XMLDocumentState& state, std::string_view name) {
     const std::size_t size = name.size();
     for (std::size_t i = 0; i < count_; ++i) {
       const Item& item = items_[i];
@@ -583,7 +588,7 @@ private:
     for (a = a.next_attribute(); a; a = a.next_attribute()) {
       const char* stored = a.name();
       if (std::strlen(stored) == size && SameBytes(stored, name)) {
-        found_ = Measured(a);
+        found_ = Measured(state, a);
         return &found_;
       }
     }
@@ -1600,6 +1605,29 @@ std::string Where(std::string_view text, std::ptrdiff_t offset) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// Whether a parsed text may give a value or text holding an EF byte: it holds one, or a character
+// reference to a character of U+E000 and above (UTF-8 EE..EF), or one the text does not end.
+bool MayHoldByteChars(std::string_view text) {
+  if (text.find('\xEF') != std::string_view::npos) return true;
+  for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+    std::size_t i = at + 2;
+    const bool hex = i < text.size() && text[i] == 'x';
+    if (hex) ++i;
+    std::uint32_t code = 0;
+    for (; i < text.size() && code < 0x110000; ++i) {
+      const char c = text[i];
+      unsigned digit = 0;
+      if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+      else if (hex && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+      else if (hex && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+      else break;
+      code = code * (hex ? 16 : 10) + digit;
+    }
+    if (code >= 0xE000 || i == text.size()) return true;
+  }
+  return false;
+}
+
 std::shared_ptr<detail::XMLDocumentState> Parse(std::string_view text, const std::string& source) {
   auto state = std::make_shared<detail::XMLDocumentState>();
   const std::string prefix = source.empty() ? "XML document: " : "XML document \"" + source + "\": ";
@@ -1614,6 +1642,7 @@ std::shared_ptr<detail::XMLDocumentState> Parse(std::string_view text, const std
     else if (IsText(n)) throw EXMLDocError(prefix + "text outside the root element");
   }
   if (elements != 1) throw EXMLDocError(prefix + "the document must have exactly one root element");
+  state->mayHoldByteChars = MayHoldByteChars(text);
   return state;
 }
 

@@ -312,6 +312,28 @@ TEST(XMLNode, BlanksInAttributeValuesAsWrittenAndAsReferences) {
   EXPECT_EQ(v.XML(), "<v raw=\"a b c d e\" ref=\"a&#09;b&#10;c&#13;&#10;d&#13;e\"/>");
 }
 
+TEST(XMLNode, CharactersStandingForBytesAreDecodedHoweverTheyAreWritten) {
+  // U+F7E9 stands for the byte E9: as its UTF-8 bytes, and as character references, which the
+  // parser turns into those bytes in a text that holds none of them.
+  const struct {
+    const char* text;
+    std::string value;
+  } cases[] = {
+      {"<r a=\"x\xEF\x9F\xA9y\"/>", "x\xE9y"},
+      {"<r a=\"x&#xF7E9;y\"/>", "x\xE9y"},
+      {"<r a=\"x&#63465;y\"/>", "x\xE9y"},
+      {"<r b=\"&#65;\" a=\"x&#xF7E9;y\"/>", "x\xE9y"},
+      {"<r a=\"&#xE9;\"/>", "\xC3\xA9"},
+      {"<r a=\"plain\"/>", "plain"},
+  };
+  for (const auto& c : cases) {
+    TXMLDocument doc;
+    const IXMLNode root = Parse(doc, c.text);
+    EXPECT_EQ(root.Attribute("a"), c.value) << c.text;
+    EXPECT_EQ(root.AttributeAs<std::string>("a"), c.value) << c.text;
+  }
+}
+
 TEST(XMLNode, AnyBytesGoThroughXMLAndBack) {
   // Bytes 0x01 and 0xE9 are no XML text as they stand (a control character, and a Latin-1 byte
   // that is not UTF-8); they must come back exactly, and the document must stay well-formed.
