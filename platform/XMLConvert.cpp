@@ -107,25 +107,8 @@ float ParseSingle(std::string_view text) { return ParseFloating<float>(text); }
 
 namespace detail {
 
-IntegerText ParseIntegerText(std::string_view text) {
+IntegerText ParseIntegerTextInGeneral(std::string_view text) {
   IntegerText result;
-  // Decimal digits after an optional minus, the common case, read directly: 19 digits cannot
-  // overflow. Any other text takes the general way below.
-  if (text.size() <= 19) {
-    const std::size_t first = !text.empty() && text.front() == '-' ? 1 : 0;
-    bool digits = first < text.size();
-    std::uint64_t magnitude = 0;
-    for (std::size_t i = first; digits && i < text.size(); ++i) {
-      const auto digit = static_cast<unsigned>(text[i] - '0');
-      digits = digit <= 9;
-      magnitude = magnitude * 10 + digit;
-    }
-    if (digits) {
-      result.magnitude = magnitude;
-      result.negative = first == 1;
-      return result;
-    }
-  }
   std::string_view t = TrimBlanks(text);
   if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
     result.negative = t.front() == '-';

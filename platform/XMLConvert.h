@@ -48,7 +48,24 @@ struct IntegerText {
   bool negative = false;
   bool hex = false;
 };
-IntegerText ParseIntegerText(std::string_view text);
+// Every integer text the readers take: blanks around it, a sign, "$" or "0x" for hexadecimal.
+IntegerText ParseIntegerTextInGeneral(std::string_view text);
+// Decimal digits after an optional minus, the common case, read here (19 digits cannot
+// overflow); any other text takes the general way.
+inline IntegerText ParseIntegerText(std::string_view text) {
+  if (text.size() <= 19) {
+    const std::size_t first = !text.empty() && text.front() == '-' ? 1 : 0;
+    bool digits = first < text.size();
+    std::uint64_t magnitude = 0;
+    for (std::size_t i = first; digits && i < text.size(); ++i) {
+      const auto digit = static_cast<unsigned>(text[i] - '0');
+      digits = digit <= 9;
+      magnitude = magnitude * 10 + digit;
+    }
+    if (digits) return IntegerText{magnitude, first == 1, false};
+  }
+  return ParseIntegerTextInGeneral(text);
+}
 [[noreturn]] void ThrowIntegerRange(std::string_view text);
 }  // namespace detail
 

@@ -33,6 +33,18 @@ constexpr auto HexDigitValues = [] {
   return values;
 }();
 
+// For each pair of characters (the first in the low byte): the byte they give in the low byte,
+// and 1 in the high byte when either is no hexadecimal digit.
+constexpr auto HexPairValues = [] {
+  std::array<std::uint16_t, 65536> values{};
+  for (std::size_t pair = 0; pair < values.size(); ++pair) {
+    const std::uint8_t high = HexDigitValues[pair & 0xFF];
+    const std::uint8_t low = HexDigitValues[pair >> 8];
+    values[pair] = static_cast<std::uint16_t>((high | low) >= 0x10 ? 0x100 : high << 4 | low);
+  }
+  return values;
+}();
+
 void AppendHex(std::string& out, std::uint8_t byte) {
   out += HexDigits[byte >> 4];
   out += HexDigits[byte & 0x0F];
@@ -484,17 +496,16 @@ std::string BytesToHex(const std::vector<std::uint8_t>& bytes) { return BytesToH
 
 std::vector<std::uint8_t> HexToBytes(std::string_view text) {
   std::vector<std::uint8_t> bytes(text.size() / 2);
-  // The digits are converted without a branch each; a character that is no digit sets the high
-  // bits of `bad`, and the first such pair is then found for the error.
+  // The digits are converted a pair at a time without a branch; a character that is no digit
+  // sets the high byte of `bad`, and the first such pair is then found for the error.
   const auto* digits = reinterpret_cast<const std::uint8_t*>(text.data());
-  std::uint8_t bad = 0;
+  std::uint16_t bad = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const std::uint8_t high = HexDigitValues[digits[2 * i]];
-    const std::uint8_t low = HexDigitValues[digits[2 * i + 1]];
-    bad |= high | low;
-    bytes[i] = static_cast<std::uint8_t>(high << 4 | (low & 0x0F));
+    const std::uint16_t value = HexPairValues[digits[2 * i] | static_cast<std::size_t>(digits[2 * i + 1]) << 8];
+    bad |= value;
+    bytes[i] = static_cast<std::uint8_t>(value);
   }
-  if (bad & 0xF0)
+  if (bad & 0x100)
     for (std::size_t i = 0; i < bytes.size(); ++i) HexPair(text, i * 2, text.substr(0, 40));
   return bytes;
 }
