@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace swf {
@@ -87,7 +89,16 @@ std::vector<TFoldedName> BuildFoldedTagNames() {
   return folded;
 }
 
+// The tag names as they are written, for the names of documents this program wrote.
+std::unordered_map<std::string_view, const TCodeName*> BuildTagNameMap() {
+  std::unordered_map<std::string_view, const TCodeName*> names;
+  for (const TCodeName& entry : TagNames()) names.emplace(entry.Name, &entry);
+  return names;
+}
+
 const TCodeName* FindTagName(std::string_view name) {
+  static const std::unordered_map<std::string_view, const TCodeName*> exact = BuildTagNameMap();
+  if (const auto at = exact.find(name); at != exact.end()) return at->second;
   static const std::vector<TFoldedName> folded = BuildFoldedTagNames();
   if (name.empty() || name.size() > LongestTagName) return nullptr;
   char text[LongestTagName];

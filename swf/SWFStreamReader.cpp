@@ -517,7 +517,11 @@ bool TSWFStreamReader::LoadFromXML(const platform::TXMLDocument& document, bool 
         throw platform::ERangeError("The movie has more than 65535 frames");
       auto entry = std::make_unique<TSWFTagInfo>(TagListCode(*tag), false);
       entry->SetTagObject(std::move(tag));
-      if (const auto* sprite = dynamic_cast<const TSWFDefineSprite*>(entry->TagObject())) {
+      // Only a sprite's code is worth the cast's cost.
+      const TSWFObject* object = entry->TagObject();
+      const auto* sprite =
+          object->TagID == tagDefineSprite ? dynamic_cast<const TSWFDefineSprite*>(object) : nullptr;
+      if (sprite != nullptr) {
         entry->SubTags.reserve(sprite->Tags.size());
         for (const auto& sub : sprite->Tags) {
           auto subEntry = std::make_unique<TSWFTagInfo>(TagListCode(*sub), false);
