@@ -1730,6 +1730,38 @@ bool IXMLNode::FindAttribute(std::string_view name, std::string_view& text, std:
   return true;
 }
 
+std::uint32_t IXMLNode::FindAttributes(std::span<const std::string_view> names, std::span<std::string_view> texts,
+                                       std::span<std::string> scratch) const {
+  if (names.size() > 32 || texts.size() != names.size() || scratch.size() != names.size())
+    throw EListError("FindAttributes takes at most 32 names, each with its text and scratch");
+  std::uint32_t found = 0;
+  if (element_ != 0 || node_ == nullptr) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (FindAttribute(names[i], texts[i], scratch[i])) found |= std::uint32_t{1} << i;
+    return found;
+  }
+  const detail::XMLDocumentState& state = *state_;
+  const std::uint32_t all = names.size() == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << names.size()) - 1;
+  // Each attribute's name is measured once and compared with the names not found yet; the walk
+  // ends once every name is found, and the first attribute of a name is the one taken.
+  for (pugi::xml_attribute a = pugi::xml_node(node_).first_attribute(); a && found != all; a = a.next_attribute()) {
+    const char* stored = a.name();
+    const std::size_t size = std::strlen(stored);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::uint32_t bit = std::uint32_t{1} << i;
+      if ((found & bit) != 0 || names[i].size() != size || !SameBytes(stored, names[i])) continue;
+      bool mayNeedDecoding = false;
+      const std::string_view value =
+          state.mayHoldByteChars ? StoredView(a.value(), mayNeedDecoding) : std::string_view(a.value());
+      if (mayNeedDecoding) DecodedInto(value, texts[i], scratch[i]);
+      else texts[i] = value;
+      found |= bit;
+      break;
+    }
+  }
+  return found;
+}
+
 bool IXMLNode::FindAttributeElsewhere(std::string_view name, std::string_view& text, std::string& scratch) const {
   RequireElement();
   pugi::xml_node_struct* const node = InMemory(*state_, node_, element_);

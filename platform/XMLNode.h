@@ -39,6 +39,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -116,6 +117,26 @@ public:
   // `scratch` where the stored text had to be decoded), false when the element has no such
   // attribute. The view stays valid while the attribute and `scratch` are unchanged.
   bool FindAttribute(std::string_view name, std::string_view& text, std::string& scratch) const;
+  // Finds several attributes in one pass over the element's attributes, for readers that take
+  // the same few attributes of many elements: bit i of the answer is set when the element has an
+  // attribute of names[i], whose value (of the first such attribute) is then in texts[i] as
+  // FindAttribute gives it, with scratch[i] as its scratch. At most 32 names; the spans are of
+  // one size.
+  std::uint32_t FindAttributes(std::span<const std::string_view> names, std::span<std::string_view> texts,
+                               std::span<std::string> scratch) const;
+  // An attribute's text found by FindAttributes converted as AttributeAs converts it, with its
+  // errors: EVariantError when it was not found (`found` false) or is no value of T.
+  template <class T>
+  T AttributeFrom(std::string_view name, bool found, std::string_view text) const {
+    if (!found) ThrowBadAttribute(name, "the attribute is missing");
+    return Converted<T>(name, text);
+  }
+  // The same converted as OptionalAttribute converts it.
+  template <class T>
+  std::optional<T> OptionalAttributeFrom(std::string_view name, bool found, std::string_view text) const {
+    if (!found) return std::nullopt;
+    return Converted<T>(name, text);
+  }
 
   // Sets an attribute, adding it after the existing ones when the element does not have it yet.
   void SetAttribute(std::string_view name, std::string_view value) const;

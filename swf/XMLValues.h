@@ -141,6 +141,12 @@ std::optional<T> ReadKeptAttrIfAny(const IXMLNode& node, TKept row, std::string_
   return value;
 }
 
+// ReadKeptAttr of a row without a prefix from its attribute's text found by
+// IXMLNode::FindAttributes (the row's name among the names asked for): the same conversion, range
+// check and absent value. A row with a former name is read by ReadKeptAttr.
+template <typename T = std::uint8_t>
+T KeptAttrFrom(const IXMLNode& node, TKept row, bool found, std::string_view text);
+
 // The attribute's value, the row's absent value when the element has none.
 template <typename T = std::uint8_t>
 T ReadKeptAttr(const IXMLNode& node, TKept row, std::string_view prefix = {}) {
@@ -151,6 +157,28 @@ T ReadKeptAttr(const IXMLNode& node, TKept row, std::string_view prefix = {}) {
     return static_cast<T>(KeptRow(row).Absent);
   else
     return T{};
+}
+
+template <typename T>
+T KeptAttrFrom(const IXMLNode& node, TKept row, bool found, std::string_view text) {
+  const TKeptChoice& choice = KeptRow(row);
+  if (!choice.FormerAttr.empty()) [[unlikely]]
+    return ReadKeptAttr<T>(node, row);
+  const std::optional<T> value = node.OptionalAttributeFrom<T>(choice.Attr, found, text);
+  if (!value) {
+    if constexpr (std::is_same_v<T, bool>)
+      return choice.Absent != 0;
+    else if constexpr (std::is_integral_v<T>)
+      return static_cast<T>(choice.Absent);
+    else
+      return T{};
+  }
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    const unsigned bits = choice.FieldBits;
+    if (bits != 0 && bits < std::numeric_limits<T>::digits && *value >> bits != 0)
+      RaiseFieldRange(std::string(choice.Attr).c_str(), *value, bits);
+  }
+  return *value;
 }
 
 // The rectangle's attributes, then its kept form where it gives other bytes than the canonical

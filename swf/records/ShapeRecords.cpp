@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <initializer_list>
 #include <string>
@@ -811,25 +812,37 @@ std::int32_t CoordAttr(const platform::IXMLNode& node, const char* name) {
   return CoordFromXML(node.AttributeAs<std::int32_t>(name), name);
 }
 
-// The kept NumBits of an edge element: NoKeptBits when absent, ERangeError outside 2 to 17.
-std::uint8_t EdgeBitsAttr(const platform::IXMLNode& node) {
-  const std::uint8_t bits = ReadKeptAttr(node, TKept::EdgeBits);
+// The same from a text found by FindAttributes.
+std::int32_t CoordFrom(const platform::IXMLNode& node, const char* name, bool found, std::string_view text) {
+  return CoordFromXML(node.AttributeFrom<std::int32_t>(name, found, text), name);
+}
+
+// The kept NumBits of an edge element from its "Bits" text: NoKeptBits when absent, ERangeError
+// outside 2 to 17.
+std::uint8_t EdgeBitsFrom(const platform::IXMLNode& node, bool found, std::string_view text) {
+  const std::uint8_t bits = KeptAttrFrom(node, TKept::EdgeBits, found, text);
   if (bits != NoKeptBits && (bits < 2 || bits > MaxEdgeBits))
     throw platform::ERangeError("Element \"" + node.NodeName() + "\", attribute \"Bits\": " + std::to_string(bits) +
                                 " is not 2 to " + std::to_string(MaxEdgeBits));
   return bits;
 }
 
-// The kept line form of a "Line" element: lineNone when absent, EConvertError for another name.
-std::uint8_t LineFormAttr(const platform::IXMLNode& node) {
-  const std::optional<std::string> form = ReadKeptAttrIfAny<std::string>(node, TKept::EdgeLineForm);
-  if (!form) return lineNone;
-  const std::string& name = *form;
+// The kept line form of a "Line" element from its "Form" text: lineNone when absent,
+// EConvertError for another name.
+std::uint8_t LineFormFrom(const platform::IXMLNode& node, bool found, std::string_view text) {
+  if (!found) return lineNone;
+  const std::string name = KeptAttrFrom<std::string>(node, TKept::EdgeLineForm, found, text);
   for (std::uint8_t line = lineGeneral; line <= lineHorizontal; ++line)
     if (name == LineFormNames[line]) return line;
   throw platform::EConvertError("Element \"" + node.NodeName() + "\", attribute \"Form\": '" + name +
                                 "' is not General, Vertical or Horizontal");
 }
+
+// The attributes of the edge elements, each read in one pass over the element's attributes.
+constexpr std::array<std::string_view, 4> LineAttrs{"X", "Y", KeptRow(TKept::EdgeBits).Attr,
+                                                    KeptRow(TKept::EdgeLineForm).Attr};
+constexpr std::array<std::string_view, 5> CurveAttrs{"ControlX", "ControlY", "AnchorX", "AnchorY",
+                                                     KeptRow(TKept::EdgeBits).Attr};
 
 }  // namespace
 
@@ -867,19 +880,26 @@ void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& re
         ReadFillStylesXML(fills, change->GetNewFillStyles(), form.HasAlpha);
       records.push_back(std::move(change));
     } else if (SameTextIgnoringAsciiCase(name, "Line")) {
-      const std::int32_t x = CoordAttr(child, "X");
-      const std::int32_t y = CoordAttr(child, "Y");
-      const TSWFEdgeForm edgeForm{EdgeBitsAttr(child), LineFormAttr(child)};
+      std::array<std::string_view, LineAttrs.size()> texts;
+      std::array<std::string, LineAttrs.size()> scratch;
+      const std::uint32_t found = child.FindAttributes(LineAttrs, texts, scratch);
+      const std::int32_t x = CoordFrom(child, "X", (found & 1) != 0, texts[0]);
+      const std::int32_t y = CoordFrom(child, "Y", (found & 2) != 0, texts[1]);
+      const std::uint8_t bits = EdgeBitsFrom(child, (found & 4) != 0, texts[2]);
+      const TSWFEdgeForm edgeForm{bits, LineFormFrom(child, (found & 8) != 0, texts[3])};
       auto& edge = records.Add<TSWFStraightEdgeRecord>();
       edge.X = x;
       edge.Y = y;
       edge.Form = edgeForm;
     } else if (SameTextIgnoringAsciiCase(name, "Curve")) {
-      const std::int32_t controlX = CoordAttr(child, "ControlX");
-      const std::int32_t controlY = CoordAttr(child, "ControlY");
-      const std::int32_t anchorX = CoordAttr(child, "AnchorX");
-      const std::int32_t anchorY = CoordAttr(child, "AnchorY");
-      const std::uint8_t bits = EdgeBitsAttr(child);
+      std::array<std::string_view, CurveAttrs.size()> texts;
+      std::array<std::string, CurveAttrs.size()> scratch;
+      const std::uint32_t found = child.FindAttributes(CurveAttrs, texts, scratch);
+      const std::int32_t controlX = CoordFrom(child, "ControlX", (found & 1) != 0, texts[0]);
+      const std::int32_t controlY = CoordFrom(child, "ControlY", (found & 2) != 0, texts[1]);
+      const std::int32_t anchorX = CoordFrom(child, "AnchorX", (found & 4) != 0, texts[2]);
+      const std::int32_t anchorY = CoordFrom(child, "AnchorY", (found & 8) != 0, texts[3]);
+      const std::uint8_t bits = EdgeBitsFrom(child, (found & 16) != 0, texts[4]);
       auto& curve = records.Add<TSWFCurvedEdgeRecord>();
       curve.ControlX = controlX;
       curve.ControlY = controlY;

@@ -9,6 +9,7 @@
 #include "platform/Exceptions.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <string>
@@ -39,15 +40,22 @@ constexpr TSWFStyleForm GlyphForm{};
 // The SI16 of a file, sign-extended.
 std::int32_t SignedWord(std::uint16_t value) { return static_cast<std::int16_t>(value); }
 
-// An attribute of a signed 16-bit field: -32768..65535, the values above 32767 taken as the
-// negative ones of the same 16 bits.
-std::int32_t ReadSigned16Attr(const IXMLNode& node, std::string_view name) {
-  const auto value = node.AttributeAs<std::int32_t>(name);
+// The value of an attribute of a signed 16-bit field: -32768..65535, the values above 32767 taken
+// as the negative ones of the same 16 bits.
+std::int32_t Signed16(std::string_view name, std::int32_t value) {
   if (value < -32768 || value > 0xFFFF)
     throw platform::EConvertError("\"" + std::string(name) + "\" " + std::to_string(value) +
                                   " is outside -32768..65535");
   return SignedWord(static_cast<std::uint16_t>(value));
 }
+
+// An attribute of a signed 16-bit field.
+std::int32_t ReadSigned16Attr(const IXMLNode& node, std::string_view name) {
+  return Signed16(name, node.AttributeAs<std::int32_t>(name));
+}
+
+// The attributes of a kerning pair, read in one pass over the element's attributes.
+constexpr std::array<std::string_view, 3> KerningAttrs{"KerningCode1", "KerningCode2", "KerningAdjustment"};
 
 // Offsets of the tables of a font: where the writer puts each part.
 [[noreturn]] void RaiseOffset(const char* tag, std::uint16_t fontID, const std::string& part, std::uint64_t offset,
@@ -929,10 +937,14 @@ void TSWFDefineFont2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings& s
   }
   for (const IXMLNode& child : source.Element.ChildNodes()) {
     if (platform::SameTextIgnoringAsciiCase(child.NameView(), "Kerning")) {
+      std::array<std::string_view, KerningAttrs.size()> texts;
+      std::array<std::string, KerningAttrs.size()> scratch;
+      const std::uint32_t found = child.FindAttributes(KerningAttrs, texts, scratch);
       TSWFKerningRecord& pair = Kerning.emplace_back();
-      pair.KerningCode1 = child.AttributeAs<std::uint16_t>("KerningCode1");
-      pair.KerningCode2 = child.AttributeAs<std::uint16_t>("KerningCode2");
-      pair.KerningAdjustment = ReadSigned16Attr(child, "KerningAdjustment");
+      pair.KerningCode1 = child.AttributeFrom<std::uint16_t>(KerningAttrs[0], (found & 1) != 0, texts[0]);
+      pair.KerningCode2 = child.AttributeFrom<std::uint16_t>(KerningAttrs[1], (found & 2) != 0, texts[1]);
+      pair.KerningAdjustment =
+          Signed16(KerningAttrs[2], child.AttributeFrom<std::int32_t>(KerningAttrs[2], (found & 4) != 0, texts[2]));
       continue;
     }
     const auto code = child.AttributeAs<std::uint16_t>("Code");

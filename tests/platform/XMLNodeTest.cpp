@@ -129,6 +129,43 @@ TEST(XMLNode, AttributeLookupsFindWhatTheElementHolds) {
   }
 }
 
+TEST(XMLNode, SeveralAttributesFoundInOnePass) {
+  TXMLDocument doc;
+  const IXMLNode root = Parse(doc, "<r q=\"2\" p=\"1\" z=\"x\xEF\x9F\xA9\" p=\"3\" s=\"\"/>");
+  const std::string_view names[] = {"p", "q", "t", "z", "s"};
+  std::string_view texts[5];
+  std::string scratch[5];
+  const std::uint32_t found = root.FindAttributes(names, texts, scratch);
+  EXPECT_EQ(found, 0b11011u);
+  EXPECT_EQ(texts[0], "1");
+  EXPECT_EQ(texts[1], "2");
+  EXPECT_EQ(texts[3], "x\xE9");
+  EXPECT_EQ(texts[4], "");
+  EXPECT_EQ(root.AttributeFrom<int>("q", true, texts[1]), 2);
+  EXPECT_EQ(root.OptionalAttributeFrom<int>("t", false, texts[2]), std::nullopt);
+  EXPECT_THROW(root.AttributeFrom<int>("t", false, texts[2]), EVariantError);
+  EXPECT_THROW(root.AttributeFrom<int>("z", true, texts[3]), EVariantError);
+  EXPECT_EQ(root.FindAttributes({}, {}, {}), 0u);
+
+  // More than 32 names, or spans of other sizes, are refused.
+  std::vector<std::string_view> many(33, "p");
+  std::vector<std::string_view> manyTexts(33);
+  std::vector<std::string> manyScratch(33);
+  EXPECT_THROW(root.FindAttributes(many, manyTexts, manyScratch), EListError);
+  EXPECT_THROW(root.FindAttributes(names, std::span<std::string_view>(texts, 4), scratch), EListError);
+
+  // An element of a document written as it is made, and the null node.
+  std::string text;
+  TXMLDocument streamed;
+  streamed.StreamTo(text);
+  const IXMLNode open = streamed.CreateDocumentElement("s");
+  open.SetAttribute("q", 5);
+  EXPECT_EQ(open.FindAttributes(names, texts, scratch), 0b10u);
+  EXPECT_EQ(texts[1], "5");
+  streamed.EndStream();
+  EXPECT_THROW(IXMLNode().FindAttributes(names, texts, scratch), EXMLDocError);
+}
+
 TEST(XMLNode, ReadAttributeWithDefaults) {
   TXMLDocument doc;
   const IXMLNode e = Parse(doc, R"(<a n="5" b="0" s="x" f="2,5" bad="q"/>)");

@@ -15,6 +15,7 @@
 #include <random>
 
 #include <string>
+#include <vector>
 
 using namespace swf;
 using swftest::ElementOf;
@@ -400,6 +401,54 @@ TEST(ShapeRecordsXML, KeptFormsOutsideTheirFieldsAreRefused) {
   // Kept forms the values do not fit give way: X 5 is written as a horizontal line of 4 bits.
   TSWFShapeRecordList list = RecordsFromXML("<Edges><Line X=\"5\" Y=\"0\" Form=\"Vertical\" Bits=\"3\"/></Edges>", 1);
   EXPECT_EQ(WriteRecords(list), Hex("C8 50 00"));
+}
+
+TEST(ShapeRecordsXML, EdgeAttributesInAnyOrderTheFirstOfANameAndTheirErrors) {
+  struct Case {
+    const char* edge;
+    // The values read (X, Y or the four of a curve, then Bits and the line form), or the error.
+    std::vector<std::int32_t> values;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"(<Line Y="2" Form="Vertical" X="0" Bits="4"/>)", {0, 2, 4, lineVertical}, nullptr},
+      {R"(<Line X="1" X="7" Y="2" Y="8" Bits="3" Bits="9"/>)", {1, 2, 3, lineNone}, nullptr},
+      {R"(<Line Other="5" X="-1" Y="0"/>)", {-1, 0, NoKeptBits, lineNone}, nullptr},
+      {R"(<Curve AnchorY="4" ControlX="1" AnchorX="3" ControlY="2"/>)", {1, 2, 3, 4, NoKeptBits}, nullptr},
+      {R"(<Curve ControlX="1" ControlY="2" AnchorX="3" AnchorY="4" AnchorX="9" Bits="17"/>)", {1, 2, 3, 4, 17},
+       nullptr},
+      {R"(<Line Y="2"/>)", {}, "Element \"Line\", attribute \"X\": the attribute is missing"},
+      {R"(<Line X="1" Y="two"/>)", {}, "Element \"Line\", attribute \"Y\": 'two' is not a valid integer value"},
+      {R"(<Curve ControlX="1" AnchorX="3" AnchorY="4"/>)", {},
+       "Element \"Curve\", attribute \"ControlY\": the attribute is missing"},
+      {R"(<Line X="1" Y="0" Bits="32"/>)", {}, "Bits: value 32 does not fit in a 5-bit field"},
+      {R"(<Line X="1" Y="0" Bits="1"/>)", {}, "Element \"Line\", attribute \"Bits\": 1 is not 2 to 17"},
+      {R"(<Line X="1" Y="0" Form="Diagonal"/>)", {},
+       "Element \"Line\", attribute \"Form\": 'Diagonal' is not General, Vertical or Horizontal"},
+  };
+  for (const Case& c : cases) {
+    const std::string xml = std::string("<Edges>") + c.edge + "</Edges>";
+    if (c.error != nullptr) {
+      try {
+        RecordsFromXML(xml, 1);
+        ADD_FAILURE() << xml << " was read";
+      } catch (const platform::Exception& e) {
+        EXPECT_EQ(e.Message(), c.error) << xml;
+      }
+      continue;
+    }
+    const TSWFShapeRecordList records = RecordsFromXML(xml, 1);
+    ASSERT_EQ(records.size(), 2u) << xml;
+    std::vector<std::int32_t> values;
+    if (records[0]->Kind == srStraightEdge) {
+      const auto& line = dynamic_cast<const TSWFStraightEdgeRecord&>(*records[0]);
+      values = {line.X, line.Y, line.Form.Bits, line.Form.Line};
+    } else {
+      const auto& curve = dynamic_cast<const TSWFCurvedEdgeRecord&>(*records[0]);
+      values = {curve.ControlX, curve.ControlY, curve.AnchorX, curve.AnchorY, curve.Form.Bits};
+    }
+    EXPECT_EQ(values, c.values) << xml;
+  }
 }
 
 TEST(ShapeRecords, PaddingBeforeNewStylesIsKept) {

@@ -445,6 +445,44 @@ TEST(Font2, XMLReaderInfersCodeWidthAndLayout) {
   EXPECT_THROW(TagFromXML(R"(<DefineFont2 ID="1" Name="F"/>)", 8), platform::EVariantError);
 }
 
+TEST(FontsXML, KerningPairsInAnyOrderTheFirstOfANameAndTheirErrors) {
+  struct Case {
+    const char* pair;
+    // Code 1, code 2 and the adjustment, or the error.
+    std::vector<std::int32_t> values;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"(KerningAdjustment="-2" KerningCode2="66" KerningCode1="65")", {65, 66, -2}, nullptr},
+      {R"(KerningCode1="65" KerningCode1="70" KerningCode2="66" KerningAdjustment="65535")", {65, 66, -1}, nullptr},
+      {R"(KerningCode1="65" KerningAdjustment="3")", {},
+       "Element \"Kerning\", attribute \"KerningCode2\": the attribute is missing"},
+      {R"(KerningCode1="65536" KerningCode2="1" KerningAdjustment="3")", {},
+       "Element \"Kerning\", attribute \"KerningCode1\": '65536' is out of the integer range"},
+      {R"(KerningCode1="1" KerningCode2="1" KerningAdjustment="-32769")", {},
+       "\"KerningAdjustment\" -32769 is outside -32768..65535"},
+  };
+  for (const Case& c : cases) {
+    const std::string xml = std::string(R"(<DefineFont2 ID="1" Name="F" LanguageCode="0"><Kerning )") + c.pair +
+                            "/></DefineFont2>";
+    if (c.error != nullptr) {
+      try {
+        TagFromXML(xml, 8);
+        ADD_FAILURE() << xml << " was read";
+      } catch (const platform::Exception& e) {
+        EXPECT_EQ(e.Message(), c.error) << xml;
+      }
+      continue;
+    }
+    const auto tag = TagFromXML(xml, 8);
+    const auto& font = dynamic_cast<const swf::TSWFDefineFont2&>(*tag);
+    ASSERT_EQ(font.Kerning.size(), 1u) << xml;
+    const swf::TSWFKerningRecord& pair = font.Kerning[0];
+    EXPECT_EQ((std::vector<std::int32_t>{pair.KerningCode1, pair.KerningCode2, pair.KerningAdjustment}), c.values)
+        << xml;
+  }
+}
+
 TEST(FontFiles, GlyphsInExternalACAndBytecodeFiles) {
   struct Case {
     const char* name;
