@@ -55,6 +55,14 @@ void TBasedSWFStream::SetBodyStream(std::unique_ptr<platform::TMemoryStream> str
   body_ = ownedBody_.get();
 }
 
+std::unique_ptr<platform::TMemoryStream> TBasedSWFStream::ReplaceBodyStream(
+    std::unique_ptr<platform::TMemoryStream> stream) {
+  std::unique_ptr<platform::TMemoryStream> previous = std::move(ownedBody_);
+  ownedBody_ = std::move(stream);
+  body_ = ownedBody_.get();
+  return previous;
+}
+
 void TBasedSWFStream::SetCompressed(bool flag) {
   compressed_ = flag;
   if (flag && version_ < 6) version_ = 6;
