@@ -208,9 +208,7 @@ void TBitsEngine::RaiseReadPastEnd(std::size_t n) const {
 
 // ---- Position and views ------------------------------------------------------------------------
 
-std::int64_t TBitsEngine::Position() {
-  if (sink_ || fill_) return static_cast<std::int64_t>(writePos_);
-  if (mode_ == Mode::Reading) return origin_ + static_cast<std::int64_t>(pos_);
+std::int64_t TBitsEngine::StreamPosition() {
   if (stream_) return stream_->Position();
   return 0;
 }
@@ -591,7 +589,7 @@ void TBitsEngine::WriteString(std::string_view text, bool addZero, bool /*asUTF8
   WriteBytes(text.data(), text.size(), addZero);
 }
 
-void TBitsEngine::WriteEncodedU32(std::uint32_t value) {
+void TBitsEngine::WriteEncodedU32Bytes(std::uint32_t value) {
   std::uint8_t bytes[5];
   unsigned count = 0;
   do {
@@ -752,9 +750,8 @@ void TBitsEngine::WriteColorTransform(const TSWFColorTransformRec& rec, const TS
 // ---- Output ------------------------------------------------------------------------------------
 
 std::span<const std::uint8_t> TBitsEngine::Written() const {
+  if (OwnsRoom()) return {room_, writeEnd_};
   if (sink_ == nullptr) return {};
-  if (fill_ != nullptr) return {room_, writeEnd_};
-  if (sink_ == &ownSink_) return {room_, writeEnd_};
   return {sink_->data(), sink_->size()};
 }
 
@@ -787,6 +784,12 @@ void TBitsEngine::ResizeRange(std::size_t at, std::size_t oldCount, std::size_t 
   }
   std::memmove(room_ + at + newCount, room_ + at + oldCount, tail);
   writeEnd_ = writePos_ = at + newCount + tail;
+}
+
+void TBitsEngine::PatchBytes(std::size_t at, const std::uint8_t* bytes, std::size_t count) {
+  if (!OwnsRoom() || at > writeEnd_ || count > writeEnd_ - at)
+    throw platform::EStreamError("A bit engine patches only bytes of its own it has written");
+  std::memcpy(room_ + at, bytes, count);
 }
 
 void TBitsEngine::Truncate(std::size_t end) {

@@ -92,7 +92,11 @@ public:
   // ---- Position and views (both directions) ----
 
   // The current position: of the view when reading, of the output when writing.
-  std::int64_t Position();
+  std::int64_t Position() {
+    if (sink_ != nullptr || fill_ != nullptr) return static_cast<std::int64_t>(writePos_);
+    if (mode_ == Mode::Reading) return origin_ + static_cast<std::int64_t>(pos_);
+    return StreamPosition();
+  }
   // Moves to a position. Reading: within the view (EReadError outside), pending bits dropped.
   // Writing: pending bits are padded out first, then the output moves (vector: 0..size), and
   // later writes overwrite what is there and extend it at the end.
@@ -324,7 +328,19 @@ public:
   // from the ANSI code page) changes nothing.
   void WriteString(std::string_view text, bool addZero = true, bool asUTF8 = false);
   // The ABC variable-length integer, 1 to 5 bytes, through the bit stream.
-  void WriteEncodedU32(std::uint32_t value);
+  void WriteEncodedU32(std::uint32_t value) {
+    if (bitCount_ == 0 && writePos_ + 8 <= roomSize_) [[likely]] {
+      // At most five bytes, stored where the room is.
+      std::uint8_t* out = room_ + writePos_;
+      std::size_t count = 0;
+      for (; value >= 0x80; value >>= 7) out[count++] = static_cast<std::uint8_t>(value | 0x80);
+      out[count++] = static_cast<std::uint8_t>(value);
+      writePos_ += count;
+      if (writePos_ > writeEnd_) writeEnd_ = writePos_;
+      return;
+    }
+    WriteEncodedU32Bytes(value);
+  }
   // EncodedU32 of the byte length (ERangeError above 32 bits), then the bytes.
   void WriteEncodedString(std::string_view text);
   // A RECT sized by GetSignedBitsCount; ends aligned. ERangeError when a value needs more bits
@@ -362,6 +378,9 @@ public:
   // any pending bits,
   // for a write that failed part of the way; the position goes there.
   void Truncate(std::size_t end);
+  // A writer into its own vector or a stream it fills: puts `count` bytes at `at`, over bytes
+  // written before (at + count at most the end), the position staying where it is.
+  void PatchBytes(std::size_t at, const std::uint8_t* bytes, std::size_t count);
 
 private:
   enum class Mode : std::uint8_t { Unset, Reading, Writing };
@@ -401,6 +420,10 @@ private:
     EmitBlock(bytes, n);
   }
   void EmitBlock(const std::uint8_t* bytes, std::size_t n);
+  // Position of a stream writer (or of an engine that has not chosen its direction).
+  std::int64_t StreamPosition();
+  // WriteEncodedU32 through the bit stream.
+  void WriteEncodedU32Bytes(std::uint32_t value);
   // A writer into its own vector or a stream it fills: at least `count` bytes of room from the
   // position on.
   void GrowRoom(std::size_t count);

@@ -92,17 +92,30 @@ bool AlwaysLongHeader(std::uint16_t code) {
   return facts != nullptr && facts->AlwaysLong;
 }
 
-void WriteTagHeader(TBitsEngine& be, std::uint16_t code, std::int32_t length, bool longForm) {
+namespace {
+
+// The bytes of a tag header (2, or 6 in the long form) into `out`; their count. ERangeError as
+// WriteTagHeader.
+std::size_t TagHeaderBytes(std::uint16_t code, std::int32_t length, bool longForm, std::uint8_t* out) {
   if (code > MaxTagCode) RaiseFieldRange("Tag code", code, 10);
   if (length < 0) RaiseFieldRange("Tag length", length, 32);
   if (!longForm && length >= LongTagLength) RaiseFieldRange("Short tag length", length, 6);
-  const auto word = static_cast<std::uint16_t>(code << 6);
-  if (longForm) {
-    be.WriteWord(static_cast<std::uint16_t>(word | LongTagLength));
-    be.WriteDWord(static_cast<std::uint32_t>(length));
-  } else {
-    be.WriteWord(static_cast<std::uint16_t>(word | length));
-  }
+  const auto word = static_cast<std::uint16_t>(code << 6 | (longForm ? LongTagLength : length));
+  out[0] = static_cast<std::uint8_t>(word);
+  out[1] = static_cast<std::uint8_t>(word >> 8);
+  if (!longForm) return 2;
+  for (unsigned i = 0; i < 4; ++i) out[2 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(length) >> (8 * i));
+  return 6;
+}
+
+}  // namespace
+
+void WriteTagHeader(TBitsEngine& be, std::uint16_t code, std::int32_t length, bool longForm) {
+  std::uint8_t bytes[6];
+  const std::size_t count = TagHeaderBytes(code, length, longForm, bytes);
+  // The word pads pending bits away first, as WriteWord does.
+  be.FlushBits(true);
+  be.WriteBytes(bytes, count);
 }
 
 TWrittenTag DescribeWrittenTag(const TSWFObject& tag, std::int64_t written) {
@@ -187,11 +200,10 @@ void TSWFObject::WriteTagInPlace(TBitsEngine& be, std::size_t expected) const {
     BodySize = CheckedLength(be.Position() - static_cast<std::int64_t>(start + room), "Tag body");
     const bool longForm = UseLongHeader(TagID, BodySize);
     const std::size_t header = longForm ? LongHeaderSize : ShortHeaderSize;
+    std::uint8_t bytes[LongHeaderSize];
+    TagHeaderBytes(TagID, BodySize, longForm, bytes);
     if (header != room) be.ResizeRange(start, room, header);
-    const std::int64_t end = be.Position();
-    be.SetPosition(static_cast<std::int64_t>(start));
-    WriteTagHeader(be, TagID, BodySize, longForm);
-    be.SetPosition(end);
+    be.PatchBytes(start, bytes, header);
   } catch (...) {
     be.Truncate(start);
     throw;

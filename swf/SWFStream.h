@@ -178,6 +178,10 @@ private:
   bool hasHeaderRect_ = false;
   std::unique_ptr<platform::TMemoryStream> ownedBody_;
   platform::TMemoryStream* body_ = nullptr;
+  // The block a compressed save into a stream other than memory deflates into, kept for the
+  // next save.
+  std::unique_ptr<std::uint8_t[]> deflateBlock_;
+  std::size_t deflateBlockSize_ = 0;
   std::uint8_t coordFactor_ = 1;
 };
 
