@@ -493,7 +493,12 @@ void TBitsEngine::EmitBlock(const std::uint8_t* bytes, std::size_t n) {
   if (sink_) {
     std::vector<std::uint8_t>& out = *sink_;
     if (writePos_ == out.size()) {
-      out.insert(out.end(), bytes, bytes + n);
+      // A field of a few bytes byte by byte: a block insert would be slower.
+      if (n <= 8) {
+        for (std::size_t i = 0; i < n; ++i) out.push_back(bytes[i]);
+      } else {
+        out.insert(out.end(), bytes, bytes + n);
+      }
     } else {
       // Overwrite what lies behind the position, then extend.
       const std::size_t inside = std::min(n, out.size() - writePos_);
