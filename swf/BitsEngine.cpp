@@ -781,25 +781,25 @@ void TBitsEngine::Reserve(std::size_t count) {
 
 void TBitsEngine::ResizeRange(std::size_t at, std::size_t oldCount, std::size_t newCount) {
   if (!WritesOwnEnd() || at > writeEnd_ || oldCount > writeEnd_ - at)
-    throw platform::EStreamError("A range of bytes is resized only at the end of a bit engine's own vector");
+    throw platform::EStreamError("A bit engine resizes only a range of what it wrote into room of its own");
   const std::size_t tail = writeEnd_ - at - oldCount;
   if (newCount > oldCount) {
     writePos_ = writeEnd_;
     GrowRoom(newCount - oldCount + 8);
   }
-  std::memmove(room_ + at + newCount, room_ + at + oldCount, tail);
+  if (tail > 0) std::memmove(room_ + at + newCount, room_ + at + oldCount, tail);
   writeEnd_ = writePos_ = at + newCount + tail;
 }
 
 void TBitsEngine::PatchBytes(std::size_t at, const std::uint8_t* bytes, std::size_t count) {
   if (!OwnsRoom() || at > writeEnd_ || count > writeEnd_ - at)
     throw platform::EStreamError("A bit engine patches only bytes of its own it has written");
-  std::memcpy(room_ + at, bytes, count);
+  if (count > 0) std::memcpy(room_ + at, bytes, count);
 }
 
 void TBitsEngine::Truncate(std::size_t end) {
   if (!OwnsRoom() || end > writeEnd_)
-    throw platform::EStreamError("A bit engine's own vector is cut only before its end");
+    throw platform::EStreamError("A bit engine cuts only what it wrote into room of its own");
   writeEnd_ = writePos_ = end;
   bitBuffer_ = bitCount_ = 0;
 }

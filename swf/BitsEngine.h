@@ -366,17 +366,17 @@ public:
   // Makes room for `count` more bytes in a vector writer's vector (nothing for a stream writer),
   // so a body of a known size does not grow step by step.
   void Reserve(std::size_t count);
-  // True for a writer into its own vector whose position is at the end of what it wrote, with
-  // no bits pending: what ResizeRange and Truncate work on.
+  // True for a writer into its own vector or a stream it fills whose position is at the end of
+  // what it wrote, with no bits pending: where a tag writes its body in place and ResizeRange
+  // works.
   bool WritesOwnEnd() const { return OwnsRoom() && writePos_ == writeEnd_ && bitCount_ == 0; }
-  // A writer into its own vector or a stream it fills (WritesOwnEnd): the `oldCount` bytes at `at` become `newCount`
-  // bytes (those added hold no set value until written), the bytes behind them moving along; the
-  // position goes to the new end. For a header put in front of a body written behind it, whose
-  // size was guessed.
+  // A writer as WritesOwnEnd tells: the `oldCount` bytes at `at` become `newCount` bytes (those
+  // added hold no set value until written), the bytes behind them moving along; the position
+  // goes to the new end. For a header put in front of a body written behind it, whose size was
+  // guessed. EStreamError for any other writer or a range beyond the end.
   void ResizeRange(std::size_t at, std::size_t oldCount, std::size_t newCount);
   // A writer into its own vector or a stream it fills: drops what was written from `end` on, and
-  // any pending bits,
-  // for a write that failed part of the way; the position goes there.
+  // any pending bits, for a write that failed part of the way; the position goes there.
   void Truncate(std::size_t end);
   // A writer into its own vector or a stream it fills: puts `count` bytes at `at`, over bytes
   // written before (at + count at most the end), the position staying where it is.
@@ -403,8 +403,8 @@ private:
   void PrepareRead();
   void PrepareWrite();
   [[noreturn]] void RaiseReadPastEnd(std::size_t n) const;
-  // True when eight bytes can be stored at the position of a writer into its own vector, which
-  // is at the end of what it wrote: the fast path of every field of up to eight bytes.
+  // True when eight bytes can be stored at the position of a writer with room of its own, which
+  // is at the end of what it wrote: the fast path of bit fields, whose store spills past them.
   bool RoomAtEnd() const { return writePos_ + 8 <= roomSize_ && writePos_ == writeEnd_; }
   // Appends n bytes at the position. Inline for a few bytes with room behind them (at the end,
   // or patching what was written): most writes are fields of one to four bytes, stored where
@@ -485,9 +485,10 @@ private:
   std::vector<std::uint8_t> ownSink_;
   std::vector<std::uint8_t>* sink_ = nullptr;
   std::size_t writePos_ = 0;
-  // The own vector is sized ahead of what is written: its bytes are room_[0, roomSize_), of
-  // which [0, writeEnd_) are written (Written, TakeBytes). A caller's vector always holds exactly
-  // the bytes written, and roomSize_ stays 0, so its writes take the block path.
+  // The own vector, or the stream filled, is sized ahead of what is written: its bytes are
+  // room_[0, roomSize_), of which [0, writeEnd_) are written (Written, TakeBytes). A caller's
+  // vector always holds exactly the bytes written, and roomSize_ stays 0, so its writes take the
+  // block path.
   std::uint8_t* room_ = nullptr;
   std::size_t roomSize_ = 0;
   std::size_t writeEnd_ = 0;

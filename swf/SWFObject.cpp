@@ -104,7 +104,8 @@ std::size_t TagHeaderBytes(std::uint16_t code, std::int32_t length, bool longFor
   out[0] = static_cast<std::uint8_t>(word);
   out[1] = static_cast<std::uint8_t>(word >> 8);
   if (!longForm) return 2;
-  for (unsigned i = 0; i < 4; ++i) out[2 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(length) >> (8 * i));
+  const auto value = static_cast<std::uint32_t>(length);
+  for (unsigned i = 0; i < 4; ++i) out[2 + i] = static_cast<std::uint8_t>(value >> (8 * i));
   return 6;
 }
 
@@ -160,7 +161,8 @@ void TSWFObject::WriteTag(TBitsEngine& be) const {
   }
   // Room for the body as it was read (or last written), which most writes give again (up to
   // 16 MiB: beyond, the output grows as it is written).
-  const std::size_t expected = BodySize > 0 ? std::min<std::size_t>(static_cast<std::size_t>(BodySize), std::size_t{1} << 24) : 0;
+  const std::size_t expected =
+      BodySize > 0 ? std::min<std::size_t>(static_cast<std::size_t>(BodySize), std::size_t{1} << 24) : 0;
   if (be.WritesOwnEnd()) {
     WriteTagInPlace(be, expected);
     return;
