@@ -61,6 +61,12 @@ void RequireBitCount(unsigned n) {
 
 TBitsEngine::TBitsEngine() : sink_(&ownSink_), mode_(Mode::Writing) {}
 
+TBitsEngine::TBitsEngine(std::vector<std::uint8_t>&& reuse)
+    : ownSink_(std::move(reuse)), sink_(&ownSink_), mode_(Mode::Writing) {
+  ownSink_.clear();
+  room_ = ownSink_.data();
+}
+
 TBitsEngine::TBitsEngine(const std::uint8_t* data, std::size_t size, std::int64_t origin)
     : data_(data), end_(size), origin_(origin), mode_(Mode::Reading) {}
 
@@ -72,6 +78,27 @@ TBitsEngine::TBitsEngine(std::vector<std::uint8_t>* sink)
 
 TBitsEngine TBitsEngine::AppendTo(std::vector<std::uint8_t>& sink) {
   return TBitsEngine(&sink);
+}
+
+TBitsEngine TBitsEngine::Filling(platform::TMemoryStream& stream) {
+  TBitsEngine engine(nullptr, 0);
+  engine.mode_ = Mode::Writing;
+  engine.fill_ = &stream;
+  stream.SetSize(0);
+  stream.SetPosition(0);
+  engine.room_ = stream.Memory();
+  return engine;
+}
+
+void TBitsEngine::FinishFill() noexcept {
+  if (fill_ == nullptr) return;
+  // A smaller size moves no byte and cannot fail.
+  try {
+    fill_->SetSize(static_cast<std::int64_t>(writeEnd_));
+    fill_->SetPosition(static_cast<std::int64_t>(writeEnd_));
+  } catch (...) {
+  }
+  fill_ = nullptr;
 }
 
 TBitsEngine::TBitsEngine(platform::TStream& stream) : stream_(&stream) {}
@@ -86,12 +113,14 @@ TBitsEngine& TBitsEngine::operator=(TBitsEngine&& other) noexcept {
       } catch (...) {
       }
     }
+    FinishFill();
     MoveFrom(other);
   }
   return *this;
 }
 
 TBitsEngine::~TBitsEngine() {
+  FinishFill();
   if (stream_ && mode_ == Mode::Reading) {
     // A destructor cannot report; a stream that cannot seek to a position it held is broken
     // beyond what this engine could mend.
@@ -114,6 +143,10 @@ void TBitsEngine::MoveFrom(TBitsEngine& other) noexcept {
   ownSink_ = std::move(other.ownSink_);
   sink_ = other.sink_ == &other.ownSink_ ? &ownSink_ : other.sink_;
   writePos_ = other.writePos_;
+  fill_ = other.fill_;
+  room_ = sink_ == &ownSink_ ? ownSink_.data() : other.room_;
+  roomSize_ = other.roomSize_;
+  writeEnd_ = other.writeEnd_;
   stream_ = other.stream_;
   mode_ = other.mode_;
   // The moved-from engine is an empty reader that owns nothing and touches no stream.
@@ -122,6 +155,9 @@ void TBitsEngine::MoveFrom(TBitsEngine& other) noexcept {
   other.bitBuffer_ = other.bitCount_ = 0;
   other.sink_ = nullptr;
   other.writePos_ = 0;
+  other.room_ = nullptr;
+  other.fill_ = nullptr;
+  other.roomSize_ = other.writeEnd_ = 0;
   other.stream_ = nullptr;
   other.mode_ = Mode::Reading;
 }
@@ -172,19 +208,18 @@ void TBitsEngine::RaiseReadPastEnd(std::size_t n) const {
 
 // ---- Position and views ------------------------------------------------------------------------
 
-std::int64_t TBitsEngine::Position() {
-  if (sink_) return static_cast<std::int64_t>(writePos_);
-  if (mode_ == Mode::Reading) return origin_ + static_cast<std::int64_t>(pos_);
+std::int64_t TBitsEngine::StreamPosition() {
   if (stream_) return stream_->Position();
   return 0;
 }
 
 void TBitsEngine::SetPosition(std::int64_t position) {
-  if (sink_) {
+  if (sink_ || fill_) {
     FlushBits(true);
-    if (position < 0 || static_cast<std::uint64_t>(position) > sink_->size())
+    const std::size_t end = OwnsRoom() ? writeEnd_ : sink_->size();
+    if (position < 0 || static_cast<std::uint64_t>(position) > end)
       throw platform::EWriteError("Stream write error: position " + std::to_string(position) +
-                                  " outside 0.." + std::to_string(sink_->size()));
+                                  " outside 0.." + std::to_string(end));
     writePos_ = static_cast<std::size_t>(position);
     return;
   }
@@ -426,12 +461,44 @@ TSWFColorTransformRec TBitsEngine::ReadColorTransform(bool hasAlpha, TSWFColorTr
 
 // ---- Writing -----------------------------------------------------------------------------------
 
+void TBitsEngine::GrowRoom(std::size_t count) {
+  const std::size_t need = writePos_ + count;
+  if (need <= roomSize_) return;
+  // Doubling, within the vector's capacity where it has some: a vector taken up again is not
+  // filled further than it is written.
+  std::size_t size = std::max<std::size_t>({need, 2 * roomSize_, 256});
+  if (fill_ != nullptr) {
+    // The stream's bytes beyond those written are not filled in.
+    fill_->SetSizeForOverwrite(static_cast<std::int64_t>(size));
+    room_ = fill_->Memory();
+    roomSize_ = size;
+    return;
+  }
+  if (need <= ownSink_.capacity()) size = std::min(size, ownSink_.capacity());
+  ownSink_.resize(size);
+  room_ = ownSink_.data();
+  roomSize_ = ownSink_.size();
+}
+
 void TBitsEngine::EmitBlock(const std::uint8_t* bytes, std::size_t n) {
   if (n == 0) return;
-  if (sink_) [[likely]] {
+  if (OwnsRoom()) [[likely]] {
+    // Eight bytes beyond, so that the fast path finds room behind a block.
+    GrowRoom(n + 8);
+    std::memcpy(room_ + writePos_, bytes, n);
+    writePos_ += n;
+    writeEnd_ = std::max(writeEnd_, writePos_);
+    return;
+  }
+  if (sink_) {
     std::vector<std::uint8_t>& out = *sink_;
     if (writePos_ == out.size()) {
-      out.insert(out.end(), bytes, bytes + n);
+      // A field of a few bytes byte by byte: a block insert would be slower.
+      if (n <= 8) {
+        for (std::size_t i = 0; i < n; ++i) out.push_back(bytes[i]);
+      } else {
+        out.insert(out.end(), bytes, bytes + n);
+      }
     } else {
       // Overwrite what lies behind the position, then extend.
       const std::size_t inside = std::min(n, out.size() - writePos_);
@@ -527,7 +594,7 @@ void TBitsEngine::WriteString(std::string_view text, bool addZero, bool /*asUTF8
   WriteBytes(text.data(), text.size(), addZero);
 }
 
-void TBitsEngine::WriteEncodedU32(std::uint32_t value) {
+void TBitsEngine::WriteEncodedU32Bytes(std::uint32_t value) {
   std::uint8_t bytes[5];
   unsigned count = 0;
   do {
@@ -688,18 +755,62 @@ void TBitsEngine::WriteColorTransform(const TSWFColorTransformRec& rec, const TS
 // ---- Output ------------------------------------------------------------------------------------
 
 std::span<const std::uint8_t> TBitsEngine::Written() const {
+  if (OwnsRoom()) return {room_, writeEnd_};
   if (sink_ == nullptr) return {};
   return {sink_->data(), sink_->size()};
 }
 
 void TBitsEngine::Reserve(std::size_t count) {
-  if (sink_ != nullptr && count <= sink_->max_size() - writePos_) sink_->reserve(writePos_ + count);
+  if (fill_ != nullptr) {
+    if (count <= std::numeric_limits<std::size_t>::max() / 4 - writePos_) GrowRoom(count + 8);
+    return;
+  }
+  if (sink_ == nullptr) return;
+  if (sink_ != &ownSink_) {
+    if (count <= sink_->max_size() - writePos_) sink_->reserve(writePos_ + count);
+    return;
+  }
+  // The own vector keeps eight bytes of room behind the last byte, and grows at least twofold:
+  // a writer that reserves for each of many parts in turn does not copy its bytes each time.
+  if (count > ownSink_.max_size() - writePos_ - 8) return;
+  const std::size_t need = writePos_ + count + 8;
+  if (need <= ownSink_.capacity()) return;
+  ownSink_.reserve(std::max(need, std::min(2 * ownSink_.capacity(), ownSink_.max_size())));
+  room_ = ownSink_.data();
+}
+
+void TBitsEngine::ResizeRange(std::size_t at, std::size_t oldCount, std::size_t newCount) {
+  if (!WritesOwnEnd() || at > writeEnd_ || oldCount > writeEnd_ - at)
+    throw platform::EStreamError("A bit engine resizes only a range of what it wrote into room of its own");
+  const std::size_t tail = writeEnd_ - at - oldCount;
+  if (newCount > oldCount) {
+    writePos_ = writeEnd_;
+    GrowRoom(newCount - oldCount + 8);
+  }
+  if (tail > 0) std::memmove(room_ + at + newCount, room_ + at + oldCount, tail);
+  writeEnd_ = writePos_ = at + newCount + tail;
+}
+
+void TBitsEngine::PatchBytes(std::size_t at, const std::uint8_t* bytes, std::size_t count) {
+  if (!OwnsRoom() || at > writeEnd_ || count > writeEnd_ - at)
+    throw platform::EStreamError("A bit engine patches only bytes of its own it has written");
+  if (count > 0) std::memcpy(room_ + at, bytes, count);
+}
+
+void TBitsEngine::Truncate(std::size_t end) {
+  if (!OwnsRoom() || end > writeEnd_)
+    throw platform::EStreamError("A bit engine cuts only what it wrote into room of its own");
+  writeEnd_ = writePos_ = end;
+  bitBuffer_ = bitCount_ = 0;
 }
 
 std::vector<std::uint8_t> TBitsEngine::TakeBytes() {
   if (sink_ != &ownSink_) throw platform::EStreamError("This bit engine has no byte vector of its own");
+  ownSink_.resize(writeEnd_);
   std::vector<std::uint8_t> bytes = std::move(ownSink_);
   ownSink_.clear();
+  room_ = ownSink_.data();
+  roomSize_ = writeEnd_ = 0;
   writePos_ = 0;
   bitBuffer_ = bitCount_ = 0;
   return bytes;

@@ -61,12 +61,22 @@ class TBitsEngine {
 public:
   // A writer into the engine's own byte vector (see Written and TakeBytes).
   TBitsEngine();
+  // The same, writing into the memory of `reuse` (its bytes dropped): a writer made again and
+  // again hands its vector back through TakeBytes and takes it up here, so its room is not
+  // allocated anew each time.
+  explicit TBitsEngine(std::vector<std::uint8_t>&& reuse);
   // A reader over `size` bytes at `data`, positions counted from data[0] plus `origin`. The bytes
   // must outlive the engine and every sub-view taken from it.
   TBitsEngine(const std::uint8_t* data, std::size_t size, std::int64_t origin = 0);
   explicit TBitsEngine(std::span<const std::uint8_t> bytes, std::int64_t origin = 0);
   // A writer into the caller's vector, from its end on (SetPosition may move back to patch).
   static TBitsEngine AppendTo(std::vector<std::uint8_t>& sink);
+  // A writer that fills a memory stream from its start, using the stream's memory as its own
+  // room: the stream's size runs ahead of what is written while the engine writes, and becomes
+  // the bytes written, the position their end, when the engine is destroyed. Nothing else may
+  // use the stream meanwhile. A body of many megabytes is written where it stays, neither
+  // zero-filled first nor copied after.
+  static TBitsEngine Filling(platform::TMemoryStream& stream);
   // An engine over a stream, for reading or for writing from the stream's position; the first
   // read or write decides, and the other direction then raises EStreamError. Reading views the
   // stream's bytes and moves the stream's position to the engine's when the engine is destroyed
@@ -82,7 +92,11 @@ public:
   // ---- Position and views (both directions) ----
 
   // The current position: of the view when reading, of the output when writing.
-  std::int64_t Position();
+  std::int64_t Position() {
+    if (sink_ != nullptr || fill_ != nullptr) return static_cast<std::int64_t>(writePos_);
+    if (mode_ == Mode::Reading) return origin_ + static_cast<std::int64_t>(pos_);
+    return StreamPosition();
+  }
   // Moves to a position. Reading: within the view (EReadError outside), pending bits dropped.
   // Writing: pending bits are padded out first, then the output moves (vector: 0..size), and
   // later writes overwrite what is there and extend it at the end.
@@ -314,7 +328,19 @@ public:
   // from the ANSI code page) changes nothing.
   void WriteString(std::string_view text, bool addZero = true, bool asUTF8 = false);
   // The ABC variable-length integer, 1 to 5 bytes, through the bit stream.
-  void WriteEncodedU32(std::uint32_t value);
+  void WriteEncodedU32(std::uint32_t value) {
+    if (bitCount_ == 0 && writePos_ + 8 <= roomSize_) [[likely]] {
+      // At most five bytes, stored where the room is.
+      std::uint8_t* out = room_ + writePos_;
+      std::size_t count = 0;
+      for (; value >= 0x80; value >>= 7) out[count++] = static_cast<std::uint8_t>(value | 0x80);
+      out[count++] = static_cast<std::uint8_t>(value);
+      writePos_ += count;
+      if (writePos_ > writeEnd_) writeEnd_ = writePos_;
+      return;
+    }
+    WriteEncodedU32Bytes(value);
+  }
   // EncodedU32 of the byte length (ERangeError above 32 bits), then the bytes.
   void WriteEncodedString(std::string_view text);
   // A RECT sized by GetSignedBitsCount; ends aligned. ERangeError when a value needs more bits
@@ -340,6 +366,21 @@ public:
   // Makes room for `count` more bytes in a vector writer's vector (nothing for a stream writer),
   // so a body of a known size does not grow step by step.
   void Reserve(std::size_t count);
+  // True for a writer into its own vector or a stream it fills whose position is at the end of
+  // what it wrote, with no bits pending: where a tag writes its body in place and ResizeRange
+  // works.
+  bool WritesOwnEnd() const { return OwnsRoom() && writePos_ == writeEnd_ && bitCount_ == 0; }
+  // A writer as WritesOwnEnd tells: the `oldCount` bytes at `at` become `newCount` bytes (those
+  // added hold no set value until written), the bytes behind them moving along; the position
+  // goes to the new end. For a header put in front of a body written behind it, whose size was
+  // guessed. EStreamError for any other writer or a range beyond the end.
+  void ResizeRange(std::size_t at, std::size_t oldCount, std::size_t newCount);
+  // A writer into its own vector or a stream it fills: drops what was written from `end` on, and
+  // any pending bits, for a write that failed part of the way; the position goes there.
+  void Truncate(std::size_t end);
+  // A writer into its own vector or a stream it fills: puts `count` bytes at `at`, over bytes
+  // written before (at + count at most the end), the position staying where it is.
+  void PatchBytes(std::size_t at, const std::uint8_t* bytes, std::size_t count);
 
 private:
   enum class Mode : std::uint8_t { Unset, Reading, Writing };
@@ -362,17 +403,34 @@ private:
   void PrepareRead();
   void PrepareWrite();
   [[noreturn]] void RaiseReadPastEnd(std::size_t n) const;
-  // Appends n bytes at the position. Inline for a few bytes at the end of a vector: most writes
-  // are fields of one to four bytes, which a block insert would make slow.
+  // True when eight bytes can be stored at the position of a writer with room of its own, which
+  // is at the end of what it wrote: the fast path of bit fields, whose store spills past them.
+  bool RoomAtEnd() const { return writePos_ + 8 <= roomSize_ && writePos_ == writeEnd_; }
+  // Appends n bytes at the position. Inline for a few bytes with room behind them (at the end,
+  // or patching what was written): most writes are fields of one to four bytes, stored where
+  // the room is.
   void Emit(const std::uint8_t* bytes, std::size_t n) {
-    if (sink_ != nullptr && n <= 8 && writePos_ == sink_->size()) [[likely]] {
-      for (std::size_t i = 0; i < n; ++i) sink_->push_back(bytes[i]);
+    if (n <= 8 && writePos_ + 8 <= roomSize_) [[likely]] {
+      std::uint8_t* out = room_ + writePos_;
+      for (std::size_t i = 0; i < n; ++i) out[i] = bytes[i];
       writePos_ += n;
+      if (writePos_ > writeEnd_) writeEnd_ = writePos_;
       return;
     }
     EmitBlock(bytes, n);
   }
   void EmitBlock(const std::uint8_t* bytes, std::size_t n);
+  // Position of a stream writer (or of an engine that has not chosen its direction).
+  std::int64_t StreamPosition();
+  // WriteEncodedU32 through the bit stream.
+  void WriteEncodedU32Bytes(std::uint32_t value);
+  // A writer into its own vector or a stream it fills: at least `count` bytes of room from the
+  // position on.
+  void GrowRoom(std::size_t count);
+  // Writing into room of its own: the own vector, or the stream it fills.
+  bool OwnsRoom() const { return sink_ == &ownSink_ || fill_ != nullptr; }
+  // The stream it fills gets the size and position of what was written.
+  void FinishFill() noexcept;
   // Appends n bits (0..57) of a value that fits them after the pending bits: at most 7 pending
   // and 57 new bits, so the concatenation fits 64 bits; the whole bytes go out in one emit.
   [[gnu::always_inline]] void AppendBits(std::uint64_t value, unsigned n) {
@@ -386,6 +444,16 @@ private:
   }
   // The low byteCount bytes of bits, most significant first.
   void EmitBitBytes(std::uint64_t bits, unsigned byteCount) {
+    if (RoomAtEnd()) [[likely]] {
+      // One big-endian store of all eight bytes; those beyond byteCount lie past the end and are
+      // overwritten by what comes next.
+      std::uint64_t word = bits << (64 - 8 * byteCount);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      std::memcpy(room_ + writePos_, &word, 8);
+      writePos_ += byteCount;
+      writeEnd_ = writePos_;
+      return;
+    }
     std::uint8_t bytes[8];
     for (unsigned i = 0; i < byteCount; ++i)
       bytes[i] = static_cast<std::uint8_t>(bits >> (8 * (byteCount - 1 - i)));
@@ -417,6 +485,15 @@ private:
   std::vector<std::uint8_t> ownSink_;
   std::vector<std::uint8_t>* sink_ = nullptr;
   std::size_t writePos_ = 0;
+  // The own vector, or the stream filled, is sized ahead of what is written: its bytes are
+  // room_[0, roomSize_), of which [0, writeEnd_) are written (Written, TakeBytes). A caller's
+  // vector always holds exactly the bytes written, and roomSize_ stays 0, so its writes take the
+  // block path.
+  std::uint8_t* room_ = nullptr;
+  std::size_t roomSize_ = 0;
+  std::size_t writeEnd_ = 0;
+  // The stream filled (Filling), whose memory is the room.
+  platform::TMemoryStream* fill_ = nullptr;
 
   platform::TStream* stream_ = nullptr;
   Mode mode_ = Mode::Unset;

@@ -92,17 +92,31 @@ bool AlwaysLongHeader(std::uint16_t code) {
   return facts != nullptr && facts->AlwaysLong;
 }
 
-void WriteTagHeader(TBitsEngine& be, std::uint16_t code, std::int32_t length, bool longForm) {
+namespace {
+
+// The bytes of a tag header (2, or 6 in the long form) into `out`; their count. ERangeError as
+// WriteTagHeader.
+std::size_t TagHeaderBytes(std::uint16_t code, std::int32_t length, bool longForm, std::uint8_t* out) {
   if (code > MaxTagCode) RaiseFieldRange("Tag code", code, 10);
   if (length < 0) RaiseFieldRange("Tag length", length, 32);
   if (!longForm && length >= LongTagLength) RaiseFieldRange("Short tag length", length, 6);
-  const auto word = static_cast<std::uint16_t>(code << 6);
-  if (longForm) {
-    be.WriteWord(static_cast<std::uint16_t>(word | LongTagLength));
-    be.WriteDWord(static_cast<std::uint32_t>(length));
-  } else {
-    be.WriteWord(static_cast<std::uint16_t>(word | length));
-  }
+  const auto word = static_cast<std::uint16_t>(code << 6 | (longForm ? LongTagLength : length));
+  out[0] = static_cast<std::uint8_t>(word);
+  out[1] = static_cast<std::uint8_t>(word >> 8);
+  if (!longForm) return 2;
+  const auto value = static_cast<std::uint32_t>(length);
+  for (unsigned i = 0; i < 4; ++i) out[2 + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  return 6;
+}
+
+}  // namespace
+
+void WriteTagHeader(TBitsEngine& be, std::uint16_t code, std::int32_t length, bool longForm) {
+  std::uint8_t bytes[6];
+  const std::size_t count = TagHeaderBytes(code, length, longForm, bytes);
+  // The word pads pending bits away first, as WriteWord does.
+  be.FlushBits(true);
+  be.WriteBytes(bytes, count);
 }
 
 TWrittenTag DescribeWrittenTag(const TSWFObject& tag, std::int64_t written) {
@@ -145,31 +159,57 @@ void TSWFObject::WriteTag(TBitsEngine& be) const {
     be.WriteBytes(ExtraBytes);
     return;
   }
-  // The body goes behind room for a long header; once its length is known the header is put in
-  // front of it, and header and body go out in one piece.
+  // Room for the body as it was read (or last written), which most writes give again (up to
+  // 16 MiB: beyond, the output grows as it is written).
+  const std::size_t expected =
+      BodySize > 0 ? std::min<std::size_t>(static_cast<std::size_t>(BodySize), std::size_t{1} << 24) : 0;
+  if (be.WritesOwnEnd()) {
+    WriteTagInPlace(be, expected);
+    return;
+  }
+  // Any other output: the body goes to a vector of its own first, so that its length is known
+  // before the header, then header and body go out.
   TBodyScratch scratch;
-  std::vector<std::uint8_t>& bytes = scratch.Bytes();
-  bytes.resize(LongHeaderSize);
-  {
-    TBitsEngine body = TBitsEngine::AppendTo(bytes);
-    // Room for the body as it was read (or last written), which most writes give again (up to
-    // 16 MiB: beyond, the vector grows as it is written).
-    if (BodySize > 0) body.Reserve(std::min<std::size_t>(static_cast<std::size_t>(BodySize), std::size_t{1} << 24));
-    WriteData(body);
-    // A body ends on a byte: bits WriteData left pending are a fault of its writer, which did
-    // not pad where the layout does.
-    RequireWholeBody(body, *this);
-    if (!ExtraBytes.empty()) body.WriteBytes(ExtraBytes);
+  TBitsEngine body(std::move(scratch.Bytes()));
+  body.Reserve(expected);
+  WriteWholeBody(body);
+  const std::span<const std::uint8_t> bytes = body.Written();
+  BodySize = CheckedLength(static_cast<std::int64_t>(bytes.size()), "Tag body");
+  WriteTagHeader(be, TagID, BodySize, UseLongHeader(TagID, BodySize));
+  be.WriteBytes(bytes);
+  scratch.Bytes() = body.TakeBytes();
+}
+
+void TSWFObject::WriteWholeBody(TBitsEngine& be) const {
+  WriteData(be);
+  // A body ends on a byte: bits WriteData left pending are a fault of its writer, which did not
+  // pad where the layout does.
+  RequireWholeBody(be, *this);
+  if (!ExtraBytes.empty()) be.WriteBytes(ExtraBytes);
+}
+
+void TSWFObject::WriteTagInPlace(TBitsEngine& be, std::size_t expected) const {
+  // The body goes straight behind room for the header it was read (or last written) with; once
+  // its length is known the header is put in front of it, the body moving by four bytes only
+  // when the length calls for the other form. A write that fails leaves nothing of the tag.
+  const auto start = static_cast<std::size_t>(be.Position());
+  const std::size_t room = UseLongHeader(TagID, BodySize) ? LongHeaderSize : ShortHeaderSize;
+  try {
+    constexpr std::uint8_t zeros[LongHeaderSize] = {};
+    be.WriteBytes(zeros, room);
+    be.Reserve(expected);
+    WriteWholeBody(be);
+    BodySize = CheckedLength(be.Position() - static_cast<std::int64_t>(start + room), "Tag body");
+    const bool longForm = UseLongHeader(TagID, BodySize);
+    const std::size_t header = longForm ? LongHeaderSize : ShortHeaderSize;
+    std::uint8_t bytes[LongHeaderSize];
+    TagHeaderBytes(TagID, BodySize, longForm, bytes);
+    if (header != room) be.ResizeRange(start, room, header);
+    be.PatchBytes(start, bytes, header);
+  } catch (...) {
+    be.Truncate(start);
+    throw;
   }
-  BodySize = CheckedLength(static_cast<std::int64_t>(bytes.size() - LongHeaderSize), "Tag body");
-  const bool longForm = UseLongHeader(TagID, BodySize);
-  const std::size_t headerStart = longForm ? 0 : LongHeaderSize - ShortHeaderSize;
-  {
-    TBitsEngine header = TBitsEngine::AppendTo(bytes);
-    header.SetPosition(static_cast<std::int64_t>(headerStart));
-    WriteTagHeader(header, TagID, BodySize, longForm);
-  }
-  be.WriteBytes(bytes.data() + headerStart, bytes.size() - headerStart);
 }
 
 bool TSWFObject::UseLongHeader(std::uint16_t code, std::int32_t length) const {

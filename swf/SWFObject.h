@@ -9,8 +9,10 @@
 //   it raises EReadError. ReadBody runs ReadData, and the bytes of the body that ReadData leaves
 //   become the tag's ExtraBytes: a tag is kept raw only when its ReadData raises.
 // - WriteToStream writes the whole tag: it runs StoreComputedFields, then WriteTag, which runs
-//   WriteData on a fresh engine, appends ExtraBytes, then writes the tag header with the body's
-//   length and the body. WriteData must leave its engine byte-aligned (it flushes where its
+//   WriteData, appends ExtraBytes, then writes the tag header with the body's length in front of
+//   the body (the body is written behind room for its header when the output is an engine's own
+//   vector, else on an engine of its own, so WriteData uses positions only as distances from
+//   where it started). WriteData must leave its engine byte-aligned (it flushes where its
 //   layout pads); bits it leaves pending raise the write error. The writers (WriteTag,
 //   WriteData, WriteToXML and the writers of the records) are const: the fields that writing
 //   changes are stored by StoreComputedFields alone, before the write.
@@ -186,6 +188,13 @@ protected:
   // Copies BodySize, HeaderForm and ExtraBytes; every tag class extends it to copy all its fields
   // deeply.
   void AssignFrom(const TBasedSWFObject& source) override;
+
+private:
+  // WriteData, the check that it left no bits pending, then ExtraBytes.
+  void WriteWholeBody(TBitsEngine& be) const;
+  // WriteTag into an engine's own vector at its end: the body straight behind its header, with
+  // `expected` bytes of room made for it.
+  void WriteTagInPlace(TBitsEngine& be, std::size_t expected) const;
 };
 
 // A tag as the write errors name it: "tag 60 (DefineVideoStream)" (the name of a code the model

@@ -55,6 +55,14 @@ void TBasedSWFStream::SetBodyStream(std::unique_ptr<platform::TMemoryStream> str
   body_ = ownedBody_.get();
 }
 
+std::unique_ptr<platform::TMemoryStream> TBasedSWFStream::ReplaceBodyStream(
+    std::unique_ptr<platform::TMemoryStream> stream) {
+  std::unique_ptr<platform::TMemoryStream> previous = std::move(ownedBody_);
+  ownedBody_ = std::move(stream);
+  body_ = ownedBody_.get();
+  return previous;
+}
+
 void TBasedSWFStream::SetCompressed(bool flag) {
   compressed_ = flag;
   if (flag && version_ < 6) version_ = 6;
@@ -162,8 +170,18 @@ void TBasedSWFStream::SaveToStream(platform::TStream& stream) {
   body.SetPosition(0);
 
   if (!compressed_) {
-    WriteHeader(stream, THeaderPart::Whole);
-    stream.WriteBuffer(body.Memory(), bodySize);
+    // A memory stream written at its end is sized once for the whole movie.
+    auto* memory = dynamic_cast<platform::TMemoryStream*>(&stream);
+    const bool sized = memory != nullptr && memory != &body && memory->Position() == memory->Size();
+    const std::int64_t start = sized ? memory->Position() : 0;
+    if (sized) memory->SetSizeForOverwrite(start + static_cast<std::int64_t>(fileLength_));
+    try {
+      WriteHeader(stream, THeaderPart::Whole);
+      stream.WriteBuffer(body.Memory(), bodySize);
+    } catch (...) {
+      if (sized) memory->SetSize(start);
+      throw;
+    }
     body.SetPosition(bodySize);
     return;
   }
@@ -192,10 +210,15 @@ void TBasedSWFStream::SaveToStream(platform::TStream& stream) {
     memory->SetSize(start + static_cast<std::int64_t>(written));
     memory->SetPosition(start + static_cast<std::int64_t>(written));
   } else {
-    std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[bound]);
+    // Deflated into a block kept from one save to the next, then written out.
+    if (deflateBlockSize_ < bound) {
+      deflateBlock_.reset();
+      deflateBlock_.reset(new std::uint8_t[bound]);
+      deflateBlockSize_ = bound;
+    }
     const std::size_t written =
-        platform::DeflateWhole(head, data, platform::TCompressionLevel::clDefault, out.get(), bound);
-    stream.WriteBuffer(out.get(), static_cast<std::int64_t>(written));
+        platform::DeflateWhole(head, data, platform::TCompressionLevel::clDefault, deflateBlock_.get(), bound);
+    stream.WriteBuffer(deflateBlock_.get(), static_cast<std::int64_t>(written));
   }
   // The compressor took the whole body in and handed its output over once.
   if (OnProgress) DoProgress(Percent(bodySize, bodySize - 22), stageCompress);

@@ -154,6 +154,9 @@ public:
   virtual bool LoadFromXML(const platform::TXMLDocument& document, bool withHeader) = 0;
 
 protected:
+  // The stream becomes the body, owned by the container; returns the body stream the container
+  // owned before (none when the body was the caller's or there was none).
+  std::unique_ptr<platform::TMemoryStream> ReplaceBodyStream(std::unique_ptr<platform::TMemoryStream> stream);
   void DoProgress(int percent, std::uint8_t stage);
   // The nearest integer to 100 * done / total, kept to 0..100 (100 for a total of 0 or less).
   static int Percent(std::int64_t done, std::int64_t total);
@@ -175,6 +178,10 @@ private:
   bool hasHeaderRect_ = false;
   std::unique_ptr<platform::TMemoryStream> ownedBody_;
   platform::TMemoryStream* body_ = nullptr;
+  // The block a compressed save into a stream other than memory deflates into, kept for the
+  // next save.
+  std::unique_ptr<std::uint8_t[]> deflateBlock_;
+  std::size_t deflateBlockSize_ = 0;
   std::uint8_t coordFactor_ = 1;
 };
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace swf {
@@ -367,12 +368,14 @@ void TSWFStreamReader::RebuildBody() {
   platform::TMemoryStream& old = GetBodyStream();
   const std::uint8_t* oldBytes = old.Memory();
   const std::int64_t oldSize = old.Size();
-  auto fresh = std::make_unique<platform::TMemoryStream>();
-  // Room for a body of the old size up front, so the new body is not copied as it grows.
-  fresh->SetSizeForOverwrite(oldSize);
-  fresh->SetSize(0);
+  // The new body is written into a stream of its own while the old one is read (entries without
+  // an object are copied from it): the body stream the last rebuild replaced, sized for a body
+  // of the old size up front so that it is not copied as it grows.
+  std::unique_ptr<platform::TMemoryStream> fresh =
+      spareBody_ != nullptr ? std::move(spareBody_) : std::make_unique<platform::TMemoryStream>();
   {
-    TBitsEngine out(*fresh);
+    TBitsEngine out = TBitsEngine::Filling(*fresh);
+    out.Reserve(static_cast<std::size_t>(oldSize));
     const std::size_t count = TagList.size();
     for (std::size_t i = 0; i < count; ++i) {
       if (OnProgress)
@@ -401,7 +404,8 @@ void TSWFStreamReader::RebuildBody() {
   if (fresh->Size() > MaxMovieLength)
     throw platform::EWriteError("Stream write error: the movie's body reaches 2 GiB");
   fresh->SetPosition(0);
-  SetBodyStream(std::move(fresh));
+  // The old body stream, when it is the reader's own, is the next rebuild's.
+  spareBody_ = ReplaceBodyStream(std::move(fresh));
 }
 
 void TSWFStreamReader::MoveResourceTags(std::int32_t toFrame, std::int32_t fromFrame, std::int32_t lastFrame) {

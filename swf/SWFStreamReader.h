@@ -154,6 +154,9 @@ private:
   void FillSpriteEntries(TSWFTagInfo& entry);
 
   std::int64_t loadedLength_ = 0;
+  // The body stream that the last RebuildBody replaced, whose memory the next one writes its
+  // body in: a body written again and again is not allocated and grown anew each time.
+  std::unique_ptr<platform::TMemoryStream> spareBody_;
 };
 
 }  // namespace swf

@@ -84,10 +84,10 @@ void TSWFAction::WriteToStream(TBitsEngine& be, TActionWriteContext& context) co
     return;
   }
   // The data goes to a buffer first, so its length can be written before it. No action's data
-  // holds another action, so one buffer per thread serves every action.
+  // holds another action, so one buffer per thread serves every action: the engine takes up its
+  // memory and hands it back.
   thread_local std::vector<std::uint8_t> buffer;
-  buffer.clear();
-  TBitsEngine data = TBitsEngine::AppendTo(buffer);
+  TBitsEngine data(std::move(buffer));
   WriteData(data, context);
   // The data ends on a byte: bits WriteData left pending are a fault of its writer.
   RequireNoPendingBits(data, typeid(*this), [this] {
@@ -103,6 +103,7 @@ void TSWFAction::WriteToStream(TBitsEngine& be, TActionWriteContext& context) co
   be.WriteWord(length);
   be.WriteBytes(bytes);
   Length = length;
+  buffer = data.TakeBytes();
 }
 
 void TSWFAction::WriteToXML(const platform::IXMLNode& node) const {

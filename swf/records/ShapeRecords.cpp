@@ -23,6 +23,20 @@ unsigned ExactSignedBits(std::int32_t v) {
 // What a kept count must hold of v: its two's complement bits, none for 0.
 unsigned NeededBits(std::int32_t v) { return v == 0 ? 0u : ExactSignedBits(v); }
 
+// The most NeededBits of the values, without a branch per value: the magnitudes' bits gathered
+// in one word (v xor its sign is ~v for a negative v).
+template <typename... TValues>
+unsigned MostNeededBits(TValues... values) {
+  const std::uint32_t magnitudes = (static_cast<std::uint32_t>(values ^ (values >> 31)) | ...);
+  const std::uint32_t any = (static_cast<std::uint32_t>(values) | ...);
+  return any == 0 ? 0u : static_cast<unsigned>(std::bit_width(magnitudes)) + 1u;
+}
+
+// The low n bits of v (two's complement), as a field of a record gathered into one value.
+std::uint64_t SignedField(std::int32_t v, unsigned n) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(v)) & ((std::uint64_t{1} << n) - 1u);
+}
+
 // The width the writers size a group of signed values that share one count with: the count from
 // the largest magnitude, plus the sign bit, or, when that is more than `limit`, the limit when
 // every value fits it in two's complement (a negative power of two at the top of the range);
@@ -145,7 +159,7 @@ TSWFEdgeForm TSWFStraightEdgeRecord::CanonicalForm() const {
 
 TSWFEdgeForm TSWFStraightEdgeRecord::WrittenForm() const {
   // Whatever the line form, the delta it does not write is 0.
-  const unsigned needed = std::max(NeededBits(X), NeededBits(Y));
+  const unsigned needed = MostNeededBits(X, Y);
   const bool bitsHold = Form.Bits >= 2 && Form.Bits <= MaxEdgeBits && needed <= Form.Bits;
   const bool lineHolds = LineHolds(Form.Line, X, Y);
   // The edges of a shape read and not changed: as read.
@@ -158,21 +172,16 @@ void TSWFStraightEdgeRecord::WriteToStream(TBitsEngine& be) const {
   const TSWFEdgeForm form = WrittenForm();
   if (form.Bits == NoKeptBits) RaiseWidth("straight edge", MaxEdgeBits, {X, Y});
   const unsigned n = form.Bits;
-  TBitPack bits(be);
-  // TypeFlag 1, StraightFlag 1, NumBits - 2.
-  bits.Put(0x30 | (n - 2), 6);
+  // TypeFlag 1, StraightFlag 1, NumBits - 2, then the line form and the deltas it writes: at
+  // most 7 + 2 * 17 bits, in one write.
+  const std::uint64_t head = 0x30u | (n - 2);
   if (form.Line == lineGeneral) {
-    bits.Put(1, 1);
-    bits.PutSigned(X, n);
-    bits.PutSigned(Y, n);
+    be.WriteBits64(((head << 1 | 1u) << n | SignedField(X, n)) << n | SignedField(Y, n), 7 + 2 * n);
   } else if (form.Line == lineVertical) {
-    bits.Put(1, 2);
-    bits.PutSigned(Y, n);
+    be.WriteBits64((head << 2 | 1u) << n | SignedField(Y, n), 8 + n);
   } else {
-    bits.Put(0, 2);
-    bits.PutSigned(X, n);
+    be.WriteBits64((head << 2) << n | SignedField(X, n), 8 + n);
   }
-  bits.Flush();
 }
 
 TSWFFillStyleList& TSWFStyleChangeRecord::GetNewFillStyles() {
@@ -333,25 +342,25 @@ unsigned TSWFCurvedEdgeRecord::CanonicalBits() const {
 }
 
 unsigned TSWFCurvedEdgeRecord::WrittenBits() const {
-  if (Form.Bits >= 2 && Form.Bits <= MaxEdgeBits) {
-    const unsigned needed = std::max(std::max(NeededBits(ControlX), NeededBits(ControlY)),
-                                     std::max(NeededBits(AnchorX), NeededBits(AnchorY)));
-    if (needed <= Form.Bits) return Form.Bits;
-  }
+  if (Form.Bits >= 2 && Form.Bits <= MaxEdgeBits && MostNeededBits(ControlX, ControlY, AnchorX, AnchorY) <= Form.Bits)
+    return Form.Bits;
   return CanonicalBits();
 }
 
 void TSWFCurvedEdgeRecord::WriteToStream(TBitsEngine& be) const {
   const unsigned n = WrittenBits();
   if (n == NoKeptBits) RaiseWidth("curved edge", MaxEdgeBits, {ControlX, ControlY, AnchorX, AnchorY});
-  TBitPack bits(be);
-  // TypeFlag 1, StraightFlag 0, NumBits - 2.
-  bits.Put(0x20 | (n - 2), 6);
-  bits.PutSigned(ControlX, n);
-  bits.PutSigned(ControlY, n);
-  bits.PutSigned(AnchorX, n);
-  bits.PutSigned(AnchorY, n);
-  bits.Flush();
+  // TypeFlag 1, StraightFlag 0, NumBits - 2, the control deltas, the anchor deltas: up to
+  // 6 + 4 * 17 bits, in one write while they fit 57 bits (12 bits a delta), else in two.
+  const std::uint64_t control = ((std::uint64_t{0x20u | (n - 2)} << n | SignedField(ControlX, n)) << n) |
+                                SignedField(ControlY, n);
+  const std::uint64_t anchor = SignedField(AnchorX, n) << n | SignedField(AnchorY, n);
+  if (n <= 12) {
+    be.WriteBits64(control << 2 * n | anchor, 6 + 4 * n);
+  } else {
+    be.WriteBits64(control, 6 + 2 * n);
+    be.WriteBits64(anchor, 2 * n);
+  }
 }
 
 void TSWFShapeRecordList::push_back(std::unique_ptr<TSWFShapeRecord> record) {

@@ -164,13 +164,13 @@ void ReadNameAttrs(const IXMLNode& node, std::string& name, TSWFNameForm& form) 
 // fill the part as they did: each lies inside it, glyphs that share bytes agree on them, and as
 // many bytes as were kept are left for the unused ones, which fill the gaps in order. Nothing when
 // the layout keeps no positions or no longer fits the glyphs.
-std::optional<std::vector<std::uint8_t>> KeptGlyphPart(const std::vector<std::vector<std::uint8_t>>& glyphs,
-                                                       const TSWFGlyphLayout& kept) {
+std::optional<std::vector<std::uint8_t>> KeptGlyphPart(const TWrittenGlyphs& glyphs, const TSWFGlyphLayout& kept) {
   const std::vector<std::uint32_t>& positions = kept.Positions;
-  if (positions.empty() || positions.size() != glyphs.size()) return std::nullopt;
+  const std::size_t count = glyphs.Count();
+  if (positions.empty() || positions.size() != count) return std::nullopt;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
-  spans.reserve(glyphs.size());
-  for (std::size_t i = 0; i < glyphs.size(); ++i) spans.emplace_back(positions[i], positions[i] + glyphs[i].size());
+  spans.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) spans.emplace_back(positions[i], positions[i] + glyphs.Glyph(i).size());
   std::sort(spans.begin(), spans.end());
   // The bytes the glyphs take together, and the end of the last one.
   std::uint64_t taken = 0;
@@ -184,11 +184,12 @@ std::optional<std::vector<std::uint8_t>> KeptGlyphPart(const std::vector<std::ve
   if (end > size) return std::nullopt;
   std::vector<std::uint8_t> part(static_cast<std::size_t>(size));
   std::vector<bool> set(part.size());
-  for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    for (std::size_t j = 0; j < glyphs[i].size(); ++j) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::span<const std::uint8_t> glyph = glyphs.Glyph(i);
+    for (std::size_t j = 0; j < glyph.size(); ++j) {
       const std::size_t at = positions[i] + j;
-      if (set[at] && part[at] != glyphs[i][j]) return std::nullopt;
-      part[at] = glyphs[i][j];
+      if (set[at] && part[at] != glyph[j]) return std::nullopt;
+      part[at] = glyph[j];
       set[at] = true;
     }
   }
@@ -294,19 +295,22 @@ std::uint64_t TSWFDefineFont::GlyphPartBound() const {
   return bound;
 }
 
-std::vector<std::vector<std::uint8_t>> TSWFDefineFont::WriteGlyphs(bool fixFirstRecord) const {
-  std::vector<std::vector<std::uint8_t>> out;
-  out.reserve(Glyphs.size());
+TWrittenGlyphs TSWFDefineFont::WriteGlyphs(bool fixFirstRecord) const {
+  TWrittenGlyphs out;
+  out.Starts.reserve(Glyphs.size() + 1);
+  // About what the records take (an edge two to five bytes, a curve up to nine), and the unused
+  // bytes that GlyphPart appends, so the bytes are seldom moved as they grow.
+  std::size_t expected = GlyphLayout.Unused.size();
+  for (const TSWFShapeRecordList& glyph : Glyphs) expected += 4 * glyph.size() + 2;
+  TBitsEngine be;
+  be.Reserve(expected);
   for (const TSWFShapeRecordList& glyph : Glyphs) {
-    TBitsEngine be;
-    // About what a glyph's records take (an edge two to five bytes, a curve up to nine), so the
-    // bytes of most glyphs are not moved as they grow.
-    be.Reserve(4 * glyph.size() + 2);
     WriteGlyph(be, glyph, fixFirstRecord);
     RequireNoPendingBits(be, typeid(*this),
-                         [&] { return "glyph " + std::to_string(out.size()) + " of " + TagForMessage(TagID); });
-    out.push_back(be.TakeBytes());
+                         [&] { return "glyph " + std::to_string(out.Count()) + " of " + TagForMessage(TagID); });
+    out.Starts.push_back(static_cast<std::size_t>(be.Position()));
   }
+  out.Bytes = be.TakeBytes();
   return out;
 }
 
@@ -370,24 +374,20 @@ void TSWFDefineFont::ReadGlyphPart(TBitsEngine& part, std::span<const std::uint3
   GlyphLayout.Unused.insert(GlyphLayout.Unused.end(), bytes.begin() + taken, bytes.end());
 }
 
-std::vector<std::uint8_t> TSWFDefineFont::GlyphPart(const std::vector<std::vector<std::uint8_t>>& glyphs,
-                                                    std::vector<std::uint32_t>& positions,
+std::vector<std::uint8_t> TSWFDefineFont::GlyphPart(TWrittenGlyphs glyphs, std::vector<std::uint32_t>& positions,
                                                     std::uint32_t maxFirstPosition) const {
   if (std::optional<std::vector<std::uint8_t>> kept = KeptGlyphPart(glyphs, GlyphLayout);
       kept && GlyphLayout.Positions.front() <= maxFirstPosition) {
     positions = GlyphLayout.Positions;
     return std::move(*kept);
   }
-  std::size_t size = GlyphLayout.Unused.size();
-  for (const auto& glyph : glyphs) size += glyph.size();
-  std::vector<std::uint8_t> part;
-  part.reserve(size);
+  // The glyphs one after the other, as written, then the unused bytes.
+  const std::size_t count = glyphs.Count();
   positions.clear();
-  positions.reserve(glyphs.size());
-  for (const auto& glyph : glyphs) {
-    positions.push_back(CheckedCast<std::uint32_t>(part.size(), "Font glyph position"));
-    part.insert(part.end(), glyph.begin(), glyph.end());
-  }
+  positions.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    positions.push_back(CheckedCast<std::uint32_t>(glyphs.Starts[i], "Font glyph position"));
+  std::vector<std::uint8_t> part = std::move(glyphs.Bytes);
   part.insert(part.end(), GlyphLayout.Unused.begin(), GlyphLayout.Unused.end());
   return part;
 }
@@ -451,12 +451,11 @@ void TSWFDefineFont::WriteData(TBitsEngine& be) const {
     be.WriteBytes(GlyphLayout.Unused);
     return;
   }
-  const std::vector<std::vector<std::uint8_t>> glyphs = WriteGlyphs(false);
   // The first offset gives the glyph count: glyph 0 starts at most one byte after the table.
   std::vector<std::uint32_t> positions;
-  const std::vector<std::uint8_t> part = GlyphPart(glyphs, positions, 1);
-  const std::uint64_t table = std::uint64_t{glyphs.size()} * 2;
-  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+  const std::vector<std::uint8_t> part = GlyphPart(WriteGlyphs(false), positions, 1);
+  const std::uint64_t table = std::uint64_t{Glyphs.size()} * 2;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
     if (table + positions[i] > 0xFFFF)
       throw platform::ERangeError("DefineFont " + std::to_string(FontID) + ": glyph " + std::to_string(i) +
                                   " lies at offset " + std::to_string(table + positions[i]) +
@@ -803,11 +802,12 @@ void TSWFDefineFont2::WriteData(TBitsEngine& be) const {
                                 " advances and " + std::to_string(Bounds.size()) +
                                 " bounds, where every list holds one entry per glyph");
   const auto glyphCount = CheckedCast<std::uint16_t>(count, "DefineFont2 glyph count");
-  const std::vector<std::vector<std::uint8_t>> glyphs = WriteGlyphs(true);
+  TWrittenGlyphs glyphs = WriteGlyphs(true);
   // A font without glyphs has no glyph part: its code table follows the offset table.
   std::vector<std::uint32_t> positions;
   const std::vector<std::uint8_t> part =
-      count > 0 ? GlyphPart(glyphs, positions, std::numeric_limits<std::uint32_t>::max()) : std::vector<std::uint8_t>();
+      count > 0 ? GlyphPart(std::move(glyphs), positions, std::numeric_limits<std::uint32_t>::max())
+                : std::vector<std::uint8_t>();
   const bool wide = WrittenWideOffsets(part.size());
   const unsigned width = wide ? 4 : 2;
 

@@ -45,6 +45,19 @@ inline std::uint16_t LastFontGlyphCount = 0;
 // The kept forms of names (TSWFNameForm) and glyph layouts (TSWFGlyphLayout) are in
 // swf/KeptForms.h.
 
+// The glyphs of a font as written, one after the other in one buffer: glyph i is the bytes
+// from Starts[i] to Starts[i + 1].
+struct TWrittenGlyphs {
+  std::vector<std::uint8_t> Bytes;
+  // One entry per glyph and one for the end of the last.
+  std::vector<std::size_t> Starts{0};
+
+  std::size_t Count() const { return Starts.size() - 1; }
+  std::span<const std::uint8_t> Glyph(std::size_t i) const {
+    return std::span<const std::uint8_t>(Bytes).subspan(Starts[i], Starts[i + 1] - Starts[i]);
+  }
+};
+
 // The values of a DefineFont, which Assign copies in one step.
 struct TSWFDefineFontFields {
   // Where the glyphs lay in the file, and the bytes of the glyph part that no glyph takes.
@@ -95,8 +108,9 @@ protected:
   // change that sets no fill style, or fill style 1 to 0, is written as one that sets fill style
   // 1 to 1 and the line style (FixFirstRecords stores that change in the object).
   static void WriteGlyph(TBitsEngine& be, const TSWFShapeRecordList& glyph, bool fixFirstRecord);
-  // Every glyph written alone, for the offset tables.
-  std::vector<std::vector<std::uint8_t>> WriteGlyphs(bool fixFirstRecord) const;
+  // Every glyph written alone (each from a byte boundary, ending on one), one after the other,
+  // for the offset tables.
+  TWrittenGlyphs WriteGlyphs(bool fixFirstRecord) const;
   // A size the glyph part cannot exceed while no glyph holds new style arrays (whose size only
   // writing tells), found without writing it: every other record takes at most 16 bytes.
   std::uint64_t GlyphPartBound() const;
@@ -116,8 +130,9 @@ protected:
   // The glyph part for the glyphs as written alone, and where each one starts in it: as the kept
   // layout puts them while it fits them and puts glyph 0 at most maxFirstPosition bytes in, else
   // one after the other followed by the unused bytes.
-  std::vector<std::uint8_t> GlyphPart(const std::vector<std::vector<std::uint8_t>>& glyphs,
-                                      std::vector<std::uint32_t>& positions, std::uint32_t maxFirstPosition) const;
+  // The glyphs' bytes become the part's when they are laid one after the other.
+  std::vector<std::uint8_t> GlyphPart(TWrittenGlyphs glyphs, std::vector<std::uint32_t>& positions,
+                                      std::uint32_t maxFirstPosition) const;
   // "GlyphPositions" while the writer lays the glyphs as kept, "BytesAfterGlyphs" when there are
   // unused bytes. The glyphs are written alone to see whether the kept layout fits them.
   void WriteGlyphLayoutXML(const platform::IXMLNode& node, bool fixFirstRecord, std::uint32_t maxFirstPosition) const;

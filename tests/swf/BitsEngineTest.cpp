@@ -756,6 +756,122 @@ TEST(BitsEngine, WritersPatchBackwards) {
   EXPECT_THROW(writer.SetPosition(100), platform::EWriteError);
 }
 
+// The writers with room of their own (the own vector, a vector taken up again, a memory stream
+// filled) give the bytes of a writer into a caller's vector, fields, blocks and patches alike,
+// and hand them over exactly.
+TEST(BitsEngine, WritersWithRoomOfTheirOwnGiveTheSameBytes) {
+  const auto write = [](TBitsEngine& be) {
+    be.WriteBits(5, 3);
+    be.WriteByte(0xA5);  // continues the bit stream
+    be.WriteWord(0x1122);
+    be.WriteEncodedU32(0x0FFFFFFF);
+    be.WriteBytes(Bytes(300, 0x5A));  // a block, through the room's growth
+    const std::int64_t at = be.Position();
+    be.WriteDWord(0);
+    for (int i = 0; i < 200; ++i) be.WriteBits64(static_cast<std::uint64_t>(i) * 0x9E3779B9u & 0x1FFFFFFFFFFull, 41);
+    be.FlushBits(true);
+    const std::int64_t end = be.Position();
+    be.SetPosition(at);
+    be.WriteDWord(0x44332211);  // a patch behind the end
+    be.SetPosition(end);
+    be.WriteEncodedU32(1);
+  };
+  Bytes expected = Hex("EE");
+  {
+    TBitsEngine appended = TBitsEngine::AppendTo(expected);
+    write(appended);
+  }
+  expected.erase(expected.begin());
+
+  TBitsEngine own;
+  write(own);
+  EXPECT_EQ(Bytes(own.Written().begin(), own.Written().end()), expected);
+  Bytes taken = own.TakeBytes();
+  EXPECT_EQ(taken, expected);
+  EXPECT_TRUE(own.Written().empty());
+
+  // Taken up again, twice: the old bytes are gone, whatever their count.
+  for (const std::size_t keep : {std::size_t{0}, std::size_t{5000}}) {
+    taken.resize(keep, 0xFF);
+    TBitsEngine reused(std::move(taken));
+    write(reused);
+    taken = reused.TakeBytes();
+    EXPECT_EQ(taken, expected);
+  }
+
+  platform::TMemoryStream stream;
+  stream.WriteBuffer(Bytes(9000, 0xCC).data(), 9000);
+  {
+    TBitsEngine filling = TBitsEngine::Filling(stream);
+    write(filling);
+    EXPECT_EQ(Bytes(filling.Written().begin(), filling.Written().end()), expected);
+    EXPECT_THROW(filling.SetPosition(static_cast<std::int64_t>(expected.size()) + 1), platform::EWriteError);
+  }
+  EXPECT_EQ(stream.Bytes(), expected) << "the stream holds what was written, no byte of room";
+  EXPECT_EQ(stream.Position(), static_cast<std::int64_t>(expected.size()));
+
+  // A filling engine moved hands the stream on; the one moved over gives up its own first.
+  platform::TMemoryStream first, second;
+  {
+    TBitsEngine a = TBitsEngine::Filling(first);
+    a.WriteWord(0x0201);
+    TBitsEngine b = TBitsEngine::Filling(second);
+    b.WriteByte(3);
+    a = std::move(b);
+    a.WriteByte(4);
+  }
+  EXPECT_EQ(first.Bytes(), Hex("01 02"));
+  EXPECT_EQ(second.Bytes(), Hex("03 04"));
+}
+
+// A range of bytes resized, a patch and a cut, on the writers with room of their own; the others
+// refuse them.
+TEST(BitsEngine, OwnRoomIsResizedPatchedAndCut) {
+  struct Row {
+    std::size_t oldCount, newCount;
+    const char* result;
+  };
+  const Row rows[] = {
+      {2, 6, "AA ?? ?? ?? ?? ?? ?? 01 02 03"},
+      {6, 2, "AA ?? ?? 01 02 03"},
+      {2, 2, "AA ?? ?? 01 02 03"},
+      {0, 3, "AA ?? ?? ?? 01 02 03"},
+  };
+  for (const bool fill : {false, true}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::to_string(row.oldCount) + " to " + std::to_string(row.newCount) + (fill ? " filling" : ""));
+      platform::TMemoryStream stream;
+      TBitsEngine be = fill ? TBitsEngine::Filling(stream) : TBitsEngine();
+      be.WriteByte(0xAA);
+      be.WriteBytes(Bytes(row.oldCount, 0xEE));
+      be.WriteBytes(Hex("01 02 03"));
+      be.ResizeRange(1, row.oldCount, row.newCount);
+      const Bytes patch(row.newCount, 0x77);
+      be.PatchBytes(1, patch.data(), patch.size());
+      std::string text = row.result;
+      for (std::size_t at = text.find("??"); at != std::string::npos; at = text.find("??")) text.replace(at, 2, "77");
+      EXPECT_EQ(Bytes(be.Written().begin(), be.Written().end()), Hex(text));
+      EXPECT_EQ(be.Position(), static_cast<std::int64_t>(Hex(text).size()));
+      // A patch beyond the end, or a range beyond it, is refused; a cut drops pending bits too.
+      EXPECT_THROW(be.PatchBytes(be.Written().size() - 1, patch.data(), 2), EStreamError);
+      EXPECT_THROW(be.ResizeRange(be.Written().size(), 1, 0), EStreamError);
+      be.WriteBits(1, 3);
+      be.Truncate(1);
+      EXPECT_EQ(be.PendingBitCount(), 0u);
+      be.WriteByte(0x55);
+      EXPECT_EQ(Bytes(be.Written().begin(), be.Written().end()), Hex("AA 55"));
+      EXPECT_THROW(be.Truncate(3), EStreamError);
+    }
+  }
+  Bytes out;
+  TBitsEngine appended = TBitsEngine::AppendTo(out);
+  appended.WriteWord(1);
+  EXPECT_FALSE(appended.WritesOwnEnd());
+  EXPECT_THROW(appended.ResizeRange(0, 1, 2), EStreamError);
+  EXPECT_THROW(appended.Truncate(0), EStreamError);
+  EXPECT_THROW(appended.PatchBytes(0, out.data(), 1), EStreamError);
+}
+
 TEST(BitsEngine, MixedSequencesRoundTrip) {
   // Random sequences of every kind of field, written and read back in the same order.
   std::mt19937 random(12345);

@@ -136,6 +136,41 @@ TEST(CompressedMovies, LoadTheBodyTheHeaderAnnounces) {
   }
 }
 
+// One reader saving movies of changing sizes in turn: the block a compressed save into another
+// stream deflates into, kept from the save before, and a memory output sized once for a plain
+// save, give each movie its own bytes.
+TEST(CompressedMovies, SavesOfChangingSizesFromOneReader) {
+  TSWFStreamReader reader;
+  for (const std::size_t size : {std::size_t{200000}, std::size_t{10}, std::size_t{600000}}) {
+    SCOPED_TRACE(size);
+    const Bytes body = Tags(size, true);
+    auto source = swftest::StreamOf(Movie(body));
+    reader.LoadFromStream(*source);
+    reader.ReadTags(true, false);
+    reader.RebuildBody();
+    reader.SetCompressed(false);
+    platform::TMemoryStream plain;
+    plain.WriteBuffer("ab", 2);
+    reader.SaveToStream(plain);
+    EXPECT_EQ(plain.Bytes(), Concat({Hex("61 62"), Movie(body)}));
+    EXPECT_EQ(plain.Position(), plain.Size());
+    platform::TMemoryStream over;
+    over.SetSize(static_cast<std::int64_t>(body.size()) * 2);
+    over.SetPosition(1);
+    reader.SaveToStream(over);
+    EXPECT_EQ(Bytes(over.Memory() + 1, over.Memory() + 1 + plain.Size() - 2), Movie(body));
+    EXPECT_EQ(over.Size(), static_cast<std::int64_t>(body.size()) * 2);
+
+    reader.SetCompressed(true);
+    platform::TMemoryStream memory;
+    reader.SaveToStream(memory);
+    TOtherStream other;
+    reader.SaveToStream(other);
+    EXPECT_EQ(other.Contents(), memory.Bytes());
+    EXPECT_SAME_MOVIE_BODY(body, BodyOf(*Load(other.Contents())));
+  }
+}
+
 TEST(CompressedMovies, SaveOneZlibStreamThatZlibInflates) {
   const Bytes bodies[] = {{}, Concat({Tag(1), Tag(0)}), Tags(3u << 20), Tags(1u << 20, true)};
   for (const Bytes& body : bodies) {

@@ -28,6 +28,7 @@ using swftest::Bytes;
 using swftest::Raw;
 using swftest::ReadBody;
 using swftest::TagBytes;
+using testsupport::Concat;
 using testsupport::Hex;
 
 // ---- Tag header ------------------------------------------------------------------------------
@@ -85,6 +86,86 @@ TEST(TagHeader, RefusesWhatTheHeaderCannotHold) {
   // A raw tag made for a code above 10 bits cannot be written under it.
   std::unique_ptr<TSWFObject> big = CreateTagObject(1500);
   EXPECT_THROW(TagBytes(*big), platform::ERangeError);
+}
+
+// A tag's body is written in place behind room for the header it was last written with, and
+// moved when its new length calls for the other form: every output gets the same bytes, a
+// sprite's sub-tags (written in place inside it) included.
+TEST(TagHeader, TheBodyWrittenInPlaceGetsTheHeaderItsLengthCallsFor) {
+  struct Row {
+    const char* name;
+    std::int32_t oldBodySize;
+    std::size_t dataSize;
+    THeaderForm form;
+  };
+  const Row rows[] = {
+      {"short stays short", 10, 4, THeaderForm::Rule},
+      {"short grows long", 10, 200, THeaderForm::Rule},
+      {"long shrinks short", 200, 4, THeaderForm::Rule},
+      {"long stays long", 200, 300, THeaderForm::Rule},
+      {"kept long for a short body", 4, 4, THeaderForm::Long},
+      {"kept short grows long", 4, 100, THeaderForm::Short},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TSWFDefineBinaryData tag;
+    tag.CharacterId = 7;
+    Bytes data(row.dataSize);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7);
+    tag.SetData(data.data(), static_cast<std::int32_t>(data.size()));
+    tag.HeaderForm = row.form;
+    const Bytes body = Concat({Hex("07 00 00 00 00 00"), data});
+    const Bytes expected = swftest::Tag(87, body, row.form == THeaderForm::Long);
+    // The same tag as a sprite's only sub-tag, behind the sprite's ID and frame count.
+    TSWFDefineSprite sprite;
+    sprite.SpriteID = 3;
+    sprite.Tags.push_back(std::make_unique<TSWFDefineBinaryData>());
+    sprite.Tags[0]->Assign(tag);
+    const Bytes spriteBytes = swftest::Tag(39, Concat({Hex("03 00 00 00"), expected, Hex("00 00")}));
+
+    const auto written = [&](TSWFObject& object, TBitsEngine& be, std::int64_t from) {
+      object.BodySize = row.oldBodySize;
+      if (auto* inner = dynamic_cast<TSWFDefineSprite*>(&object)) inner->Tags[0]->BodySize = row.oldBodySize;
+      object.WriteTag(be);
+      const std::span<const std::uint8_t> bytes = be.Written();
+      return Bytes(bytes.begin() + from, bytes.end());
+    };
+    for (TSWFObject* object : {static_cast<TSWFObject*>(&tag), static_cast<TSWFObject*>(&sprite)}) {
+      const Bytes& want = object == &tag ? expected : spriteBytes;
+      TBitsEngine own;
+      own.WriteByte(0xEE);  // the tag does not start at 0
+      EXPECT_EQ(written(*object, own, 1), want);
+      platform::TMemoryStream stream;
+      TBitsEngine filling = TBitsEngine::Filling(stream);
+      EXPECT_EQ(written(*object, filling, 0), want);
+      Bytes vector;
+      TBitsEngine appended = TBitsEngine::AppendTo(vector);
+      EXPECT_EQ(written(*object, appended, 0), want);
+      EXPECT_EQ(object->BodySize, static_cast<std::int32_t>(object == &tag ? body.size() : 4 + expected.size() + 2));
+    }
+  }
+}
+
+// A tag write that fails part of the way leaves nothing of the tag in the output, in place or
+// not, and the next write is right.
+TEST(TagHeader, AWriteThatFailsPartWayLeavesNothing) {
+  TSWFDefineBinaryData tag;
+  tag.CharacterId = 1;
+  bool fail = true;
+  tag.OnDataWrite = [&](const TSWFDataObject&, TBitsEngine& be) {
+    be.WriteBytes(Bytes(100, 0xAB));
+    if (fail) throw platform::ERangeError("part way");
+  };
+  tag.BodySize = 10;
+  TBitsEngine own;
+  own.WriteWord(0x4000);
+  EXPECT_THROW(tag.WriteTag(own), platform::ERangeError);
+  EXPECT_EQ(Bytes(own.Written().begin(), own.Written().end()), Hex("00 40"));
+  EXPECT_EQ(tag.BodySize, 10);
+  fail = false;
+  tag.WriteTag(own);
+  EXPECT_EQ(Bytes(own.Written().begin(), own.Written().end()),
+            Concat({Hex("00 40"), swftest::Tag(87, Concat({Hex("01 00 00 00 00 00"), Bytes(100, 0xAB)}))}));
 }
 
 TEST(TagHeader, DescribeWrittenTagTellsTheForm) {

@@ -407,6 +407,58 @@ TEST(TagListReader, RebuildRecordsTheNewPlacesSoASecondRebuildIsRight) {
   EXPECT_SAME_MOVIE_BODY(once, BodyOf(*reader));
 }
 
+namespace {
+
+// A tag whose writer writes part of its body and then, while Fail is set, fails.
+class TFailsPartWay : public TSWFObject {
+public:
+  TFailsPartWay() : TSWFObject(100) {}
+  bool Fail = true;
+  void WriteData(TBitsEngine& be) const override {
+    be.WriteBytes(Bytes(100, 0xAB));
+    if (Fail) throw platform::ERangeError("part way");
+  }
+};
+
+}  // namespace
+
+// Each rebuild writes into the body stream the one before replaced: bodies that grow and shrink,
+// a rebuild that fails part of the way (the body stays as it was), and another movie loaded
+// into the same reader all come out right.
+TEST(TagListReader, RebuildsReuseTheBodyStreamAcrossSizesFailuresAndMovies) {
+  const Bytes color = Tag(9, Hex("11 22 33"));
+  const Bytes small = Concat({color, Tag(1), Tag(0)});
+  auto reader = Load(Movie(small));
+  reader->ReadTags(true, false);
+  auto entry = std::make_unique<TSWFTagInfo>(100, false);
+  auto failing = std::make_unique<TFailsPartWay>();
+  TFailsPartWay& tag = *failing;
+  entry->SetTagObject(std::move(failing));
+  reader->TagList.insert(reader->TagList.begin() + 1, std::move(entry));
+
+  EXPECT_THROW(reader->RebuildBody(), platform::ERangeError);
+  EXPECT_EQ(BodyOf(*reader), small);
+  tag.Fail = false;
+  const Bytes grown = Concat({color, Tag(100, Bytes(100, 0xAB)), Tag(1), Tag(0)});
+  for (int round = 0; round < 2; ++round) {
+    reader->RebuildBody();
+    EXPECT_EQ(BodyOf(*reader), grown);
+    EXPECT_EQ(reader->TagList[2]->Offset, static_cast<std::int32_t>(color.size() + 106));
+  }
+  reader->TagList.erase(reader->TagList.begin() + 1);
+  reader->RebuildBody();
+  EXPECT_EQ(BodyOf(*reader), small);
+  EXPECT_EQ(SavedMovie(*reader), Movie(small));
+
+  const Bytes other = Concat({Tag(100, Bytes(5000, 0x42)), Tag(1), Tag(1), Tag(0)});
+  auto stream = swftest::StreamOf(Movie(other));
+  reader->LoadFromStream(*stream);
+  reader->ReadTags(true, false);
+  reader->RebuildBody();
+  EXPECT_EQ(BodyOf(*reader), other);
+  EXPECT_EQ(SavedMovie(*reader), Movie(other));
+}
+
 TEST(TagListReader, MoveResourceTags) {
   const Bytes bits = Tag(6, Hex("01 00 FF D8"));
   const Bytes font = Tag(10, Hex("02 00"));
