@@ -34,8 +34,9 @@ constexpr auto HexDigitValues = [] {
 }();
 
 // For each pair of characters (the first in the low byte): the byte they give in the low byte,
-// and 1 in the high byte when either is no hexadecimal digit.
-constexpr auto HexPairValues = [] {
+// and 1 in the high byte when either is no hexadecimal digit. Made when the program starts (a
+// table of 65,536 entries is beyond what every compiler evaluates at compile time).
+const auto HexPairValues = [] {
   std::array<std::uint16_t, 65536> values{};
   for (std::size_t pair = 0; pair < values.size(); ++pair) {
     const std::uint8_t high = HexDigitValues[pair & 0xFF];

@@ -43,7 +43,8 @@ std::unique_ptr<T> ReadOne(const std::string& hex) {
   EXPECT_EQ(list.Count(), 1u);
   std::unique_ptr<TSWFAction> action = list.Extract(0);
   T* typed = dynamic_cast<T*>(action.get());
-  EXPECT_NE(typed, nullptr) << typeid(*action).name();
+  const TSWFAction& read = *action;
+  EXPECT_NE(typed, nullptr) << typeid(read).name();
   if (typed == nullptr) return nullptr;
   action.release();
   return std::unique_ptr<T>(typed);
