@@ -1,6 +1,8 @@
 // Helpers shared by the tests: temporary folders, byte files and child processes.
 #pragma once
 
+#include "platform/Exceptions.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -142,6 +144,18 @@ private:
   bool dropped_ = false;
   std::uint32_t effective_[2] = {0, 0};
 };
+
+// The message of the error `run` raises; a test failure, and an empty text, when it raises none.
+template <typename TRun>
+std::string RaisedMessage(TRun&& run) {
+  try {
+    run();
+  } catch (const platform::Exception& e) {
+    return e.Message();
+  }
+  ADD_FAILURE() << "no error was raised";
+  return {};
+}
 
 }  // namespace testsupport
 

@@ -429,12 +429,7 @@ TEST(ShapeRecordsXML, EdgeAttributesInAnyOrderTheFirstOfANameAndTheirErrors) {
   for (const Case& c : cases) {
     const std::string xml = std::string("<Edges>") + c.edge + "</Edges>";
     if (c.error != nullptr) {
-      try {
-        RecordsFromXML(xml, 1);
-        ADD_FAILURE() << xml << " was read";
-      } catch (const platform::Exception& e) {
-        EXPECT_EQ(e.Message(), c.error) << xml;
-      }
+      EXPECT_EQ(testsupport::RaisedMessage([&] { RecordsFromXML(xml, 1); }), c.error) << xml;
       continue;
     }
     const TSWFShapeRecordList records = RecordsFromXML(xml, 1);

@@ -7,6 +7,7 @@
 #include "TagHarness.h"
 
 #include "support/MovieFixtures.h"
+#include "support/TestSupport.h"
 #include "TagFixtures.h"
 
 #include "swf/SWFStreamReader.h"
@@ -466,12 +467,7 @@ TEST(FontsXML, KerningPairsInAnyOrderTheFirstOfANameAndTheirErrors) {
     const std::string xml = std::string(R"(<DefineFont2 ID="1" Name="F" LanguageCode="0"><Kerning )") + c.pair +
                             "/></DefineFont2>";
     if (c.error != nullptr) {
-      try {
-        TagFromXML(xml, 8);
-        ADD_FAILURE() << xml << " was read";
-      } catch (const platform::Exception& e) {
-        EXPECT_EQ(e.Message(), c.error) << xml;
-      }
+      EXPECT_EQ(testsupport::RaisedMessage([&] { TagFromXML(xml, 8); }), c.error) << xml;
       continue;
     }
     const auto tag = TagFromXML(xml, 8);
