@@ -401,7 +401,7 @@ public:
     text_ = nameCache.Find(name, true, cacheable);
     if (text_ == nullptr) {
       if (cacheable) ThrowBadName(name, what);
-      own_.emplace(name, what);
+      own_ = std::make_unique<TNameText>(name, what);
       text_ = own_->c_str();
     }
   }
@@ -409,7 +409,7 @@ public:
     bool cacheable = false;
     text_ = nameCache.Find(name, false, cacheable);
     if (text_ == nullptr && !cacheable) {
-      own_.emplace(name);
+      own_ = std::make_unique<TNameText>(name);
       text_ = own_->Found() ? own_->c_str() : nullptr;
     }
   }
@@ -418,7 +418,8 @@ public:
   const char* c_str() const { return text_; }
 
 private:
-  std::optional<TNameText> own_;
+  // Only a name the cache does not keep (a long one) is made here, on the heap.
+  std::unique_ptr<TNameText> own_;
   const char* text_ = nullptr;
 };
 
