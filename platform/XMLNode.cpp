@@ -476,6 +476,13 @@ std::string_view StoredView(const char* text, bool& mayNeedDecoding) {
   return view;
 }
 
+// An attribute's stored value, searched for characters standing for bytes only in a document
+// that may hold them.
+[[gnu::always_inline]] inline std::string_view StoredValue(const detail::XMLDocumentState& state,
+                                                           pugi::xml_attribute a, bool& mayNeedDecoding) {
+  return state.mayHoldByteChars ? StoredView(a.value(), mayNeedDecoding) : std::string_view(a.value());
+}
+
 // A stored text that holds characters standing for bytes, decoded into `scratch`.
 [[gnu::noinline]] bool DecodedInto(std::string_view stored, std::string_view& text, std::string& scratch) {
   scratch = DecodeXMLText(stored);
@@ -534,8 +541,7 @@ private:
     const char* stored = a.name();
     const std::size_t size = std::strlen(stored);
     bool mayNeedDecoding = false;
-    const std::string_view value =
-        state.mayHoldByteChars ? StoredView(a.value(), mayNeedDecoding) : std::string_view(a.value());
+    const std::string_view value = StoredValue(state, a, mayNeedDecoding);
     return Item{stored, size, value, mayNeedDecoding, a.internal_object()};
   }
 
@@ -1752,8 +1758,7 @@ std::uint32_t IXMLNode::FindAttributes(std::span<const std::string_view> names, 
       const std::uint32_t bit = std::uint32_t{1} << i;
       if ((found & bit) != 0 || names[i].size() != size || !SameBytes(stored, names[i])) continue;
       bool mayNeedDecoding = false;
-      const std::string_view value =
-          state.mayHoldByteChars ? StoredView(a.value(), mayNeedDecoding) : std::string_view(a.value());
+      const std::string_view value = StoredValue(state, a, mayNeedDecoding);
       if (mayNeedDecoding) DecodedInto(value, texts[i], scratch[i]);
       else texts[i] = value;
       found |= bit;
