@@ -53,16 +53,18 @@ IntegerText ParseIntegerTextInGeneral(std::string_view text);
 // Decimal digits after an optional minus, the common case, read here (19 digits cannot
 // overflow); any other text takes the general way.
 inline IntegerText ParseIntegerText(std::string_view text) {
-  if (text.size() <= 19) {
-    const std::size_t first = !text.empty() && text.front() == '-' ? 1 : 0;
-    bool digits = first < text.size();
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  const bool negative = at != end && *at == '-';
+  at += negative ? 1 : 0;
+  if (text.size() <= 19 && at != end) {
     std::uint64_t magnitude = 0;
-    for (std::size_t i = first; digits && i < text.size(); ++i) {
-      const auto digit = static_cast<unsigned>(text[i] - '0');
-      digits = digit <= 9;
+    do {
+      const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - unsigned{'0'};
+      if (digit > 9) return ParseIntegerTextInGeneral(text);
       magnitude = magnitude * 10 + digit;
-    }
-    if (digits) return IntegerText{magnitude, first == 1, false};
+    } while (++at != end);
+    return IntegerText{magnitude, negative, false};
   }
   return ParseIntegerTextInGeneral(text);
 }

@@ -424,7 +424,7 @@ private:
 };
 
 // True when the stored name is exactly the name (compared in place: names are short).
-bool SameName(const char* stored, std::string_view name) {
+[[gnu::always_inline]] inline bool SameName(const char* stored, std::string_view name) {
   for (std::size_t i = 0; i < name.size(); ++i)
     if (stored[i] != name[i] || stored[i] == '\0') return false;
   return stored[name.size()] == '\0';
@@ -1673,9 +1673,7 @@ pugi::xml_node_struct* InMemory(const detail::XMLDocumentState& state, pugi::xml
 
 }  // namespace
 
-void IXMLNode::RequireElement() const {
-  if (IsNull()) throw EXMLDocError("Operation on a null XML node");
-}
+void IXMLNode::ThrowNullNode() { throw EXMLDocError("Operation on a null XML node"); }
 
 std::string IXMLNode::NodeName() const {
   return std::string(NameView());
@@ -1748,22 +1746,36 @@ std::uint32_t IXMLNode::FindAttributes(std::span<const std::string_view> names, 
     return found;
   }
   const detail::XMLDocumentState& state = *state_;
-  const std::uint32_t all = names.size() == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << names.size()) - 1;
-  // Each attribute's name is measured once and compared with the names not found yet; the walk
-  // ends once every name is found, and the first attribute of a name is the one taken.
-  for (pugi::xml_attribute a = pugi::xml_node(node_).first_attribute(); a && found != all; a = a.next_attribute()) {
+  const std::size_t count = names.size();
+  const std::uint32_t all = count == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << count) - 1;
+  // Readers ask for the names in the order they are written, so each attribute is first compared
+  // with the name after the one found last (a short name in place, without measuring the stored
+  // one); only when that fails is its name measured and compared with every name not found yet.
+  // The walk ends once every name is found, and the first attribute of a name is the one taken.
+  std::size_t next = 0;
+  for (pugi::xml_attribute a = pugi::xml_node(node_).first_attribute(); a; a = a.next_attribute()) {
     const char* stored = a.name();
-    const std::size_t size = std::strlen(stored);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      const std::uint32_t bit = std::uint32_t{1} << i;
-      if ((found & bit) != 0 || names[i].size() != size || !SameBytes(stored, names[i])) continue;
-      bool mayNeedDecoding = false;
-      const std::string_view value = StoredValue(state, a, mayNeedDecoding);
-      if (mayNeedDecoding) DecodedInto(value, texts[i], scratch[i]);
-      else texts[i] = value;
-      found |= bit;
-      break;
+    std::size_t i = next;
+    bool same = false;
+    if (i < count && (found & (std::uint32_t{1} << i)) == 0) {
+      const std::string_view name = names[i];
+      same = name.size() < 8 ? SameName(stored, name) : std::strlen(stored) == name.size() && SameBytes(stored, name);
     }
+    if (!same) [[unlikely]] {
+      const std::size_t size = std::strlen(stored);
+      for (i = 0; i < count; ++i)
+        if ((found & (std::uint32_t{1} << i)) == 0 && names[i].size() == size && SameBytes(stored, names[i])) break;
+      if (i == count) continue;
+    }
+    bool mayNeedDecoding = false;
+    const std::string_view value = StoredValue(state, a, mayNeedDecoding);
+    if (mayNeedDecoding) [[unlikely]]
+      DecodedInto(value, texts[i], scratch[i]);
+    else
+      texts[i] = value;
+    found |= std::uint32_t{1} << i;
+    if (found == all) break;
+    next = i + 1;
   }
   return found;
 }

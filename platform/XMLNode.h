@@ -200,7 +200,11 @@ private:
   [[noreturn]] void ThrowBadAttribute(std::string_view name, const std::string& reason) const;
   // FindAttribute for an element of a document written as it is made, and for the null node.
   bool FindAttributeElsewhere(std::string_view name, std::string_view& text, std::string& scratch) const;
-  void RequireElement() const;
+  void RequireElement() const {
+    if (IsNull()) [[unlikely]]
+      ThrowNullNode();
+  }
+  [[noreturn]] static void ThrowNullNode();
   // SetAttribute for the text of a number, which needs no encoding.
   void SetNumberAttribute(std::string_view name, std::string_view value) const;
   void SetAttributeValue(std::string_view name, std::string_view value, bool number) const;

@@ -822,8 +822,8 @@ std::int32_t CoordAttr(const platform::IXMLNode& node, const char* name) {
 }
 
 // The same from a text found by FindAttributes.
-std::int32_t CoordFrom(const platform::IXMLNode& node, const char* name, bool found, std::string_view text) {
-  return CoordFromXML(node.AttributeFrom<std::int32_t>(name, found, text), name);
+std::int32_t CoordFrom(const platform::IXMLNode& node, std::string_view name, bool found, std::string_view text) {
+  return CoordFromXML(node.AttributeFrom<std::int32_t>(name, found, text), name.data());
 }
 
 // The kept NumBits of an edge element from its "Bits" text: NoKeptBits when absent, ERangeError
@@ -892,8 +892,8 @@ void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& re
       std::array<std::string_view, LineAttrs.size()> texts;
       std::array<std::string, LineAttrs.size()> scratch;
       const std::uint32_t found = child.FindAttributes(LineAttrs, texts, scratch);
-      const std::int32_t x = CoordFrom(child, "X", (found & 1) != 0, texts[0]);
-      const std::int32_t y = CoordFrom(child, "Y", (found & 2) != 0, texts[1]);
+      const std::int32_t x = CoordFrom(child, LineAttrs[0], (found & 1) != 0, texts[0]);
+      const std::int32_t y = CoordFrom(child, LineAttrs[1], (found & 2) != 0, texts[1]);
       const std::uint8_t bits = EdgeBitsFrom(child, (found & 4) != 0, texts[2]);
       const TSWFEdgeForm edgeForm{bits, LineFormFrom(child, (found & 8) != 0, texts[3])};
       auto& edge = records.Add<TSWFStraightEdgeRecord>();
@@ -904,10 +904,10 @@ void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& re
       std::array<std::string_view, CurveAttrs.size()> texts;
       std::array<std::string, CurveAttrs.size()> scratch;
       const std::uint32_t found = child.FindAttributes(CurveAttrs, texts, scratch);
-      const std::int32_t controlX = CoordFrom(child, "ControlX", (found & 1) != 0, texts[0]);
-      const std::int32_t controlY = CoordFrom(child, "ControlY", (found & 2) != 0, texts[1]);
-      const std::int32_t anchorX = CoordFrom(child, "AnchorX", (found & 4) != 0, texts[2]);
-      const std::int32_t anchorY = CoordFrom(child, "AnchorY", (found & 8) != 0, texts[3]);
+      const std::int32_t controlX = CoordFrom(child, CurveAttrs[0], (found & 1) != 0, texts[0]);
+      const std::int32_t controlY = CoordFrom(child, CurveAttrs[1], (found & 2) != 0, texts[1]);
+      const std::int32_t anchorX = CoordFrom(child, CurveAttrs[2], (found & 4) != 0, texts[2]);
+      const std::int32_t anchorY = CoordFrom(child, CurveAttrs[3], (found & 8) != 0, texts[3]);
       const std::uint8_t bits = EdgeBitsFrom(child, (found & 16) != 0, texts[4]);
       auto& curve = records.Add<TSWFCurvedEdgeRecord>();
       curve.ControlX = controlX;
