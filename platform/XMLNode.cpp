@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <limits>
@@ -24,6 +25,22 @@
 
 namespace platform {
 namespace {
+
+// A node or attribute handle of the library is its node's or attribute's pointer and nothing
+// else: the hot loops make and test handles from the pointer itself, without calling into the
+// library for what is a copy or a comparison with null.
+static_assert(sizeof(pugi::xml_node) == sizeof(pugi::xml_node_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_node>);
+static_assert(sizeof(pugi::xml_attribute) == sizeof(pugi::xml_attribute_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_attribute>);
+
+[[gnu::always_inline]] inline pugi::xml_node NodeHandle(pugi::xml_node_struct* node) {
+  return std::bit_cast<pugi::xml_node>(node);
+}
+[[gnu::always_inline]] inline bool IsEnd(pugi::xml_attribute a) {
+  return std::bit_cast<pugi::xml_attribute_struct*>(a) == nullptr;
+}
+[[gnu::always_inline]] inline bool IsEnd(pugi::xml_node n) { return std::bit_cast<pugi::xml_node_struct*>(n) == nullptr; }
 
 // Prepares a large new buffer for being written from start to end: it may be backed by large
 // pages, and its pages are mapped in one call instead of one page fault for each page as the
@@ -542,7 +559,7 @@ private:
     const std::size_t size = std::strlen(stored);
     bool mayNeedDecoding = false;
     const std::string_view value = StoredValue(state, a, mayNeedDecoding);
-    return Item{stored, size, value, mayNeedDecoding, a.internal_object()};
+    return Item{stored, size, value, mayNeedDecoding, std::bit_cast<pugi::xml_attribute_struct*>(a)};
   }
 
   [[gnu::noinline]] void Walk(const detail::XMLDocumentState& state, pugi::xml_node_struct* node) {
@@ -556,7 +573,7 @@ private:
     // Names are compared pairwise only when two of them share a mark.
     std::uint64_t seen = 0;
     bool alike = false;
-    for (pugi::xml_attribute a = pugi::xml_node(node).first_attribute(); a; a = a.next_attribute()) {
+    for (pugi::xml_attribute a = NodeHandle(node).first_attribute(); !IsEnd(a); a = a.next_attribute()) {
       if (count_ == Capacity) {
         overflow_ = true;
         break;
@@ -592,7 +609,7 @@ private:
     if (!overflow_) return nullptr;
     // Those behind the attributes the index holds.
     pugi::xml_attribute a(items_[Capacity - 1].attribute);
-    for (a = a.next_attribute(); a; a = a.next_attribute()) {
+    for (a = a.next_attribute(); !IsEnd(a); a = a.next_attribute()) {
       const char* stored = a.name();
       if (std::strlen(stored) == size && SameBytes(stored, name)) {
         found_ = Measured(state, a);
@@ -1685,7 +1702,7 @@ std::string_view IXMLNode::NameView() const {
     // Valid until the text changes.
     return state_->stream->Name(state_->stream->Element(element_));
   }
-  return pugi::xml_node(node_).name();
+  return NodeHandle(node_).name();
 }
 
 std::string IXMLNode::Prefix() const {
@@ -1753,7 +1770,7 @@ std::uint32_t IXMLNode::FindAttributes(std::span<const std::string_view> names, 
   // one); only when that fails is its name measured and compared with every name not found yet.
   // The walk ends once every name is found, and the first attribute of a name is the one taken.
   std::size_t next = 0;
-  for (pugi::xml_attribute a = pugi::xml_node(node_).first_attribute(); a; a = a.next_attribute()) {
+  for (pugi::xml_attribute a = NodeHandle(node_).first_attribute(); !IsEnd(a); a = a.next_attribute()) {
     const char* stored = a.name();
     std::size_t i = next;
     bool same = false;
@@ -2019,19 +2036,19 @@ void IXMLNodeList::Clear() const {
 namespace {
 
 pugi::xml_node_struct* ElementFrom(pugi::xml_node n) {
-  while (n && n.type() != pugi::node_element) n = n.next_sibling();
-  return n.internal_object();
+  while (!IsEnd(n) && n.type() != pugi::node_element) n = n.next_sibling();
+  return std::bit_cast<pugi::xml_node_struct*>(n);
 }
 
 }  // namespace
 
 TXMLNodeIterator IXMLNodeList::begin() const {
-  pugi::xml_node_struct* const first = ElementFrom(pugi::xml_node(parent_).first_child());
+  pugi::xml_node_struct* const first = ElementFrom(NodeHandle(parent_).first_child());
   return first == nullptr ? TXMLNodeIterator() : TXMLNodeIterator(IXMLNode(state_, first));
 }
 
 TXMLNodeIterator& TXMLNodeIterator::operator++() {
-  node_.node_ = ElementFrom(pugi::xml_node(node_.node_).next_sibling());
+  node_.node_ = ElementFrom(NodeHandle(node_.node_).next_sibling());
   return *this;
 }
 

@@ -11,6 +11,10 @@
 #include <limits>
 #include <optional>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace swf {
 namespace {
 
@@ -495,19 +499,50 @@ std::string BytesToHex(const void* buffer, std::size_t count) {
 
 std::string BytesToHex(const std::vector<std::uint8_t>& bytes) { return BytesToHex(bytes.data(), bytes.size()); }
 
+namespace {
+
+#ifdef __SSE2__
+// Sixteen hexadecimal digits at `digits` as eight bytes at `out`; false (with nothing defined
+// written) when one of them is no hexadecimal digit.
+[[gnu::always_inline]] inline bool SixteenHexDigits(const std::uint8_t* digits, std::uint8_t* out) {
+  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits));
+  // A digit is 0..9 above '0'; a letter, folded to lower case, is 0..5 above 'a' (the folding
+  // maps only 'A'..'F' and 'a'..'f' there). Both are compared unsigned, through the minimum.
+  const __m128i digit = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(chars, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+  const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+  if (_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) != 0xFFFF) return false;
+  const __m128i values = _mm_or_si128(_mm_and_si128(isDigit, digit),
+                                      _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+  // Each 16-bit lane holds the high digit in its low byte and the low digit in its high byte.
+  const __m128i pairs = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(values, 4), _mm_srli_epi16(values, 8)),
+                                      _mm_set1_epi16(0x00FF));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(pairs, pairs));
+  return true;
+}
+#endif
+
+}  // namespace
+
 std::vector<std::uint8_t> HexToBytes(std::string_view text) {
   std::vector<std::uint8_t> bytes(text.size() / 2);
-  // The digits are converted a pair at a time without a branch; a character that is no digit
-  // sets the high byte of `bad`, and the first such pair is then found for the error.
   const auto* digits = reinterpret_cast<const std::uint8_t*>(text.data());
-  std::uint16_t bad = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
+  std::size_t i = 0;
+  bool bad = false;
+#ifdef __SSE2__
+  for (; i + 8 <= bytes.size() && !bad; i += 8) bad = !SixteenHexDigits(digits + 2 * i, bytes.data() + i);
+#endif
+  // The rest a pair at a time without a branch: a character that is no digit sets the high byte
+  // of `flags`. The first bad pair is then found for the error.
+  std::uint16_t flags = 0;
+  for (; i < bytes.size() && !bad; ++i) {
     const std::uint16_t value = HexPairValues[digits[2 * i] | static_cast<std::size_t>(digits[2 * i + 1]) << 8];
-    bad |= value;
+    flags |= value;
     bytes[i] = static_cast<std::uint8_t>(value);
   }
-  if (bad & 0x100)
-    for (std::size_t i = 0; i < bytes.size(); ++i) HexPair(text, i * 2, text.substr(0, 40));
+  if (bad || (flags & 0x100) != 0)
+    for (std::size_t at = 0; at < bytes.size(); ++at) HexPair(text, at * 2, text.substr(0, 40));
   return bytes;
 }
 

@@ -1,6 +1,7 @@
 #include "swf/XMLValues.h"
 
 #include "platform/Exceptions.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,45 @@ TEST(XMLValues, HexPayloads) {
   EXPECT_TRUE(HexToBytes("A").empty());
   EXPECT_EQ(HexToBytes("ABC"), (std::vector<std::uint8_t>{0xAB}));  // the odd last digit is not read
   for (const char* bad : {"0G", "G0", "00 11", "-1", "0x"}) EXPECT_THROW(HexToBytes(bad), EConvertError) << bad;
+}
+
+// Long payloads are decoded sixteen digits at a time, then the rest a pair at a time: every
+// character at every place of both parts is taken or refused as a single pair would be.
+TEST(XMLValues, LongHexPayloadsTakeExactlyTheHexDigits) {
+  std::vector<std::uint8_t> all(256);
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint8_t>(i);
+  const std::string upper = BytesToHex(all);
+  std::string lower = upper;
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'F' ? c + ('a' - 'A') : c);
+  EXPECT_EQ(HexToBytes(upper), all);
+  EXPECT_EQ(HexToBytes(lower), all);
+  for (std::size_t size = 14; size <= 36; ++size)
+    EXPECT_EQ(HexToBytes(std::string_view(upper).substr(2, size)),
+              std::vector<std::uint8_t>(all.begin() + 1, all.begin() + 1 + static_cast<std::ptrdiff_t>(size / 2)))
+        << size;
+
+  const auto digitValue = [](int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  for (const std::size_t at : {0, 1, 7, 14, 15, 16, 31, 32, 35, 40, 41}) {
+    for (int c = 0; c < 256; ++c) {
+      std::string text(42, '0');
+      text[at] = static_cast<char>(c);
+      const int value = digitValue(c);
+      if (value < 0) {
+        EXPECT_EQ(testsupport::RaisedMessage([&] { HexToBytes(text); }),
+                  "'" + text.substr(0, 40) + "' is not a valid hexadecimal text")
+            << "character " << c << " at " << at;
+        continue;
+      }
+      std::vector<std::uint8_t> expected(21, 0);
+      expected[at / 2] = static_cast<std::uint8_t>(at % 2 == 0 ? value << 4 : value);
+      EXPECT_EQ(HexToBytes(text), expected) << "character " << c << " at " << at;
+    }
+  }
 }
 
 TEST(XMLValues, ControlCharacterEscapes) {
