@@ -722,12 +722,19 @@ public:
 
   std::string_view View() const { return view_; }
   std::int64_t WrittenBound() const { return writtenBound_; }
+  // Stores the text in the document: a text that went through EncodeXMLText may hold characters
+  // standing for bytes, which the document's reads then look for.
+  void NoteIn(detail::XMLDocumentState& state) const;
 
 private:
   std::string encoded_;
   std::string_view view_;
   std::int64_t writtenBound_ = 0;
 };
+
+void TStoredText::NoteIn(detail::XMLDocumentState& state) const {
+  if (!encoded_.empty()) state.mayHoldByteChars = true;
+}
 
 bool IsText(const pugi::xml_node& n) {
   return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
@@ -1850,6 +1857,7 @@ void IXMLNode::SetAttributeValue(std::string_view name, std::string_view value, 
     state.sizeBound += static_cast<std::int64_t>(name.size() + 4);
   }
   const TStoredText stored = number ? TStoredText(value, TStoredText::Number{}) : TStoredText(value);
+  stored.NoteIn(state);
   a.set_value(stored.View().data(), stored.View().size());
   state.sizeBound += stored.WrittenBound();
 }
@@ -1941,6 +1949,27 @@ std::string IXMLNode::Text() const {
   return DecodeXMLText(joined);
 }
 
+std::string_view IXMLNode::TextView(std::string& scratch) const {
+  RequireElement();
+  QUILLON_IN_MEMORY(node);
+  pugi::xml_node first;
+  for (const pugi::xml_node& n : NodeHandle(node).children()) {
+    if (!IsText(n)) continue;
+    if (!IsEnd(first)) {
+      scratch = Text();
+      return scratch;
+    }
+    first = n;
+  }
+  if (IsEnd(first)) return {};
+  const std::string_view stored(first.value());
+  if (state_->mayHoldByteChars && NeedsXMLDecoding(stored)) {
+    scratch = DecodeXMLText(stored);
+    return scratch;
+  }
+  return stored;
+}
+
 void IXMLNode::SetText(std::string_view text) const {
   RequireElement();
   if (element_ != 0) {
@@ -1959,6 +1988,7 @@ void IXMLNode::SetText(std::string_view text) const {
   }
   if (text.empty()) return;
   const TStoredText stored(text);
+  stored.NoteIn(*state_);
   CountFirstContent(*state_, n);
   n.append_child(pugi::node_pcdata).set_value(stored.View().data(), stored.View().size());
   state_->sizeBound += stored.WrittenBound() + LeadingSpaceBound(stored.View());
@@ -1972,6 +2002,7 @@ void IXMLNode::AddCDataSection(std::string_view text) const {
     return state_->stream->AddCDataSection(element, text);
   }
   const TStoredText stored(text);
+  stored.NoteIn(*state_);
   CountFirstContent(*state_, pugi::xml_node(node_));
   pugi::xml_node(node_).append_child(pugi::node_cdata).set_value(stored.View().data(), stored.View().size());
   state_->sizeBound += CDataSizeBound(stored.View());

@@ -171,6 +171,10 @@ public:
 
   // The element's text: its text and CDATA children joined in document order.
   std::string Text() const;
+  // The same text without a copy where the document holds it as it stands (one text or CDATA
+  // child whose bytes need no decoding, the common case); else it is made in `scratch`. The view
+  // stays valid while the element's content and `scratch` are unchanged.
+  std::string_view TextView(std::string& scratch) const;
   // Replaces the element's text and CDATA children by one text child (none for an empty text).
   void SetText(std::string_view text) const;
   // Appends a CDATA section holding the text (a text holding "]]>" is split over two sections,

@@ -25,7 +25,8 @@ bool ReadPayloadFromXML(const platform::IXMLNode& node, TXMLReadWriteSettings& s
                         std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   if (node.HasAttribute(PayloadFileAttr)) return settings.ReadExternalFile(kind, node.Attribute(PayloadFileAttr), bytes);
-  const std::string text = node.Text();
+  std::string scratch;
+  const std::string_view text = node.TextView(scratch);
   if (!text.empty()) bytes = HexToBytes(text);
   return true;
 }

@@ -125,8 +125,9 @@ void TSWFIntegerList::WriteToXML(const platform::IXMLNode& node) const {
 }
 
 void TSWFIntegerList::ReadFromXML(const platform::IXMLNode& node) {
+  std::string scratch;
   for (const platform::IXMLNode& child : node.ChildNodes())
-    values_.push_back(platform::ParseInteger<std::int32_t>(child.Text()));
+    values_.push_back(platform::ParseInteger<std::int32_t>(child.TextView(scratch)));
 }
 
 // ---- Multinames ------------------------------------------------------------------------------
@@ -412,11 +413,13 @@ void TSWFAS3ConstantPool::ReadFromXML(const platform::IXMLNode& node) {
     EmptyCountOne = static_cast<std::uint8_t>(count != 0 ? EmptyCountOne | bit : EmptyCountOne & ~bit);
   }
   for (const platform::IXMLNode& child : node.ChildNodes()) {
-    const std::string name = child.NodeName();
+    const std::string_view name = child.NameView();
+    // The text of the element, where it is read, is a view into the document where it can be.
+    std::string scratch;
     if (SameTextIgnoringAsciiCase(name, "Int")) {
-      IntList.Add(platform::ParseInteger<std::int32_t>(child.Text()));
+      IntList.Add(platform::ParseInteger<std::int32_t>(child.TextView(scratch)));
     } else if (SameTextIgnoringAsciiCase(name, "UInt")) {
-      UIntList.push_back(platform::ParseInteger<std::uint32_t>(child.Text()));
+      UIntList.push_back(platform::ParseInteger<std::uint32_t>(child.TextView(scratch)));
     } else if (SameTextIgnoringAsciiCase(name, "Double")) {
       double value = 0;
       if (child.HasAttribute(BitsAttr)) {
@@ -427,16 +430,16 @@ void TSWFAS3ConstantPool::ReadFromXML(const platform::IXMLNode& node) {
         std::memcpy(&bits, bytes.data(), sizeof bits);
         value = std::bit_cast<double>(bits);
       } else {
-        const std::string text = child.Text();
+        const std::string_view text = child.TextView(scratch);
         value = SameTextIgnoringAsciiCase(text, "NAN") ? std::bit_cast<double>(DefaultNaNBits)
                                                        : platform::ParseDouble(text);
       }
       DoubleList.push_back({value});
     } else if (SameTextIgnoringAsciiCase(name, "Strings")) {
-      StringList.push_back(child.IsTextElement() ? UnescapeControlChars(child.Text()) : std::string());
+      StringList.push_back(child.IsTextElement() ? UnescapeControlChars(child.TextView(scratch)) : std::string());
     } else if (SameTextIgnoringAsciiCase(name, "NameSpace")) {
       NameSpaceList.push_back(
-          {child.AttributeAs<std::uint8_t>(KindAttr), platform::ParseInteger<std::int32_t>(child.Text())});
+          {child.AttributeAs<std::uint8_t>(KindAttr), platform::ParseInteger<std::int32_t>(child.TextView(scratch))});
     } else if (SameTextIgnoringAsciiCase(name, "NameSpaceSET")) {
       NameSpaceSETList.emplace_back().ReadFromXML(child);
     } else if (SameTextIgnoringAsciiCase(name, "Multiname")) {

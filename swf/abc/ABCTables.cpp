@@ -524,9 +524,10 @@ void TSWFAS3MethodBodyInfo::ReadFromXML(const IXMLNode& node) {
   InitScopeDepth = IntAttr(node, "InitScopeDepth");
   MaxScopeDepth = IntAttr(node, "MaxScopeDepth");
   for (const IXMLNode& child : node.ChildNodes()) {
-    const std::string name = child.NodeName();
+    const std::string_view name = child.NameView();
     if (SameTextIgnoringAsciiCase(name, "Code")) {
-      SetCodeText(child.Text());
+      std::string scratch;
+      SetCodeText(child.TextView(scratch));
     } else if (SameTextIgnoringAsciiCase(name, "Exception")) {
       TSWFAS3Exception& handler = AddException();
       handler.From = IntAttr(child, "From");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <sstream>
@@ -369,6 +370,36 @@ TEST(XMLNode, CharactersStandingForBytesAreDecodedHoweverTheyAreWritten) {
     EXPECT_EQ(root.Attribute("a"), c.value) << c.text;
     EXPECT_EQ(root.AttributeAs<std::string>("a"), c.value) << c.text;
   }
+}
+
+// A parsed document that held no character standing for a byte gets some once bytes that need
+// them are set into it: they read back as those bytes, through every way of reading.
+TEST(XMLNode, BytesSetIntoAParsedDocumentReadBack) {
+  const std::string value = std::string("A\x01", 2) + "\xE9" + std::string("\0Z", 2);
+  TXMLDocument doc;
+  const IXMLNode root = Parse(doc, "<r a=\"plain\"><t>plain</t><c/></r>");
+  root.SetAttribute("b", value);
+  const IXMLNodeList children = root.ChildNodes();
+  children.FindNode("t").SetText(value);
+  children.FindNode("c").AddCDataSection(value);
+  EXPECT_EQ(root.Attribute("b"), value);
+  EXPECT_EQ(root.AttributeAs<std::string>("b"), value);
+  const std::array<std::string_view, 2> names{"a", "b"};
+  std::array<std::string_view, 2> texts;
+  std::array<std::string, 2> scratch;
+  EXPECT_EQ(root.FindAttributes(names, texts, scratch), 3u);
+  EXPECT_EQ(texts[0], "plain");
+  EXPECT_EQ(texts[1], value);
+  for (const char* name : {"t", "c"}) {
+    const IXMLNode child = children.FindNode(name);
+    EXPECT_EQ(child.Text(), value) << name;
+    std::string textScratch;
+    EXPECT_EQ(child.TextView(textScratch), value) << name;
+  }
+  std::string textScratch;
+  const std::string_view plain = Parse(doc, "<r><t>plain</t></r>").ChildNodes().FindNode("t").TextView(textScratch);
+  EXPECT_EQ(plain, "plain");
+  EXPECT_TRUE(textScratch.empty());
 }
 
 TEST(XMLNode, AnyBytesGoThroughXMLAndBack) {
