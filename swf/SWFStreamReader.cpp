@@ -15,6 +15,7 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -507,11 +508,14 @@ bool TSWFStreamReader::LoadFromXML(const platform::TXMLDocument& document, bool 
   }
 
   bool result = true;
+  // The tags are walked through the document's sibling links, once to count them for the
+  // progress and once to read them, without a list of handles.
   const platform::IXMLNodeList children = root.ChildNodes();
-  const int count = children.Count();
-  for (int i = 0; i < count; ++i) {
+  const int count = static_cast<int>(std::distance(children.begin(), children.end()));
+  int i = -1;
+  for (const platform::IXMLNode& element : children) {
+    ++i;
     if (OnProgress) DoProgress(Percent(i + 1, count), stageReadXML);
-    const platform::IXMLNode element = children.Item(i);
     std::string reason;
     try {
       std::unique_ptr<TSWFObject> tag = ReadTagElement(element, Settings, version_, TTagScope::Movie);

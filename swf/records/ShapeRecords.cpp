@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <initializer_list>
+#include <span>
 #include <string>
 
 namespace swf {
@@ -858,6 +859,10 @@ constexpr std::array<std::string_view, 5> CurveAttrs{"ControlX", "ControlY", "An
 void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& records, const TSWFStyleForm& form) {
   using platform::SameTextIgnoringAsciiCase;
   bool lastWasEnd = false;
+  // The texts of an edge's attributes, made once for all edges: each edge's reads use only the
+  // texts its own search found.
+  std::array<std::string_view, std::max(LineAttrs.size(), CurveAttrs.size())> texts;
+  std::array<std::string, texts.size()> scratch;
   for (const platform::IXMLNode& child : node.ChildNodes()) {
     const std::string_view name = child.NameView();
     if (SameTextIgnoringAsciiCase(name, "End")) {
@@ -889,9 +894,8 @@ void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& re
         ReadFillStylesXML(fills, change->GetNewFillStyles(), form.HasAlpha);
       records.push_back(std::move(change));
     } else if (SameTextIgnoringAsciiCase(name, "Line")) {
-      std::array<std::string_view, LineAttrs.size()> texts;
-      std::array<std::string, LineAttrs.size()> scratch;
-      const std::uint32_t found = child.FindAttributes(LineAttrs, texts, scratch);
+      const std::uint32_t found = child.FindAttributes(LineAttrs, std::span(texts).first(LineAttrs.size()),
+                                                       std::span(scratch).first(LineAttrs.size()));
       const std::int32_t x = CoordFrom(child, LineAttrs[0], (found & 1) != 0, texts[0]);
       const std::int32_t y = CoordFrom(child, LineAttrs[1], (found & 2) != 0, texts[1]);
       const std::uint8_t bits = EdgeBitsFrom(child, (found & 4) != 0, texts[2]);
@@ -901,9 +905,8 @@ void ReadShapeRecordsXML(const platform::IXMLNode& node, TSWFShapeRecordList& re
       edge.Y = y;
       edge.Form = edgeForm;
     } else if (SameTextIgnoringAsciiCase(name, "Curve")) {
-      std::array<std::string_view, CurveAttrs.size()> texts;
-      std::array<std::string, CurveAttrs.size()> scratch;
-      const std::uint32_t found = child.FindAttributes(CurveAttrs, texts, scratch);
+      const std::uint32_t found = child.FindAttributes(CurveAttrs, std::span(texts).first(CurveAttrs.size()),
+                                                       std::span(scratch).first(CurveAttrs.size()));
       const std::int32_t controlX = CoordFrom(child, CurveAttrs[0], (found & 1) != 0, texts[0]);
       const std::int32_t controlY = CoordFrom(child, CurveAttrs[1], (found & 2) != 0, texts[1]);
       const std::int32_t anchorX = CoordFrom(child, CurveAttrs[2], (found & 4) != 0, texts[2]);

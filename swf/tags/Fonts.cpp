@@ -935,10 +935,12 @@ void TSWFDefineFont2::ReadFromXML(const IXMLNode& node, TXMLReadWriteSettings& s
     ReadBodyFile(source.Bytes);
     return;
   }
+  // The texts of a kerning pair's attributes, made once for all pairs: each pair's reads use
+  // only the texts its own search found.
+  std::array<std::string_view, KerningAttrs.size()> texts;
+  std::array<std::string, KerningAttrs.size()> scratch;
   for (const IXMLNode& child : source.Element.ChildNodes()) {
     if (platform::SameTextIgnoringAsciiCase(child.NameView(), "Kerning")) {
-      std::array<std::string_view, KerningAttrs.size()> texts;
-      std::array<std::string, KerningAttrs.size()> scratch;
       const std::uint32_t found = child.FindAttributes(KerningAttrs, texts, scratch);
       TSWFKerningRecord& pair = Kerning.emplace_back();
       pair.KerningCode1 = child.AttributeFrom<std::uint16_t>(KerningAttrs[0], (found & 1) != 0, texts[0]);
