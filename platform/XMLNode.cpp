@@ -722,8 +722,8 @@ public:
 
   std::string_view View() const { return view_; }
   std::int64_t WrittenBound() const { return writtenBound_; }
-  // Stores the text in the document: a text that went through EncodeXMLText may hold characters
-  // standing for bytes, which the document's reads then look for.
+  // Called for a text stored in the document: one that went through EncodeXMLText may hold
+  // characters standing for bytes, so the document's reads look for them from then on.
   void NoteIn(detail::XMLDocumentState& state) const;
 
 private:
