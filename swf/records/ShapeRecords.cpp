@@ -822,7 +822,8 @@ std::int32_t CoordAttr(const platform::IXMLNode& node, const char* name) {
   return CoordFromXML(node.AttributeAs<std::int32_t>(name), name);
 }
 
-// The same from a text found by FindAttributes.
+// The same from a text found by FindAttributes. The name is one of the literals of LineAttrs and
+// CurveAttrs below: its text ends with a NUL, so it is passed on without being measured again.
 std::int32_t CoordFrom(const platform::IXMLNode& node, std::string_view name, bool found, std::string_view text) {
   return CoordFromXML(node.AttributeFrom<std::int32_t>(name, found, text), name.data());
 }
